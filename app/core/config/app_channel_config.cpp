@@ -1,0 +1,34 @@
+#include "app_channel_config.h"
+
+#include "key_value_store.h"
+
+namespace {
+QString g_testChannel;
+}
+
+QString AppChannelConfig::buildChannel()
+{
+    const QString channel = g_testChannel.isEmpty() ? QStringLiteral(LUNAVEO_BUILD_CHANNEL) : g_testChannel;
+    return channel.trimmed().toLower();
+}
+
+void AppChannelConfig::setBuildChannelForTest(const QString &channel) { g_testChannel = channel; }
+
+QCoro::Task<> AppChannelConfig::resolve(QString appName)
+{
+    auto &store = KeyValueStore::instance();
+    const QString build = buildChannel();
+    QString stored;
+    const QVariant raw = store.read(QStringLiteral("native_app_channel"));
+    if (raw.typeId() == QMetaType::QString) {
+        stored = raw.toString().trimmed().toLower();
+        if (stored != QLatin1String("store") && stored != QLatin1String("full"))
+            stored.clear();
+    }
+    if (build == QLatin1String("store") || stored == QLatin1String("store")) {
+        store.write(QStringLiteral("runtime_is_store_build"), true);
+    } else if (build == QLatin1String("full")) {
+        store.write(QStringLiteral("runtime_is_store_build"), appName.contains(QStringLiteral("نمایشی")));
+    }
+    co_return;
+}

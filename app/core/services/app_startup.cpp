@@ -1,0 +1,150 @@
+#include "app_startup.h"
+
+#include "debug_log.h"
+#include "dotenv.h"
+#include "key_value_store.h"
+
+#include <QObject>
+
+StartupHooks &StartupHooks::instance()
+{
+    static StartupHooks hooks;
+    return hooks;
+}
+
+namespace {
+// A step that does not exist yet fails like a step that threw.
+class MissingStep : public std::runtime_error
+{
+public:
+    explicit MissingStep(const char *name) : std::runtime_error(std::string(name) + " is not available") {}
+};
+
+QCoro::Task<> runStep(const StartupHooks::Step &step, const char *name)
+{
+    if (!step)
+        throw MissingStep(name);
+    co_await step();
+}
+
+void callStep(const StartupHooks::Call &call, const char *name)
+{
+    if (!call)
+        throw MissingStep(name);
+    call();
+}
+} // namespace
+
+bool useV2Api()
+{
+    if (const auto env = envValue(QStringLiteral("USE_V2_API")))
+        return env->trimmed().toLower() == QLatin1String("true") || *env == QLatin1String("1");
+    const QVariant stored = KeyValueStore::instance().read(QStringLiteral("use_v2_api"));
+    if (stored.isValid()) {
+        if (stored.typeId() == QMetaType::Bool)
+            return stored.toBool();
+        if (stored.typeId() == QMetaType::QString)
+            return stored.toString() == QLatin1String("true");
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> AppStartup::ensure()
+{
+    if (s_done)
+        co_return;
+    if (!s_inFlight) {
+        auto body = s_body ? s_body() : run();
+        s_inFlight = SharedTask<>::start(std::move(body));
+        if (s_inFlight->isDone()) {
+            s_done = true;
+            auto finished = *s_inFlight;
+            s_inFlight.reset();
+            co_await finished.wait();
+            co_return;
+        }
+        static QObject context;
+        s_inFlight->onFinished(&context, [] {
+            s_done = true;
+            s_inFlight.reset();
+        });
+    }
+    auto shared = *s_inFlight;
+    co_await shared.wait();
+}
+
+bool AppStartup::isDone() { return s_done; }
+
+bool AppStartup::isRunning() { return s_inFlight.has_value(); }
+
+void AppStartup::setBodyForTest(std::function<QCoro::Task<>()> body) { s_body = std::move(body); }
+
+void AppStartup::resetForTest()
+{
+    s_done = false;
+    s_inFlight.reset();
+    s_body = {};
+}
+
+QCoro::Task<> AppStartup::run()
+{
+    auto &hooks = StartupHooks::instance();
+    std::exception_ptr escaped;
+    try {
+        // 1. Review prompt bookkeeping, not awaited.
+        if (hooks.startReviewPrompt)
+            hooks.startReviewPrompt();
+
+        // 2. Registry, then the app-channel headers.
+        try {
+            co_await runStep(hooks.setupLocator, "setupLocator");
+            co_await runStep(hooks.applyAppChannel, "ApiFailoverService.applyAppChannel");
+        } catch (...) {
+            logWarning(QStringLiteral("Setup failed: ") + describeException(std::current_exception()));
+        }
+
+        // 3.
+        if (hooks.ensureGlobalControllers)
+            hooks.ensureGlobalControllers();
+
+        // 4. The legacy client.
+        try {
+            co_await runStep(hooks.initLegacyClient, "SecureApiService.init");
+        } catch (...) {
+            logWarning(QStringLiteral("SecureApiService init failed: ") + describeException(std::current_exception()));
+        }
+
+        // 5. The v2 client, the migration and the warm-ups.
+        if (useV2Api()) {
+            try {
+                co_await runStep(hooks.initApiClient, "LunaveoApiClient.init");
+                logSuccess(QStringLiteral("LunaveoApiClient → ") + (hooks.apiRootUrl ? hooks.apiRootUrl() : QString()));
+            } catch (...) {
+                logWarning(QStringLiteral("LunaveoApiClient init failed: ") + describeException(std::current_exception()));
+            }
+            try {
+                co_await runStep(hooks.runMigration, "V2AuthStorageMigration.run");
+                if (hooks.startSearchBootstrap)
+                    hooks.startSearchBootstrap();
+                callStep(hooks.trackAppOpened, "V2AnalyticsService.trackAppOpened");
+                callStep(hooks.syncSubtitleFilter, "SubtitleSpamFilterRegistry.ensureSynced");
+                callStep(hooks.syncPremiumAds, "PremiumAdsConfig.sync");
+                callStep(hooks.prefetchHomeLayout, "prefetchHomeLayout");
+            } catch (...) {
+                logWarning(QStringLiteral("v2 bootstrap failed: ") + describeException(std::current_exception())
+                           + QStringLiteral("\n") + QStringLiteral("(no stack trace)"));
+            }
+        }
+    } catch (...) {
+        escaped = std::current_exception();
+    }
+
+    // 6. Always.
+    if (hooks.ensureGlobalControllers)
+        hooks.ensureGlobalControllers();
+    if (hooks.startNotificationBootstrap)
+        hooks.startNotificationBootstrap();
+    if (escaped)
+        std::rethrow_exception(escaped);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+class QQmlEngine;
+class QJSEngine;
+
+// Channel names of the host window and its splash overlay.
+namespace HostChannels {
+inline const QString window = QStringLiteral("lunaveo/macos_window");
+inline const QString splash = QStringLiteral("lunaveo/macos_splash");
+}
+
+// Asks the host for the centred desktop frame; every error is swallowed.
+QCoro::Task<> applyMacOSDesktopFrame();
+// Asks the host to remove its splash overlay; errors are swallowed.
+QCoro::Task<> removeNativeSplash();
+
+// The app's first frame is held back until the first screen releases it.
+class FirstFrameGate : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool released READ released NOTIFY releasedChanged)
+public:
+    static FirstFrameGate &instance();
+    static FirstFrameGate *create(QQmlEngine *, QJSEngine *);
+
+    bool released() const { return m_released; }
+    void hold();
+    Q_INVOKABLE void release();
+
+Q_SIGNALS:
+    void releasedChanged();
+
+private:
+    explicit FirstFrameGate(QObject *parent = nullptr) : QObject(parent) {}
+    bool m_released = true;
+};
+
+// Lets the held first frame through; later calls do nothing.
+void releaseFirstFrame();

@@ -1,0 +1,112 @@
+#include "main.h"
+
+#include "core/config/app_channel_config.h"
+#include "core/routes/app_routes.h"
+#include "core/services/app_startup.h"
+#include "core/services/host_window_channel.h"
+#include "debug_log.h"
+#include "dotenv.h"
+#include "key_value_store.h"
+#include "package_info.h"
+#include "router.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+
+namespace {
+QCoro::Task<> initKeyValueStore()
+{
+    auto &store = KeyValueStore::instance();
+    if (store.isInitialized())
+        co_return;
+    if (!store.init())
+        logWarning(QStringLiteral("[Store] key-value store failed to initialise; values are kept in memory for this run"));
+    co_return;
+}
+} // namespace
+
+void lunaveo::loadDotEnvFiles()
+{
+    auto &env = DotEnv::instance();
+    QString error;
+    if (env.load(QStringLiteral(".env"), &error))
+        return;
+    if (env.load(QStringLiteral(".env.example"), &error))
+        return;
+    // Neither file: the environment stays empty and every read answers absent.
+    env.clear();
+    debugLog(QStringLiteral("Warning: dotenv not loaded (") + error + QStringLiteral(")"));
+}
+
+QCoro::Task<> lunaveo::loadStartupEnvironment()
+{
+    auto &hooks = StartupHooks::instance();
+    // 1.
+    try {
+        co_await initKeyValueStore();
+    } catch (...) {
+        logWarning(QStringLiteral("key-value store failed to initialise: ") + describeException(std::current_exception()));
+    }
+    // 2.
+    try {
+        if (!hooks.loadSessionSecrets)
+            throw std::runtime_error("V2Session is not available");
+        co_await hooks.loadSessionSecrets();
+    } catch (...) {
+        logWarning(QStringLiteral("V2Session secure load failed: ") + describeException(std::current_exception()));
+    }
+    // 3.
+    try {
+        if (!hooks.loadTrustAnchors)
+            throw std::runtime_error("PinnedHttpClient is not available");
+        co_await hooks.loadTrustAnchors();
+    } catch (...) {
+        logWarning(QStringLiteral("TLS pinning anchors failed: ") + describeException(std::current_exception()));
+    }
+    // 4.
+    loadDotEnvFiles();
+    // 5.
+    try {
+        const PackageInfo &info = PackageInfo::current();
+        co_await AppChannelConfig::resolve(info.appName);
+    } catch (...) {
+        logWarning(QStringLiteral("AppChannelConfig resolve failed: ") + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> lunaveo::runEntry(QQuickView *view)
+{
+    // 2. Hold back the first frame until the first screen releases it.
+    FirstFrameGate::instance().hold();
+    // 3, 4: the image cache bounds and the visibility detector's interval are
+    // set by their own components when they are first created.
+    // 6.
+    co_await initKeyValueStore();
+    // 7.
+    co_await applyMacOSDesktopFrame();
+    // 8. Orientations do not apply to a desktop window.
+    // 9.
+    co_await loadStartupEnvironment();
+    // 10.
+    debugLog(QStringLiteral("routeInitlizer: /"));
+    registerAppRoutes(Router::instance());
+    if (view) {
+        view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        view->setTitle(QStringLiteral("Lunaveo!"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->setSource(QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));
+        if (view->status() == QQuickView::Error) {
+            for (const auto &error : view->errors())
+                logError(QStringLiteral("[Main] ") + error.toString());
+        }
+    }
+    Router::instance().offAll(QStringLiteral("/"));
+    // 11.
+    startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
+}
+
+void lunaveo::main(QQuickView *view)
+{
+    // 1. Uncaught failures of the sequence are dropped (after a log line).
+    startDetached(runEntry(view), QStringLiteral("entry"));
+}

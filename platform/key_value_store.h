@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+// The flat persistent key-value store: one JSON file of typed entries.
+//
+// A value keeps the type it was written with: the boolean true, the text
+// "true", the integer 1 and the double 1.0 are four different values, and
+// read back as such. Supported values are bool, integers, double, text, text
+// lists, and JSON-compatible lists and maps (QVariantList / QVariantMap).
+//
+// Writes go to disk atomically (write a temporary file, then rename). A file
+// that cannot be read is moved aside and the store starts empty. Nothing here
+// throws: failures answer false.
+class KeyValueStore
+{
+public:
+    // The process-wide default container.
+    static KeyValueStore &instance();
+
+    // Opens the file (idempotent for the same path). With an empty path the
+    // file is "store.json" in LUNAVEO_DATA_DIR, else the user's data folder.
+    // Answers false when the file cannot be used; the store then works in
+    // memory only.
+    bool init(const QString &path = QString());
+    bool isInitialized() const { return m_initialized; }
+    bool isPersistent() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+
+    // Forces the in-memory mode (used when initialisation failed).
+    void initInMemory();
+
+    QVariant read(const QString &key) const;
+    bool contains(const QString &key) const;
+    bool write(const QString &key, const QVariant &value);
+    bool remove(const QString &key);
+    bool clear();
+    QStringList keys() const;
+
+    // Drops the in-memory state so a test can re-open a file from scratch.
+    void resetForTest();
+
+    static QString defaultPath();
+
+private:
+    bool load();
+    bool flush();
+
+    QString m_path;
+    bool m_initialized = false;
+    QHash<QString, QVariant> m_values;
+};

@@ -1,0 +1,234 @@
+#pragma once
+
+// Helpers for asynchronous work on the one event loop. A "future" is a
+// QCoro::Task<T>; QCoro tasks start eagerly and may be dropped, in which case
+// the coroutine runs on by itself.
+
+#include "clock.h"
+#include "debug_log.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+// Thrown by withTimeout when the cap is reached first.
+class TimeoutException : public std::runtime_error
+{
+public:
+    explicit TimeoutException(qint64 ms)
+        : std::runtime_error("TimeoutException after " + std::to_string(ms) + " ms"), m_ms(ms)
+    {
+    }
+    qint64 milliseconds() const { return m_ms; }
+
+private:
+    qint64 m_ms;
+};
+
+// The text of an exception for log lines and messages.
+QString describeException(std::exception_ptr error);
+
+namespace detail {
+// Emits `finished` once when the shared state completes.
+class CompletionSignal : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::exception_ptr error;
+    void finish(std::exception_ptr e = nullptr)
+    {
+        if (done)
+            return;
+        done = true;
+        error = e;
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+
+template<typename T>
+struct SharedState
+{
+    CompletionSignal signal;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+};
+
+template<typename T>
+QCoro::Task<> runInto(std::shared_ptr<SharedState<T>> state, QCoro::Task<T> task)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            state->value = true;
+        } else {
+            state->value = co_await std::move(task);
+        }
+        state->signal.finish();
+    } catch (...) {
+        state->signal.finish(std::current_exception());
+    }
+}
+
+template<typename T>
+QCoro::Task<T> awaitState(std::shared_ptr<SharedState<T>> state)
+{
+    if (!state->signal.done)
+        co_await qCoro(&state->signal, &CompletionSignal::finished);
+    if (state->signal.error)
+        std::rethrow_exception(state->signal.error);
+    if constexpr (!std::is_void_v<T>)
+        co_return *state->value;
+}
+} // namespace detail
+
+// One run, many awaiters: every caller of wait() gets the same result or the
+// same error. Used for the start-up body and the token refresh.
+template<typename T = void>
+class SharedTask
+{
+public:
+    SharedTask() = default;
+
+    // Starts `task` (already running, as QCoro tasks are eager) and shares it.
+    static SharedTask start(QCoro::Task<T> task)
+    {
+        SharedTask shared;
+        shared.m_state = std::make_shared<detail::SharedState<T>>();
+        detail::runInto<T>(shared.m_state, std::move(task));
+        return shared;
+    }
+
+    bool isValid() const { return bool(m_state); }
+    bool isDone() const { return m_state && m_state->signal.done; }
+    bool failed() const { return isDone() && m_state->signal.error; }
+
+    QCoro::Task<T> wait() const
+    {
+        if (!m_state)
+            throw std::logic_error("SharedTask::wait on an empty task");
+        return detail::awaitState<T>(m_state);
+    }
+
+    // Called once when the run ends, successfully or not.
+    void onFinished(QObject *context, std::function<void()> callback) const
+    {
+        if (!m_state)
+            return;
+        if (m_state->signal.done) {
+            callback();
+            return;
+        }
+        QObject::connect(&m_state->signal, &detail::CompletionSignal::finished, context, std::move(callback),
+                         Qt::SingleShotConnection);
+    }
+
+private:
+    std::shared_ptr<detail::SharedState<T>> m_state;
+};
+
+// Races `task` against a cap of `ms` milliseconds of Clock::instance() time.
+// When the cap comes first a TimeoutException is thrown; the task runs on and
+// its result is dropped.
+template<typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms)
+{
+    auto state = std::make_shared<detail::SharedState<T>>();
+    detail::runInto<T>(state, std::move(task));
+    if (!state->signal.done) {
+        auto timedOut = std::make_shared<bool>(false);
+        auto timer = [](std::shared_ptr<detail::SharedState<T>> s, std::shared_ptr<bool> flag,
+                        qint64 cap) -> QCoro::Task<> {
+            co_await Clock::instance().delay(cap);
+            if (!s->signal.done) {
+                *flag = true;
+                Q_EMIT s->signal.finished();
+            }
+        };
+        timer(state, timedOut, ms);
+        co_await qCoro(&state->signal, &detail::CompletionSignal::finished);
+        if (*timedOut && !state->signal.done)
+            throw TimeoutException(ms);
+    }
+    if (state->signal.error)
+        std::rethrow_exception(state->signal.error);
+    if constexpr (!std::is_void_v<T>)
+        co_return *state->value;
+}
+
+// Waits for the first of several tasks of one type to complete, successfully
+// or not, and answers its index and value (or rethrows its error). The others
+// run on; their results are dropped.
+template<typename T>
+QCoro::Task<std::pair<int, T>> firstOf(std::vector<QCoro::Task<T>> tasks)
+{
+    if (tasks.empty())
+        throw std::invalid_argument("firstOf needs at least one task");
+    struct Race
+    {
+        detail::CompletionSignal signal;
+        int winner = -1;
+        std::optional<T> value;
+    };
+    auto race = std::make_shared<Race>();
+    for (int i = 0; i < int(tasks.size()); ++i) {
+        [](std::shared_ptr<Race> r, int index, QCoro::Task<T> t) -> QCoro::Task<> {
+            try {
+                T v = co_await std::move(t);
+                if (!r->signal.done) {
+                    r->winner = index;
+                    r->value = std::move(v);
+                    r->signal.finish();
+                }
+            } catch (...) {
+                if (!r->signal.done) {
+                    r->winner = index;
+                    r->signal.finish(std::current_exception());
+                }
+            }
+        }(race, i, std::move(tasks[i]));
+    }
+    if (!race->signal.done)
+        co_await qCoro(&race->signal, &detail::CompletionSignal::finished);
+    if (race->signal.error)
+        std::rethrow_exception(race->signal.error);
+    co_return std::make_pair(race->winner, std::move(*race->value));
+}
+
+// Starts a task without awaiting it; a failure is logged with `what` and
+// dropped.
+template<typename T>
+void startDetached(QCoro::Task<T> task, QString what = QString())
+{
+    [](QCoro::Task<T> t, QString label) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            logWarning((label.isEmpty() ? QStringLiteral("background task") : label) + QStringLiteral(" failed: ")
+                       + describeException(std::current_exception()));
+        }
+    }(std::move(task), std::move(what));
+}
+
+// "Still mounted" guard: a coroutine member of a QObject checks, after each
+// co_await, that its object is still alive, and stops quietly otherwise.
+template<typename T>
+class MountedGuard
+{
+public:
+    explicit MountedGuard(T *object) : m_object(object) {}
+    bool mounted() const { return !m_object.isNull(); }
+    explicit operator bool() const { return mounted(); }
+
+private:
+    QPointer<T> m_object;
+};

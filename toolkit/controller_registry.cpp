@@ -1,0 +1,64 @@
+#include "controller_registry.h"
+
+#include "router.h"
+
+ControllerRegistry &ControllerRegistry::instance()
+{
+    static ControllerRegistry registry;
+    return registry;
+}
+
+ControllerRegistry::ControllerRegistry()
+{
+    QObject::connect(&Router::instance(), &Router::routeRemoved, &Router::instance(),
+                     [this](int id) { onRouteRemoved(id); });
+}
+
+void ControllerRegistry::putObject(std::type_index type, QObject *object, bool permanent)
+{
+    auto it = m_entries.find(type);
+    if (it != m_entries.end() && it->second.object && it->second.object != object)
+        delete it->second.object.data();
+    m_entries[type] = Entry{object, permanent, Router::instance().currentRouteId()};
+}
+
+void ControllerRegistry::removeObject(std::type_index type)
+{
+    auto it = m_entries.find(type);
+    if (it == m_entries.end())
+        return;
+    QPointer<QObject> object = it->second.object;
+    m_entries.erase(it);
+    delete object.data();
+}
+
+void ControllerRegistry::onRouteRemoved(int routeId)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (!it->second.permanent && it->second.routeId == routeId && routeId != 0) {
+            QPointer<QObject> object = it->second.object;
+            it = m_entries.erase(it);
+            if (object)
+                object->deleteLater();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ControllerRegistry::clear()
+{
+    auto entries = std::move(m_entries);
+    m_entries.clear();
+    for (auto &entry : entries)
+        delete entry.second.object.data();
+}
+
+std::size_t ControllerRegistry::size() const
+{
+    std::size_t n = 0;
+    for (const auto &entry : m_entries)
+        if (entry.second.object)
+            ++n;
+    return n;
+}

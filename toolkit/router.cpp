@@ -1,0 +1,205 @@
+#include "router.h"
+
+#include "debug_log.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QUrlQuery>
+
+#include <optional>
+
+QVariantMap RouteEntry::toMap() const
+{
+    return QVariantMap{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("pattern"), pattern},
+        {QStringLiteral("screen"), screen},
+        {QStringLiteral("params"), params},
+        {QStringLiteral("arguments"), arguments},
+        {QStringLiteral("screenArguments"), screenArguments},
+        {QStringLiteral("direct"), direct},
+    };
+}
+
+Router::Router(QObject *parent) : QObject(parent) {}
+
+Router &Router::instance()
+{
+    static Router *router = new Router();
+    return *router;
+}
+
+Router *Router::create(QQmlEngine *, QJSEngine *)
+{
+    Router *router = &instance();
+    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
+    return router;
+}
+
+void Router::setRoutes(std::vector<RouteDefinition> routes) { m_routes = std::move(routes); }
+
+void Router::addRoute(RouteDefinition route) { m_routes.push_back(std::move(route)); }
+
+const RouteDefinition *Router::match(const QString &location, QVariantMap *params) const
+{
+    const int queryAt = location.indexOf(QLatin1Char('?'));
+    const QString path = queryAt >= 0 ? location.left(queryAt) : location;
+    const QString query = queryAt >= 0 ? location.mid(queryAt + 1) : QString();
+    const QStringList segments = path.split(QLatin1Char('/'));
+
+    for (const RouteDefinition &route : m_routes) {
+        const QStringList pattern = route.pattern.split(QLatin1Char('/'));
+        if (pattern.size() != segments.size())
+            continue;
+        QVariantMap found;
+        bool ok = true;
+        for (int i = 0; i < pattern.size() && ok; ++i) {
+            if (pattern[i].startsWith(QLatin1Char(':'))) {
+                const QString value = QUrl::fromPercentEncoding(segments[i].toUtf8());
+                if (value.isEmpty())
+                    ok = false;
+                else
+                    found.insert(pattern[i].mid(1), value);
+            } else {
+                ok = pattern[i] == segments[i];
+            }
+        }
+        if (!ok)
+            continue;
+        if (!query.isEmpty()) {
+            const QUrlQuery q(query);
+            for (const auto &item : q.queryItems(QUrl::FullyDecoded))
+                found.insert(item.first, item.second);
+        }
+        if (params)
+            *params = found;
+        return &route;
+    }
+    return nullptr;
+}
+
+bool Router::build(const QString &location, const QVariant &arguments, RouteEntry *entry) const
+{
+    QVariantMap params;
+    const RouteDefinition *route = match(location, &params);
+    if (!route) {
+        logWarning(QStringLiteral("[Router] no route for %1").arg(location));
+        return false;
+    }
+    entry->name = location;
+    entry->pattern = route->pattern;
+    entry->screen = route->screen;
+    entry->params = params;
+    entry->arguments = arguments;
+    if (route->screenArguments)
+        entry->screenArguments = route->screenArguments(RouteMatch{location, params, arguments});
+    return true;
+}
+
+void Router::logNavigation(Verb verb, const QString &name)
+{
+    static const char *names[] = {"toNamed", "off", "offAll", "push", "back"};
+    debugLog(QStringLiteral("ℹ️ [Router] %1 %2").arg(QLatin1String(names[int(verb)]), name));
+    Q_EMIT navigated(verb, name);
+}
+
+void Router::removeEntry(const RouteEntry &entry) { Q_EMIT routeRemoved(entry.id); }
+
+bool Router::toNamed(const QString &location, const QVariant &arguments)
+{
+    RouteEntry entry;
+    if (!build(location, arguments, &entry))
+        return false;
+    entry.id = m_nextId++;
+    m_stack.append(entry);
+    logNavigation(Verb::ToNamed, location);
+    Q_EMIT pushed(entry.toMap());
+    Q_EMIT stackChanged();
+    return true;
+}
+
+bool Router::off(const QString &location, const QVariant &arguments)
+{
+    if (!m_stack.isEmpty() && m_stack.last().name == location)
+        return true;
+    RouteEntry entry;
+    if (!build(location, arguments, &entry))
+        return false;
+    entry.id = m_nextId++;
+    std::optional<RouteEntry> old;
+    if (!m_stack.isEmpty())
+        old = m_stack.takeLast();
+    m_stack.append(entry);
+    logNavigation(Verb::Off, location);
+    Q_EMIT replaced(entry.toMap());
+    if (old)
+        removeEntry(*old);
+    Q_EMIT stackChanged();
+    return true;
+}
+
+bool Router::offAll(const QString &location, const QVariant &arguments)
+{
+    RouteEntry entry;
+    if (!build(location, arguments, &entry))
+        return false;
+    entry.id = m_nextId++;
+    const QList<RouteEntry> old = m_stack;
+    m_stack.clear();
+    m_stack.append(entry);
+    logNavigation(Verb::OffAll, location);
+    Q_EMIT resetTo(entry.toMap());
+    for (auto it = old.crbegin(); it != old.crend(); ++it)
+        removeEntry(*it);
+    Q_EMIT stackChanged();
+    return true;
+}
+
+void Router::push(const QString &className, const QString &screen, const QVariant &arguments)
+{
+    RouteEntry entry;
+    entry.id = m_nextId++;
+    entry.name = QLatin1Char('/') + className;
+    entry.screen = screen;
+    entry.arguments = arguments;
+    if (arguments.typeId() == QMetaType::QVariantMap)
+        entry.screenArguments = arguments.toMap();
+    entry.direct = true;
+    m_stack.append(entry);
+    logNavigation(Verb::Push, entry.name);
+    Q_EMIT pushed(entry.toMap());
+    Q_EMIT stackChanged();
+}
+
+bool Router::back()
+{
+    if (m_stack.size() <= 1)
+        return false;
+    const RouteEntry old = m_stack.takeLast();
+    logNavigation(Verb::Back, old.name);
+    Q_EMIT popped();
+    removeEntry(old);
+    Q_EMIT stackChanged();
+    return true;
+}
+
+QString Router::currentRoute() const { return m_stack.isEmpty() ? QString() : m_stack.last().name; }
+
+QVariantMap Router::currentEntry() const { return m_stack.isEmpty() ? QVariantMap() : m_stack.last().toMap(); }
+
+QVariantMap Router::entry(int id) const
+{
+    for (const RouteEntry &e : m_stack)
+        if (e.id == id)
+            return e.toMap();
+    return {};
+}
+
+void Router::resetForTest()
+{
+    const QList<RouteEntry> old = m_stack;
+    m_stack.clear();
+    for (const RouteEntry &e : old)
+        removeEntry(e);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <vector>
+
+// One page of the navigation stack.
+struct RouteEntry
+{
+    int id = 0;
+    QString name;      // the location as navigated ("/detail/abc?x=1"), or "/" + class name
+    QString pattern;   // the table path that matched ("/detail/:tag"), empty for direct pushes
+    QString screen;    // QML type that renders the page
+    QVariantMap params; // ":name" parameters and query parameters, decoded
+    QVariant arguments;
+    QVariantMap screenArguments; // what the route hands to its screen
+    bool direct = false;
+
+    QVariantMap toMap() const;
+};
+
+// The result of matching a location against one table path.
+struct RouteMatch
+{
+    QString location;
+    QVariantMap params;
+    QVariant arguments;
+};
+
+// A row of the route table.
+struct RouteDefinition
+{
+    QString pattern;
+    QString screen;
+    // Builds what the route passes to its screen; may be empty.
+    std::function<QVariantMap(const RouteMatch &)> screenArguments;
+};
+
+// Named routes with ":name" and query parameters, arguments and the three
+// navigation verbs. A QML StackView renders the stack from the signals.
+class Router : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+
+public:
+    enum class Verb { ToNamed, Off, OffAll, Push, Back };
+    Q_ENUM(Verb)
+
+    static Router &instance();
+    static Router *create(class QQmlEngine *, class QJSEngine *);
+
+    void setRoutes(std::vector<RouteDefinition> routes);
+    void addRoute(RouteDefinition route);
+    const std::vector<RouteDefinition> &routes() const { return m_routes; }
+
+    // Matches a location ("/detail/a%2Fb?x=1") against the table.
+    const RouteDefinition *match(const QString &location, QVariantMap *params) const;
+
+    // Push by name. Answers false when no route matches.
+    Q_INVOKABLE bool toNamed(const QString &location, const QVariant &arguments = QVariant());
+    // Replace the current page; nothing happens when `location` is current.
+    Q_INVOKABLE bool off(const QString &location, const QVariant &arguments = QVariant());
+    // Replace the whole stack.
+    Q_INVOKABLE bool offAll(const QString &location, const QVariant &arguments = QVariant());
+    // Push a screen directly, not by name; its route name is "/" + className.
+    Q_INVOKABLE void push(const QString &className, const QString &screen, const QVariant &arguments = QVariant());
+    // Pop the top page; false when only one page is left.
+    Q_INVOKABLE bool back();
+
+    QString currentRoute() const;
+    int depth() const { return int(m_stack.size()); }
+    const QList<RouteEntry> &stack() const { return m_stack; }
+    const RouteEntry *current() const { return m_stack.isEmpty() ? nullptr : &m_stack.last(); }
+    int currentRouteId() const { return m_stack.isEmpty() ? 0 : m_stack.last().id; }
+    Q_INVOKABLE QVariantMap currentEntry() const;
+    Q_INVOKABLE QVariantMap entry(int id) const;
+
+    // Drops every page without signalling (tests).
+    void resetForTest();
+
+Q_SIGNALS:
+    void stackChanged();
+    // QML renders these.
+    void pushed(const QVariantMap &page);
+    void replaced(const QVariantMap &page);
+    void resetTo(const QVariantMap &page);
+    void popped();
+    // Every navigation, for logs and tests.
+    void navigated(Router::Verb verb, const QString &name);
+    // A page left the stack (its unmarked controllers are released).
+    void routeRemoved(int id);
+
+private:
+    explicit Router(QObject *parent = nullptr);
+    bool build(const QString &location, const QVariant &arguments, RouteEntry *entry) const;
+    void removeEntry(const RouteEntry &entry);
+    void logNavigation(Verb verb, const QString &name);
+
+    std::vector<RouteDefinition> m_routes;
+    QList<RouteEntry> m_stack;
+    int m_nextId = 1;
+};

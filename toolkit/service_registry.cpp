@@ -1,0 +1,7 @@
+#include "service_registry.h"
+
+ServiceRegistry &ServiceRegistry::instance()
+{
+    static ServiceRegistry registry;
+    return registry;
+}
