@@ -4,6 +4,7 @@
 #include "core/routes/app_routes.h"
 #include "core/services/app_startup.h"
 #include "core/services/host_window_channel.h"
+#include "core/services/startup_wiring.h"
 #include "debug_log.h"
 #include "dotenv.h"
 #include "key_value_store.h"
@@ -107,6 +108,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
 
 void lunaveo::main(QQuickView *view)
 {
+    installStartupHooks();
     // 1. Uncaught failures of the sequence are dropped (after a log line).
     startDetached(runEntry(view), QStringLiteral("entry"));
 }
