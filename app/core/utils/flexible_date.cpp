@@ -1,0 +1,145 @@
+#include "core/utils/flexible_date.h"
+
+#include <QJsonDocument>
+#include <QVariantMap>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kMillisecondThreshold = 100000000000LL; // above: milliseconds
+constexpr qint64 kSecondThreshold = 1000000000LL;        // above: seconds
+constexpr qint64 kMaxEpochMs = 8640000000000000LL;
+
+std::optional<QDateTime> fromEpoch(qint64 n)
+{
+    qint64 ms = 0;
+    if (n > kMillisecondThreshold)
+        ms = n;
+    else if (n > kSecondThreshold)
+        ms = n * 1000;
+    else
+        return std::nullopt;
+    if (ms > kMaxEpochMs)
+        throw std::range_error("epoch value outside the date range");
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
+}
+
+bool isIntegerType(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isRealType(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+QString plainText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
+        return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    return value.toString();
+}
+
+} // namespace
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text)
+{
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    if (parsed.timeSpec() != Qt::LocalTime)
+        return parsed.toLocalTime();
+    return parsed;
+}
+
+QString toLocalIso(const QDateTime &value)
+{
+    return value.toLocalTime().toString(Qt::ISODateWithMs);
+}
+
+std::optional<QDateTime> parseFlexibleDate(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime date = value.toDateTime();
+        return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+    }
+    if (isIntegerType(value))
+        return fromEpoch(value.toLongLong());
+    if (isRealType(value)) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return std::nullopt;
+        if (number <= double(kSecondThreshold))
+            return std::nullopt;
+        if (number > double(kMaxEpochMs))
+            throw std::range_error("epoch value outside the date range");
+        return fromEpoch(static_cast<qint64>(std::trunc(number)));
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (const char *key : {"expiresAt", "expires_at", "currentPeriodEnd", "current_period_end", "expiresAtIso"}) {
+            const auto it = map.constFind(QString::fromLatin1(key));
+            if (it == map.constEnd())
+                continue;
+            if (auto date = parseFlexibleDate(it.value()))
+                return date;
+        }
+        return std::nullopt;
+    }
+    const QString text = plainText(value).trimmed();
+    if (text.isEmpty() || text == QLatin1String("{}") || text == QLatin1String("null"))
+        return std::nullopt;
+    if (auto date = parseIsoDateTime(text))
+        return date;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (blank >= 0) {
+        QString retried = text;
+        retried[blank] = QLatin1Char('T');
+        return parseIsoDateTime(retried);
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseFlexibleDate(const QJsonValue &value)
+{
+    // JSON integers arrive as 64-bit integers, fractions as doubles.
+    if (value.isDouble()) {
+        const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
+        if (whole != std::numeric_limits<qint64>::min())
+            return parseFlexibleDate(QVariant(whole));
+        return parseFlexibleDate(QVariant(value.toDouble()));
+    }
+    return parseFlexibleDate(value.toVariant());
+}
+
+std::optional<QString> flexibleDateToIso(const QVariant &value)
+{
+    if (auto date = parseFlexibleDate(value))
+        return toLocalIso(*date);
+    return std::nullopt;
+}
+
+std::optional<QString> flexibleDateToIso(const QJsonValue &value)
+{
+    if (auto date = parseFlexibleDate(value))
+        return toLocalIso(*date);
+    return std::nullopt;
+}
