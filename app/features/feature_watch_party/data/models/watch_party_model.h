@@ -49,14 +49,14 @@ struct WatchPartyModel
     // not recomputed when only `members` is given.
     struct Changes
     {
-        std::optional<QString> status;
-        std::optional<qint64> positionSec;
-        std::optional<bool> isPlaying;
-        std::optional<QString> hostProfileId;
-        std::optional<WatchPartySyncModel> sync;
-        std::optional<QList<WatchPartyMemberModel>> members;
-        std::optional<qint64> memberCount;
-        std::optional<qint64> onlineCount;
+        std::optional<QString> status{};
+        std::optional<qint64> positionSec{};
+        std::optional<bool> isPlaying{};
+        std::optional<QString> hostProfileId{};
+        std::optional<WatchPartySyncModel> sync{};
+        std::optional<QList<WatchPartyMemberModel>> members{};
+        std::optional<qint64> memberCount{};
+        std::optional<qint64> onlineCount{};
     };
     WatchPartyModel copyWith(const Changes &changes) const;
 };

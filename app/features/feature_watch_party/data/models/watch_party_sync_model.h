@@ -35,12 +35,12 @@ struct WatchPartySyncModel
     // Fields to replace; an absent member keeps the current value.
     struct Changes
     {
-        std::optional<bool> isPlaying;
-        std::optional<QString> playbackAnchorAt;
-        std::optional<double> playbackRate; // stored as given, not normalised
-        std::optional<qint64> positionMs;
-        std::optional<qint64> positionSec;
-        std::optional<QString> status;
+        std::optional<bool> isPlaying{};
+        std::optional<QString> playbackAnchorAt{};
+        std::optional<double> playbackRate{}; // stored as given, not normalised
+        std::optional<qint64> positionMs{};
+        std::optional<qint64> positionSec{};
+        std::optional<QString> status{};
     };
     WatchPartySyncModel copyWith(const Changes &changes) const;
 
