@@ -9,7 +9,6 @@
 #include "debug_log.h"
 #include "named_channels.h"
 
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -258,9 +257,6 @@ void MainHostWindow::setupSplashOverlay(QQuickView *view)
     overlay->setParent(view->contentItem());
     overlay->setParentItem(view->contentItem());
     overlay->setZ(kSplashOverlayZ);
-    const QString name = QGuiApplication::applicationDisplayName();
-    if (!name.isEmpty())
-        overlay->setProperty("productName", name);
     component.completeCreate();
     m_splashOverlay = overlay;
 }

@@ -82,21 +82,30 @@ bool AppLinks::sendToRunningInstance(const QString &serverName, const QList<QUrl
     return true;
 }
 
+namespace {
+bool someoneListens(const QString &serverName)
+{
+    QLocalSocket probe;
+    probe.connectToServer(serverName);
+    const bool live = probe.waitForConnected(500);
+    probe.abort();
+    return live;
+}
+} // namespace
+
 bool AppLinks::listen(const QString &serverName)
 {
     close();
+    // A restricted socket is set up aside and moved into place, which would
+    // silently take the name from a live instance: ask first.
+    if (someoneListens(serverName)) {
+        logWarning(QStringLiteral("[AppLinks] another instance already listens"));
+        return false;
+    }
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     bool listening = server->listen(serverName);
     if (!listening && server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(serverName);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            delete server;
-            logWarning(QStringLiteral("[AppLinks] another instance already listens"));
-            return false;
-        }
         // Left by a run that ended without cleaning up.
         QLocalServer::removeServer(serverName);
         listening = server->listen(serverName);

@@ -4,8 +4,6 @@ import QtQuick
 // the app has drawn its own splash screen.
 Rectangle {
     id: overlay
-    property string productName: "Lunaveo"
-
     anchors.fill: parent
     color: Qt.rgba(8 / 255, 8 / 255, 12 / 255, 1)
 
@@ -25,7 +23,7 @@ Rectangle {
     Text {
         id: label
         objectName: "splashLabel"
-        text: overlay.productName
+        text: "Lunaveo"
         color: "white"
         font.pixelSize: 28
         font.bold: true
