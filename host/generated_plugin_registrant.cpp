@@ -2,6 +2,7 @@
 
 #include "app_links.h"
 
+#include <QCoreApplication>
 #include <QQuickView>
 
 void RegisterGeneratedPlugins(QQuickView *registry)
@@ -10,6 +11,9 @@ void RegisterGeneratedPlugins(QQuickView *registry)
     AppLinks &links = AppLinks::instance();
     if (!links.isListening())
         links.listen(AppLinks::defaultServerName());
+    // The socket goes with the program, so a later start finds no leftover.
+    if (auto *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &links, &AppLinks::close, Qt::UniqueConnection);
     if (registry) {
         QObject::connect(&links, &AppLinks::activationRequested, registry, [registry] {
             registry->show();
