@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
 #include <limits>
@@ -457,6 +458,9 @@ QString decimalText(double value)
         return QString::number(value, 'f', 0) + QStringLiteral(".0");
     }
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Exponents without padding zeros: 1.5e-7, not 1.5e-07.
+    static const QRegularExpression paddedExponent(QStringLiteral("e([+-])0+(\\d)"));
+    text.replace(paddedExponent, QStringLiteral("e\\1\\2"));
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
