@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include "core/utils/flexible_date.h"
 
 #include <QJsonDocument>
@@ -58,14 +59,35 @@ QString plainText(const QVariant &value)
 
 } // namespace
 
-std::optional<QDateTime> parseIsoDateTime(const QString &text)
+std::optional<QDateTime> parseIsoDateTime(const QString &value)
 {
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    static const QRegularExpression pattern(QStringLiteral(
+        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?\\z"));
+    const QRegularExpressionMatch m = pattern.match(value);
+    if (!m.hasMatch())
         return std::nullopt;
-    if (parsed.timeSpec() != Qt::LocalTime)
-        return parsed.toLocalTime();
-    return parsed;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    const QString fraction = m.captured(7);
+    const int ms = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime time(hour, minute, second, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    if (m.captured(8).isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    QDateTime utc(date, time, Qt::UTC);
+    if (!m.captured(9).isEmpty()) {
+        const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
+        const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
+        utc = utc.addSecs(-qint64(sign) * offsetMinutes * 60);
+    }
+    return utc;
 }
 
 QString toLocalIso(const QDateTime &value)

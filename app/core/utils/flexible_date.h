@@ -21,7 +21,9 @@ std::optional<QDateTime> parseFlexibleDate(const QJsonValue &value);
 std::optional<QString> flexibleDateToIso(const QVariant &value);
 std::optional<QString> flexibleDateToIso(const QJsonValue &value);
 
-// A strict ISO-8601 parse of text; none when it does not parse.
+// An ISO-8601 date or date-time ("2024-01-01", "2024-01-01 10:00:00",
+// "…T10:00:00.5Z", "…+03:30"); none when it does not parse. A time without a
+// zone is local time.
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
 
 // The ISO-8601 text of a date-time in local time.

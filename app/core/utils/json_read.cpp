@@ -6,16 +6,12 @@
 #include <cmath>
 #include <limits>
 
-JsonTypeError::JsonTypeError(const QString &key, const QString &expected, const QJsonValue &found)
-    : std::runtime_error(QStringLiteral("\"%1\": expected %2, found %3")
-                             .arg(key, expected, JsonRead::typeName(found))
-                             .toStdString())
-{
-}
-
-JsonTypeError::JsonTypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
-
 namespace JsonRead {
+
+JsonTypeError typeError(const QString &key, const QString &expected, const QJsonValue &found)
+{
+    return JsonTypeError(QStringLiteral("\"%1\": expected %2, found %3").arg(key, expected, typeName(found)));
+}
 
 QString typeName(const QJsonValue &value)
 {
@@ -80,7 +76,7 @@ std::optional<QString> strictText(const QJsonObject &object, const QString &key)
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        throw JsonTypeError(key, QStringLiteral("text"), value);
+        throw typeError(key, QStringLiteral("text"), value);
     return value.toString();
 }
 
@@ -102,7 +98,7 @@ std::optional<qint64> truncatedInteger(const QJsonObject &object, const QString 
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble())
-        throw JsonTypeError(key, QStringLiteral("a number"), value);
+        throw typeError(key, QStringLiteral("a number"), value);
     if (isInteger(value))
         return value.toInteger();
     return truncate(value.toDouble());
@@ -114,7 +110,7 @@ std::optional<qint64> strictInteger(const QJsonObject &object, const QString &ke
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!isInteger(value))
-        throw JsonTypeError(key, QStringLiteral("an integer"), value);
+        throw typeError(key, QStringLiteral("an integer"), value);
     return value.toInteger();
 }
 
@@ -124,7 +120,7 @@ std::optional<double> real(const QJsonObject &object, const QString &key)
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isDouble())
-        throw JsonTypeError(key, QStringLiteral("a number"), value);
+        throw typeError(key, QStringLiteral("a number"), value);
     return value.toDouble();
 }
 
@@ -134,14 +130,14 @@ QJsonArray list(const QJsonObject &object, const QString &key)
     if (value.isUndefined() || value.isNull())
         return {};
     if (!value.isArray())
-        throw JsonTypeError(key, QStringLiteral("a list"), value);
+        throw typeError(key, QStringLiteral("a list"), value);
     return value.toArray();
 }
 
 QJsonObject element(const QJsonValue &value, const QString &listKey)
 {
     if (!value.isObject())
-        throw JsonTypeError(listKey + QStringLiteral("[]"), QStringLiteral("an object"), value);
+        throw typeError(listKey + QStringLiteral("[]"), QStringLiteral("an object"), value);
     return value.toObject();
 }
 

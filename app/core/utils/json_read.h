@@ -8,23 +8,17 @@
 #include <optional>
 #include <stdexcept>
 
-// Raised by a record reader when a JSON value has a type the record does not
-// accept (a number where text is required, an object where a list is). The
-// reader builds nothing partial; the caller decides what the failure means.
-class JsonTypeError : public std::runtime_error
-{
-public:
-    JsonTypeError(const QString &key, const QString &expected, const QJsonValue &found);
-    explicit JsonTypeError(const QString &message);
+#include "core/utils/json_type_error.h"
 
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 // Small readers shared by the record classes. They keep the JSON type of a
 // value: the text "1", the number 1 and the literal true are distinct. Qt's
 // parser stores a number written without a fraction (1 or 1.0) as an integer,
 // so "integer" below means a number with no fractional part.
 namespace JsonRead {
+
+// The error for `key` when `found` is not of the `expected` type.
+JsonTypeError typeError(const QString &key, const QString &expected, const QJsonValue &found);
 
 // The name of a value's JSON type, for error messages.
 QString typeName(const QJsonValue &value);

@@ -8,21 +8,13 @@
 #include <cmath>
 #include <limits>
 
-JsonTypeError::JsonTypeError(const QString &record, const QString &key, const QString &expected,
-                             const QVariant &found)
-    : std::runtime_error(QStringLiteral("%1: \"%2\" must be %3 or null, found %4")
-                             .arg(record, key, expected,
-                                  RecordJson::kindName(RecordJson::kindOf(found)))
-                             .toStdString())
-{
-}
-
-JsonTypeError::JsonTypeError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 namespace RecordJson {
+
+JsonTypeError typeError(const QString &record, const QString &key, const QString &expected, const QVariant &found)
+{
+    return JsonTypeError(QStringLiteral("%1: \"%2\" must be %3 or null, found %4")
+                             .arg(record, key, expected, kindName(kindOf(found))));
+}
 
 Kind kindOf(const QVariant &value)
 {
@@ -510,7 +502,7 @@ std::optional<QString> optText(const QVariantMap &map, const QString &key, const
     switch (kindOf(v)) {
     case Kind::Null: return std::nullopt;
     case Kind::Text: return v.toString();
-    default: throw JsonTypeError(record, key, QStringLiteral("text"), v);
+    default: throw typeError(record, key, QStringLiteral("text"), v);
     }
 }
 
@@ -520,7 +512,7 @@ std::optional<qint64> optInteger(const QVariantMap &map, const QString &key, con
     switch (kindOf(v)) {
     case Kind::Null: return std::nullopt;
     case Kind::Integer: return v.toLongLong();
-    default: throw JsonTypeError(record, key, QStringLiteral("an integer"), v);
+    default: throw typeError(record, key, QStringLiteral("an integer"), v);
     }
 }
 
@@ -530,7 +522,7 @@ std::optional<bool> optBool(const QVariantMap &map, const QString &key, const QS
     switch (kindOf(v)) {
     case Kind::Null: return std::nullopt;
     case Kind::Boolean: return v.toBool();
-    default: throw JsonTypeError(record, key, QStringLiteral("a boolean"), v);
+    default: throw typeError(record, key, QStringLiteral("a boolean"), v);
     }
 }
 
@@ -560,7 +552,7 @@ std::optional<QVariantList> optList(const QVariantMap &map, const QString &key, 
     switch (kindOf(v)) {
     case Kind::Null: return std::nullopt;
     case Kind::List: return listOf(v);
-    default: throw JsonTypeError(record, key, QStringLiteral("a list"), v);
+    default: throw typeError(record, key, QStringLiteral("a list"), v);
     }
 }
 
@@ -570,7 +562,7 @@ std::optional<QVariantMap> optMap(const QVariantMap &map, const QString &key, co
     switch (kindOf(v)) {
     case Kind::Null: return std::nullopt;
     case Kind::Map: return mapOf(v);
-    default: throw JsonTypeError(record, key, QStringLiteral("an object"), v);
+    default: throw typeError(record, key, QStringLiteral("an object"), v);
     }
 }
 

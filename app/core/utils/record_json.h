@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/utils/json_type_error.h"
+
 // Reading and writing the app's records as JSON.
 //
 // Every record reader takes a decoded JSON object as a QVariantMap (an
@@ -32,19 +34,11 @@
 //
 // Writers return QJsonObject. Qt's JSON object orders its keys by name when it
 // is encoded; the field order of each record lives in the record itself.
-class JsonTypeError : public std::runtime_error
-{
-public:
-    // `record` names the record being read, `key` the JSON key, `expected`
-    // the JSON type wanted there, `found` the value that was met.
-    JsonTypeError(const QString &record, const QString &key, const QString &expected,
-                  const QVariant &found);
-    explicit JsonTypeError(const QString &message);
-
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 namespace RecordJson {
+
+// The error for `key` of `record` when `found` is not of the `expected` type.
+JsonTypeError typeError(const QString &record, const QString &key, const QString &expected, const QVariant &found);
 
 enum class Kind { Null, Text, Integer, Real, Boolean, List, Map, Other };
 

@@ -15,7 +15,7 @@ DeviceData DeviceData::fromJson(const QJsonObject &json)
     if (user.isObject())
         device.userData = UserLoginModel::fromJson(user.toObject());
     else if (!user.isUndefined() && !user.isNull())
-        throw JsonTypeError(userKey, QStringLiteral("an object"), user);
+        throw JsonRead::typeError(userKey, QStringLiteral("an object"), user);
     return device;
 }
 

@@ -45,7 +45,7 @@ ExploreItem ExploreItem::fromJson(const QVariantMap &json)
         item.imdbRating = rating.toDouble();
         break;
     default:
-        throw JsonTypeError(QStringLiteral("ExploreItem"), QStringLiteral("imdb_rating"),
+        throw RecordJson::typeError(QStringLiteral("ExploreItem"), QStringLiteral("imdb_rating"),
                             QStringLiteral("a number"), rating);
     }
     return item;

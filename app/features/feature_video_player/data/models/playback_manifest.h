@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/flexible_date.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -137,4 +139,4 @@ struct PlaybackManifest
 // An ISO-8601 date with optional time, fraction and zone. With a zone
 // designator ("Z", "+03:30") the result is a UTC instant, without one a
 // local time. Nullopt for anything else, an invalid date included.
-std::optional<QDateTime> parseIsoDateTime(const QString &text);
+

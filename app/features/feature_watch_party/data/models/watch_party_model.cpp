@@ -41,7 +41,7 @@ WatchPartyModel WatchPartyModel::fromJson(const QJsonObject &json)
     else if (sync.isUndefined() || sync.isNull())
         party.sync = WatchPartySyncModel::fromJson(QJsonObject());
     else
-        throw JsonTypeError(syncKey, QStringLiteral("an object"), sync);
+        throw JsonRead::typeError(syncKey, QStringLiteral("an object"), sync);
 
     party.guestControls = flag(json, QStringLiteral("guest_controls"));
     return party;

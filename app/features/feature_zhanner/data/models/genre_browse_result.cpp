@@ -24,7 +24,7 @@ QVariantMap requireObject(const QVariantMap &json, const QString &key)
 {
     const QVariant v = json.value(key);
     if (kindOf(v) != Kind::Map)
-        throw JsonTypeError(kResult, key, QStringLiteral("an object"), v);
+        throw RecordJson::typeError(kResult, key, QStringLiteral("an object"), v);
     return optMap(json, key, kResult).value_or(QVariantMap());
 }
 }
