@@ -2,7 +2,7 @@
 
 #include "debug_log.h"
 #include "dotenv.h"
-#include "key_value_store.h"
+#include "core/services/local_store.h"
 
 #include <QObject>
 
@@ -39,7 +39,7 @@ bool useV2Api()
 {
     if (const auto env = envValue(QStringLiteral("USE_V2_API")))
         return env->trimmed().toLower() == QLatin1String("true") || *env == QLatin1String("1");
-    const QVariant stored = KeyValueStore::instance().read(QStringLiteral("use_v2_api"));
+    const QVariant stored = localStoreRead(QStringLiteral("use_v2_api"));
     if (stored.isValid()) {
         if (stored.typeId() == QMetaType::Bool)
             return stored.toBool();
