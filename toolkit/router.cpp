@@ -210,11 +210,10 @@ bool Router::contains(int id) const
 QCoro::Task<> Router::untilRemoved(int id)
 {
     QPointer<Router> self(this);
-    while (self && contains(id)) {
-        const int removed = co_await qCoro(this, &Router::routeRemoved);
-        if (removed == id)
-            break;
-    }
+    // Signals resume a coroutine on a later pass of the event loop, when
+    // several pages may have gone: the stack itself decides.
+    while (self && contains(id))
+        co_await qCoro(this, &Router::routeRemoved);
 }
 
 void Router::resetForTest()
