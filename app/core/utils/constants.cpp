@@ -7,7 +7,8 @@
 
 #include <QUrl>
 
-void Constants::openDetailPage(const QVariant &pic, const QString &tag, const DetailPageOptions &options)
+void Constants::openDetailPage(const QVariant &pic, const QString &tag, const std::optional<QString> &type,
+                               const std::optional<QString> &commonTag, const QString &hero, bool deepLink)
 {
     const QString trimmed = tag.trimmed();
     if (trimmed.isEmpty())
@@ -18,11 +19,11 @@ void Constants::openDetailPage(const QVariant &pic, const QString &tag, const De
     const auto optional = [](const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(); };
     const QVariantMap arguments{
         {QStringLiteral("tag"), trimmed},
-        {QStringLiteral("deepLinking"), options.deepLink},
+        {QStringLiteral("deepLinking"), deepLink},
         {QStringLiteral("pic"), pic},
-        {QStringLiteral("heroTag"), options.hero},
-        {QStringLiteral("commonTag"), optional(options.commonTag)},
-        {QStringLiteral("type"), optional(options.type)},
+        {QStringLiteral("heroTag"), hero},
+        {QStringLiteral("commonTag"), optional(commonTag)},
+        {QStringLiteral("type"), optional(type)},
     };
     Router::instance().toNamed(location, arguments);
 }

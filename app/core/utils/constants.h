@@ -6,20 +6,13 @@
 #include <optional>
 
 namespace Constants {
-// Optional arguments of openDetailPage.
-struct DetailPageOptions
-{
-    std::optional<QString> type;
-    std::optional<QString> commonTag;
-    QString hero;
-    bool deepLink = false;
-};
-
 // Opens the title page "/detail/<tag>" (tag trimmed, encoded as one path
 // segment) with the arguments "tag", "deepLinking", "pic", "heroTag",
 // "commonTag" and "type". A blank tag opens nothing. The same title may be
 // pushed on top of itself.
-void openDetailPage(const QVariant &pic, const QString &tag, const DetailPageOptions &options = {});
+void openDetailPage(const QVariant &pic, const QString &tag, const std::optional<QString> &type = std::nullopt,
+                    const std::optional<QString> &commonTag = std::nullopt, const QString &hero = QString(),
+                    bool deepLink = false);
 }
 
 // DEBUG_API_BASE_URL trimmed and without trailing "/", else plain HTTP on
