@@ -6,6 +6,10 @@
 
 #include <QObject>
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
 StartupHooks &StartupHooks::instance()
 {
     static StartupHooks hooks;
@@ -25,6 +29,18 @@ QCoro::Task<> runStep(const StartupHooks::Step &step, const char *name)
     if (!step)
         throw MissingStep(name);
     co_await step();
+}
+
+QString currentExceptionType()
+{
+    const std::type_info *type = abi::__cxa_current_exception_type();
+    if (!type)
+        return QStringLiteral("(unknown exception type)");
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type->name());
+    std::free(demangled);
+    return QStringLiteral("thrown as ") + name;
 }
 
 void callStep(const StartupHooks::Call &call, const char *name)
@@ -132,8 +148,10 @@ QCoro::Task<> AppStartup::run()
                 callStep(hooks.syncPremiumAds, "PremiumAdsConfig.sync");
                 callStep(hooks.prefetchHomeLayout, "prefetchHomeLayout");
             } catch (...) {
+                // C++ exceptions carry no stack; the thrown type is the
+                // closest trace there is.
                 logWarning(QStringLiteral("v2 bootstrap failed: ") + describeException(std::current_exception())
-                           + QStringLiteral("\n") + QStringLiteral("(no stack trace)"));
+                           + QStringLiteral("\n") + currentExceptionType());
             }
         }
     } catch (...) {
