@@ -4,7 +4,11 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QUrlQuery>
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -106,8 +110,10 @@ void Router::logNavigation(Verb verb, const QString &name)
 
 void Router::removeEntry(const RouteEntry &entry) { Q_EMIT routeRemoved(entry.id); }
 
-bool Router::toNamed(const QString &location, const QVariant &arguments)
+bool Router::toNamed(const QString &location, const QVariant &arguments, bool preventDuplicates)
 {
+    if (preventDuplicates && !m_stack.isEmpty() && m_stack.last().name == location)
+        return true;
     RouteEntry entry;
     if (!build(location, arguments, &entry))
         return false;
@@ -194,6 +200,20 @@ QVariantMap Router::entry(int id) const
         if (e.id == id)
             return e.toMap();
     return {};
+}
+
+bool Router::contains(int id) const
+{
+    return std::any_of(m_stack.cbegin(), m_stack.cend(), [id](const RouteEntry &e) { return e.id == id; });
+}
+
+QCoro::Task<> Router::untilRemoved(int id)
+{
+    QPointer<Router> self(this);
+    // Signals resume a coroutine on a later pass of the event loop, when
+    // several pages may have gone: the stack itself decides.
+    while (self && contains(id))
+        co_await qCoro(this, &Router::routeRemoved);
 }
 
 void Router::resetForTest()
