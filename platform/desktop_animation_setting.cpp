@@ -25,6 +25,9 @@ DesktopAnimationSetting::DesktopAnimationSetting()
     if (g_settings_schema_has_key(schema, key)) {
         GSettings *settings = g_settings_new_full(schema, nullptr, nullptr);
         g_signal_connect(settings, "changed::enable-animations", G_CALLBACK(&DesktopAnimationSetting::onChanged), this);
+        // GSettings reports changes only of keys read since the handler was
+        // connected.
+        g_settings_get_boolean(settings, key);
         m_settings = settings;
     }
     g_settings_schema_unref(schema);

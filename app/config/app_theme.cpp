@@ -49,10 +49,8 @@ void installAppTheme()
     // Latin text inside Persian lines falls back to the plain Noto face.
     const QStringList faces{AppFonts::drawnWith, QStringLiteral("Noto Sans")};
     for (const QString &family : {AppFonts::theme, AppFonts::design}) {
-        if (QFont::substitutes(family) != faces) {
-            QFont::removeSubstitutions(family);
-            QFont::insertSubstitutions(family, faces);
-        }
+        QFont::removeSubstitutions(family);
+        QFont::insertSubstitutions(family, faces);
     }
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QFont font(AppFonts::theme);

@@ -33,8 +33,7 @@ AppMotion *AppMotion::create(QQmlEngine *, QJSEngine *)
 AppMotion::AppMotion(QObject *parent) : QObject(parent)
 {
     auto &desktop = DesktopAnimationSetting::instance();
-    connect(&desktop, &DesktopAnimationSetting::changed, this, &AppMotion::refresh);
-    m_reduceMotion = reduceMotion();
+    connect(&desktop, &DesktopAnimationSetting::changed, this, &AppMotion::reduceMotionChanged);
 }
 
 bool AppMotion::reduceMotion() const
@@ -42,15 +41,6 @@ bool AppMotion::reduceMotion() const
     if (const auto fromEnv = reduceMotionFromEnvironment())
         return *fromEnv;
     return !DesktopAnimationSetting::instance().animationsEnabled();
-}
-
-void AppMotion::refresh()
-{
-    const bool now = reduceMotion();
-    if (now == m_reduceMotion)
-        return;
-    m_reduceMotion = now;
-    Q_EMIT reduceMotionChanged();
 }
 
 AppRouteTransition AppMotion::routeTransition() const

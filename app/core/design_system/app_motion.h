@@ -35,7 +35,8 @@ public:
 // Motion values of the design system, and the reduced-motion switch they
 // follow. Reduced motion comes from LUNAVEO_REDUCE_MOTION when that variable
 // is set ("1"/"true"/"yes" on, anything else off), else from the desktop's
-// animation setting, followed live.
+// animation setting, read on every use; `reduceMotionChanged` tells views to
+// read it again when the desktop setting changes.
 class AppMotion : public QObject
 {
     Q_OBJECT
@@ -81,7 +82,4 @@ Q_SIGNALS:
 
 private:
     explicit AppMotion(QObject *parent = nullptr);
-    void refresh();
-
-    bool m_reduceMotion = false;
 };

@@ -3,6 +3,7 @@
 #include "router.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 // The arguments as a map; an empty map when they are not one.
@@ -141,8 +142,10 @@ void registerAppRoutes(Router &router) { router.setRoutes(appRouteTable()); }
 
 QUrl AppRouteNames::screenUrl(const QString &screen) const
 {
+    // A screen is named by its QML type: letters, digits and underscores.
+    static const QRegularExpression typeName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString file = QStringLiteral("/Lunaveo/qml/%1.qml").arg(screen);
-    if (!screen.isEmpty() && QFile::exists(QLatin1Char(':') + file))
+    if (typeName.match(screen).hasMatch() && QFile::exists(QLatin1Char(':') + file))
         return QUrl(QStringLiteral("qrc:") + file);
     return QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml"));
 }
