@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 
 TextStyle TextStyle::make(int pixelSize, int weight, qreal lineHeight, QColor color, const QString &family)
 {
@@ -43,6 +44,39 @@ const TextTheme &AppTheme::textTheme()
     return theme;
 }
 
+QPalette appPalette()
+{
+    const QColor accent = QColor::fromRgba(AppColors::accent);
+    const QColor text = QColor::fromRgba(AppColors::text);
+    const QColor secondary = QColor::fromRgba(AppColors::secondaryText);
+    const QColor raised = QColor::fromRgba(AppColors::raisedSurface);
+    const QColor surface = QColor::fromRgba(AppColors::surface);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor::fromRgba(AppColors::background));
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, raised);
+    palette.setColor(QPalette::AlternateBase, surface);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, secondary);
+    palette.setColor(QPalette::Button, raised);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, text);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, QColor::fromRgba(AppColors::onAccent));
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::ToolTipBase, surface);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Light, raised.lighter(130));
+    palette.setColor(QPalette::Midlight, raised);
+    palette.setColor(QPalette::Mid, QColor::fromRgba(AppColors::unselected));
+    palette.setColor(QPalette::Dark, surface);
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Text, secondary);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
+    return palette;
+}
+
 void installAppTheme()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -56,5 +90,6 @@ void installAppTheme()
         QFont font(AppFonts::theme);
         font.setPixelSize(AppTheme::textTheme().bodyMedium.size());
         QGuiApplication::setFont(font);
+        QGuiApplication::setPalette(appPalette());
     }
 }

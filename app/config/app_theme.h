@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -144,7 +145,10 @@ public:
     TextStyle labelSmall() const { return textTheme().labelSmall; }
 };
 
+// The dark colour roles as the palette the stock controls draw with.
+QPalette appPalette();
+
 // Applies the theme to the process: the locale (English, United States), the
 // "vazir" and "peyda" families drawn with Noto Sans Arabic, and the theme
-// family as the default font. Idempotent.
+// family as the default font, and the dark palette. Idempotent.
 void installAppTheme();

@@ -68,23 +68,19 @@ Rectangle {
         }
     }
 
-    function _show(page) {
-        return { page: page }
-    }
-
     Connections {
         target: Router
         function onPushed(page) {
             root._direct = page.direct
-            stack.push(AppRoutes.screenUrl(page.screen), root._show(page))
+            stack.push(AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onReplaced(page) {
             root._direct = page.direct
-            stack.replace(AppRoutes.screenUrl(page.screen), root._show(page))
+            stack.replace(AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onResetTo(page) {
             root._direct = page.direct
-            stack.replace(null, AppRoutes.screenUrl(page.screen), root._show(page))
+            stack.replace(null, AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onPopped() {
             root._direct = stack.currentItem && stack.currentItem.page ? stack.currentItem.page.direct : false
