@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "config/app_theme.h"
 #include "core/config/app_channel_config.h"
 #include "core/routes/app_routes.h"
 #include "core/services/app_startup.h"
@@ -92,6 +93,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     co_await loadStartupEnvironment();
     // 10.
     debugLog(QStringLiteral("routeInitlizer: /"));
+    installAppTheme();
     registerAppRoutes(Router::instance());
     if (view) {
         view->engine()->addImportPath(QStringLiteral("qrc:/"));

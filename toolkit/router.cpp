@@ -3,6 +3,7 @@
 #include "debug_log.h"
 
 #include <QJSEngine>
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QPointer>
 #include <QUrlQuery>
@@ -25,6 +26,17 @@ QVariantMap RouteEntry::toMap() const
         {QStringLiteral("direct"), direct},
     };
 }
+
+namespace {
+// Arguments given from QML arrive as a JavaScript value; routes and screens
+// read them as plain maps, lists and values.
+QVariant plainArguments(const QVariant &arguments)
+{
+    if (arguments.metaType() == QMetaType::fromType<QJSValue>())
+        return arguments.value<QJSValue>().toVariant();
+    return arguments;
+}
+} // namespace
 
 Router::Router(QObject *parent) : QObject(parent) {}
 
@@ -95,9 +107,9 @@ bool Router::build(const QString &location, const QVariant &arguments, RouteEntr
     entry->pattern = route->pattern;
     entry->screen = route->screen;
     entry->params = params;
-    entry->arguments = arguments;
+    entry->arguments = plainArguments(arguments);
     if (route->screenArguments)
-        entry->screenArguments = route->screenArguments(RouteMatch{location, params, arguments});
+        entry->screenArguments = route->screenArguments(RouteMatch{location, params, entry->arguments});
     return true;
 }
 
@@ -168,9 +180,9 @@ void Router::push(const QString &className, const QString &screen, const QVarian
     entry.id = m_nextId++;
     entry.name = QLatin1Char('/') + className;
     entry.screen = screen;
-    entry.arguments = arguments;
-    if (arguments.typeId() == QMetaType::QVariantMap)
-        entry.screenArguments = arguments.toMap();
+    entry.arguments = plainArguments(arguments);
+    if (entry.arguments.typeId() == QMetaType::QVariantMap)
+        entry.screenArguments = entry.arguments.toMap();
     entry.direct = true;
     m_stack.append(entry);
     logNavigation(Verb::Push, entry.name);

@@ -1,8 +1,11 @@
 #include "startup_wiring.h"
 
 #include "app_startup.h"
+#include "locator.h"
 
 void installStartupHooks()
 {
-    [[maybe_unused]] auto &hooks = StartupHooks::instance();
+    auto &hooks = StartupHooks::instance();
+    hooks.setupLocator = [] { return setupLocator(); };
+    hooks.ensureGlobalControllers = [] { ensureGlobalControllers(); };
 }
