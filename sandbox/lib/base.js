@@ -31,14 +31,18 @@ class Base {
     this.answers = [];
   }
 
-  // A scripted answer replaces an earlier one for the same method and path.
+  // An answer without "times" replaces the earlier answers for its method and
+  // path; answers with "times" stack on top of them and are used first, the
+  // newest first, until they are spent.
   addAnswer(answer) {
     if (!answer || typeof answer.path !== 'string' || !answer.path.startsWith('/')) {
       throw new Error('an answer needs a "path" starting with "/"');
     }
     const method = answer.method ? String(answer.method).toUpperCase() : null;
     const entry = { ...answer, method, used: 0 };
-    this.answers = this.answers.filter((a) => !(a.path === entry.path && a.method === entry.method));
+    if (typeof entry.times !== 'number') {
+      this.answers = this.answers.filter((a) => !(a.path === entry.path && a.method === entry.method));
+    }
     this.answers.push(entry);
   }
 
