@@ -25,7 +25,7 @@ QObject *wakeDispatcher()
 }
 }
 
-void HttpExchange::changed()
+void HttpExchange::notifyWaiters()
 {
     if (m_waiters.empty() || m_wakePending)
         return;
@@ -68,7 +68,7 @@ void HttpExchange::markConnected()
     touch();
     moveTo(m_request.body.isEmpty() ? Phase::receiving : Phase::sending);
     armWatchdog();
-    changed();
+    notifyWaiters();
 }
 
 void HttpExchange::markUploadProgress(qint64 sent, qint64 total)
@@ -108,7 +108,7 @@ void HttpExchange::setHead(int status, const QString &reason, const HttpHeaders 
     touch();
     moveTo(Phase::receiving);
     armWatchdog();
-    changed();
+    notifyWaiters();
 }
 
 void HttpExchange::appendBody(const QByteArray &chunk)
@@ -118,7 +118,7 @@ void HttpExchange::appendBody(const QByteArray &chunk)
     m_chunks.enqueue(chunk);
     touch();
     armWatchdog();
-    changed();
+    notifyWaiters();
 }
 
 void HttpExchange::finish()
@@ -126,7 +126,7 @@ void HttpExchange::finish()
     if (isDone())
         return;
     m_phase = Phase::finished;
-    changed();
+    notifyWaiters();
 }
 
 void HttpExchange::fail(HttpErrorKind kind, const QString &message, const QString &cause)
@@ -135,7 +135,7 @@ void HttpExchange::fail(HttpErrorKind kind, const QString &message, const QStrin
         return;
     m_phase = Phase::failed;
     m_failure = {kind, message, cause};
-    changed();
+    notifyWaiters();
 }
 
 void HttpExchange::abort(HttpErrorKind kind, const QString &message)
@@ -214,7 +214,7 @@ void HttpExchange::onWatchdog(quint64 generation)
     switch (m_phase) {
     case Phase::connecting:
         abort(HttpErrorKind::connectionTimeout,
-              QStringLiteral("The connection was not made within %1 ms").arg(m_timeouts.connectMs));
+              QStringLiteral("Connecting timed out after %1 ms").arg(m_timeouts.connectMs));
         break;
     case Phase::sending:
         abort(HttpErrorKind::sendTimeout,

@@ -108,7 +108,7 @@ public:
     ChangeAwaiter nextChange() { return ChangeAwaiter{this}; }
 
 private:
-    void changed();
+    void notifyWaiters();
     void wakeWaiters();
     void touch();
     void moveTo(Phase phase);

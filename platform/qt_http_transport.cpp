@@ -43,6 +43,28 @@ HttpHeaders headersOf(const QNetworkReply *reply)
     return headers;
 }
 
+QString failureMessage(QNetworkReply::NetworkError error, HttpErrorKind kind, const QUrl &url)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The server closed the connection");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Failed host lookup: ") + url.host();
+    default:
+        break;
+    }
+    switch (kind) {
+    case HttpErrorKind::badCertificate:
+        return QStringLiteral("The TLS handshake failed: the server's certificate was refused");
+    case HttpErrorKind::connectionError:
+        return QStringLiteral("The connection failed");
+    default:
+        return QStringLiteral("The request failed");
+    }
+}
+
 struct ReplyState
 {
     bool certificateRejected = false;
@@ -141,18 +163,6 @@ void QtHttpTransport::start(std::shared_ptr<HttpExchange> exchange)
         QString cause = reply->errorString();
         if (!state->certificateErrors.isEmpty())
             cause += QStringLiteral(" (") + state->certificateErrors + QLatin1Char(')');
-        QString message;
-        switch (kind) {
-        case HttpErrorKind::badCertificate:
-            message = QStringLiteral("The server's certificate was refused");
-            break;
-        case HttpErrorKind::connectionError:
-            message = QStringLiteral("The connection failed");
-            break;
-        default:
-            message = QStringLiteral("The request failed");
-            break;
-        }
-        exchange->fail(kind, message, cause);
+        exchange->fail(kind, failureMessage(error, kind, reply->url()), cause);
     });
 }

@@ -152,8 +152,7 @@ private Q_SLOTS:
             runTask(response.stream->next());
             QFAIL("a cut stream ended as if complete");
         } catch (const HttpException &error) {
-            QVERIFY2(error.kind() == HttpErrorKind::connectionError || error.kind() == HttpErrorKind::unknown,
-                     qPrintable(error.kindName()));
+            QCOMPARE(error.kind(), HttpErrorKind::connectionError);
         }
     }
 
