@@ -1,0 +1,173 @@
+#include "http_exception.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <stdexcept>
+
+QString httpErrorKindName(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::connectionTimeout:
+        return QStringLiteral("connectionTimeout");
+    case HttpErrorKind::sendTimeout:
+        return QStringLiteral("sendTimeout");
+    case HttpErrorKind::receiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case HttpErrorKind::badCertificate:
+        return QStringLiteral("badCertificate");
+    case HttpErrorKind::badResponse:
+        return QStringLiteral("badResponse");
+    case HttpErrorKind::cancel:
+        return QStringLiteral("cancel");
+    case HttpErrorKind::connectionError:
+        return QStringLiteral("connectionError");
+    case HttpErrorKind::unknown:
+        return QStringLiteral("unknown");
+    }
+    return QStringLiteral("unknown");
+}
+
+HttpException::HttpException(HttpErrorKind kind, const QString &message, const RequestOptions &request,
+                             std::optional<HttpResponse> response, const QString &cause)
+    : m_kind(kind), m_message(message), m_cause(cause), m_request(request)
+{
+    if (response)
+        m_response = std::make_shared<const HttpResponse>(std::move(*response));
+    // No URL here: a query may carry values that do not belong in a log.
+    QString text = QStringLiteral("HttpException(%1").arg(httpErrorKindName(kind));
+    if (m_response)
+        text += QStringLiteral(", %1").arg(m_response->statusCode);
+    text += QStringLiteral("): ") + message;
+    if (!cause.isEmpty() && cause != message)
+        text += QStringLiteral(" (") + cause + QLatin1Char(')');
+    m_what = text.toStdString();
+}
+
+HttpException HttpException::badResponse(const HttpResponse &response)
+{
+    return HttpException(HttpErrorKind::badResponse,
+                         QStringLiteral("The server answered with status %1").arg(response.statusCode),
+                         response.request, response);
+}
+
+HttpException HttpException::fromOtherError(std::exception_ptr error, const RequestOptions &request)
+{
+    QString text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpException &e) {
+        return e;
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+        text = QStringLiteral("unknown failure");
+    }
+    return HttpException(HttpErrorKind::unknown, text, request, std::nullopt, text);
+}
+
+std::optional<int> HttpException::statusCode() const
+{
+    if (!m_response)
+        return std::nullopt;
+    return m_response->statusCode;
+}
+
+QJsonValue HttpException::responseData() const
+{
+    if (!m_response)
+        return QJsonValue(QJsonValue::Null);
+    return m_response->data;
+}
+
+namespace {
+QJsonObject asObject(const QJsonValue &value)
+{
+    if (value.isObject())
+        return value.toObject();
+    if (value.isString()) {
+        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
+        if (document.isObject())
+            return document.object();
+    }
+    return QJsonObject();
+}
+
+QString fieldText(const QJsonObject &object, const QString &snakeName, const QString &camelName)
+{
+    for (const QString &name : {snakeName, camelName}) {
+        const QJsonValue value = object.value(name);
+        if (value.isString() && !value.toString().isEmpty())
+            return value.toString();
+        if (value.isDouble())
+            return QString::number(value.toDouble(), 'g', 15);
+    }
+    return QString();
+}
+}
+
+QString HttpException::readServerField(const QJsonValue &data, const QString &snakeName, const QString &camelName)
+{
+    const QJsonObject top = asObject(data);
+    QString found = fieldText(top, snakeName, camelName);
+    for (const QString &envelope : {QStringLiteral("data"), QStringLiteral("error")}) {
+        if (!found.isEmpty())
+            break;
+        const QJsonValue inner = top.value(envelope);
+        if (inner.isObject())
+            found = fieldText(inner.toObject(), snakeName, camelName);
+    }
+    return found;
+}
+
+QString HttpException::serverMessage() const
+{
+    if (!m_response)
+        return QString();
+    QJsonValue data = m_response->data;
+    if (data.isNull() && !m_response->body.isEmpty())
+        data = HttpResponse::decodeJson(m_response->body);
+    return readServerField(data, QStringLiteral("message"), QStringLiteral("message"));
+}
+
+QString HttpException::errorCode() const
+{
+    if (!m_response)
+        return QString();
+    QJsonValue data = m_response->data;
+    if (data.isNull() && !m_response->body.isEmpty())
+        data = HttpResponse::decodeJson(m_response->body);
+    return readServerField(data, QStringLiteral("error_code"), QStringLiteral("errorCode"));
+}
+
+HttpErrorKind HttpException::kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
+                                                 bool connected)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+        return HttpErrorKind::unknown;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::cancel;
+    case QNetworkReply::TimeoutError:
+        return connected ? HttpErrorKind::receiveTimeout : HttpErrorKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::connectionError;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpErrorKind::connectionError;
+    default:
+        // With a certificate already refused, a later failure is still that.
+        return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::unknown;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "http_request.h"
+#include "http_response.h"
+
+#include <QNetworkReply>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+// Why a request failed.
+enum class HttpErrorKind {
+    connectionTimeout, // the connection was not made in time
+    sendTimeout,       // the request body stalled while being sent
+    receiveTimeout,    // the answer stalled (before its head or between chunks)
+    badCertificate,    // the server's certificate was refused
+    badResponse,       // the server answered with a status the request refuses
+    cancel,            // cancelled through its token, or its stream was closed
+    connectionError,   // refused, reset, dropped or unresolvable connection
+    unknown,           // anything else, including a refusal by a request hook
+};
+
+// "connectionTimeout", "badResponse", ...
+QString httpErrorKindName(HttpErrorKind kind);
+
+// The one failure type of the HTTP layer.
+class HttpException : public std::exception
+{
+public:
+    HttpException(HttpErrorKind kind, const QString &message, const RequestOptions &request = RequestOptions(),
+                  std::optional<HttpResponse> response = std::nullopt, const QString &cause = QString());
+
+    // A status the request's test refused.
+    static HttpException badResponse(const HttpResponse &response);
+    // Any other exception, as kind unknown carrying its text.
+    static HttpException fromOtherError(std::exception_ptr error, const RequestOptions &request);
+
+    HttpErrorKind kind() const { return m_kind; }
+    QString kindName() const { return httpErrorKindName(m_kind); }
+    // What went wrong, in the client's words.
+    QString message() const { return m_message; }
+    // The underlying failure's own text (network layer, refused hook), if any.
+    QString cause() const { return m_cause; }
+
+    const RequestOptions &request() const { return m_request; }
+    RequestOptions &request() { return m_request; }
+
+    bool hasResponse() const { return bool(m_response); }
+    const HttpResponse *response() const { return m_response.get(); }
+    std::optional<int> statusCode() const;
+    // The answer's body (decoded JSON where it is JSON), or null.
+    QJsonValue responseData() const;
+
+    // The server's "message" and "error_code" ("errorCode"), read at the top
+    // of the answer or inside its "data" or "error" object. Empty when absent.
+    QString serverMessage() const;
+    QString errorCode() const;
+
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+    // The kind for a failure of Qt's network layer. `certificateRejected`:
+    // the TLS layer reported certificate errors; `connected`: the connection
+    // had been made when the failure came.
+    static HttpErrorKind kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
+                                             bool connected);
+    // Reads a field of a server answer the lenient way described above.
+    static QString readServerField(const QJsonValue &data, const QString &snakeName, const QString &camelName);
+
+private:
+    HttpErrorKind m_kind;
+    QString m_message;
+    QString m_cause;
+    RequestOptions m_request;
+    std::shared_ptr<const HttpResponse> m_response;
+    std::string m_what;
+};

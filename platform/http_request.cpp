@@ -1,0 +1,171 @@
+#include "http_request.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+RequestBody RequestBody::json(const QJsonValue &value)
+{
+    RequestBody body;
+    body.m_kind = Kind::json;
+    body.m_json = value;
+    return body;
+}
+
+RequestBody RequestBody::form(const QList<std::pair<QString, QString>> &fields)
+{
+    RequestBody body;
+    body.m_kind = Kind::form;
+    body.m_form = fields;
+    return body;
+}
+
+RequestBody RequestBody::form(const QVariantMap &fields)
+{
+    QList<std::pair<QString, QString>> list;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        list.append({it.key(), it.value().toString()});
+    return form(list);
+}
+
+RequestBody RequestBody::bytes(const QByteArray &data, const QString &contentType)
+{
+    RequestBody body;
+    body.m_kind = Kind::bytes;
+    body.m_bytes = data;
+    body.m_contentType = contentType;
+    return body;
+}
+
+RequestBody RequestBody::multipart(const MultipartForm &form)
+{
+    RequestBody body;
+    body.m_kind = Kind::multipart;
+    body.m_multipart = std::make_shared<MultipartForm>(form);
+    return body;
+}
+
+namespace {
+QByteArray formEncode(const QString &text)
+{
+    return QUrl::toPercentEncoding(text);
+}
+}
+
+QByteArray RequestBody::encoded() const
+{
+    switch (m_kind) {
+    case Kind::none:
+        return QByteArray();
+    case Kind::json:
+        if (m_json.isString())
+            return m_json.toString().toUtf8();
+        if (m_json.isObject())
+            return QJsonDocument(m_json.toObject()).toJson(QJsonDocument::Compact);
+        if (m_json.isArray())
+            return QJsonDocument(m_json.toArray()).toJson(QJsonDocument::Compact);
+        {
+            // A bare number, boolean or null: written through a one-element array.
+            QByteArray wrapped = QJsonDocument(QJsonArray{m_json}).toJson(QJsonDocument::Compact);
+            return wrapped.mid(1, wrapped.size() - 2);
+        }
+    case Kind::form: {
+        QByteArray out;
+        for (const auto &[name, value] : m_form) {
+            if (!out.isEmpty())
+                out += '&';
+            out += formEncode(name) + '=' + formEncode(value);
+        }
+        return out;
+    }
+    case Kind::bytes:
+        return m_bytes;
+    case Kind::multipart:
+        return m_multipart->encode();
+    }
+    return QByteArray();
+}
+
+QString RequestBody::contentType() const
+{
+    switch (m_kind) {
+    case Kind::none:
+    case Kind::json:
+        return QString();
+    case Kind::form:
+        return QStringLiteral("application/x-www-form-urlencoded");
+    case Kind::bytes:
+        return m_contentType;
+    case Kind::multipart:
+        return m_multipart->contentType();
+    }
+    return QString();
+}
+
+RequestOptions::RequestOptions() : m_extras(std::make_shared<QVariantMap>()) {}
+
+QVariant RequestOptions::extra(const QString &key, const QVariant &fallback) const
+{
+    return m_extras->value(key, fallback);
+}
+
+void RequestOptions::setExtra(const QString &key, const QVariant &value)
+{
+    m_extras->insert(key, value);
+}
+
+bool RequestOptions::hasExtra(const QString &key) const
+{
+    return m_extras->contains(key);
+}
+
+void RequestOptions::detachExtras()
+{
+    m_extras = std::make_shared<QVariantMap>(*m_extras);
+}
+
+namespace {
+bool isAbsoluteUrl(const QString &path)
+{
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QByteArray encodeQuery(const QVariantMap &query)
+{
+    QByteArray out;
+    auto add = [&out](const QString &key, const QVariant &value) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value.toString());
+    };
+    for (auto it = query.cbegin(); it != query.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::QVariantList || it.value().typeId() == QMetaType::QStringList) {
+            for (const QVariant &item : it.value().toList())
+                add(it.key(), item);
+        } else if (!it.value().isValid()) {
+            continue;
+        } else {
+            add(it.key(), it.value());
+        }
+    }
+    return out;
+}
+}
+
+QUrl RequestOptions::uri() const
+{
+    QString url = path;
+    if (!isAbsoluteUrl(path)) {
+        url = baseUrl;
+        if (!path.isEmpty()) {
+            if (url.endsWith(QLatin1Char('/')))
+                url.chop(1);
+            url += path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
+        }
+    }
+    const QByteArray query = encodeQuery(queryParameters);
+    if (!query.isEmpty())
+        url += (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(query);
+    return QUrl(url, QUrl::TolerantMode);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "http_cancel_token.h"
+#include "http_headers.h"
+#include "multipart_form.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// How a response body is handed back: decoded JSON, text, raw bytes, or a
+// stream read chunk by chunk while it arrives.
+enum class ResponseType { json, text, bytes, stream };
+
+// The body of a request.
+class RequestBody
+{
+public:
+    enum class Kind { none, json, form, bytes, multipart };
+
+    RequestBody() = default;
+    // A JSON value. A string is sent as it stands (text that already is
+    // JSON, or a plain text body).
+    static RequestBody json(const QJsonValue &value);
+    // application/x-www-form-urlencoded fields, in the given order.
+    static RequestBody form(const QList<std::pair<QString, QString>> &fields);
+    static RequestBody form(const QVariantMap &fields);
+    static RequestBody bytes(const QByteArray &data, const QString &contentType = QString());
+    static RequestBody multipart(const MultipartForm &form);
+
+    Kind kind() const { return m_kind; }
+    bool isEmpty() const { return m_kind == Kind::none; }
+    QJsonValue jsonValue() const { return m_json; }
+    QList<std::pair<QString, QString>> formFields() const { return m_form; }
+
+    // The bytes on the wire and the content type they call for (empty when
+    // the request's own header decides).
+    QByteArray encoded() const;
+    QString contentType() const;
+
+private:
+    Kind m_kind = Kind::none;
+    QJsonValue m_json;
+    QList<std::pair<QString, QString>> m_form;
+    QByteArray m_bytes;
+    QString m_contentType;
+    std::shared_ptr<MultipartForm> m_multipart;
+};
+
+// One request as it travels through a client's interceptors. Fields left
+// unset take the client's values when the request is fetched; a request that
+// was fetched once (for example one that an error hook resends) keeps the
+// values it was built with, its base URL included.
+//
+// The extras are shared by every copy of one request: marks that a hook sets
+// while handling a resend are seen by the hook that started the resend.
+class RequestOptions
+{
+public:
+    RequestOptions();
+
+    QString method = QStringLiteral("GET");
+    // Empty: the client's base URL.
+    QString baseUrl;
+    // Relative to the base URL, or an absolute "http(s)://" URL that is used
+    // as it stands. A query string in the path is kept.
+    QString path;
+    // Values are sent as text; a list value repeats its key.
+    QVariantMap queryParameters;
+    HttpHeaders headers;
+    RequestBody body;
+    ResponseType responseType = ResponseType::json;
+    // Milliseconds; unset takes the client's value, 0 means no limit.
+    std::optional<int> connectTimeoutMs;
+    std::optional<int> sendTimeoutMs;
+    std::optional<int> receiveTimeoutMs;
+    // Which statuses are answers; other statuses fail as badResponse. Unset
+    // takes the client's test (200 to 299).
+    std::function<bool(int)> validateStatus;
+    HttpCancelToken cancelToken;
+
+    QVariant extra(const QString &key, const QVariant &fallback = QVariant()) const;
+    void setExtra(const QString &key, const QVariant &value);
+    bool hasExtra(const QString &key) const;
+    QVariantMap extras() const { return *m_extras; }
+    // Gives this copy its own extras (for a new request built from an old one).
+    void detachExtras();
+
+    // The full URL: base and path joined with one "/", then the query.
+    QUrl uri() const;
+
+private:
+    std::shared_ptr<QVariantMap> m_extras;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "http_headers.h"
+#include "http_request.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class HttpBodyStream;
+
+// An answer of the server with a status the request accepts (or, inside an
+// HttpException of kind badResponse, one it refused).
+struct HttpResponse
+{
+    int statusCode = 0;
+    QString statusMessage;
+    HttpHeaders headers;
+    // The URL that answered, after redirects.
+    QUrl url;
+    // The whole body; empty for a streamed response.
+    QByteArray body;
+    // The body decoded by the response type: JSON (text that is not JSON
+    // stays a string, an empty body is null), a string for text, null for
+    // bytes and streams.
+    QJsonValue data;
+    // Streamed responses only: the body, read chunk by chunk.
+    std::shared_ptr<HttpBodyStream> stream;
+    // The request that was answered.
+    RequestOptions request;
+
+    QString text() const { return QString::fromUtf8(body); }
+
+    // Decodes a body as JSON leniently: any JSON value, else the text.
+    static QJsonValue decodeJson(const QByteArray &body);
+};

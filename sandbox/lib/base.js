@@ -1,0 +1,191 @@
+'use strict';
+
+const { readBody, decodeBody, bodySummary } = require('./body');
+
+const CONTROL_PREFIX = '/__sandbox/';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function sendJson(res, status, value, headers = {}) {
+  if (res.writableEnded || res.destroyed) return;
+  const body = Buffer.from(JSON.stringify(value));
+  res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8', 'Content-Length': body.length, ...headers });
+  res.end(body);
+}
+
+// One server base: its own identity, request log and scripted answers. A
+// base listens on a plain HTTP port and, when TLS files are given, on an
+// HTTPS port too; both share this state.
+class Base {
+  constructor(name, router, data) {
+    this.name = name;
+    this.router = router;
+    this.data = data;
+    this.log = [];
+    this.answers = [];
+    this.urls = {};
+  }
+
+  reset() {
+    this.log = [];
+    this.answers = [];
+  }
+
+  // An answer without "times" replaces the earlier answers for its method and
+  // path; answers with "times" stack on top of them and are used first, the
+  // newest first, until they are spent.
+  addAnswer(answer) {
+    if (!answer || typeof answer.path !== 'string' || !answer.path.startsWith('/')) {
+      throw new Error('an answer needs a "path" starting with "/"');
+    }
+    const method = answer.method ? String(answer.method).toUpperCase() : null;
+    const entry = { ...answer, method, used: 0 };
+    if (typeof entry.times !== 'number') {
+      this.answers = this.answers.filter((a) => !(a.path === entry.path && a.method === entry.method));
+    }
+    this.answers.push(entry);
+  }
+
+  findAnswer(method, path) {
+    for (let i = this.answers.length - 1; i >= 0; --i) {
+      const answer = this.answers[i];
+      if (answer.method && answer.method !== method) continue;
+      const matches = answer.path.endsWith('*')
+        ? path.startsWith(answer.path.slice(0, -1))
+        : answer.path === path;
+      if (!matches) continue;
+      if (typeof answer.times === 'number' && answer.used >= answer.times) continue;
+      answer.used += 1;
+      return answer;
+    }
+    return null;
+  }
+
+  async handle(req, res, scheme) {
+    const url = new URL(req.url, 'http://sandbox.invalid');
+    const path = url.pathname;
+    const query = Object.fromEntries(url.searchParams);
+    res.setHeader('X-Sandbox-Base', this.name);
+    try {
+      const body = decodeBody(await readBody(req), req.headers['content-type']);
+      if (path.startsWith(CONTROL_PREFIX)) {
+        return await this.control(req, res, path.slice(CONTROL_PREFIX.length), query, body, scheme);
+      }
+      this.record(req, path, query, body, scheme);
+      const answer = this.findAnswer(req.method, path);
+      if (answer) return await this.play(req, res, answer);
+      const route = this.router.match(req.method, path);
+      if (!route) {
+        return sendJson(res, 404, { message: 'Not found', error_code: 'not_found' });
+      }
+      const request = { method: req.method, path, query, params: route.params, headers: req.headers, body, base: this, scheme };
+      const result = await route.handler(request, res);
+      if (result !== undefined && !res.writableEnded) sendJson(res, 200, result);
+    } catch (error) {
+      sendJson(res, 500, { message: String(error && error.message ? error.message : error), error_code: 'sandbox_error' });
+    }
+  }
+
+  record(req, path, query, body, scheme) {
+    this.log.push({
+      time: new Date().toISOString(),
+      scheme,
+      method: req.method,
+      path,
+      query,
+      headers: req.headers,
+      body: bodySummary(body),
+    });
+  }
+
+  // Plays a scripted answer: an optional delay, then a dropped connection,
+  // a chunked body or a whole one.
+  async play(req, res, answer) {
+    let clientGone = false;
+    res.on('close', () => {
+      clientGone = !res.writableEnded;
+    });
+    if (answer.delay_ms) await sleep(answer.delay_ms);
+    if (clientGone) return;
+    if (answer.drop) {
+      req.socket.destroy();
+      return;
+    }
+    const status = answer.status || 200;
+    const headers = { ...(answer.headers || {}) };
+    if (Array.isArray(answer.chunks)) {
+      if (!Object.keys(headers).some((h) => h.toLowerCase() === 'content-type')) {
+        headers['Content-Type'] = 'text/event-stream; charset=utf-8';
+      }
+      req.socket.setNoDelay(true);
+      res.writeHead(status, headers);
+      res.flushHeaders();
+      for (const chunk of answer.chunks) {
+        if (answer.chunk_delay_ms) await sleep(answer.chunk_delay_ms);
+        if (clientGone) return;
+        res.write(typeof chunk === 'string' ? chunk : JSON.stringify(chunk));
+      }
+      if (answer.drop_after_chunks) {
+        if (answer.chunk_delay_ms) await sleep(answer.chunk_delay_ms);
+        req.socket.destroy();
+        return;
+      }
+      res.end();
+      return;
+    }
+    if (answer.json !== undefined) return sendJson(res, status, answer.json, headers);
+    const body = Buffer.from(answer.body !== undefined ? String(answer.body) : '');
+    if (!Object.keys(headers).some((h) => h.toLowerCase() === 'content-type')) {
+      headers['Content-Type'] = 'text/plain; charset=utf-8';
+    }
+    res.writeHead(status, { ...headers, 'Content-Length': body.length });
+    res.end(body);
+  }
+
+  // The test-only control surface. It is never logged.
+  async control(req, res, action, query, body, scheme) {
+    const method = req.method;
+    if (action === 'info' && method === 'GET') {
+      return sendJson(res, 200, { base: this.name, urls: this.urls });
+    }
+    if (action === 'log' && method === 'GET') {
+      const requests = query.path ? this.log.filter((entry) => entry.path === query.path) : this.log;
+      return sendJson(res, 200, { base: this.name, requests });
+    }
+    if (action === 'log' && method === 'DELETE') {
+      this.log = [];
+      return sendJson(res, 200, { ok: true });
+    }
+    if (action === 'answers' && method === 'GET') {
+      return sendJson(res, 200, { base: this.name, answers: this.answers });
+    }
+    if (action === 'answers' && method === 'POST') {
+      const value = body.json;
+      const list = Array.isArray(value) ? value : value && Array.isArray(value.answers) ? value.answers : [value];
+      try {
+        list.forEach((answer) => this.addAnswer(answer));
+      } catch (error) {
+        return sendJson(res, 400, { message: error.message, error_code: 'bad_answer' });
+      }
+      return sendJson(res, 200, { ok: true, count: this.answers.length });
+    }
+    if (action === 'answers' && method === 'DELETE') {
+      this.answers = [];
+      return sendJson(res, 200, { ok: true });
+    }
+    if (action === 'reset' && method === 'POST') {
+      this.reset();
+      return sendJson(res, 200, { ok: true });
+    }
+    if (action === 'echo') {
+      // A request target that answers with what it received, for tests of
+      // the client itself.
+      this.record(req, `${CONTROL_PREFIX}echo`, query, body, scheme);
+      const entry = this.log[this.log.length - 1];
+      return sendJson(res, 200, { base: this.name, method, query, headers: req.headers, body: entry.body });
+    }
+    return sendJson(res, 404, { message: `unknown control action ${method} ${action}`, error_code: 'not_found' });
+  }
+}
+
+module.exports = { Base, sendJson, sleep };

@@ -1,0 +1,239 @@
+#include "http_client.h"
+#include "run_task.h"
+#include "sandbox.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const HttpException &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+HttpClient clientFor(const QString &baseUrl, HttpTlsConfig tls = HttpTlsConfig::systemTrust())
+{
+    HttpClientSettings settings;
+    settings.baseUrl = baseUrl;
+    settings.connectTimeoutMs = 5000;
+    settings.receiveTimeoutMs = 10000;
+    settings.tls = tls;
+    return HttpClient(settings);
+}
+
+QCoro::Task<QList<QByteArray>> readPieces(std::shared_ptr<HttpBodyStream> stream)
+{
+    QList<QByteArray> pieces;
+    while (auto piece = co_await stream->next())
+        pieces.append(*piece);
+    co_return pieces;
+}
+
+// Refreshes nothing: on a 401 it sets a new token and resends once.
+class ResendOnUnauthorized : public HttpInterceptor
+{
+public:
+    QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client) override
+    {
+        if (error.statusCode() != 401 || error.request().extra(QStringLiteral("retried")).toBool())
+            co_return ErrorVerdict::next(std::move(error));
+        RequestOptions again = error.request();
+        again.setExtra(QStringLiteral("retried"), true);
+        again.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer fresh"));
+        std::optional<HttpException> failure;
+        try {
+            co_return ErrorVerdict::resolve(co_await client.fetch(again));
+        } catch (const HttpException &resendFailure) {
+            failure = resendFailure;
+        }
+        co_return ErrorVerdict::next(*failure);
+    }
+};
+}
+
+class TestItHttpClient : public QObject
+{
+    Q_OBJECT
+
+    const Sandbox &sandbox = Sandbox::instance();
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(sandbox.isRunning(), qPrintable(sandbox.error())); }
+    void init() { sandbox.reset(); }
+
+    void healthProbesAnswer()
+    {
+        const HttpClient client = clientFor(sandbox.url());
+        const HttpResponse edge = runTask(client.get(QStringLiteral("/api/health/edge")));
+        QCOMPARE(edge.statusCode, 200);
+        QCOMPARE(edge.data.toObject(), (QJsonObject{{"ok", true}, {"service", "lunaveo-api"}}));
+        const HttpResponse health = runTask(client.get(QStringLiteral("/api/health")));
+        QCOMPARE(health.data[QStringLiteral("ok")].toBool(), true);
+        const QJsonObject services = health.data[QStringLiteral("services")].toObject();
+        QVERIFY(services.contains(QStringLiteral("postgres")) && services.contains(QStringLiteral("redis")));
+    }
+
+    void slowAnswerTimesOutWhileReceiving()
+    {
+        sandbox.setAnswer({{"path", "/slow"}, {"delay_ms", 3000}, {"json", QJsonObject()}});
+        HttpClient client = clientFor(sandbox.url());
+        client.setTimeouts(2500, 300);
+        const auto error = failureOf(client.get(QStringLiteral("/slow")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
+        QCOMPARE(sandbox.requests(0, QStringLiteral("/slow")).size(), 1);
+    }
+
+    void closedPortIsAConnectionError()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = server.serverPort();
+        server.close();
+        const HttpClient client = clientFor(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const auto error = failureOf(client.get(QStringLiteral("/api/health/edge")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+        QVERIFY(!error->hasResponse());
+    }
+
+    void droppedConnectionIsAConnectionError()
+    {
+        sandbox.setAnswer({{"path", "/drop"}, {"drop", true}});
+        const auto error = failureOf(clientFor(sandbox.url()).post(QStringLiteral("/drop")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+        QVERIFY(!error->hasResponse());
+    }
+
+    void chunkedStreamArrivesInPieces()
+    {
+        const QJsonArray events{
+            QStringLiteral("data: {\"type\":\"token\",\"content\":\"سلام\"}\n\n"),
+            QStringLiteral("data: {\"type\":\"token\",\"content\":\" دنیا\"}\n\n"),
+            QStringLiteral("data: {\"type\":\"done\"}\n\n"),
+        };
+        sandbox.setAnswer({{"method", "POST"}, {"path", "/api/ai/chat/stream"}, {"chunks", events}, {"chunk_delay_ms", 150}});
+        const HttpClient client = clientFor(sandbox.url() + QStringLiteral("/api"));
+        RequestOptions options;
+        options.responseType = ResponseType::stream;
+        options.receiveTimeoutMs = 2000;
+        options.headers.set(QStringLiteral("Accept"), QStringLiteral("text/event-stream"));
+        const HttpResponse response = runTask(client.post(
+            QStringLiteral("/ai/chat/stream"), RequestBody::json(QJsonObject{{"message", "سلام"}}), options));
+        QCOMPARE(response.statusCode, 200);
+        QVERIFY(response.body.isEmpty());
+        const QList<QByteArray> pieces = runTask(readPieces(response.stream));
+        QVERIFY2(pieces.size() >= 2, "the body came in one piece");
+        QString whole;
+        for (const QJsonValue &event : events)
+            whole += event.toString();
+        QCOMPARE(QString::fromUtf8(pieces.join()), whole);
+    }
+
+    void streamThatDropsFailsAfterItsPieces()
+    {
+        sandbox.setAnswer({{"path", "/cut"}, {"chunks", QJsonArray{"data: 1\n\n"}}, {"chunk_delay_ms", 100},
+                           {"drop_after_chunks", true}});
+        RequestOptions options;
+        options.responseType = ResponseType::stream;
+        const HttpResponse response = runTask(clientFor(sandbox.url()).get(QStringLiteral("/cut"), {}, options));
+        QCOMPARE(runTask(response.stream->next()).value_or(QByteArray()), QByteArray("data: 1\n\n"));
+        try {
+            runTask(response.stream->next());
+            QFAIL("a cut stream ended as if complete");
+        } catch (const HttpException &error) {
+            QCOMPARE(error.kind(), HttpErrorKind::connectionError);
+        }
+    }
+
+    void multipartUploadArrivesWhole()
+    {
+        QByteArray image(300 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        for (char &byte : image)
+            byte = char(generator.bounded(256));
+        MultipartForm form;
+        form.addField(QStringLiteral("body"), QStringLiteral("سلام، عکس ضمیمه شد"));
+        form.addFile(QStringLiteral("image"), image, QStringLiteral("support-image.jpg"), QStringLiteral("image/jpeg"));
+
+        const HttpResponse response =
+            runTask(clientFor(sandbox.url()).post(QStringLiteral("/__sandbox/echo"), RequestBody::multipart(form)));
+        const QJsonArray parts = response.data[QStringLiteral("body")][QStringLiteral("multipart")].toArray();
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0][QStringLiteral("name")].toString(), QStringLiteral("body"));
+        QCOMPARE(parts[0][QStringLiteral("text")].toString(), QStringLiteral("سلام، عکس ضمیمه شد"));
+        QCOMPARE(parts[1][QStringLiteral("filename")].toString(), QStringLiteral("support-image.jpg"));
+        QCOMPARE(parts[1][QStringLiteral("content_type")].toString(), QStringLiteral("image/jpeg"));
+        QCOMPARE(parts[1][QStringLiteral("size")].toInt(), image.size());
+        QCOMPARE(parts[1][QStringLiteral("sha256")].toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex()));
+    }
+
+    void httpsTrustsExactlyItsAnchors()
+    {
+        const QList<QSslCertificate> ca = sandbox.caCertificates();
+        QCOMPARE(ca.size(), 1);
+        // The pinned client goes first, so that a later client could only
+        // succeed by riding on its validated connection.
+        const HttpResponse pinned = runTask(clientFor(sandbox.httpsUrl(), HttpTlsConfig::anchorsOnly(ca))
+                                                .get(QStringLiteral("/api/health/edge")));
+        QCOMPARE(pinned.data[QStringLiteral("service")].toString(), QStringLiteral("lunaveo-api"));
+
+        auto error = failureOf(clientFor(sandbox.httpsUrl()).get(QStringLiteral("/api/health/edge")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badCertificate);
+
+        error = failureOf(clientFor(sandbox.httpsUrl(), HttpTlsConfig::anchorsOnly({}))
+                              .get(QStringLiteral("/api/health/edge")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badCertificate);
+
+        const QJsonArray seen = sandbox.requests(0, QStringLiteral("/api/health/edge"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0][QStringLiteral("scheme")].toString(), QStringLiteral("https"));
+    }
+
+    void errorHookResendsOnce()
+    {
+        sandbox.setAnswer({{"path", "/api/me"}, {"json", QJsonObject{{"id", 7}}}});
+        sandbox.setAnswer({{"path", "/api/me"}, {"status", 401}, {"times", 1},
+                           {"json", QJsonObject{{"message", "expired"}, {"error_code", "token_expired"}}}});
+        HttpClient client = clientFor(sandbox.url() + QStringLiteral("/api"));
+        client.addInterceptor(std::make_shared<ResendOnUnauthorized>());
+        RequestOptions options;
+        options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer stale"));
+        const HttpResponse response = runTask(client.get(QStringLiteral("/me"), {}, options));
+        QCOMPARE(response.data[QStringLiteral("id")].toInt(), 7);
+
+        const QJsonArray seen = sandbox.requests(0, QStringLiteral("/api/me"));
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0][QStringLiteral("headers")][QStringLiteral("authorization")].toString(),
+                 QStringLiteral("Bearer stale"));
+        QCOMPARE(seen[1][QStringLiteral("headers")][QStringLiteral("authorization")].toString(),
+                 QStringLiteral("Bearer fresh"));
+
+        // With the 401 for good, the caller gets it with the server's fields
+        // after a single resend.
+        sandbox.setAnswer({{"path", "/api/me"}, {"status", 401},
+                           {"json", QJsonObject{{"error", QJsonObject{{"message", "نشست منقضی شد"}, {"errorCode", "token_expired"}}}}}});
+        const auto error = failureOf(client.get(QStringLiteral("/me")));
+        QVERIFY(error);
+        QCOMPARE(error->statusCode(), 401);
+        QCOMPARE(error->serverMessage(), QStringLiteral("نشست منقضی شد"));
+        QCOMPARE(error->errorCode(), QStringLiteral("token_expired"));
+        QCOMPARE(sandbox.requests(0, QStringLiteral("/api/me")).size(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItHttpClient)
+#include "tst_it_http_client.moc"
