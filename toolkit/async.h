@@ -9,10 +9,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <exception>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,23 +38,51 @@ private:
 QString describeException(std::exception_ptr error);
 
 namespace detail {
-// Emits `finished` once when the shared state completes.
+// The completion point of a shared run. Awaiters suspend on it and are resumed
+// directly, exactly once each (never through queued signal calls, which could
+// resume a coroutine twice); `finished` is emitted for plain callbacks.
 class CompletionSignal : public QObject
 {
     Q_OBJECT
 public:
     bool done = false;
     std::exception_ptr error;
+
     void finish(std::exception_ptr e = nullptr)
     {
         if (done)
             return;
         done = true;
         error = e;
+        wake();
         Q_EMIT finished();
     }
+
+    // Resumes every coroutine waiting now; each is resumed once.
+    void wake()
+    {
+        auto waiting = std::move(m_waiters);
+        m_waiters.clear();
+        for (auto handle : waiting)
+            handle.resume();
+    }
+
+    // co_await signal.next(): suspends until the next wake() (or not at all
+    // when the run is already done).
+    struct Awaiter
+    {
+        CompletionSignal *signal;
+        bool await_ready() const noexcept { return signal->done; }
+        void await_suspend(std::coroutine_handle<> handle) { signal->m_waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter next() { return Awaiter{this}; }
+
 Q_SIGNALS:
     void finished();
+
+private:
+    std::vector<std::coroutine_handle<>> m_waiters;
 };
 
 template<typename T>
@@ -82,8 +111,7 @@ QCoro::Task<> runInto(std::shared_ptr<SharedState<T>> state, QCoro::Task<T> task
 template<typename T>
 QCoro::Task<T> awaitState(std::shared_ptr<SharedState<T>> state)
 {
-    if (!state->signal.done)
-        co_await qCoro(&state->signal, &CompletionSignal::finished);
+    co_await state->signal.next();
     if (state->signal.error)
         std::rethrow_exception(state->signal.error);
     if constexpr (!std::is_void_v<T>)
@@ -151,11 +179,11 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms)
             co_await Clock::instance().delay(cap);
             if (!s->signal.done) {
                 *flag = true;
-                Q_EMIT s->signal.finished();
+                s->signal.wake();
             }
         };
         timer(state, timedOut, ms);
-        co_await qCoro(&state->signal, &detail::CompletionSignal::finished);
+        co_await state->signal.next();
         if (*timedOut && !state->signal.done)
             throw TimeoutException(ms);
     }
@@ -197,8 +225,7 @@ QCoro::Task<std::pair<int, T>> firstOf(std::vector<QCoro::Task<T>> tasks)
             }
         }(race, i, std::move(tasks[i]));
     }
-    if (!race->signal.done)
-        co_await qCoro(&race->signal, &detail::CompletionSignal::finished);
+    co_await race->signal.next();
     if (race->signal.error)
         std::rethrow_exception(race->signal.error);
     co_return std::make_pair(race->winner, std::move(*race->value));

@@ -1,5 +1,7 @@
 #include "router.h"
 
+#include "async.h"
+
 #include "debug_log.h"
 
 #include <QJSEngine>
@@ -222,10 +224,13 @@ bool Router::contains(int id) const
 QCoro::Task<> Router::untilRemoved(int id)
 {
     QPointer<Router> self(this);
-    // Signals resume a coroutine on a later pass of the event loop, when
-    // several pages may have gone: the stack itself decides.
-    while (self && contains(id))
-        co_await qCoro(this, &Router::routeRemoved);
+    // Each removal wakes the waiter once; the stack itself decides whether the
+    // page is gone.
+    while (self && contains(id)) {
+        auto removed = std::make_shared<detail::CompletionSignal>();
+        QObject::connect(this, &Router::routeRemoved, removed.get(), [raw = removed.get()] { raw->finish(); });
+        co_await removed->next();
+    }
 }
 
 void Router::resetForTest()

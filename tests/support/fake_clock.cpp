@@ -20,7 +20,7 @@ QCoro::Task<> FakeClock::delay(qint64 ms)
 {
     auto signal = std::make_shared<detail::CompletionSignal>();
     m_waiters.push_back(Waiter{m_nowMs + std::max<qint64>(0, ms), m_nextOrder++, signal});
-    co_await qCoro(signal.get(), &detail::CompletionSignal::finished);
+    co_await signal->next();
 }
 
 void FakeClock::advance(qint64 ms)
