@@ -43,10 +43,14 @@ QString currentExceptionType()
     return QStringLiteral("thrown as ") + name;
 }
 
+// A warm-up that is not part of this build is skipped on its own with a
+// warning; one that throws while being started ends the warm-up step.
 void callStep(const StartupHooks::Call &call, const char *name)
 {
-    if (!call)
-        throw MissingStep(name);
+    if (!call) {
+        logWarning(QStringLiteral("v2 bootstrap skipped ") + QString::fromLatin1(name) + QStringLiteral(": not available"));
+        return;
+    }
     call();
 }
 } // namespace
