@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QVariant>
+
+#include <optional>
+
+// Whether a "/subscription" answer allows streaming.
+struct StreamingEntitlementDiagnosis
+{
+    bool allowed = false;
+};
+
+// Active subscriptions stream unless their plan is a download-only plan.
+StreamingEntitlementDiagnosis diagnoseStreamingEntitlement(const QVariant &body);
+
+// The process-wide flag of whether the last known subscription allows
+// streaming: absent until the subscription refresh or the player sets it.
+std::optional<bool> lastStreamingEntitlement();
+void setLastStreamingEntitlement(std::optional<bool> allowed);
+
+// Sets the flag from a "/subscription" answer.
+void recordStreamingEntitlement(const QVariant &body);
