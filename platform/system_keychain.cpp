@@ -21,8 +21,8 @@ std::unique_ptr<JobType, JobDeleter> makeJob(const QString &service, const QStri
     return job;
 }
 
-// Some back ends finish inside start() (no keychain service at all), before
-// an awaiter could connect; the flag catches that case.
+// A job that finishes inside start() would do so before an awaiter could
+// connect; the flag catches that case.
 QCoro::Task<> runJob(QKeychain::Job *job)
 {
     bool finished = false;
@@ -51,13 +51,13 @@ QCoro::Task<std::optional<QString>> SystemKeychain::read(QString key)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
         throw failure(*job);
-    co_return QString::fromUtf8(job->binaryData());
+    co_return job->textData();
 }
 
 QCoro::Task<> SystemKeychain::write(QString key, QString value)
 {
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
-    job->setBinaryData(value.toUtf8());
+    job->setTextData(value);
     co_await runJob(job.get());
     if (job->error() != QKeychain::NoError)
         throw failure(*job);

@@ -1,0 +1,75 @@
+#include "system_keychain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QCoro/QCoroTask>
+
+namespace {
+enum class Outcome { Done, KeychainFailure, OtherFailure };
+
+// QCoro::waitFor never returns when the task throws, so failures are caught
+// inside a task of our own and handed back as a value.
+template<typename T>
+Outcome outcomeOf(QCoro::Task<T> task)
+{
+    return QCoro::waitFor([](QCoro::Task<T> t) -> QCoro::Task<Outcome> {
+        try {
+            co_await std::move(t);
+        } catch (const KeychainError &error) {
+            qInfo("keychain refused: %s", error.what());
+            co_return Outcome::KeychainFailure;
+        } catch (...) {
+            co_return Outcome::OtherFailure;
+        }
+        co_return Outcome::Done;
+    }(std::move(task)));
+}
+}
+
+class TestSystemKeychain : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Where a keychain service runs, values make the round trip; where none
+    // answers, the calls fail with KeychainError (and never block).
+    void roundTripOrCleanRefusal()
+    {
+        SystemKeychain keychain(QStringLiteral("lunaveo-tests"));
+        const QString key = QStringLiteral("probe_item");
+        const Outcome written = outcomeOf(keychain.write(key, QStringLiteral("مقدار-1")));
+        if (written == Outcome::KeychainFailure)
+            QSKIP("no keychain service here");
+        QCOMPARE(written, Outcome::Done);
+        QCOMPARE(QCoro::waitFor(keychain.read(key)).value_or(QString()), QStringLiteral("مقدار-1"));
+        QCoro::waitFor(keychain.remove(key));
+        QVERIFY(!QCoro::waitFor(keychain.read(key)));
+        // Deleting what is not there is not a failure.
+        QCoro::waitFor(keychain.remove(key));
+    }
+
+#ifdef Q_OS_LINUX
+    void withoutMessageBusFailsCleanly()
+    {
+        QTemporaryDir runtimeDir;
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+
+        SystemKeychain keychain(QStringLiteral("lunaveo-tests"));
+        QCOMPARE(outcomeOf(keychain.write(QStringLiteral("k"), QStringLiteral("v"))), Outcome::KeychainFailure);
+        QCOMPARE(outcomeOf(keychain.read(QStringLiteral("k"))), Outcome::KeychainFailure);
+        QCOMPARE(outcomeOf(keychain.remove(QStringLiteral("k"))), Outcome::KeychainFailure);
+
+        if (!bus.isEmpty())
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+#endif
+};
+
+QTEST_GUILESS_MAIN(TestSystemKeychain)
+#include "tst_system_keychain.moc"
