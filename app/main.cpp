@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "config/app_theme.h"
 #include "core/config/app_channel_config.h"
 #include "core/routes/app_routes.h"
 #include "core/services/app_startup.h"
@@ -15,13 +16,14 @@
 #include <QQuickView>
 
 namespace {
-QCoro::Task<> initKeyValueStore()
+// Opens the key-value store; idempotent. When the file cannot be used the
+// store keeps its values in memory and the app goes on; a later call tries
+// the file again.
+QCoro::Task<> initKeyValueStore(QString failurePrefix)
 {
     auto &store = KeyValueStore::instance();
-    if (store.isInitialized())
-        co_return;
     if (!store.init())
-        logWarning(QStringLiteral("[Store] key-value store failed to initialise; values are kept in memory for this run"));
+        logWarning(failurePrefix + store.lastError());
     co_return;
 }
 } // namespace
@@ -44,7 +46,7 @@ QCoro::Task<> lunaveo::loadStartupEnvironment()
     auto &hooks = StartupHooks::instance();
     // 1.
     try {
-        co_await initKeyValueStore();
+        co_await initKeyValueStore(QStringLiteral("key-value store failed to initialise: "));
     } catch (...) {
         logWarning(QStringLiteral("key-value store failed to initialise: ") + describeException(std::current_exception()));
     }
@@ -81,8 +83,9 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     FirstFrameGate::instance().hold();
     // 3, 4: the image cache bounds and the visibility detector's interval are
     // set by their own components when they are first created.
-    // 6.
-    co_await initKeyValueStore();
+    // 6. A store that cannot open its file still lets the app start: it keeps
+    // its values in memory for this run.
+    co_await initKeyValueStore(QStringLiteral("key-value store unavailable, starting in memory: "));
     // 7.
     co_await applyMacOSDesktopFrame();
     // 8. Orientations do not apply to a desktop window.
@@ -90,6 +93,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     co_await loadStartupEnvironment();
     // 10.
     debugLog(QStringLiteral("routeInitlizer: /"));
+    installAppTheme();
     registerAppRoutes(Router::instance());
     if (view) {
         view->engine()->addImportPath(QStringLiteral("qrc:/"));

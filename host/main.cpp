@@ -1,6 +1,14 @@
 #include "main.h"
 
+#include "app_delegate.h"
+#include "main_host_window.h"
+#include "qt_native_window.h"
+
+#include "app_links.h"
+
+#include <QColor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -9,11 +17,27 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lunaveo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lunaveo"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/host/lunaveo.svg")));
+
+    AppDelegate delegate;
+    QGuiApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+
+    // A program that already runs takes the URLs and comes forward; this
+    // start then ends.
+    const QList<QUrl> openedUrls = AppLinks::urlsFromArguments(QGuiApplication::arguments().mid(1));
+    if (AppLinks::sendToRunningInstance(AppLinks::defaultServerName(), openedUrls))
+        return 0;
 
     QQuickView view;
-    view.resize(1280, 800);
-    view.show();
+    view.setColor(QColor(8, 8, 12));
+    MainHostWindow window(std::make_unique<QtNativeWindow>(&view));
+    window.awakeFromNib(&view);
     QObject::connect(view.engine(), &QQmlEngine::quit, &app, &QGuiApplication::quit);
+    view.show();
+
+    delegate.applicationDidFinishLaunching({&window});
+    delegate.applicationOpenUrls(openedUrls);
 
     lunaveo::main(&view);
     return app.exec();

@@ -1,5 +1,6 @@
 #include "key_value_store.h"
 
+#include "clock.h"
 #include "debug_log.h"
 
 #include <QDir>
@@ -150,22 +151,37 @@ QString KeyValueStore::defaultPath()
 
 bool KeyValueStore::init(const QString &path)
 {
-    const QString target = path.isEmpty() ? defaultPath() : path;
-    if (m_initialized && m_path == target)
+    if (!m_path.isEmpty() && (path.isEmpty() || path == m_path))
         return true;
-    m_values.clear();
-    m_path = target;
+    const bool switching = !m_path.isEmpty();
+    const QString target = path.isEmpty() ? defaultPath() : path;
+    if (switching)
+        m_values.clear();
     m_initialized = true;
+    m_path.clear();
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
-        logWarning(QStringLiteral("[Store] cannot create the folder of %1; keeping values in memory").arg(target));
-        m_path.clear();
+        fail(QStringLiteral("cannot create the folder of %1").arg(target));
         return false;
     }
-    if (!load()) {
-        m_path.clear();
+    QHash<QString, QVariant> loaded;
+    if (!load(target, &loaded))
         return false;
-    }
+    // Values written while the store was kept in memory win over the file.
+    const bool pending = !m_values.isEmpty();
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        loaded.insert(it.key(), it.value());
+    m_values = loaded;
+    m_path = target;
+    m_lastError.clear();
+    if (pending)
+        flush();
     return true;
+}
+
+void KeyValueStore::fail(const QString &error)
+{
+    m_lastError = error;
+    logWarning(QStringLiteral("[Store] %1; values are kept in memory").arg(error));
 }
 
 void KeyValueStore::initInMemory()
@@ -175,38 +191,41 @@ void KeyValueStore::initInMemory()
     m_initialized = true;
 }
 
-bool KeyValueStore::load()
+bool KeyValueStore::load(const QString &path, QHash<QString, QVariant> *values)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        logWarning(QStringLiteral("[Store] cannot open %1: %2").arg(m_path, file.errorString()));
+        fail(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
         return false;
     }
     const QByteArray bytes = file.readAll();
     file.close();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    bool ok = error.error == QJsonParseError::NoError && doc.isObject();
-    QHash<QString, QVariant> values;
+    bool ok = error.error == QJsonParseError::NoError && doc.isObject()
+              && doc.object().value(QStringLiteral("entries")).isObject();
     if (ok) {
         const QJsonObject entries = doc.object().value(QStringLiteral("entries")).toObject();
         for (auto it = entries.begin(); it != entries.end() && ok; ++it) {
             QVariant decoded;
             ok = decodeValue(it.value(), &decoded);
-            values.insert(it.key(), decoded);
+            values->insert(it.key(), decoded);
         }
     }
-    if (!ok) {
-        // Keep the damaged file for inspection and start empty.
-        const QString aside = m_path + QStringLiteral(".corrupt-")
-                              + QString::number(QDateTime::currentMSecsSinceEpoch());
-        QFile::rename(m_path, aside);
-        logWarning(QStringLiteral("[Store] unreadable store moved aside to %1").arg(aside));
+    if (ok)
         return true;
+    // Keep the damaged file for inspection and start empty. When it cannot be
+    // moved, it is not overwritten either: the store stays in memory.
+    values->clear();
+    const QString aside =
+        path + QStringLiteral(".corrupt-") + QString::number(Clock::instance().nowMs());
+    if (!QFile::rename(path, aside)) {
+        fail(QStringLiteral("unreadable store %1 could not be moved aside").arg(path));
+        return false;
     }
-    m_values = values;
+    logWarning(QStringLiteral("[Store] unreadable store moved aside to %1").arg(aside));
     return true;
 }
 
@@ -264,5 +283,6 @@ void KeyValueStore::resetForTest()
 {
     m_values.clear();
     m_path.clear();
+    m_lastError.clear();
     m_initialized = false;
 }

@@ -20,16 +20,21 @@ public:
     // The process-wide default container.
     static KeyValueStore &instance();
 
-    // Opens the file (idempotent for the same path). With an empty path the
-    // file is "store.json" in LUNAVEO_DATA_DIR, else the user's data folder.
-    // Answers false when the file cannot be used; the store then works in
-    // memory only.
+    // Opens the file. With an empty path the file is "store.json" in
+    // LUNAVEO_DATA_DIR, else the user's data folder. Idempotent: once the
+    // file is open, a call with an empty path or the same path does nothing.
+    //
+    // Answers false (and sets lastError()) when the file cannot be used; the
+    // store then keeps its values in memory. A later call tries the file
+    // again and, when it opens, keeps the values written in the meantime.
+    // A call with another path while a file is open switches to that file.
     bool init(const QString &path = QString());
     bool isInitialized() const { return m_initialized; }
     bool isPersistent() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
+    QString lastError() const { return m_lastError; }
 
-    // Forces the in-memory mode (used when initialisation failed).
+    // Forces the in-memory mode.
     void initInMemory();
 
     QVariant read(const QString &key) const;
@@ -45,10 +50,12 @@ public:
     static QString defaultPath();
 
 private:
-    bool load();
+    bool load(const QString &path, QHash<QString, QVariant> *values);
     bool flush();
+    void fail(const QString &error);
 
     QString m_path;
+    QString m_lastError;
     bool m_initialized = false;
     QHash<QString, QVariant> m_values;
 };

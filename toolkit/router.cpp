@@ -3,8 +3,13 @@
 #include "debug_log.h"
 
 #include <QJSEngine>
+#include <QJSValue>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QUrlQuery>
+#include <QCoro/QCoroSignal>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -21,6 +26,17 @@ QVariantMap RouteEntry::toMap() const
         {QStringLiteral("direct"), direct},
     };
 }
+
+namespace {
+// Arguments given from QML arrive as a JavaScript value; routes and screens
+// read them as plain maps, lists and values.
+QVariant plainArguments(const QVariant &arguments)
+{
+    if (arguments.metaType() == QMetaType::fromType<QJSValue>())
+        return arguments.value<QJSValue>().toVariant();
+    return arguments;
+}
+} // namespace
 
 Router::Router(QObject *parent) : QObject(parent) {}
 
@@ -91,9 +107,9 @@ bool Router::build(const QString &location, const QVariant &arguments, RouteEntr
     entry->pattern = route->pattern;
     entry->screen = route->screen;
     entry->params = params;
-    entry->arguments = arguments;
+    entry->arguments = plainArguments(arguments);
     if (route->screenArguments)
-        entry->screenArguments = route->screenArguments(RouteMatch{location, params, arguments});
+        entry->screenArguments = route->screenArguments(RouteMatch{location, params, entry->arguments});
     return true;
 }
 
@@ -106,8 +122,10 @@ void Router::logNavigation(Verb verb, const QString &name)
 
 void Router::removeEntry(const RouteEntry &entry) { Q_EMIT routeRemoved(entry.id); }
 
-bool Router::toNamed(const QString &location, const QVariant &arguments)
+bool Router::toNamed(const QString &location, const QVariant &arguments, bool preventDuplicates)
 {
+    if (preventDuplicates && !m_stack.isEmpty() && m_stack.last().name == location)
+        return true;
     RouteEntry entry;
     if (!build(location, arguments, &entry))
         return false;
@@ -162,9 +180,9 @@ void Router::push(const QString &className, const QString &screen, const QVarian
     entry.id = m_nextId++;
     entry.name = QLatin1Char('/') + className;
     entry.screen = screen;
-    entry.arguments = arguments;
-    if (arguments.typeId() == QMetaType::QVariantMap)
-        entry.screenArguments = arguments.toMap();
+    entry.arguments = plainArguments(arguments);
+    if (entry.arguments.typeId() == QMetaType::QVariantMap)
+        entry.screenArguments = entry.arguments.toMap();
     entry.direct = true;
     m_stack.append(entry);
     logNavigation(Verb::Push, entry.name);
@@ -194,6 +212,20 @@ QVariantMap Router::entry(int id) const
         if (e.id == id)
             return e.toMap();
     return {};
+}
+
+bool Router::contains(int id) const
+{
+    return std::any_of(m_stack.cbegin(), m_stack.cend(), [id](const RouteEntry &e) { return e.id == id; });
+}
+
+QCoro::Task<> Router::untilRemoved(int id)
+{
+    QPointer<Router> self(this);
+    // Signals resume a coroutine on a later pass of the event loop, when
+    // several pages may have gone: the stack itself decides.
+    while (self && contains(id))
+        co_await qCoro(this, &Router::routeRemoved);
 }
 
 void Router::resetForTest()

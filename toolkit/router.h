@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <vector>
@@ -67,8 +68,11 @@ public:
     // Matches a location ("/detail/a%2Fb?x=1") against the table.
     const RouteDefinition *match(const QString &location, QVariantMap *params) const;
 
-    // Push by name. Answers false when no route matches.
-    Q_INVOKABLE bool toNamed(const QString &location, const QVariant &arguments = QVariant());
+    // Push by name. Answers false when no route matches. With
+    // `preventDuplicates`, nothing is pushed when `location` is already the
+    // current route (the answer is then true).
+    Q_INVOKABLE bool toNamed(const QString &location, const QVariant &arguments = QVariant(),
+                             bool preventDuplicates = false);
     // Replace the current page; nothing happens when `location` is current.
     Q_INVOKABLE bool off(const QString &location, const QVariant &arguments = QVariant());
     // Replace the whole stack.
@@ -85,6 +89,11 @@ public:
     int currentRouteId() const { return m_stack.isEmpty() ? 0 : m_stack.last().id; }
     Q_INVOKABLE QVariantMap currentEntry() const;
     Q_INVOKABLE QVariantMap entry(int id) const;
+    bool contains(int id) const;
+
+    // Completes when the page `id` has left the stack (at once when it is not
+    // on the stack), for callers that wait until a pushed page is closed.
+    QCoro::Task<> untilRemoved(int id);
 
     // Drops every page without signalling (tests).
     void resetForTest();

@@ -2,39 +2,89 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Lunaveo
 
-// The application shell: the navigation stack rendered from the router.
+// The application shell. Every screen the navigator shows sits inside the
+// root wrappers, from the outside in: the push lifecycle binder, the
+// profile-setup resume listener, the deep-link bootstrap, then a stack of the
+// navigator's screen with the robot-user label on top.
 Rectangle {
     id: root
-    color: "#0A0A0A"
+    color: Theme.background
 
-    function componentFor(screen) {
-        var component = Qt.createComponent("qrc:/Lunaveo/qml/" + screen + ".qml")
-        if (component.status !== Component.Ready)
-            component = Qt.createComponent("qrc:/Lunaveo/qml/RoutePlaceholder.qml")
-        return component
-    }
+    // The transition of the navigation being rendered: direct pushes fade over
+    // a fixed 280 ms; named routes use the app's route transition.
+    property bool _direct: false
+    readonly property int _duration: _direct ? AppMotion.directPushDuration : AppMotion.routeTransition.duration
+    readonly property int _enterEasing: _direct ? Easing.Linear : AppMotion.routeTransition.enterEasing
+    readonly property int _exitEasing: _direct ? Easing.Linear : AppMotion.routeTransition.exitEasing
 
-    StackView {
-        id: stack
+    // The stack, for tests.
+    property alias stackView: stack
+
+    MqttLifecycleBinder {
         anchors.fill: parent
-        visible: FirstFrameGate.released
 
-        pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 280 } }
-        pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 1; duration: 280 } }
-        popEnter: Transition { NumberAnimation { property: "opacity"; from: 1; to: 1; duration: 280 } }
-        popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 280 } }
-        replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 280 } }
-        replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 280 } }
+        ProfileSetupResumeListener {
+            anchors.fill: parent
+
+            DeepLinkAppBootstrap {
+                anchors.fill: parent
+
+                Item {
+                    anchors.fill: parent
+
+                    StackView {
+                        id: stack
+                        anchors.fill: parent
+                        visible: FirstFrameGate.released
+
+                        // The new page fades in over the old one, which stays
+                        // in place until the fade is over.
+                        pushEnter: Transition {
+                            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: root._duration; easing.type: root._enterEasing }
+                        }
+                        pushExit: Transition {
+                            PauseAnimation { duration: root._duration }
+                        }
+                        replaceEnter: Transition {
+                            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: root._duration; easing.type: root._enterEasing }
+                        }
+                        replaceExit: Transition {
+                            PauseAnimation { duration: root._duration }
+                        }
+                        // Going back, the top page fades out over the one below.
+                        popEnter: Transition {
+                            PropertyAction { property: "opacity"; value: 1 }
+                        }
+                        popExit: Transition {
+                            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: root._duration; easing.type: root._exitEasing }
+                        }
+                    }
+
+                    RobotUserBackgroundLabel {
+                        anchors.fill: parent
+                    }
+                }
+            }
+        }
     }
 
     Connections {
         target: Router
-        function onPushed(page) { stack.push(root.componentFor(page.screen), { page: page }) }
-        function onReplaced(page) { stack.replace(root.componentFor(page.screen), { page: page }) }
-        function onResetTo(page) {
-            stack.clear(StackView.Immediate)
-            stack.push(root.componentFor(page.screen), { page: page }, StackView.Immediate)
+        function onPushed(page) {
+            root._direct = page.direct
+            stack.push(AppRoutes.screenUrl(page.screen), { page: page })
         }
-        function onPopped() { stack.pop() }
+        function onReplaced(page) {
+            root._direct = page.direct
+            stack.replace(AppRoutes.screenUrl(page.screen), { page: page })
+        }
+        function onResetTo(page) {
+            root._direct = page.direct
+            stack.replace(null, AppRoutes.screenUrl(page.screen), { page: page })
+        }
+        function onPopped() {
+            root._direct = stack.currentItem && stack.currentItem.page ? stack.currentItem.page.direct : false
+            stack.pop()
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "system_keychain.h"
+#include "wait_for.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,22 +8,18 @@
 namespace {
 enum class Outcome { Done, KeychainFailure, OtherFailure };
 
-// QCoro::waitFor never returns when the task throws, so failures are caught
-// inside a task of our own and handed back as a value.
 template<typename T>
 Outcome outcomeOf(QCoro::Task<T> task)
 {
-    return QCoro::waitFor([](QCoro::Task<T> t) -> QCoro::Task<Outcome> {
-        try {
-            co_await std::move(t);
-        } catch (const KeychainError &error) {
-            qInfo("keychain refused: %s", error.what());
-            co_return Outcome::KeychainFailure;
-        } catch (...) {
-            co_return Outcome::OtherFailure;
-        }
-        co_return Outcome::Done;
-    }(std::move(task)));
+    try {
+        waitForTask(std::move(task));
+    } catch (const KeychainError &error) {
+        qInfo("keychain refused: %s", error.what());
+        return Outcome::KeychainFailure;
+    } catch (...) {
+        return Outcome::OtherFailure;
+    }
+    return Outcome::Done;
 }
 }
 
@@ -40,11 +37,11 @@ private Q_SLOTS:
         if (written == Outcome::KeychainFailure)
             QSKIP("no keychain service here");
         QCOMPARE(written, Outcome::Done);
-        QCOMPARE(QCoro::waitFor(keychain.read(key)).value_or(QString()), QStringLiteral("مقدار-1"));
-        QCoro::waitFor(keychain.remove(key));
-        QVERIFY(!QCoro::waitFor(keychain.read(key)));
+        QCOMPARE(waitForTask(keychain.read(key)).value_or(QString()), QStringLiteral("مقدار-1"));
+        waitForTask(keychain.remove(key));
+        QVERIFY(!waitForTask(keychain.read(key)));
         // Deleting what is not there is not a failure.
-        QCoro::waitFor(keychain.remove(key));
+        waitForTask(keychain.remove(key));
     }
 
 #ifdef Q_OS_LINUX

@@ -199,7 +199,7 @@ AccountSummary accountSummaryFromSubscription(const QVariant &body)
     if (const auto max = planMaxDownloads(asJsonMap(sub->value(QStringLiteral("plan")))))
         summary.downloadMax = QString::number(*max);
     if (const auto expiry = subscriptionExpiry(*sub))
-        summary.expiryIso = expiry->toString(Qt::ISODateWithMs);
+        summary.expiryIso = toLocalIso(*expiry);
     summary.active = isSubscriptionActive(*sub);
     return summary;
 }

@@ -3,6 +3,7 @@
 #include "core/api/subscription_payload.h"
 #include "core/services/streaming_entitlement.h"
 #include "core/services/user_info_service.h"
+#include "core/utils/flexible_date.h"
 #include "async.h"
 #include "debug_log.h"
 #include "key_value_store.h"
@@ -18,6 +19,10 @@ const QString quotaKeys[] = {
 QString downloadMaxText(std::optional<qint64> max)
 {
     return max && *max >= 1 ? QString::number(*max) : QString::number(V2AuthService::defaultDownloadMax);
+}
+QString statusText(bool active)
+{
+    return active ? QStringLiteral("premium") : QStringLiteral("free");
 }
 } // namespace
 
@@ -67,7 +72,7 @@ QCoro::Task<> V2AuthService::applyEntitlements(QVariant body)
     const bool direct = subscriptionHasDirectDownload(*sub);
 
     auto &store = KeyValueStore::instance();
-    store.write(QStringLiteral("user_status"), active ? QStringLiteral("premium") : QStringLiteral("free"));
+    store.write(QStringLiteral("user_status"), statusText(active));
     store.write(QStringLiteral("is_premium"), active);
     store.write(QStringLiteral("has_direct_download"), direct);
 
@@ -75,7 +80,7 @@ QCoro::Task<> V2AuthService::applyEntitlements(QVariant body)
     // fall back to the same default.
     store.write(QStringLiteral("download_max"), downloadMaxText(max));
     if (active && expiry) {
-        co_await storePremiumExpiry(expiry->toString(Qt::ISODateWithMs));
+        co_await storePremiumExpiry(toLocalIso(*expiry));
         co_await writeQuotaCounters(quota);
     } else {
         store.remove(QStringLiteral("time_out_premium"));
@@ -87,7 +92,9 @@ QCoro::Task<> V2AuthService::writeQuotaCounters(std::optional<QVariantMap> quota
 {
     auto &store = KeyValueStore::instance();
     for (const QString &key : quotaKeys) {
-        const qint64 value = quota ? intOrNull(quota->value(key)).value_or(0) : 0;
+        qint64 value = 0;
+        if (quota)
+            value = intOrNull(quota->value(key)).value_or(0);
         store.write(key, QString::number(value));
     }
     co_return;

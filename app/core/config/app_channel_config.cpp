@@ -1,6 +1,6 @@
 #include "app_channel_config.h"
 
-#include "key_value_store.h"
+#include "core/services/local_store.h"
 
 namespace {
 QString g_testChannel;
@@ -16,19 +16,19 @@ void AppChannelConfig::setBuildChannelForTest(const QString &channel) { g_testCh
 
 QCoro::Task<> AppChannelConfig::resolve(QString appName)
 {
-    auto &store = KeyValueStore::instance();
     const QString build = buildChannel();
     QString stored;
-    const QVariant raw = store.read(QStringLiteral("native_app_channel"));
+    const QVariant raw = localStoreRead(QStringLiteral("native_app_channel"));
     if (raw.typeId() == QMetaType::QString) {
         stored = raw.toString().trimmed().toLower();
         if (stored != QLatin1String("store") && stored != QLatin1String("full"))
             stored.clear();
     }
     if (build == QLatin1String("store") || stored == QLatin1String("store")) {
-        store.write(QStringLiteral("runtime_is_store_build"), true);
+        co_await localStoreWrite(QStringLiteral("runtime_is_store_build"), true);
     } else if (build == QLatin1String("full")) {
-        store.write(QStringLiteral("runtime_is_store_build"), appName.contains(QStringLiteral("نمایشی")));
+        // The demo edition of the full build carries this word in its name.
+        co_await localStoreWrite(QStringLiteral("runtime_is_store_build"),
+                                 appName.contains(QStringLiteral("نمایشی")));
     }
-    co_return;
 }

@@ -2,7 +2,29 @@
 
 #include "router.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 namespace {
+// The arguments as a map; an empty map when they are not one.
+QVariantMap argumentsMap(const RouteMatch &match)
+{
+    switch (match.arguments.typeId()) {
+    case QMetaType::QVariantMap:
+        return match.arguments.toMap();
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const QVariantHash hash = match.arguments.toHash();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+// The text form of a value; "" when absent or null.
 QString textOf(const QVariantMap &map, const QString &key)
 {
     const QVariant v = map.value(key);
@@ -11,92 +33,119 @@ QString textOf(const QVariantMap &map, const QString &key)
     return v.toString();
 }
 
-QVariantMap argumentsMap(const RouteMatch &match)
+QVariantMap none(const RouteMatch &) { return {}; }
+
+QVariantMap domainAddressingArguments(const RouteMatch &m)
 {
-    return match.arguments.typeId() == QMetaType::QVariantMap ? match.arguments.toMap() : QVariantMap();
+    const QVariant flag = argumentsMap(m).value(QStringLiteral("isFirstLaunch"));
+    const bool first = flag.typeId() == QMetaType::Bool && flag.toBool();
+    return QVariantMap{{QStringLiteral("isFirstLaunch"), first}};
 }
 
-QVariantMap none(const RouteMatch &) { return {}; }
+QVariantMap photoViewerArguments(const RouteMatch &m)
+{
+    const QVariantMap args = argumentsMap(m);
+    QVariantMap out{{QStringLiteral("photoUrl"), textOf(args, QStringLiteral("photoUrl"))}};
+    const QVariant heroTag = args.value(QStringLiteral("heroTag"));
+    if (heroTag.isValid() && !heroTag.isNull())
+        out.insert(QStringLiteral("heroTag"), heroTag.toString());
+    return out;
+}
+
+QVariantMap artistArguments(const RouteMatch &m)
+{
+    const QVariantMap args = argumentsMap(m);
+    return QVariantMap{{QStringLiteral("page"), textOf(args, QStringLiteral("page"))},
+                       {QStringLiteral("artistItemData"), args.value(QStringLiteral("artistItemData"))}};
+}
+
+QVariantMap playListArguments(const RouteMatch &m)
+{
+    const QVariantMap args = argumentsMap(m);
+    QVariantMap out;
+    for (const char *key : {"homeCatagoryItemID", "type", "title", "collectionSlug", "backGroundImage"})
+        out.insert(QLatin1String(key), textOf(args, QLatin1String(key)));
+    // A video-type value (movie, serial or both) in its text or enum form;
+    // anything else counts as both.
+    const QVariant given = args.value(QStringLiteral("videoType"));
+    const bool textual = given.typeId() == QMetaType::QString
+                         || (given.metaType().flags() & QMetaType::IsEnumeration);
+    const QString videoType = textual ? given.toString() : QString();
+    const bool known = videoType == QLatin1String("movie") || videoType == QLatin1String("serial")
+                       || videoType == QLatin1String("both");
+    out.insert(QStringLiteral("videoType"), known ? videoType : QStringLiteral("both"));
+    return out;
+}
+
+QVariantMap zhannerDetailArguments(const RouteMatch &m)
+{
+    const QVariantList list = m.arguments.typeId() == QMetaType::QVariantList ? m.arguments.toList() : QVariantList();
+    return QVariantMap{{QStringLiteral("zhanner"), list.value(0)}, {QStringLiteral("title"), list.value(1).toString()}};
+}
+
+QVariantMap listKind(const QString &kind) { return QVariantMap{{QStringLiteral("kind"), kind}}; }
+
+QVariantMap watchPartyJoinArguments(const RouteMatch &m)
+{
+    QVariantMap out;
+    const QVariant code = m.params.value(QStringLiteral("code"));
+    if (code.isValid())
+        out.insert(QStringLiteral("code"), code.toString());
+    return out;
+}
+
+QVariantMap watchPartyWatchArguments(const RouteMatch &m)
+{
+    return QVariantMap{{QStringLiteral("id"), m.params.value(QStringLiteral("id")).toString()}};
+}
 } // namespace
 
-void registerAppRoutes(Router &router)
+std::vector<RouteDefinition> appRouteTable()
 {
     using namespace AppRoutes;
-    std::vector<RouteDefinition> routes = {
-        {splash, QStringLiteral("SplashScreen"), none},
-        {search, QStringLiteral("SearchPage"), none},
-        {ai, QStringLiteral("AiAssistantPage"), none},
-        {home, QStringLiteral("HomeScreen"), none},
-        {onboard, QStringLiteral("ObBoardingScreen"), none},
-        {storeAccessGate, QStringLiteral("StoreAccessGateScreen"), none},
-        {domainAddressing, QStringLiteral("DomainAddressingScreen"),
-         [](const RouteMatch &m) {
-             const QVariant flag = argumentsMap(m).value(QStringLiteral("isFirstLaunch"));
-             const bool first = flag.typeId() == QMetaType::Bool && flag.toBool();
-             return QVariantMap{{QStringLiteral("isFirstLaunch"), first}};
-         }},
-        {detail, QStringLiteral("DetailPage"), none},
-        {video, QStringLiteral("VideoPlayerRoute"), none},
-        {photoViewer, QStringLiteral("PhotoViewer"),
-         [](const RouteMatch &m) {
-             const QVariantMap args = argumentsMap(m);
-             QVariantMap out{{QStringLiteral("photoUrl"), textOf(args, QStringLiteral("photoUrl"))}};
-             if (args.contains(QStringLiteral("heroTag")))
-                 out.insert(QStringLiteral("heroTag"), textOf(args, QStringLiteral("heroTag")));
-             return out;
-         }},
-        {artist, QStringLiteral("ArtistPage"),
-         [](const RouteMatch &m) {
-             const QVariantMap args = argumentsMap(m);
-             return QVariantMap{{QStringLiteral("page"), textOf(args, QStringLiteral("page"))},
-                                {QStringLiteral("artistItemData"), args.value(QStringLiteral("artistItemData"))}};
-         }},
-        {artistList, QStringLiteral("ArtistList"), none},
-        {playList, QStringLiteral("PlayListScreen"),
-         [](const RouteMatch &m) {
-             const QVariantMap args = argumentsMap(m);
-             QVariantMap out;
-             for (const char *key : {"homeCatagoryItemID", "type", "title", "collectionSlug", "backGroundImage"})
-                 out.insert(QLatin1String(key), textOf(args, QLatin1String(key)));
-             const QString videoType = textOf(args, QStringLiteral("videoType"));
-             const bool known = videoType == QLatin1String("movie") || videoType == QLatin1String("serial")
-                                || videoType == QLatin1String("both");
-             out.insert(QStringLiteral("videoType"), known ? videoType : QStringLiteral("both"));
-             return out;
-         }},
-        {zhannerDetail, QStringLiteral("ZhannerDetail"),
-         [](const RouteMatch &m) {
-             const QVariantList list = m.arguments.toList();
-             return QVariantMap{{QStringLiteral("zhanner"), list.value(0)},
-                                {QStringLiteral("title"), list.value(1).toString()}};
-         }},
-        {genreDetail, QStringLiteral("GenreDetailPage"), none},
-        {loginScreen, QStringLiteral("LoginScreen"), none},
-        {creditPurchase, QStringLiteral("CreditPurchasePage"), none},
-        {notificationPreferences, QStringLiteral("NotificationPreferencesPage"), none},
-        {profileChoose, QStringLiteral("ProfileChoosePage"), none},
-        {profileCreate, QStringLiteral("ProfileCreatePage"), none},
-        {profileManage, QStringLiteral("ProfileManagePage"), none},
-        {plans, QStringLiteral("PlanScreen"), none},
-        {addDevice, QStringLiteral("AddDeviceScreen"), none},
-        {matureContentSettings, QStringLiteral("MatureContentSettingsScreen"), none},
-        {watchHistory, QStringLiteral("LastPlayerScreen"), none},
-        {savedFavorites, QStringLiteral("SavedVideoScreen"),
-         [](const RouteMatch &) { return QVariantMap{{QStringLiteral("listKind"), QStringLiteral("favorite")}}; }},
-        {savedWatchlist, QStringLiteral("SavedVideoScreen"),
-         [](const RouteMatch &) { return QVariantMap{{QStringLiteral("listKind"), QStringLiteral("bookmark")}}; }},
-        {watchPartyJoin, QStringLiteral("WatchPartyJoinPage"),
-         [](const RouteMatch &m) {
-             QVariantMap out;
-             if (m.params.contains(QStringLiteral("code")))
-                 out.insert(QStringLiteral("code"), m.params.value(QStringLiteral("code")));
-             return out;
-         }},
-        {watchPartyLobby, QStringLiteral("WatchPartyLobbyPage"), none},
-        {watchPartyWatch, QStringLiteral("WatchPartyWatchPage"),
-         [](const RouteMatch &m) {
-             return QVariantMap{{QStringLiteral("id"), m.params.value(QStringLiteral("id")).toString()}};
-         }},
+    auto screen = [](const char *name) { return QString::fromLatin1(name); };
+    return {
+        {splash, screen("SplashScreen"), none},
+        {search, screen("SearchPage"), none},
+        {ai, screen("AiAssistantPage"), none},
+        {home, screen("HomeScreen"), none},
+        {onboard, screen("ObBoardingScreen"), none},
+        {storeAccessGate, screen("StoreAccessGateScreen"), none},
+        {domainAddressing, screen("DomainAddressingScreen"), domainAddressingArguments},
+        {detail, screen("DetailPage"), none},
+        {video, screen("VideoPlayerRoute"), none},
+        {photoViewer, screen("PhotoViewer"), photoViewerArguments},
+        {artist, screen("ArtistPage"), artistArguments},
+        {artistList, screen("ArtistList"), none},
+        {playList, screen("PlayListScreen"), playListArguments},
+        {zhannerDetail, screen("ZhannerDetail"), zhannerDetailArguments},
+        {genreDetail, screen("GenreDetailPage"), none},
+        {loginScreen, screen("LoginScreen"), none},
+        {creditPurchase, screen("CreditPurchasePage"), none},
+        {notificationPreferences, screen("NotificationPreferencesPage"), none},
+        {profileChoose, screen("ProfileChoosePage"), none},
+        {profileCreate, screen("ProfileCreatePage"), none},
+        {profileManage, screen("ProfileManagePage"), none},
+        {plans, screen("PlanScreen"), none},
+        {addDevice, screen("AddDeviceScreen"), none},
+        {matureContentSettings, screen("MatureContentSettingsScreen"), none},
+        {watchHistory, screen("LastPlayerScreen"), none},
+        {savedFavorites, screen("SavedVideoScreen"), [](const RouteMatch &) { return listKind(QStringLiteral("favorite")); }},
+        {savedWatchlist, screen("SavedVideoScreen"), [](const RouteMatch &) { return listKind(QStringLiteral("bookmark")); }},
+        {watchPartyJoin, screen("WatchPartyJoinPage"), watchPartyJoinArguments},
+        {watchPartyLobby, screen("WatchPartyLobbyPage"), none},
+        {watchPartyWatch, screen("WatchPartyWatchPage"), watchPartyWatchArguments},
     };
-    router.setRoutes(std::move(routes));
+}
+
+void registerAppRoutes(Router &router) { router.setRoutes(appRouteTable()); }
+
+QUrl AppRouteNames::screenUrl(const QString &screen) const
+{
+    // A screen is named by its QML type: letters, digits and underscores.
+    static const QRegularExpression typeName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString file = QStringLiteral("/Lunaveo/qml/%1.qml").arg(screen);
+    if (typeName.match(screen).hasMatch() && QFile::exists(QLatin1Char(':') + file))
+        return QUrl(QStringLiteral("qrc:") + file);
+    return QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml"));
 }

@@ -1,21 +1,29 @@
 import QtQuick
 import Lunaveo
 
-// A page for routes whose screens are not part of the app yet.
+// The page of a route whose screen is not part of the app yet: the route's
+// name on the window background, laid out right to left.
 Rectangle {
+    id: placeholder
     property var page: ({})
-    color: "#0A0A0A"
+    readonly property string routeName: page && page.name ? page.name : ""
+
+    color: Theme.background
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
     Component.onCompleted: FirstFrameGate.release()
 
     Text {
+        objectName: "routeName"
         anchors.centerIn: parent
-        text: page && page.name ? page.name : ""
-        color: "white"
-        font.family: "vazir"
-        font.pixelSize: 22
-        horizontalAlignment: Text.AlignRight
+        width: parent.width - 48
+        text: placeholder.routeName
+        textFormat: Text.PlainText
+        font: Theme.headlineMedium.font
+        color: Theme.headlineMedium.color
+        lineHeight: Theme.headlineMedium.lineHeight
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
     }
 }

@@ -2,9 +2,13 @@
 
 #include "debug_log.h"
 #include "dotenv.h"
-#include "key_value_store.h"
+#include "core/services/local_store.h"
 
 #include <QObject>
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 StartupHooks &StartupHooks::instance()
 {
@@ -27,6 +31,18 @@ QCoro::Task<> runStep(const StartupHooks::Step &step, const char *name)
     co_await step();
 }
 
+QString currentExceptionType()
+{
+    const std::type_info *type = abi::__cxa_current_exception_type();
+    if (!type)
+        return QStringLiteral("(unknown exception type)");
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type->name());
+    std::free(demangled);
+    return QStringLiteral("thrown as ") + name;
+}
+
 void callStep(const StartupHooks::Call &call, const char *name)
 {
     if (!call)
@@ -39,7 +55,7 @@ bool useV2Api()
 {
     if (const auto env = envValue(QStringLiteral("USE_V2_API")))
         return env->trimmed().toLower() == QLatin1String("true") || *env == QLatin1String("1");
-    const QVariant stored = KeyValueStore::instance().read(QStringLiteral("use_v2_api"));
+    const QVariant stored = localStoreRead(QStringLiteral("use_v2_api"));
     if (stored.isValid()) {
         if (stored.typeId() == QMetaType::Bool)
             return stored.toBool();
@@ -132,8 +148,10 @@ QCoro::Task<> AppStartup::run()
                 callStep(hooks.syncPremiumAds, "PremiumAdsConfig.sync");
                 callStep(hooks.prefetchHomeLayout, "prefetchHomeLayout");
             } catch (...) {
+                // C++ exceptions carry no stack; the thrown type is the
+                // closest trace there is.
                 logWarning(QStringLiteral("v2 bootstrap failed: ") + describeException(std::current_exception())
-                           + QStringLiteral("\n") + QStringLiteral("(no stack trace)"));
+                           + QStringLiteral("\n") + currentExceptionType());
             }
         }
     } catch (...) {

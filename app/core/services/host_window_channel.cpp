@@ -14,6 +14,9 @@ QCoro::Task<> applyMacOSDesktopFrame()
 
 QCoro::Task<> removeNativeSplash()
 {
+    co_await applyMacOSDesktopFrame();
+    // The release does not wait for the host: without a host the app still shows.
+    releaseFirstFrame();
     try {
         co_await ChannelRegistry::instance().invoke(HostChannels::splash, QStringLiteral("remove"));
     } catch (...) {

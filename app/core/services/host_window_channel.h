@@ -16,7 +16,8 @@ inline const QString splash = QStringLiteral("lunaveo/macos_splash");
 
 // Asks the host for the centred desktop frame; every error is swallowed.
 QCoro::Task<> applyMacOSDesktopFrame();
-// Asks the host to remove its splash overlay; errors are swallowed.
+// Re-applies the desktop frame, lets the first frame through, then asks the
+// host to remove its splash overlay; errors are swallowed.
 QCoro::Task<> removeNativeSplash();
 
 // The app's first frame is held back until the first screen releases it.

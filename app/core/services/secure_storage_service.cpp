@@ -127,8 +127,12 @@ QCoro::Task<> SecureStorageService::saveAccessToken(QString token)
 
 QCoro::Task<std::optional<QString>> SecureStorageService::keychainRead(QString key)
 {
-    if (const auto it = m_memoryCopy.constFind(key); it != m_memoryCopy.constEnd())
-        co_return it.value().isEmpty() ? std::nullopt : std::optional<QString>(it.value());
+    if (const auto it = m_memoryCopy.constFind(key); it != m_memoryCopy.constEnd()) {
+        std::optional<QString> copy;
+        if (!it.value().isEmpty())
+            copy = it.value();
+        co_return copy;
+    }
     auto keychain = m_keychain;
     try {
         const std::optional<QString> value = co_await keychain->read(key);

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "features/feature_login_screen/data/models/streaming_entitlement_diagnosis.h"
+
 #include <QVariant>
 
 #include <optional>
 
-// Whether a "/subscription" answer allows streaming.
-struct StreamingEntitlementDiagnosis
-{
-    bool allowed = false;
-};
-
-// Active subscriptions stream unless their plan is a download-only plan.
+// Whether a "/subscription" answer allows streaming: active subscriptions
+// stream unless their plan is a download-only plan. The other fields say why,
+// for the logs.
 StreamingEntitlementDiagnosis diagnoseStreamingEntitlement(const QVariant &body);
 
 // The process-wide flag of whether the last known subscription allows

@@ -17,6 +17,15 @@ bool isTrue(const QVariant &value)
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
+// An absent field of the answer removes what was stored.
+void storeText(const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        KeyValueStore::instance().write(key, *value);
+    else
+        KeyValueStore::instance().remove(key);
+}
+
 QString storedText(const QString &key)
 {
     const QVariant value = KeyValueStore::instance().read(key);
@@ -77,18 +86,24 @@ QCoro::Task<bool> UserSessionService::refreshLegacy()
     const QString userAuth = storedText(QStringLiteral("user_auth"));
     if (userTag.isEmpty() || userAuth.isEmpty() || !m_legacyLogin)
         co_return false;
+    UserLoginParams params;
+    params.userTag = userTag;
+    params.userAuth = userAuth;
     const LegacyLogin login = m_legacyLogin;
-    const std::optional<PremiumLoginResult> user = co_await login(userTag, userAuth);
+    const DataState<UserLoginModel> answer = co_await login(params);
+    const std::optional<UserLoginModel> user = answer.data();
     if (!user)
         co_return false;
-    auto &store = KeyValueStore::instance();
-    store.write(QStringLiteral("user_tag"), user->userTag);
-    store.write(QStringLiteral("user_status"), user->userStatus);
-    store.write(QStringLiteral("fullName"), user->fullName);
-    co_await storePremiumExpiry(user->premiumExpiry);
-    store.write(QStringLiteral("download_max"), user->downloadMax);
-    if (user->userStatus != QLatin1String("premium"))
+    storeText(QStringLiteral("user_tag"), user->userTag);
+    storeText(QStringLiteral("user_status"), user->userStatus);
+    storeText(QStringLiteral("fullName"), user->fullName);
+    QVariant expiryText;
+    if (user->timeOutPremium)
+        expiryText = *user->timeOutPremium;
+    co_await storePremiumExpiry(expiryText);
+    storeText(QStringLiteral("download_max"), user->downloadMax);
+    if (user->userStatus.value_or(QString()) != QLatin1String("premium"))
         co_return false;
-    const std::optional<QDateTime> expiry = parseFlexibleDate(user->premiumExpiry);
+    const std::optional<QDateTime> expiry = parseFlexibleDate(expiryText);
     co_return expiry && *expiry > Clock::instance().now();
 }

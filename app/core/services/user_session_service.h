@@ -1,22 +1,14 @@
 #pragma once
 
+#include "core/resources/data_state.h"
+#include "features/feature_login_screen/data/models/user_login_model.h"
+#include "features/feature_login_screen/data/models/user_login_params.h"
+
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <optional>
-
-// What the legacy sign-in answers about the user when asked again with the
-// stored tag and auth: the fields the premium refresh stores.
-struct PremiumLoginResult
-{
-    QString userTag;
-    QString userStatus;
-    QString fullName;
-    QString premiumExpiry; // ISO-8601 text, may be empty
-    QString downloadMax;
-};
 
 // Keeps the premium flag the screens observe and refreshes it from the
 // server. Registered once, lazily, in the service registry.
@@ -26,9 +18,9 @@ class UserSessionService : public QObject
     Q_PROPERTY(bool premium READ premium NOTIFY premiumChanged)
 
 public:
-    // The legacy sign-in, asked with the stored user tag and user auth;
-    // absent when it failed. Supplied by the sign-in use case.
-    using LegacyLogin = std::function<QCoro::Task<std::optional<PremiumLoginResult>>(QString userTag, QString userAuth)>;
+    // The sign-in use case's log-in, which re-reads the account in legacy
+    // mode from the stored user tag and user auth.
+    using LegacyLogin = std::function<QCoro::Task<DataState<UserLoginModel>>(UserLoginParams params)>;
 
     explicit UserSessionService(LegacyLogin legacyLogin = {}, QObject *parent = nullptr);
 

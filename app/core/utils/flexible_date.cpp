@@ -1,39 +1,42 @@
-#include "flexible_date.h"
+#include <QRegularExpression>
+#include "core/utils/flexible_date.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QVariantHash>
+#include <QJsonDocument>
 #include <QVariantMap>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace {
-constexpr qint64 maxEpochMs = 8640000000000000LL;
-constexpr qint64 millisecondsAbove = 100000000000LL;
-constexpr qint64 secondsAbove = 1000000000LL;
 
-std::optional<QDateTime> fromEpochNumber(qint64 n)
+constexpr qint64 kMillisecondThreshold = 100000000000LL; // above: milliseconds
+constexpr qint64 kSecondThreshold = 1000000000LL;        // above: seconds
+constexpr qint64 kMaxEpochMs = 8640000000000000LL;
+
+std::optional<QDateTime> fromEpoch(qint64 n)
 {
     qint64 ms = 0;
-    if (n > millisecondsAbove)
+    if (n > kMillisecondThreshold)
         ms = n;
-    else if (n > secondsAbove)
+    else if (n > kSecondThreshold)
         ms = n * 1000;
     else
         return std::nullopt;
-    if (ms > maxEpochMs)
-        throw FlexibleDateRangeError("date value out of range: " + std::to_string(n));
+    if (ms > kMaxEpochMs)
+        throw std::range_error("epoch value outside the date range");
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
 }
 
-bool isIntegerType(int typeId)
+bool isIntegerType(const QVariant &value)
 {
-    switch (typeId) {
+    switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
         return true;
@@ -42,95 +45,125 @@ bool isIntegerType(int typeId)
     }
 }
 
-bool isFloatType(int typeId)
+bool isRealType(const QVariant &value)
 {
-    return typeId == QMetaType::Double || typeId == QMetaType::Float;
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
-std::optional<QDateTime> parseText(QString text)
+QString plainText(const QVariant &value)
 {
-    text = text.trimmed();
-    if (text.isEmpty() || text == QLatin1String("{}") || text == QLatin1String("null"))
-        return std::nullopt;
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        const int blank = text.indexOf(QLatin1Char(' '));
-        if (blank >= 0) {
-            text[blank] = QLatin1Char('T');
-            parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-        }
-    }
-    if (!parsed.isValid())
-        return std::nullopt;
-    if (parsed.timeSpec() != Qt::LocalTime)
-        parsed = parsed.toLocalTime();
-    return parsed;
+    if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList)
+        return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    return value.toString();
 }
 
-std::optional<QDateTime> parseMap(const QVariantMap &map)
-{
-    static const char *const keys[] = {"expiresAt", "expires_at", "currentPeriodEnd", "current_period_end",
-                                       "expiresAtIso"};
-    for (const char *key : keys) {
-        const auto it = map.constFind(QLatin1String(key));
-        if (it == map.constEnd())
-            continue;
-        if (auto parsed = parseFlexibleDate(it.value()))
-            return parsed;
-    }
-    return std::nullopt;
-}
 } // namespace
+
+std::optional<QDateTime> parseIsoDateTime(const QString &value)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+        "( ?[zZ]| ?([-+])(\\d\\d)(?::?(\\d\\d))?)?)?\\z"));
+    const QRegularExpressionMatch m = pattern.match(value);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    const QString fraction = m.captured(7);
+    const int ms = fraction.isEmpty() ? 0 : fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime time(hour, minute, second, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    if (m.captured(8).isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    QDateTime utc(date, time, Qt::UTC);
+    if (!m.captured(9).isEmpty()) {
+        const int offsetMinutes = m.captured(10).toInt() * 60 + m.captured(11).toInt();
+        const int sign = m.captured(9) == QLatin1String("-") ? -1 : 1;
+        utc = utc.addSecs(-qint64(sign) * offsetMinutes * 60);
+    }
+    return utc;
+}
+
+QString toLocalIso(const QDateTime &value)
+{
+    return value.toLocalTime().toString(Qt::ISODateWithMs);
+}
 
 std::optional<QDateTime> parseFlexibleDate(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    const int type = value.typeId();
-    if (type == QMetaType::QDateTime) {
-        const QDateTime dateTime = value.toDateTime();
-        return dateTime.isValid() ? std::optional<QDateTime>(dateTime) : std::nullopt;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime date = value.toDateTime();
+        return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
     }
-    if (isIntegerType(type))
-        return fromEpochNumber(value.toLongLong());
-    if (type == QMetaType::ULongLong) {
-        const qulonglong n = value.toULongLong();
-        if (n > qulonglong(maxEpochMs))
-            throw FlexibleDateRangeError("date value out of range: " + std::to_string(n));
-        return fromEpochNumber(qint64(n));
-    }
-    if (isFloatType(type)) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d))
-            throw FlexibleDateRangeError("date value is not a finite number");
-        if (d <= double(secondsAbove))
+    if (isIntegerType(value))
+        return fromEpoch(value.toLongLong());
+    if (isRealType(value)) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
             return std::nullopt;
-        if (d > double(maxEpochMs))
-            throw FlexibleDateRangeError("date value out of range: " + std::to_string(value.toDouble()));
-        return fromEpochNumber(qint64(d));
+        if (number <= double(kSecondThreshold))
+            return std::nullopt;
+        if (number > double(kMaxEpochMs))
+            throw std::range_error("epoch value outside the date range");
+        return fromEpoch(static_cast<qint64>(std::trunc(number)));
     }
-    if (type == QMetaType::QVariantMap)
-        return parseMap(value.toMap());
-    if (type == QMetaType::QVariantHash) {
-        const QVariantHash hash = value.toHash();
-        QVariantMap map;
-        for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
-            map.insert(it.key(), it.value());
-        return parseMap(map);
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (const char *key : {"expiresAt", "expires_at", "currentPeriodEnd", "current_period_end", "expiresAtIso"}) {
+            const auto it = map.constFind(QString::fromLatin1(key));
+            if (it == map.constEnd())
+                continue;
+            if (auto date = parseFlexibleDate(it.value()))
+                return date;
+        }
+        return std::nullopt;
     }
-    if (type == QMetaType::QJsonObject)
-        return parseMap(value.toJsonObject().toVariantMap());
-    if (type == QMetaType::QJsonValue) {
-        const QJsonValue json = value.toJsonValue();
-        return json.isNull() || json.isUndefined() ? std::nullopt : parseFlexibleDate(json.toVariant());
+    const QString text = plainText(value).trimmed();
+    if (text.isEmpty() || text == QLatin1String("{}") || text == QLatin1String("null"))
+        return std::nullopt;
+    std::optional<QDateTime> date = parseIsoDateTime(text);
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    if (!date && blank >= 0) {
+        QString retried = text;
+        retried[blank] = QLatin1Char('T');
+        date = parseIsoDateTime(retried);
     }
-    return parseText(value.toString());
+    // A zoned text comes back in local time; a text without zone is local.
+    if (date && date->timeSpec() != Qt::LocalTime)
+        date = date->toLocalTime();
+    return date;
+}
+
+std::optional<QDateTime> parseFlexibleDate(const QJsonValue &value)
+{
+    // JSON integers arrive as 64-bit integers, fractions as doubles.
+    if (value.isDouble()) {
+        const qint64 whole = value.toInteger(std::numeric_limits<qint64>::min());
+        if (whole != std::numeric_limits<qint64>::min())
+            return parseFlexibleDate(QVariant(whole));
+        return parseFlexibleDate(QVariant(value.toDouble()));
+    }
+    return parseFlexibleDate(value.toVariant());
 }
 
 std::optional<QString> flexibleDateToIso(const QVariant &value)
 {
-    const std::optional<QDateTime> parsed = parseFlexibleDate(value);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->toString(Qt::ISODateWithMs);
+    if (auto date = parseFlexibleDate(value))
+        return toLocalIso(*date);
+    return std::nullopt;
+}
+
+std::optional<QString> flexibleDateToIso(const QJsonValue &value)
+{
+    if (auto date = parseFlexibleDate(value))
+        return toLocalIso(*date);
+    return std::nullopt;
 }

@@ -1,12 +1,14 @@
 #include "core/api/subscription_payload.h"
 #include "core/api/v2_auth_service.h"
 #include "core/services/streaming_entitlement.h"
-#include "fixed_clock.h"
+#include "fake_clock.h"
 #include "temp_key_value_store.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
+#include "wait_for.h"
+
 #include <QCoro/QCoroTask>
 
 #include <ctime>
@@ -71,7 +73,7 @@ class TestSubscriptionEntitlements : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempKeyValueStore> m_store;
-    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<FakeClock> m_clock;
 
 private Q_SLOTS:
     void initTestCase()
@@ -83,7 +85,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<TempKeyValueStore>();
-        m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2025, 1, 15), QTime(0, 0), Qt::UTC));
+        m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 1, 15), QTime(0, 0), Qt::UTC));
         setLastStreamingEntitlement(std::nullopt);
         V2AuthService::setSubscriptionRequest({});
         writeStaleEntitlements();
@@ -145,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QString, downloadMax);
         QFETCH(QString, quotas);
 
-        QCoro::waitFor(V2AuthService::applyEntitlements(body));
+        waitForTask(V2AuthService::applyEntitlements(body));
         auto &store = KeyValueStore::instance();
         QCOMPARE(store.read(QStringLiteral("user_status")), QVariant(status));
         QCOMPARE(store.read(QStringLiteral("is_premium")), QVariant(premium));
@@ -158,21 +160,31 @@ private Q_SLOTS:
     void streamingDiagnosis_data()
     {
         QTest::addColumn<QVariant>("body");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("active plan") << answer("data_active_with_expiry") << true;
-        QTest::newRow("active plan without stream count") << answer("result_active_without_expiry") << true;
-        QTest::newRow("download-only plan") << answer("download_only_active") << false;
-        QTest::newRow("download plan with a stream") << answer("download_plan_with_streams") << true;
-        QTest::newRow("cancelled") << answer("cancelled") << false;
-        QTest::newRow("grace without expiry") << answer("grace_without_expiry") << false;
-        QTest::newRow("nothing") << QVariant() << false;
+        QTest::addColumn<bool>("entitled");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("active plan") << answer("data_active_with_expiry") << true << "";
+        QTest::newRow("active plan without stream count") << answer("result_active_without_expiry") << true << "";
+        QTest::newRow("download-only plan") << answer("download_only_active") << false << "plan_adm_or_non_streaming";
+        QTest::newRow("download plan with a stream") << answer("download_plan_with_streams") << true << "";
+        QTest::newRow("cancelled") << answer("cancelled") << false << "status=cancelled,expires_in_future,plan_missing";
+        QTest::newRow("grace without expiry")
+            << answer("grace_without_expiry") << false << "status=grace_period,no_expiresAt,plan_streaming_but_inactive_flag";
+        QTest::newRow("expired download plan")
+            << QVariant(QVariantMap{{QStringLiteral("status"), QStringLiteral("active")},
+                                    {QStringLiteral("expires_at"), QStringLiteral("2024-01-01T00:00:00Z")},
+                                    {QStringLiteral("plan"), QVariantMap{{QStringLiteral("slug"), QStringLiteral("adm")}}}})
+            << false << "status=active,expired,plan_not_streaming";
+        QTest::newRow("nothing") << QVariant() << false << "no_subscription_payload";
     }
 
     void streamingDiagnosis()
     {
         QFETCH(QVariant, body);
-        QFETCH(bool, allowed);
-        QCOMPARE(diagnoseStreamingEntitlement(body).allowed, allowed);
+        QFETCH(bool, entitled);
+        QFETCH(QString, reason);
+        const StreamingEntitlementDiagnosis diagnosis = diagnoseStreamingEntitlement(body);
+        QCOMPARE(diagnosis.entitled, entitled);
+        QCOMPARE(diagnosis.reason, reason);
     }
 
     void syncWritesEntitlementsAndStreamingFlag()
@@ -182,7 +194,7 @@ private Q_SLOTS:
             ++requests;
             co_return answer("download_only_active");
         });
-        QCoro::waitFor(V2AuthService::syncSubscription());
+        waitForTask(V2AuthService::syncSubscription());
         QCOMPARE(requests, 1);
         // Active, so premium, yet the plan does not stream.
         QCOMPARE(KeyValueStore::instance().read(QStringLiteral("is_premium")), QVariant(true));
@@ -196,7 +208,7 @@ private Q_SLOTS:
             throw std::runtime_error("connection refused");
             co_return QVariant();
         });
-        QCoro::waitFor(V2AuthService::syncSubscription());
+        waitForTask(V2AuthService::syncSubscription());
         QCOMPARE(text("download_max"), QStringLiteral("77"));
         QCOMPARE(text("time_out_premium"), QStringLiteral("2030-01-01T00:00:00.000"));
         QCOMPARE(quotas(), QStringLiteral("999,999,999,999"));
@@ -204,7 +216,7 @@ private Q_SLOTS:
 
         // No v2 client at all is a failure of the same kind.
         V2AuthService::setSubscriptionRequest({});
-        QCoro::waitFor(V2AuthService::syncSubscription());
+        waitForTask(V2AuthService::syncSubscription());
         QCOMPARE(text("download_max"), QStringLiteral("77"));
     }
 
@@ -214,7 +226,7 @@ private Q_SLOTS:
                           QVariantMap{{QStringLiteral("status"), QStringLiteral("active")},
                                       {QStringLiteral("expires_at"), 1e300}}}};
         V2AuthService::setSubscriptionRequest([body]() -> QCoro::Task<QVariant> { co_return body; });
-        QCoro::waitFor(V2AuthService::syncSubscription());
+        waitForTask(V2AuthService::syncSubscription());
         QCOMPARE(text("user_status"), QStringLiteral("premium"));
         QCOMPARE(text("download_max"), QStringLiteral("77"));
         QCOMPARE(quotas(), QStringLiteral("999,999,999,999"));

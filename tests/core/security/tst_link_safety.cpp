@@ -1,6 +1,8 @@
 #include "core/security/external_link_opener.h"
 #include "core/security/safe_external_url.h"
 
+#include "wait_for.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,7 +89,7 @@ private Q_SLOTS:
     void openerGetsTheLinkAsItsOnlyArgument()
     {
         const QString link = QStringLiteral("https://github.com/a;b&c$(id)'x'?q=1&r=2");
-        QVERIFY(QCoro::waitFor(openSafeExternalUrl(link)));
+        QVERIFY(waitForTask(openSafeExternalUrl(link)));
         const QStringList runs = openerRuns();
         QCOMPARE(runs.size(), 1);
         const QStringList parts = runs.first().split(QLatin1Char('|'));
@@ -99,13 +101,13 @@ private Q_SLOTS:
 
     void refusedLinkShowsSecurityMessage()
     {
-        QVERIFY(!QCoro::waitFor(openSafeExternalUrl(QStringLiteral("https://example.com/page"))));
+        QVERIFY(!waitForTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"))));
         QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
         QVERIFY(openerRuns().isEmpty());
         QVERIFY(m_launched.isEmpty());
 
         m_messages.clear();
-        QVERIFY(!QCoro::waitFor(openSafeExternalUrl(QStringLiteral("https://example.com/page"), false)));
+        QVERIFY(!waitForTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"), false)));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -113,7 +115,7 @@ private Q_SLOTS:
     {
         openerExits(3);
         m_launcherSucceeds = true;
-        QVERIFY(QCoro::waitFor(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
+        QVERIFY(waitForTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
         QCOMPARE(openerRuns().size(), 1);
         QCOMPARE(m_launched.size(), 1);
         QVERIFY(m_messages.isEmpty());
@@ -122,7 +124,7 @@ private Q_SLOTS:
     void everythingFailingTriesOpenerTwiceThenReports()
     {
         openerExits(1);
-        QVERIFY(!QCoro::waitFor(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
+        QVERIFY(!waitForTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
         QCOMPARE(openerRuns().size(), 2);
         QCOMPARE(m_launched.size(), 1);
         QCOMPARE(m_messages, QStringList{QStringLiteral("خطا / باز کردن لینک انجام نشد.")});
@@ -131,22 +133,22 @@ private Q_SLOTS:
     void missingOpenerProgramIsAFailure()
     {
         ExternalLinkHooks::instance().openerProgram = m_dir.filePath(QStringLiteral("no-such-opener"));
-        QVERIFY(!QCoro::waitFor(openWithSystemOpener(QUrl(QStringLiteral("https://github.com/")))));
+        QVERIFY(!waitForTask(openWithSystemOpener(QUrl(QStringLiteral("https://github.com/")))));
     }
 
     void downloadLinks()
     {
-        QVERIFY(!QCoro::waitFor(openExternalDownloadUrl(QStringLiteral("not a link"))));
+        QVERIFY(!waitForTask(openExternalDownloadUrl(QStringLiteral("not a link"))));
         QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / آدرس دانلود معتبر نیست.")});
 
         m_messages.clear();
-        QVERIFY(!QCoro::waitFor(openExternalDownloadUrl(QStringLiteral("/relative/file.dmg"), false)));
+        QVERIFY(!waitForTask(openExternalDownloadUrl(QStringLiteral("/relative/file.dmg"), false)));
         QVERIFY(m_messages.isEmpty());
 
         // A link with a host goes through the safe opener and its allow-list.
-        QVERIFY(!QCoro::waitFor(openExternalDownloadUrl(QStringLiteral("https://downloads.example/app.dmg"))));
+        QVERIFY(!waitForTask(openExternalDownloadUrl(QStringLiteral("https://downloads.example/app.dmg"))));
         QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
-        QVERIFY(QCoro::waitFor(
+        QVERIFY(waitForTask(
             openExternalDownloadUrl(QStringLiteral(" https://objects.githubusercontent.com/r/app.dmg "))));
         QCOMPARE(openerRuns().size(), 1);
     }

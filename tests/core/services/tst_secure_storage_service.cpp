@@ -4,6 +4,7 @@
 #include "dotenv.h"
 #include "fake_keychain.h"
 #include "temp_key_value_store.h"
+#include "wait_for.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -18,7 +19,7 @@ const QString keychainKey = SecureStorageService::authTokenKey;
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return waitForTask(std::move(task));
 }
 
 std::shared_ptr<FakeKeychain> refusingKeychain()

@@ -4,7 +4,8 @@
 #include "core/services/user_session_service.h"
 #include "core/services/user_state_hooks.h"
 #include "dotenv.h"
-#include "fixed_clock.h"
+#include "fake_clock.h"
+#include "wait_for.h"
 #include "router.h"
 #include "temp_key_value_store.h"
 
@@ -39,7 +40,7 @@ class TestUserState : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempKeyValueStore> m_store;
-    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<FakeClock> m_clock;
 
     void useV2(bool on) { DotEnv::instance().set(QStringLiteral("USE_V2_API"), on ? "true" : "false"); }
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<TempKeyValueStore>();
-        m_clock = std::make_unique<FixedClock>(now);
+        m_clock = std::make_unique<FakeClock>(now);
         DotEnv::instance().clear();
         UserStateHooks::instance().reset();
         V2AuthService::setSubscriptionRequest({});
@@ -135,7 +136,7 @@ private Q_SLOTS:
         if (count.isValid())
             write("downloaded_item", count);
         write("is_premium", premium);
-        QCoro::waitFor(UserInfoService::decrementDownloadedItems());
+        waitForTask(UserInfoService::decrementDownloadedItems());
         QCOMPARE(stored("downloaded_item"), after);
     }
 
@@ -203,9 +204,9 @@ private Q_SLOTS:
 
     void storePremiumExpiry()
     {
-        QCoro::waitFor(::storePremiumExpiry(QStringLiteral("2025-03-01 08:00:00")));
+        waitForTask(::storePremiumExpiry(QStringLiteral("2025-03-01 08:00:00")));
         QCOMPARE(stored("time_out_premium"), QVariant(QStringLiteral("2025-03-01T08:00:00.000")));
-        QCoro::waitFor(::storePremiumExpiry(QStringLiteral("null")));
+        waitForTask(::storePremiumExpiry(QStringLiteral("null")));
         QVERIFY(!KeyValueStore::instance().contains(QStringLiteral("time_out_premium")));
     }
 
@@ -220,7 +221,7 @@ private Q_SLOTS:
         UserSessionService session;
         QVERIFY(!session.premium());
         QSignalSpy changed(&session, &UserSessionService::premiumChanged);
-        QVERIFY(QCoro::waitFor(session.refreshPremium()));
+        QVERIFY(waitForTask(session.refreshPremium()));
         QVERIFY(session.premium());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(stored("user_status"), QVariant(QStringLiteral("premium")));
@@ -228,7 +229,7 @@ private Q_SLOTS:
         V2AuthService::setSubscriptionRequest([]() -> QCoro::Task<QVariant> {
             co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("expired")}};
         });
-        QVERIFY(!QCoro::waitFor(session.refreshPremium()));
+        QVERIFY(!waitForTask(session.refreshPremium()));
         QVERIFY(!session.premium());
         QCOMPARE(stored("is_premium"), QVariant(false));
     }
@@ -239,7 +240,7 @@ private Q_SLOTS:
         write("is_premium", true);
         UserSessionService session;
         QVERIFY(session.premium());
-        QVERIFY(!QCoro::waitFor(session.refreshPremium()));
+        QVERIFY(!waitForTask(session.refreshPremium()));
         QVERIFY(!session.premium());
         QCOMPARE(stored("is_premium"), QVariant(false));
     }
@@ -268,17 +269,23 @@ private Q_SLOTS:
         write("user_auth", QStringLiteral("09120000000"));
         write("is_premium", true);
         QStringList asked;
-        UserSessionService session([&](QString tag, QString auth) -> QCoro::Task<std::optional<PremiumLoginResult>> {
-            asked << tag << auth;
+        UserSessionService session([&](UserLoginParams params) -> QCoro::Task<DataState<UserLoginModel>> {
+            asked << params.userTag << params.userAuth << params.fullName << params.signInMethod;
             if (!answers)
-                co_return std::nullopt;
-            co_return PremiumLoginResult{QStringLiteral("tag-2"), status, QStringLiteral("نام کاربر"), expiry,
-                                         QStringLiteral("4")};
+                co_return DataFailed(QStringLiteral("خطا در ارتباط با سرور"));
+            UserLoginModel user;
+            user.userTag = QStringLiteral("tag-2");
+            user.userStatus = status;
+            user.fullName = QStringLiteral("نام کاربر");
+            if (!expiry.isEmpty())
+                user.timeOutPremium = expiry;
+            user.downloadMax = QStringLiteral("4");
+            co_return DataSuccess<UserLoginModel>{user};
         });
-        QCOMPARE(QCoro::waitFor(session.refreshPremium()), premium);
+        QCOMPARE(waitForTask(session.refreshPremium()), premium);
         QCOMPARE(session.premium(), premium);
         QCOMPARE(stored("is_premium"), QVariant(premium));
-        QCOMPARE(asked, (QStringList{QStringLiteral("tag-1"), QStringLiteral("09120000000")}));
+        QCOMPARE(asked, (QStringList{QStringLiteral("tag-1"), QStringLiteral("09120000000"), QString(), QString()}));
         if (answers) {
             QCOMPARE(stored("user_tag"), QVariant(QStringLiteral("tag-2")));
             QCOMPARE(stored("fullName"), QVariant(QStringLiteral("نام کاربر")));
@@ -292,11 +299,11 @@ private Q_SLOTS:
         useV2(false);
         write("user_tag", QStringLiteral("tag-1"));
         int calls = 0;
-        UserSessionService session([&calls](QString, QString) -> QCoro::Task<std::optional<PremiumLoginResult>> {
+        UserSessionService session([&calls](UserLoginParams) -> QCoro::Task<DataState<UserLoginModel>> {
             ++calls;
-            co_return std::nullopt;
+            co_return DataFailed(QString());
         });
-        QVERIFY(!QCoro::waitFor(session.refreshPremium()));
+        QVERIFY(!waitForTask(session.refreshPremium()));
         QCOMPARE(calls, 0);
     }
 };

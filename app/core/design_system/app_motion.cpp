@@ -1,0 +1,54 @@
+#include "app_motion.h"
+
+#include "desktop_animation_setting.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include <optional>
+
+namespace {
+// The environment's answer, when it gives one.
+std::optional<bool> reduceMotionFromEnvironment()
+{
+    if (!qEnvironmentVariableIsSet("LUNAVEO_REDUCE_MOTION"))
+        return std::nullopt;
+    const QString value = qEnvironmentVariable("LUNAVEO_REDUCE_MOTION").trimmed().toLower();
+    return value == QLatin1String("1") || value == QLatin1String("true") || value == QLatin1String("yes");
+}
+}
+
+AppMotion &AppMotion::instance()
+{
+    static AppMotion *motion = new AppMotion();
+    return *motion;
+}
+
+AppMotion *AppMotion::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+AppMotion::AppMotion(QObject *parent) : QObject(parent)
+{
+    auto &desktop = DesktopAnimationSetting::instance();
+    connect(&desktop, &DesktopAnimationSetting::changed, this, &AppMotion::reduceMotionChanged);
+}
+
+bool AppMotion::reduceMotion() const
+{
+    if (const auto fromEnv = reduceMotionFromEnvironment())
+        return *fromEnv;
+    return !DesktopAnimationSetting::instance().animationsEnabled();
+}
+
+AppRouteTransition AppMotion::routeTransition() const
+{
+    AppRouteTransition transition;
+    if (reduceMotion()) {
+        transition.animated = false;
+        transition.duration = 0;
+    }
+    return transition;
+}

@@ -1,0 +1,115 @@
+#include "core/media/poster_image_tier.h"
+
+#include "core/config/media_hosts.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+std::optional<int> posterTierDecodeWidth(PosterImageTier tier)
+{
+    switch (tier) {
+    case PosterImageTier::thumb: return 120;
+    case PosterImageTier::card: return 200;
+    case PosterImageTier::row: return 280;
+    case PosterImageTier::hero: return 720;
+    case PosterImageTier::full: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> posterTierDecodeHeight(PosterImageTier tier)
+{
+    const auto width = posterTierDecodeWidth(tier);
+    if (!width)
+        return std::nullopt;
+    return *width * 3 / 2;
+}
+
+int posterTierUrlSize(PosterImageTier tier)
+{
+    switch (tier) {
+    case PosterImageTier::thumb:
+    case PosterImageTier::card:
+    case PosterImageTier::row:
+        return 300;
+    case PosterImageTier::hero:
+    case PosterImageTier::full:
+        break;
+    }
+    return 600;
+}
+
+namespace {
+PosterUrls::FileBaseSource &fileBaseSource()
+{
+    static PosterUrls::FileBaseSource source;
+    return source;
+}
+
+QString withoutTrailingSlashes(QString text)
+{
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+}
+
+namespace PosterUrls {
+void setFileBaseSource(FileBaseSource source)
+{
+    fileBaseSource() = std::move(source);
+}
+
+QString fileBase()
+{
+    const auto &source = fileBaseSource();
+    return source ? source() : MediaHosts::defaultFileHost();
+}
+}
+
+bool isAbsoluteImageUrl(const QString &text)
+{
+    // Written for ECMAScript semantics: "$" is the very end of the text, "."
+    // is any character but a line terminator and "\s" is Unicode white space.
+    static const QRegularExpression pattern(
+        QStringLiteral("^(https?|ftp)://[^\\s/$.?#][^\\n\\r\\x{2028}\\x{2029}][^\\s]*\\z"),
+        QRegularExpression::CaseInsensitiveOption
+            | QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+QString resolveImageUrl(const QString &path)
+{
+    if (isAbsoluteImageUrl(path))
+        return path;
+    return withoutTrailingSlashes(PosterUrls::fileBase()) + QStringLiteral("/orvanta/images/") + path;
+}
+
+QString resolvePosterUrl(const std::optional<QString> &path, const std::optional<QString> &id,
+                         PosterImageTier tier)
+{
+    const QString p = path.value_or(QString()).trimmed();
+    if (p.isEmpty()) {
+        const QString i = id.value_or(QString()).trimmed();
+        if (i.isEmpty())
+            return QString();
+        return withoutTrailingSlashes(MediaHosts::imageHost())
+            + QStringLiteral("/files/image/videos/%1/%2.jpg").arg(posterTierUrlSize(tier)).arg(i);
+    }
+    if (!isAbsoluteImageUrl(p))
+        return resolveImageUrl(p);
+    const QUrl url(p, QUrl::StrictMode);
+    if (!url.isValid())
+        return p;
+    if (url.scheme() == QLatin1String("http") && !url.host().isEmpty()) {
+        // Only the scheme changes; the rest of the address stays as written.
+        return QStringLiteral("https") + p.mid(4);
+    }
+    return p;
+}
+
+QString posterUrlOf(const std::optional<QString> &path, const std::optional<QString> &id,
+                    PosterImageTier tier)
+{
+    return resolvePosterUrl(path, id, tier);
+}

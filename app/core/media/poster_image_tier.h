@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Size tiers of poster and artwork images, and the functions that build every
+// poster and image address of the app.
+enum class PosterImageTier { thumb, card, row, hero, full };
+
+// Width at which a cached image of the tier is decoded in memory; nullopt for
+// `full` (decoded at the image's own size).
+std::optional<int> posterTierDecodeWidth(PosterImageTier tier);
+// One and a half times the decode width; nullopt for `full`.
+std::optional<int> posterTierDecodeHeight(PosterImageTier tier);
+// The path segment that selects a pre-sized image on the image host.
+int posterTierUrlSize(PosterImageTier tier);
+
+// The poster address of a title from a path (absolute or relative to the file
+// base) or, when the path is blank, from the title's id on the image host.
+// Plain http addresses are upgraded to https. Never fails; blank path and id
+// give the empty text.
+QString resolvePosterUrl(const std::optional<QString> &path, const std::optional<QString> &id,
+                         PosterImageTier tier = PosterImageTier::card);
+// Same as resolvePosterUrl.
+QString posterUrlOf(const std::optional<QString> &path, const std::optional<QString> &id,
+                    PosterImageTier tier = PosterImageTier::card);
+// An absolute image address: absolute ones unchanged, anything else placed
+// under the images folder of the file base. The path is not trimmed.
+QString resolveImageUrl(const QString &path);
+// Case-insensitive "^(https?|ftp)://[^\s/$.?#].[^\s]*$".
+bool isAbsoluteImageUrl(const QString &text);
+
+namespace PosterUrls {
+// The file base that relative image paths go under. Until the remote
+// configuration installs its reader this is the built-in file host.
+using FileBaseSource = std::function<QString()>;
+void setFileBaseSource(FileBaseSource source);
+QString fileBase();
+}

@@ -1,0 +1,41 @@
+#include "fallback_session_profile.h"
+
+#include "core/services/local_store.h"
+#include "core/utils/utils.h"
+
+namespace {
+QString storedText(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString().trimmed() : QString();
+}
+} // namespace
+
+std::optional<V2Profile> fallbackSessionProfile()
+{
+    const auto &hasSession = UtilsHooks::instance().hasSession;
+    if (!hasSession || !hasSession())
+        return std::nullopt;
+    const QVariant storedId = localStoreRead(QStringLiteral("v2_profile_id"));
+    if (storedId.typeId() != QMetaType::QString || storedId.toString().isEmpty())
+        return std::nullopt;
+
+    QString name = storedText(localStoreRead(QStringLiteral("fullName")));
+    if (name.isEmpty())
+        name = storedText(localStoreRead(QStringLiteral("pending_sign_in_display_name")));
+    if (name.isEmpty()) {
+        const QVariant profile = localStoreRead(QStringLiteral("user_profile"));
+        if (profile.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap map = profile.toMap();
+            name = storedText(map.value(QStringLiteral("fullName")));
+            if (name.isEmpty())
+                name = storedText(map.value(QStringLiteral("full_name")));
+        }
+    }
+    if (name.isEmpty())
+        name = QStringLiteral("پروفایل ۱");
+
+    V2Profile placeholder;
+    placeholder.id = storedId.toString();
+    placeholder.name = name;
+    return placeholder;
+}

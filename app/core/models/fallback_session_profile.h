@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/models/v2_profile.h"
+
+#include <optional>
+
+// The placeholder profile offered when the profile list cannot be loaded:
+// present only while a v2 session exists and a profile id is stored.
+std::optional<V2Profile> fallbackSessionProfile();

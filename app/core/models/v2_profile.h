@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// An avatar a profile can wear.
+struct V2ProfileAvatar
+{
+    QString id;
+    QString name;
+    QString imageUrl;
+
+    // Each field "" when absent; other keys are ignored.
+    static V2ProfileAvatar fromJson(const QJsonObject &json);
+};
+
+// A viewing profile of the v2 account.
+struct V2Profile
+{
+    QString id;
+    QString name = QStringLiteral("پروفایل");
+    QString type = QStringLiteral("adult");
+    QString maturityLevel = QStringLiteral("adult"); // "kids" or "adult"
+    bool isLocked = false;
+    std::optional<QString> avatarId;
+    std::optional<QString> avatarUrl;
+
+    // Reads a profile leniently: missing or null keys take their defaults,
+    // any JSON value is taken in text form, and "isLocked" holds only for the
+    // boolean true. With `avatars`, avatarUrl is the image of the avatar whose
+    // id equals avatarId.
+    static V2Profile fromJson(const QJsonObject &json, const QHash<QString, V2ProfileAvatar> *avatars = nullptr);
+
+    // A copy with isLocked set.
+    V2Profile asLocked() const;
+
+    bool operator==(const V2Profile &) const = default;
+};
+
+// The text form of a JSON value: texts as they are, numbers without a
+// needless fraction, booleans "true"/"false", arrays and objects as compact
+// JSON. Absent for null and undefined.
+std::optional<QString> jsonTextForm(const QJsonValue &value);

@@ -1,0 +1,17 @@
+#include "local_store.h"
+
+#include "key_value_store.h"
+
+QVariant localStoreRead(const QString &key) { return KeyValueStore::instance().read(key); }
+
+QCoro::Task<> localStoreWrite(QString key, QVariant value)
+{
+    KeyValueStore::instance().write(key, value);
+    co_return;
+}
+
+QCoro::Task<> localStoreRemove(QString key)
+{
+    KeyValueStore::instance().remove(key);
+    co_return;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QCoro/QCoroTask>
+
+// The app's only access to the flat key-value store (KeyValueStore's default
+// container). Values keep the type they were written with. None of these
+// throws: a value that cannot be persisted stays in memory for the run.
+
+// The stored value, or an invalid QVariant when the key is absent.
+QVariant localStoreRead(const QString &key);
+// Completes when the value is written. Writing an invalid or null value
+// removes the key.
+QCoro::Task<> localStoreWrite(QString key, QVariant value);
+// Completes when the key is removed.
+QCoro::Task<> localStoreRemove(QString key);

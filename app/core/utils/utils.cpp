@@ -1,0 +1,189 @@
+#include "utils.h"
+
+#include "core/config/app_settings.h"
+#include "core/services/app_startup.h"
+#include "core/services/local_store.h"
+
+#include "async.h"
+#include "clock.h"
+#include "debug_log.h"
+#include "dotenv.h"
+#include "package_info.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <sodium.h>
+
+UtilsHooks &UtilsHooks::instance()
+{
+    static UtilsHooks hooks;
+    return hooks;
+}
+
+QString appBuildNumber() { return PackageInfo::current().buildNumber; }
+
+QString appReleasePlatformParam() { return AppSettings::releasePlatform; }
+
+bool isAllowedRegionCountry(const std::optional<QString> &countryCode)
+{
+    if (!countryCode)
+        return false;
+    const QString code = countryCode->trimmed().toLower();
+    return !code.isEmpty() && AppSettings::serviceRegionCountries.contains(code);
+}
+
+QString appAccessFlag() { return envValue(QStringLiteral("APP_ACCESS")).value_or(QString()); }
+
+QString randomAlphanumeric(int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static_assert(sizeof(alphabet) - 1 == 62);
+    if (length <= 0)
+        return QString();
+    if (sodium_init() < 0)
+        throw std::runtime_error("the system random generator is unavailable");
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[randombytes_uniform(62)]);
+    return text;
+}
+
+namespace {
+bool storedTrue(const char *key)
+{
+    const QVariant v = localStoreRead(QLatin1String(key));
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+void storeDetached(const char *key, const QVariant &value)
+{
+    startDetached(localStoreWrite(QLatin1String(key), value), QStringLiteral("[Utils] store"));
+}
+
+// Dates as the store keeps them: ISO-8601, with "T" or a blank between date
+// and time, with or without a zone.
+QDateTime parseStoredDate(const QString &raw)
+{
+    const QString text = raw.trimmed();
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid() && text.contains(QLatin1Char(' '))) {
+        QString withT = text;
+        withT[withT.indexOf(QLatin1Char(' '))] = QLatin1Char('T');
+        parsed = QDateTime::fromString(withT, Qt::ISODateWithMs);
+    }
+    return parsed;
+}
+} // namespace
+
+QCoro::Task<> initLocalTables()
+{
+    const auto &hook = UtilsHooks::instance().initLocalTables;
+    if (!hook)
+        throw std::runtime_error("DictionaryDataBaseHelper is not registered");
+    co_await hook();
+}
+
+QCoro::Task<> ensureUserAuthorized()
+{
+    if (!(storedTrue("Authorizedd") && storedTrue("logined")))
+        co_await Utils::authorizeDevice();
+    startDetached(initLocalTables(), QStringLiteral("[Database] initLocalTables"));
+}
+
+bool hasActivePremium()
+{
+    try {
+        const QVariant status = localStoreRead(QStringLiteral("user_status"));
+        if ((status.isValid() ? status.toString() : QStringLiteral("free_user")) != QLatin1String("premium"))
+            return false;
+        const QVariant expiry = localStoreRead(QStringLiteral("time_out_premium"));
+        if (!expiry.isValid() || expiry.toString().trimmed().isEmpty())
+            return false;
+        const QDateTime end = parseStoredDate(expiry.toString());
+        return end.isValid() && Clock::instance().now() < end;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isJson(const QString &text)
+{
+    // Wrapping the text in an array accepts every JSON value at the top
+    // level, scalars included; anything but exactly one value fails.
+    QJsonParseError error{};
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
+    return error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
+}
+
+bool isUuid(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+QVariant readStoredValue(const QString &key) { return localStoreRead(key); }
+
+QCoro::Task<ServiceRegion> Utils::isInServiceRegion()
+{
+    if (useV2Api())
+        co_return ServiceRegion::inside;
+    const auto &lookup = UtilsHooks::instance().lookupCountryCode;
+    try {
+        if (!lookup)
+            throw std::runtime_error("the IP-location lookup is not available");
+        const DataState<QString> answer = co_await lookup();
+        if (const auto *failed = answer.failure()) {
+            logError(QStringLiteral("[Utils] Network request failed: ") + failed->error);
+            co_return ServiceRegion::unknown;
+        }
+        const QString code = answer.value().trimmed();
+        if (code.isEmpty()) {
+            logError(QStringLiteral("[Utils] Network request failed: the answer carries no country"));
+            co_return ServiceRegion::unknown;
+        }
+        co_return isAllowedRegionCountry(code) ? ServiceRegion::inside : ServiceRegion::outside;
+    } catch (...) {
+        logError(QStringLiteral("[Utils] Network request failed: ") + describeException(std::current_exception()));
+    }
+    co_return ServiceRegion::unknown;
+}
+
+QCoro::Task<> Utils::authorizeDevice()
+{
+    const bool hasTag = localStoreRead(QStringLiteral("user_tag")).isValid();
+    if (useV2Api()) {
+        if (!hasTag)
+            storeDetached("user_tag", randomAlphanumeric(10));
+        storeDetached("logined", true);
+        storeDetached("Authorizedd", true);
+        co_return;
+    }
+    if (appAccessFlag() == QLatin1String("true") && hasTag) {
+        storeDetached("logined", true);
+        storeDetached("Authorizedd", true);
+        co_return;
+    }
+    switch (co_await isInServiceRegion()) {
+    case ServiceRegion::inside:
+        storeDetached("logined", true);
+        storeDetached("Authorizedd", true);
+        break;
+    case ServiceRegion::outside:
+        if (localStoreRead(QStringLiteral("user_tag")).isValid())
+            storeDetached("user_tag", randomAlphanumeric(20));
+        storeDetached("logined", false);
+        storeDetached("Authorizedd", false);
+        break;
+    case ServiceRegion::unknown:
+        // Without a definite answer the device keeps its identity and state.
+        logWarning(QStringLiteral("[Utils] service region unknown; device authorisation left unchanged"));
+        break;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/resources/data_state.h"
+
+#include <QString>
+#include <QVariant>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// Answer of the legacy service-region test. A lookup that failed (network
+// error, an answer without a country) is not the same as a definite "outside".
+enum class ServiceRegion { inside, outside, unknown };
+
+// Services these utilities call that are installed by other parts of the app.
+// An uninstalled hook counts as failing.
+struct UtilsHooks
+{
+    // The legacy IP-location lookup: the device's country code, or DataFailed.
+    std::function<QCoro::Task<DataState<QString>>()> lookupCountryCode;
+    // Opens the local record tables (DictionaryDataBaseHelper.initBoxes).
+    std::function<QCoro::Task<>()> initLocalTables;
+    // Whether a v2 session exists (V2Session.hasSession).
+    std::function<bool()> hasSession;
+
+    static UtilsHooks &instance();
+};
+
+// The build number from the package information.
+QString appBuildNumber();
+// "macos".
+QString appReleasePlatformParam();
+// The code, trimmed and lower-cased, is "ir", "af" or "ae".
+bool isAllowedRegionCountry(const std::optional<QString> &countryCode);
+// The environment key APP_ACCESS as written, "" when absent.
+QString appAccessFlag();
+// `length` characters drawn uniformly from A-Z, a-z and 0-9 by the system's
+// cryptographic generator.
+QString randomAlphanumeric(int length);
+// Authorises a legacy device once: skipped when "Authorizedd" and "logined"
+// are both true; then starts opening the local tables.
+QCoro::Task<> ensureUserAuthorized();
+// Awaits the opening of the local record tables.
+QCoro::Task<> initLocalTables();
+// "user_status" is "premium" and "time_out_premium" is a date-time after now.
+bool hasActivePremium();
+// The text decodes as JSON (any JSON value).
+bool isJson(const QString &text);
+// The text has the 8-4-4-4-12 hexadecimal shape of a UUID, any case.
+bool isUuid(const QString &text);
+// The stored value of `key`, or an invalid QVariant.
+QVariant readStoredValue(const QString &key);
+
+namespace Utils {
+// v2 mode: inside without a request. Legacy mode: the IP-location lookup.
+QCoro::Task<ServiceRegion> isInServiceRegion();
+// Marks the device as authorised, or, in legacy mode outside the service
+// region, as unauthorised with a fresh user tag. A failed region lookup
+// changes nothing.
+QCoro::Task<> authorizeDevice();
+}

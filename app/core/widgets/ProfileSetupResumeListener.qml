@@ -1,0 +1,5 @@
+import QtQuick
+
+// A root wrapper around the rest of the app; it passes its content through.
+Item {
+}

@@ -1,0 +1,9 @@
+#include "bottom_app_bar_controller.h"
+
+void BottomAppBarController::setIsCompact(bool compact)
+{
+    if (m_isCompact == compact)
+        return;
+    m_isCompact = compact;
+    Q_EMIT isCompactChanged();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What the failure's button does.
+enum class PlaybackFailureAction { retry, login, subscription, goBack };
+
+// The user-facing result of a failed playback start.
+struct PlaybackFailure
+{
+    QString message;
+    PlaybackFailureAction action = PlaybackFailureAction::retry;
+    std::optional<QString> actionLabel;   // the action's default when absent or empty
+    std::optional<QString> errorCode;     // the server code behind a subscription failure
+
+    // The failure for a server error code and an HTTP status. Codes compare
+    // exactly; the first matching rule wins; then 401, then 403, then the
+    // generic retry failure.
+    static PlaybackFailure fromCode(const std::optional<QString> &code, std::optional<int> status);
+
+    // `actionLabel` when non-empty, else the action's default text.
+    QString buttonLabel() const;
+
+    bool operator==(const PlaybackFailure &) const = default;
+};
+
+// "تلاش مجدد", "ورود به حساب", "خرید اشتراک", "بازگشت".
+QString playbackFailureDefaultLabel(PlaybackFailureAction action);

@@ -1,0 +1,72 @@
+#include "features/feature_watch_party/data/models/watch_party_sync_model.h"
+
+#include "clock.h"
+#include "core/utils/flexible_date.h"
+#include "core/utils/json_read.h"
+
+#include <algorithm>
+#include <cmath>
+
+double normalizePlaybackRate(double rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0)
+        return 1.0;
+    return std::clamp(rate, 0.1, 8.0);
+}
+
+WatchPartySyncModel WatchPartySyncModel::fromJson(const QJsonObject &json)
+{
+    using namespace JsonRead;
+    WatchPartySyncModel sync;
+    sync.partyId = anyText(json, QStringLiteral("party_id"), QString());
+    sync.positionSec = truncatedInteger(json, QStringLiteral("position_sec")).value_or(0);
+    sync.positionMs = truncatedInteger(json, QStringLiteral("position_ms")).value_or(sync.positionSec * 1000);
+    sync.isPlaying = flag(json, QStringLiteral("is_playing"));
+    sync.playbackAnchorAt = anyText(json, QStringLiteral("playback_anchor_at"));
+    sync.hostProfileId = anyText(json, QStringLiteral("host_profile_id"), QString());
+    sync.serverTimeMs = truncatedInteger(json, QStringLiteral("server_time_ms")).value_or(Clock::instance().nowMs());
+    sync.seq = truncatedInteger(json, QStringLiteral("seq")).value_or(0);
+    sync.contentType = anyText(json, QStringLiteral("content_type"), QStringLiteral("movie"));
+    sync.contentId = anyText(json, QStringLiteral("content_id"), QString());
+    sync.status = anyText(json, QStringLiteral("status"), QStringLiteral("lobby"));
+    sync.playbackRate = normalizePlaybackRate(real(json, QStringLiteral("playback_rate")).value_or(1.0));
+    return sync;
+}
+
+WatchPartySyncModel WatchPartySyncModel::copyWith(const Changes &changes) const
+{
+    WatchPartySyncModel copy = *this;
+    if (changes.isPlaying)
+        copy.isPlaying = *changes.isPlaying;
+    if (changes.playbackAnchorAt)
+        copy.playbackAnchorAt = changes.playbackAnchorAt;
+    if (changes.playbackRate)
+        copy.playbackRate = *changes.playbackRate;
+    if (changes.positionMs)
+        copy.positionMs = *changes.positionMs;
+    if (changes.positionSec)
+        copy.positionSec = *changes.positionSec;
+    if (changes.status)
+        copy.status = *changes.status;
+    return copy;
+}
+
+qint64 WatchPartySyncModel::expectedPositionMs(qint64 nowMs) const
+{
+    if (!isPlaying || !playbackAnchorAt)
+        return positionMs;
+    const auto anchorTime = parseIsoDateTime(*playbackAnchorAt);
+    if (!anchorTime)
+        return positionMs;
+    const qint64 anchor = anchorTime->toMSecsSinceEpoch();
+    const qint64 elapsed = nowMs - anchor;
+    if (elapsed <= 0)
+        return positionMs;
+    const double rate = playbackRate > 0.0 ? playbackRate : 1.0; // NaN is not above 0
+    return positionMs + static_cast<qint64>(std::round(static_cast<double>(elapsed) * rate));
+}
+
+qint64 WatchPartySyncModel::expectedPositionSecNow() const
+{
+    return expectedPositionMs(Clock::instance().nowMs()) / 1000;
+}

@@ -1,0 +1,126 @@
+#include "locator.h"
+
+#include "async.h"
+#include "debug_log.h"
+#include "features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "features/feature_profile/presentation/profile_session_controller.h"
+#include "key_value_store.h"
+
+const std::vector<LocatorRow> &locatorRows()
+{
+    // A feature takes its place here with the function that registers its
+    // chain.
+    static const std::vector<LocatorRow> rows = {
+        {1, "Search", nullptr},
+        {2, "Title detail", nullptr},
+        {3, "Home", nullptr},
+        {4, "Sign-in", nullptr},
+        {5, "Player reporting", nullptr},
+        {6, "Play lists", nullptr},
+        {7, "Legacy genres", nullptr},
+        {8, "Artists", nullptr},
+        {9, "Local records", nullptr},
+        {10, "Films and series pages", nullptr},
+        {11, "Plans", nullptr},
+        {12, "Support", nullptr},
+        {13, "News", nullptr},
+        {14, "Profile", nullptr},
+    };
+    return rows;
+}
+
+const std::vector<GlobalControllerStep> &globalControllerSteps()
+{
+    // In order: BottomAppBarController, ArtistListController (from
+    // HomeCatagoryUseCase and ArtistPageUseCases), SearchPageController (from
+    // SearchUseCase), HomePageController (permanent; from HomeCatagoryUseCase,
+    // VideoDetailUseCase, ZhannerUseCase and DictionaryDataBaseHelper),
+    // FeatureProfileController (from ProfileUsecase), ProfileSessionController
+    // (permanent). Controllers of features not in the app have no step.
+    static const std::vector<GlobalControllerStep> steps = {
+        globalController<BottomAppBarController>("BottomAppBarController", false,
+                                                 [] { return new BottomAppBarController(); }),
+        globalController<ProfileSessionController>("ProfileSessionController", true,
+                                                   [] { return new ProfileSessionController(); }),
+    };
+    return steps;
+}
+
+const std::vector<GlobalControllerStep> &setupControllerSteps()
+{
+    // BottomAppBarController, then ArtistListController from the registered
+    // ArtistPageUseCases.
+    static const std::vector<GlobalControllerStep> steps = {
+        globalController<BottomAppBarController>("BottomAppBarController", false,
+                                                 [] { return new BottomAppBarController(); }),
+    };
+    return steps;
+}
+
+void runGlobalControllerSteps(const std::vector<GlobalControllerStep> &steps)
+{
+    for (const GlobalControllerStep &step : steps) {
+        if (step.isRegistered() || !step.servicesReady())
+            continue;
+        try {
+            step.buildAndPut();
+        } catch (...) {
+            logWarning(QStringLiteral("[Locator] %1 not registered: %2")
+                           .arg(QLatin1String(step.name), describeException(std::current_exception())));
+        }
+    }
+}
+
+void ensureGlobalControllers() { runGlobalControllerSteps(globalControllerSteps()); }
+
+LocatorHooks &LocatorHooks::instance()
+{
+    static LocatorHooks hooks;
+    return hooks;
+}
+
+QCoro::Task<> setupLocator() { return runLocatorSetup(locatorRows(), LocatorHooks::instance()); }
+
+QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows, LocatorHooks hooks)
+{
+    // 1. The UI binding exists before the application object runs the start-up.
+    // 2.
+    auto &store = KeyValueStore::instance();
+    if (!store.isInitialized() && !store.init())
+        logWarning(QStringLiteral("[Locator] key-value store initialisation skipped during set-up: the store works in memory"));
+
+    // 3. The feature rows, in order.
+    auto &registry = locator();
+    for (const LocatorRow &row : rows) {
+        if (row.registerChain)
+            row.registerChain(registry);
+    }
+
+    // 4. Controllers put by the set-up itself; one whose services are missing
+    // is left to ensureGlobalControllers.
+    for (const GlobalControllerStep &step : setupControllerSteps()) {
+        if (step.servicesReady())
+            step.buildAndPut();
+    }
+
+    // 5.
+    ensureGlobalControllers();
+
+    // 6.
+    if (hooks.registerUserSession)
+        hooks.registerUserSession(registry);
+
+    // 7.
+    if (hooks.initRecordDatabase) {
+        try {
+            co_await hooks.initRecordDatabase();
+        } catch (...) {
+            logWarning(QStringLiteral("[Database] record store unavailable, the app continues without it: ")
+                       + describeException(std::current_exception()));
+        }
+    }
+
+    // 8.
+    if (hooks.putDownloader)
+        hooks.putDownloader();
+}

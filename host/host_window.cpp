@@ -1,1 +1,0 @@
-// The host's window rules live here.

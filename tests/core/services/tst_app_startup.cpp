@@ -1,0 +1,240 @@
+#include "core/services/app_startup.h"
+#include "dotenv.h"
+#include "fake_clock.h"
+#include "key_value_store.h"
+#include "log_capture.h"
+#include "wait_for.h"
+
+#include <QTest>
+
+namespace {
+struct Observed
+{
+    bool done = false;
+    QString error;
+};
+
+std::shared_ptr<Observed> observe(QCoro::Task<> task)
+{
+    auto o = std::make_shared<Observed>();
+    [](QCoro::Task<> t, std::shared_ptr<Observed> out) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            out->error = describeException(std::current_exception());
+        }
+        out->done = true;
+    }(std::move(task), o);
+    return o;
+}
+
+QCoro::Task<> waitThen(qint64 ms, bool fail)
+{
+    co_await Clock::instance().delay(ms);
+    if (fail)
+        throw std::runtime_error("body failed");
+}
+
+// Installs hooks that record their calls; names in `failing` throw.
+QStringList *installRecordingHooks(const QStringList &failing)
+{
+    static QStringList calls;
+    calls.clear();
+    auto &hooks = StartupHooks::instance();
+    hooks = StartupHooks{};
+    const auto step = [failing](const QString &name) -> StartupHooks::Step {
+        return [name, failing]() -> QCoro::Task<> {
+            calls << name;
+            if (failing.contains(name))
+                throw std::runtime_error(name.toStdString() + " broke");
+            co_return;
+        };
+    };
+    const auto call = [failing](const QString &name) -> StartupHooks::Call {
+        return [name, failing]() {
+            calls << name;
+            if (failing.contains(name))
+                throw std::runtime_error(name.toStdString() + " broke");
+        };
+    };
+    hooks.startReviewPrompt = call("review");
+    hooks.setupLocator = step("locator");
+    hooks.applyAppChannel = step("channel");
+    hooks.ensureGlobalControllers = [failing]() {
+        calls << QStringLiteral("globals");
+        // Only the first call breaks, so the closing call can run.
+        if (failing.contains(QStringLiteral("globals")) && calls.count(QStringLiteral("globals")) == 1)
+            throw std::runtime_error("globals broke");
+    };
+    hooks.initLegacyClient = step("legacy");
+    hooks.initApiClient = step("v2client");
+    hooks.apiRootUrl = [] { return QStringLiteral("https://api.example.test/api"); };
+    hooks.runMigration = step("migration");
+    hooks.startSearchBootstrap = call("search");
+    hooks.trackAppOpened = call("opened");
+    hooks.syncSubtitleFilter = call("subtitles");
+    hooks.syncPremiumAds = call("ads");
+    hooks.prefetchHomeLayout = call("prefetch");
+    hooks.startNotificationBootstrap = call("notifications");
+    return &calls;
+}
+} // namespace
+
+class TestAppStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        AppStartup::resetForTest();
+        KeyValueStore::instance().resetForTest();
+        KeyValueStore::instance().initInMemory();
+        DotEnv::instance().clear();
+    }
+    void cleanup()
+    {
+        AppStartup::resetForTest();
+        StartupHooks::instance() = StartupHooks{};
+    }
+
+    void ensureSharesOneRun_data()
+    {
+        QTest::addColumn<bool>("bodyFails");
+        QTest::newRow("body succeeds") << false;
+        QTest::newRow("body fails") << true;
+    }
+    void ensureSharesOneRun()
+    {
+        QFETCH(bool, bodyFails);
+        FakeClock clock;
+        int runs = 0;
+        AppStartup::setBodyForTest([&runs, bodyFails]() {
+            ++runs;
+            return waitThen(100, bodyFails);
+        });
+        auto first = observe(AppStartup::ensure());
+        auto second = observe(AppStartup::ensure());
+        QVERIFY(AppStartup::isRunning());
+        QCOMPARE(runs, 1);
+        clock.advance(100);
+        QTRY_VERIFY(first->done && second->done);
+        const QString expected = bodyFails ? QStringLiteral("body failed") : QString();
+        QCOMPARE(first->error, expected);
+        QCOMPARE(second->error, expected);
+        QVERIFY(AppStartup::isDone());
+        QVERIFY(!AppStartup::isRunning());
+
+        // Once finished, even after a failure: a completed future, no second run.
+        auto later = observe(AppStartup::ensure());
+        QVERIFY(later->done);
+        QCOMPARE(later->error, QString());
+        QCOMPARE(runs, 1);
+    }
+
+    void bodyRunsItsSteps_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("bodyError");
+        const QStringList all{"review", "locator", "channel", "globals", "legacy", "v2client", "migration",
+                              "search", "opened", "subtitles", "ads", "prefetch", "globals", "notifications"};
+        QTest::newRow("v2, all well") << true << QStringList{} << all << QStringList{} << QString();
+        QTest::newRow("legacy skips the v2 client, migration and warm-ups")
+            << false << QStringList{}
+            << QStringList{"review", "locator", "channel", "globals", "legacy", "globals", "notifications"}
+            << QStringList{} << QString();
+        QTest::newRow("failed registry skips the channel step")
+            << true << QStringList{"locator"}
+            << QStringList{"review", "locator", "globals", "legacy", "v2client", "migration", "search", "opened",
+                           "subtitles", "ads", "prefetch", "globals", "notifications"}
+            << QStringList{"⚠️ Setup failed: locator broke"} << QString();
+        QTest::newRow("failed v2 client still migrates and warms up")
+            << true << QStringList{"legacy", "v2client"}
+            << all << QStringList{"⚠️ SecureApiService init failed: legacy broke", "⚠️ LunaveoApiClient init failed: v2client broke"}
+            << QString();
+        QTest::newRow("failed migration skips the warm-ups")
+            << true << QStringList{"migration"}
+            << QStringList{"review", "locator", "channel", "globals", "legacy", "v2client", "migration", "globals",
+                           "notifications"}
+            << QStringList{"⚠️ v2 bootstrap failed: migration broke"} << QString();
+        QTest::newRow("a warm-up that throws skips the rest")
+            << true << QStringList{"opened"}
+            << QStringList{"review", "locator", "channel", "globals", "legacy", "v2client", "migration", "search",
+                           "opened", "globals", "notifications"}
+            << QStringList{"⚠️ v2 bootstrap failed: opened broke"} << QString();
+        QTest::newRow("an escaped error still ends with controllers and notifications")
+            << true << QStringList{"globals"}
+            << QStringList{"review", "locator", "channel", "globals", "globals", "notifications"} << QStringList{}
+            << QStringLiteral("globals broke");
+    }
+    void bodyRunsItsSteps()
+    {
+        QFETCH(bool, v2);
+        QFETCH(QStringList, failing);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, bodyError);
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), v2 ? QStringLiteral("true") : QStringLiteral("false"));
+        QStringList *recorded = installRecordingHooks(failing);
+        LogCapture log;
+        QString error;
+        try {
+            waitForTask(AppStartup::run());
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(*recorded, calls);
+        QCOMPARE(error, bodyError);
+        QStringList warned = log.matching(QStringLiteral("⚠️"));
+        for (QString &line : warned)
+            line = line.section(QLatin1Char('\n'), 0, 0);
+        QCOMPARE(warned, warnings);
+        if (v2 && !failing.contains("v2client") && bodyError.isEmpty())
+            QCOMPARE(log.matching(QStringLiteral("✅ LunaveoApiClient → https://api.example.test/api")).size(), 1);
+    }
+
+    void missingStepsAreSkippedWithTheirWarning()
+    {
+        StartupHooks::instance() = StartupHooks{};
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("1"));
+        LogCapture log;
+        waitForTask(AppStartup::run());
+        QCOMPARE(log.matching(QStringLiteral("⚠️ Setup failed: setupLocator is not available")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("⚠️ SecureApiService init failed:")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("⚠️ LunaveoApiClient init failed:")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("⚠️ v2 bootstrap failed:")).size(), 1);
+    }
+
+    void serverGenerationSwitch_data()
+    {
+        QTest::addColumn<QVariant>("env");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("neither") << QVariant() << QVariant() << true;
+        QTest::newRow("env TRUE") << QVariant("TRUE") << QVariant(false) << true;
+        QTest::newRow("env 1") << QVariant("1") << QVariant() << true;
+        QTest::newRow("env yes") << QVariant("yes") << QVariant(true) << false;
+        QTest::newRow("env false wins over stored") << QVariant("false") << QVariant(true) << false;
+        QTest::newRow("stored true") << QVariant() << QVariant(true) << true;
+        QTest::newRow("stored text true") << QVariant() << QVariant("true") << true;
+        QTest::newRow("stored text 1") << QVariant() << QVariant("1") << false;
+        QTest::newRow("stored number 1") << QVariant() << QVariant(1) << false;
+        QTest::newRow("stored false") << QVariant() << QVariant(false) << false;
+    }
+    void serverGenerationSwitch()
+    {
+        QFETCH(QVariant, env);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        if (env.isValid())
+            DotEnv::instance().set(QStringLiteral("USE_V2_API"), env.toString());
+        if (stored.isValid())
+            KeyValueStore::instance().write(QStringLiteral("use_v2_api"), stored);
+        QCOMPARE(useV2Api(), on);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStartup)
+#include "tst_app_startup.moc"

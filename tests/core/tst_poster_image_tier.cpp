@@ -1,0 +1,108 @@
+#include "core/media/poster_image_tier.h"
+#include "dotenv.h"
+
+#include <QTest>
+
+namespace {
+const QString kImageHost = QStringLiteral("https://img.test.invalid");
+const QString kFileBase = QStringLiteral("https://files.test.invalid");
+}
+
+class TestPosterImageTier : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        DotEnv::instance().clear();
+        DotEnv::instance().set(QStringLiteral("IMAGE_HOST_URL"), kImageHost);
+        DotEnv::instance().set(QStringLiteral("FILE_HOST_URL"), kFileBase);
+        PosterUrls::setFileBaseSource(nullptr);
+    }
+    void cleanupTestCase()
+    {
+        DotEnv::instance().clear();
+        PosterUrls::setFileBaseSource(nullptr);
+    }
+
+    void tierNumbers()
+    {
+        QCOMPARE(posterTierDecodeWidth(PosterImageTier::thumb), std::optional<int>(120));
+        QCOMPARE(posterTierDecodeHeight(PosterImageTier::card), std::optional<int>(300));
+        QCOMPARE(posterTierDecodeHeight(PosterImageTier::hero), std::optional<int>(1080));
+        QVERIFY(!posterTierDecodeWidth(PosterImageTier::full).has_value());
+        QCOMPARE(posterTierUrlSize(PosterImageTier::row), 300);
+        QCOMPARE(posterTierUrlSize(PosterImageTier::full), 600);
+    }
+
+    void resolvePoster_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("tier");
+        QTest::addColumn<QString>("expected");
+        const int card = int(PosterImageTier::card);
+        const int hero = int(PosterImageTier::hero);
+        QTest::newRow("empty path and id") << "" << "" << card << "";
+        QTest::newRow("blanks") << "   " << "  " << card << "";
+        QTest::newRow("id at hero") << "" << "123" << hero << kImageHost + "/files/image/videos/600/123.jpg";
+        QTest::newRow("id at card, trimmed") << " " << " 123 " << card << kImageHost + "/files/image/videos/300/123.jpg";
+        QTest::newRow("http upgraded") << "http://cdn.example/a.jpg" << "x" << card << "https://cdn.example/a.jpg";
+        QTest::newRow("capital scheme upgraded") << "HTTP://cdn.example/a.jpg" << "" << card << "https://cdn.example/a.jpg";
+        QTest::newRow("https kept") << " https://cdn.example/a.jpg " << "" << card << "https://cdn.example/a.jpg";
+        QTest::newRow("ftp kept") << "ftp://files.example/a.jpg" << "" << card << "ftp://files.example/a.jpg";
+        QTest::newRow("relative") << "posters/a.jpg" << "9" << hero << kFileBase + "/orvanta/images/posters/a.jpg";
+        QTest::newRow("blank inside is not absolute") << "http://cdn.example/a b.jpg" << "" << card
+                                                      << kFileBase + "/orvanta/images/http://cdn.example/a b.jpg";
+    }
+    void resolvePoster()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, id);
+        QFETCH(int, tier);
+        QFETCH(QString, expected);
+        QCOMPARE(resolvePosterUrl(path, id, PosterImageTier(tier)), expected);
+        QCOMPARE(posterUrlOf(path, id, PosterImageTier(tier)), expected);
+    }
+
+    void absentArgumentsCountAsEmpty()
+    {
+        QCOMPARE(resolvePosterUrl(std::nullopt, std::nullopt), QString());
+        QCOMPARE(resolvePosterUrl(std::nullopt, QStringLiteral("5")),
+                 kImageHost + "/files/image/videos/300/5.jpg");
+    }
+
+    void fileBaseTrailingSlashesAreRemoved()
+    {
+        PosterUrls::setFileBaseSource([] { return QStringLiteral("https://remote.test.invalid//"); });
+        QCOMPARE(resolvePosterUrl(QStringLiteral("posters/a.jpg"), std::nullopt),
+                 QStringLiteral("https://remote.test.invalid/orvanta/images/posters/a.jpg"));
+        // resolveImageUrl keeps the path as given, leading slash included.
+        QCOMPARE(resolveImageUrl(QStringLiteral(" /p.jpg")),
+                 QStringLiteral("https://remote.test.invalid/orvanta/images/ /p.jpg"));
+        QCOMPARE(resolveImageUrl(QString()), QStringLiteral("https://remote.test.invalid/orvanta/images/"));
+    }
+
+    void absoluteImageUrls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("https") << "https://a.b/c.jpg" << true;
+        QTest::newRow("Ftp") << "Ftp://a.b" << true;
+        QTest::newRow("host starts with dot") << "http://.a.b" << false;
+        QTest::newRow("one character only") << "http://a" << false;
+        QTest::newRow("blank") << "http://a.b/c d" << false;
+        QTest::newRow("trailing newline") << "http://a.b/c\n" << false;
+        QTest::newRow("other scheme") << "file://a.b" << false;
+        QTest::newRow("relative") << "posters/a.jpg" << false;
+    }
+    void absoluteImageUrls()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, absolute);
+        QCOMPARE(isAbsoluteImageUrl(text), absolute);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosterImageTier)
+#include "tst_poster_image_tier.moc"

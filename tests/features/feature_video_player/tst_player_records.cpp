@@ -1,0 +1,113 @@
+#include "core/utils/record_json.h"
+#include "features/feature_video_player/data/models/eposiod.h"
+#include "features/feature_video_player/data/models/playback_failure.h"
+#include "record_fixtures.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+Q_DECLARE_METATYPE(PlaybackFailureAction)
+
+namespace {
+const QString kSignIn = QStringLiteral("برای تماشا باید وارد حساب کاربری شوید.");
+const QString kGeneric = QStringLiteral("امکان شروع پخش وجود ندارد. لطفاً دوباره تلاش کنید.");
+}
+
+class TestPlayerRecords : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void episodeThumbnailFallback_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("thumbnail");  // "<none>" for absent
+        QTest::newRow("own key") << QByteArray(R"({"thumbnailUrl": " a.jpg "})") << "a.jpg";
+        QTest::newRow("blank, text null, then a link")
+            << QByteArray(R"({"thumbnailUrl": "  ", "image": "null", "poster_url": "p.jpg"})") << "p.jpg";
+        QTest::newRow("order of fallbacks") << QByteArray(R"({"thumbnail": "t.jpg", "thumbnail_url": "u.jpg"})") << "u.jpg";
+        QTest::newRow("all empty") << QByteArray(R"({"thumbnailUrl": null, "image": ""})") << "<none>";
+    }
+    void episodeThumbnailFallback()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, thumbnail);
+        QCOMPARE(EpisoidsData::fromJson(jsonObject(json)).thumbnailUrl.value_or(QStringLiteral("<none>")), thumbnail);
+    }
+
+    void episodeReadStrictly_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("id a number") << QByteArray(R"({"episoids": [{"id": 5}]})");
+        QTest::newRow("quality link a boolean") << QByteArray(R"({"episoids": [{"quality_720": false}]})");
+        QTest::newRow("own thumbnail a number") << QByteArray(R"({"episoids": [{"thumbnailUrl": 1}]})");
+        QTest::newRow("episode a text") << QByteArray(R"({"episoids": ["e1"]})");
+        QTest::newRow("season title a number") << QByteArray(R"({"title": 1})");
+    }
+    void episodeReadStrictly()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, Eposiod::fromJson(jsonObject(json)));
+    }
+
+    void seasonRoundTrip()
+    {
+        const Eposiod season = Eposiod::fromJson(jsonObject(
+            R"({"title": "فصل ۲", "episoids": [{"title": "قسمت ۱", "quality_id": "q1", "id": "e1", "quality_1080": "x"}, {"id": "e2"}]})"));
+        QCOMPARE(season.episoids->size(), 2);
+        const QJsonObject json = season.toJson();
+        QCOMPARE(json.value("episoids").toArray().at(0).toObject().size(), 12);
+        QCOMPARE(Eposiod::fromJson(json), season);
+
+        Eposiod bare;
+        bare.title = QStringLiteral("فصل ۱");
+        QCOMPARE(bare.toJson().keys(), QStringList({"title"}));
+        QVERIFY(!Eposiod::fromJson(bare.toJson()).episoids.has_value());
+    }
+
+    void failureFromCode_data()
+    {
+        QTest::addColumn<QString>("code");     // "<none>" for no code
+        QTest::addColumn<int>("status");       // 0 for no status
+        QTest::addColumn<PlaybackFailureAction>("action");
+        QTest::addColumn<QString>("errorCode"); // "<none>" for absent
+        QTest::addColumn<QString>("label");
+        using A = PlaybackFailureAction;
+        QTest::newRow("revoked session beats 401") << "SESSION_REVOKED" << 401 << A::login << "<none>" << QStringLiteral("ورود به حساب");
+        QTest::newRow("subscription required") << "SUBSCRIPTION_REQUIRED" << 0 << A::subscription
+                                               << "SUBSCRIPTION_REQUIRED" << QStringLiteral("خرید اشتراک");
+        QTest::newRow("pin invalid") << "PIN_INVALID" << 403 << A::goBack << "<none>" << QStringLiteral("بازگشت");
+        QTest::newRow("kids profile") << "CONTENT_NOT_ALLOWED_FOR_KIDS" << 0 << A::goBack << "<none>" << QStringLiteral("بازگشت");
+        QTest::newRow("quality") << "QUALITY_NOT_ALLOWED" << 403 << A::subscription << "QUALITY_NOT_ALLOWED" << QStringLiteral("خرید اشتراک");
+        QTest::newRow("codes are case-sensitive") << "auth_required" << 500 << A::retry << "<none>" << QStringLiteral("تلاش مجدد");
+        QTest::newRow("401 without code") << "<none>" << 401 << A::login << "<none>" << QStringLiteral("ورود به حساب");
+        QTest::newRow("403 without code") << "<none>" << 403 << A::subscription << "<none>" << QStringLiteral("خرید اشتراک");
+        QTest::newRow("403 keeps an unknown code") << "GEO_BLOCKED" << 403 << A::subscription << "GEO_BLOCKED" << QStringLiteral("خرید اشتراک");
+        QTest::newRow("nothing known") << "<none>" << 0 << A::retry << "<none>" << QStringLiteral("تلاش مجدد");
+    }
+    void failureFromCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, status);
+        QFETCH(PlaybackFailureAction, action);
+        QFETCH(QString, errorCode);
+        QFETCH(QString, label);
+        const PlaybackFailure f = PlaybackFailure::fromCode(
+            code == "<none>" ? std::nullopt : std::optional<QString>(code),
+            status == 0 ? std::nullopt : std::optional<int>(status));
+        QCOMPARE(f.action, action);
+        QCOMPARE(f.errorCode.value_or(QStringLiteral("<none>")), errorCode);
+        QCOMPARE(f.buttonLabel(), label);
+        QVERIFY(!f.message.isEmpty());
+    }
+
+    void failureMessages()
+    {
+        QCOMPARE(PlaybackFailure::fromCode(QStringLiteral("PROFILE_REQUIRED"), std::nullopt).message, kSignIn);
+        QCOMPARE(PlaybackFailure::fromCode(std::nullopt, 500).message, kGeneric);
+        PlaybackFailure f{kGeneric, PlaybackFailureAction::retry, QString(""), std::nullopt};
+        QCOMPARE(f.buttonLabel(), QStringLiteral("تلاش مجدد"));  // an empty label falls back to the default
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerRecords)
+#include "tst_player_records.moc"

@@ -1,0 +1,73 @@
+#pragma once
+
+// Helpers of the record tests: golden JSON fixtures and a clock that stands
+// still.
+
+#include "clock.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <QtGlobal>
+
+#include <ctime>
+
+namespace RecordTest {
+
+// The whole fixture file tests/fixtures/records/<fileName> as an object.
+inline QJsonObject fixtureFile(const QString &fileName)
+{
+    QFile file(QStringLiteral(LUNAVEO_FIXTURES_DIR "/records/") + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(fileName));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject())
+        qFatal("fixture %s: %s", qPrintable(fileName), qPrintable(error.errorString()));
+    return document.object();
+}
+
+// One named case of a fixture file: file[group][name].
+inline QJsonObject fixture(const QString &fileName, const QString &group, const QString &name)
+{
+    const QJsonValue value = fixtureFile(fileName).value(group).toObject().value(name);
+    if (!value.isObject())
+        qFatal("fixture %s has no case %s/%s", qPrintable(fileName), qPrintable(group), qPrintable(name));
+    return value.toObject();
+}
+
+inline QJsonObject object(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+// Runs the test in a zone away from UTC, so that a reader that mixes up local
+// time and UTC shows it.
+inline void useTehranTime()
+{
+    qputenv("TZ", "Asia/Tehran");
+    tzset();
+}
+
+// A clock that reads a fixed instant until a test moves it.
+class FixedClock : public Clock
+{
+public:
+    explicit FixedClock(qint64 nowMs) : m_nowMs(nowMs) {}
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_nowMs).toLocalTime(); }
+    QCoro::Task<> delay(qint64 ms) override
+    {
+        m_nowMs += ms;
+        co_return;
+    }
+    void set(qint64 nowMs) { m_nowMs = nowMs; }
+
+private:
+    qint64 m_nowMs;
+};
+
+// 2024-03-01T12:00:00Z, the "now" of the record tests.
+constexpr qint64 kNowMs = 1709294400000LL;
+
+} // namespace RecordTest

@@ -1,0 +1,26 @@
+#include "config/app_theme.h"
+#include "core/routes/app_routes.h"
+#include "router.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// Prepares the process as the app's entry does before the first screen: the
+// theme and the route table.
+class QmlTestSetup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        // Transitions run as on a desktop with animations on.
+        qputenv("LUNAVEO_REDUCE_MOTION", "0");
+        installAppTheme();
+        registerAppRoutes(Router::instance());
+    }
+    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral("qrc:/")); }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(qml_tests, QmlTestSetup)
+#include "qml_tests.moc"

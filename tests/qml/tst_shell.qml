@@ -1,0 +1,100 @@
+import QtQuick
+import QtTest
+import Lunaveo
+
+Item {
+    id: host
+    width: 900
+    height: 600
+
+    Component {
+        id: shellComponent
+        Loader { source: "qrc:/Lunaveo/qml/Main.qml" }
+    }
+
+    TestCase {
+        name: "Shell"
+        when: windowShown
+
+        property var shell: null
+        property var stack: null
+
+        function init() {
+            var loader = createTemporaryObject(shellComponent, host, { width: host.width, height: host.height })
+            verify(loader.item, "Main.qml loads")
+            loader.item.width = host.width
+            loader.item.height = host.height
+            shell = loader.item
+            stack = shell.stackView
+            Router.offAll("/")
+            tryCompare(stack, "busy", false)
+        }
+
+        function test_splashRouteShowsThePlaceholder() {
+            compare(stack.depth, 1)
+            compare(stack.currentItem.routeName, "/")
+            verify(FirstFrameGate.released)
+        }
+
+        function test_namedRouteFadesInAndGoesBack() {
+            verify(Router.toNamed("/detail/x", { tag: "x" }))
+            compare(stack.depth, 2)
+            var page = stack.currentItem
+            compare(page.routeName, "/detail/x")
+            compare(findChild(page, "routeName").text, "/detail/x")
+            compare(shell._direct, false)
+            compare(shell._duration, 280)
+            compare(shell._enterEasing, Easing.OutCubic)
+            verify(page.opacity < 1, "the page fades in")
+            tryCompare(page, "opacity", 1)
+            tryCompare(stack, "busy", false)
+
+            verify(Router.back())
+            compare(shell._exitEasing, Easing.InCubic)
+            tryCompare(stack, "depth", 1)
+            compare(stack.currentItem.routeName, "/")
+        }
+
+        function test_samePathTwiceStacksTwoPages() {
+            Router.toNamed("/detail/x")
+            tryCompare(stack, "busy", false)
+            Router.toNamed("/detail/x")
+            tryCompare(stack, "busy", false)
+            compare(stack.depth, 3)
+            verify(stack.get(1) !== stack.get(2))
+        }
+
+        function test_directPushFadesOverFixedTime() {
+            Router.push("AiChatPage", "AiChatPage", { initialMessage: "سلام" })
+            compare(stack.currentItem.routeName, "/AiChatPage")
+            compare(shell._direct, true)
+            compare(shell._duration, 280)
+            compare(shell._enterEasing, Easing.Linear)
+            tryCompare(stack.currentItem, "opacity", 1)
+        }
+
+        function test_replaceAndReplaceAll() {
+            Router.toNamed("/plans")
+            tryCompare(stack, "busy", false)
+            Router.off("/add-device")
+            tryCompare(stack, "busy", false)
+            compare(stack.depth, 2)
+            compare(stack.currentItem.routeName, "/add-device")
+            Router.offAll("/home")
+            tryCompare(stack, "busy", false)
+            compare(stack.depth, 1)
+            compare(stack.currentItem.routeName, "/home")
+        }
+
+        function test_argumentsFromQml() {
+            Router.toNamed("/domain-addressing", { isFirstLaunch: true })
+            compare(stack.currentItem.page.screenArguments.isFirstLaunch, true)
+            Router.toNamed("/domain-addressing", { isFirstLaunch: "true" })
+            compare(stack.currentItem.page.screenArguments.isFirstLaunch, false)
+            Router.toNamed("/play_list", { title: "اکشن", videoType: "movie" })
+            compare(stack.currentItem.page.screenArguments.title, "اکشن")
+            compare(stack.currentItem.page.screenArguments.videoType, "movie")
+            compare(stack.currentItem.page.screenArguments.type, "")
+        }
+    }
+}

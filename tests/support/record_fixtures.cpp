@@ -1,0 +1,28 @@
+#include "record_fixtures.h"
+
+#include "core/utils/record_json.h"
+
+#include <QFile>
+#include <stdexcept>
+
+QByteArray readFixture(const QString &relativePath)
+{
+    QFile file(QStringLiteral(LUNAVEO_FIXTURES_DIR "/") + relativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture " + relativePath.toStdString());
+    return file.readAll();
+}
+
+QVariantMap jsonObject(const QByteArray &text)
+{
+    QString error;
+    const auto object = RecordJson::decodeObject(text, &error);
+    if (!object)
+        throw std::runtime_error("bad JSON in test: " + error.toStdString());
+    return *object;
+}
+
+QVariantMap fixtureObject(const QString &relativePath)
+{
+    return jsonObject(readFixture(relativePath));
+}
