@@ -3,6 +3,7 @@
 #include "crypto.h"
 #include "dotenv.h"
 #include "fake_keychain.h"
+#include "log_capture.h"
 #include "temp_key_value_store.h"
 #include "wait_for.h"
 
@@ -150,6 +151,18 @@ private Q_SLOTS:
         SecureStorageService storage(keychain);
         QVERIFY(!wait(storage.readSecure(fallbackKey, keychainKey)));
         QVERIFY(keychain->items.isEmpty());
+    }
+
+    // Failures are logged by key and cause, never with the credential.
+    void failuresLogNoSecret()
+    {
+        LogCapture log;
+        SecureStorageService storage(refusingKeychain());
+        QVERIFY(!wait(storage.writeSecure(fallbackKey, keychainKey, QStringLiteral("s3cret-token"))));
+        QVERIFY(wait(storage.readSecure(fallbackKey, keychainKey)));
+        QVERIFY(!log.matching(QStringLiteral("SecureStorage unavailable for secure_auth_token: ")).isEmpty());
+        QVERIFY(!log.matching(QStringLiteral("SecureStorage read failed for secure_auth_token: ")).isEmpty());
+        QVERIFY(log.matching(QStringLiteral("s3cret-token")).isEmpty());
     }
 
     void refusedReadsFallBackToStoreCopy()
