@@ -1,6 +1,7 @@
 #include "startup_wiring.h"
 
 #include "app_startup.h"
+#include "core/services/user_session_service.h"
 #include "locator.h"
 
 void installStartupHooks()
@@ -8,4 +9,11 @@ void installStartupHooks()
     auto &hooks = StartupHooks::instance();
     hooks.setupLocator = [] { return setupLocator(); };
     hooks.ensureGlobalControllers = [] { ensureGlobalControllers(); };
+
+    // Built on its first lookup. The sign-in use case's log-in is handed in
+    // here once that feature registers it; until then the legacy premium
+    // refresh answers not premium.
+    LocatorHooks::instance().registerUserSession = [](ServiceRegistry &registry) {
+        registry.putLazy<UserSessionService>([] { return std::make_shared<UserSessionService>(); });
+    };
 }

@@ -129,15 +129,17 @@ std::optional<QDateTime> parseFlexibleDate(const QVariant &value)
     const QString text = plainText(value).trimmed();
     if (text.isEmpty() || text == QLatin1String("{}") || text == QLatin1String("null"))
         return std::nullopt;
-    if (auto date = parseIsoDateTime(text))
-        return date;
+    std::optional<QDateTime> date = parseIsoDateTime(text);
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    if (blank >= 0) {
+    if (!date && blank >= 0) {
         QString retried = text;
         retried[blank] = QLatin1Char('T');
-        return parseIsoDateTime(retried);
+        date = parseIsoDateTime(retried);
     }
-    return std::nullopt;
+    // A zoned text comes back in local time; a text without zone is local.
+    if (date && date->timeSpec() != Qt::LocalTime)
+        date = date->toLocalTime();
+    return date;
 }
 
 std::optional<QDateTime> parseFlexibleDate(const QJsonValue &value)

@@ -1,0 +1,101 @@
+#include "v2_auth_service.h"
+
+#include "core/api/subscription_payload.h"
+#include "core/services/streaming_entitlement.h"
+#include "core/services/user_info_service.h"
+#include "core/utils/flexible_date.h"
+#include "async.h"
+#include "debug_log.h"
+#include "key_value_store.h"
+
+namespace {
+const QString quotaKeys[] = {
+    QStringLiteral("ai_tokens_remaining"),
+    QStringLiteral("ai_tokens_limit"),
+    QStringLiteral("watch_party_minutes_remaining"),
+    QStringLiteral("watch_party_minutes_limit"),
+};
+
+QString downloadMaxText(std::optional<qint64> max)
+{
+    return max && *max >= 1 ? QString::number(*max) : QString::number(V2AuthService::defaultDownloadMax);
+}
+QString statusText(bool active)
+{
+    return active ? QStringLiteral("premium") : QStringLiteral("free");
+}
+} // namespace
+
+void V2AuthService::setSubscriptionRequest(SubscriptionRequest request)
+{
+    s_subscriptionRequest = std::move(request);
+}
+
+QCoro::Task<> V2AuthService::syncSubscription()
+{
+    try {
+        if (!s_subscriptionRequest)
+            throw std::logic_error("the v2 client is not available");
+        const QVariant body = co_await s_subscriptionRequest();
+        co_await applyEntitlements(body);
+        recordStreamingEntitlement(body);
+    } catch (...) {
+        logWarning(QStringLiteral("[Subscription] refresh failed: ") + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> V2AuthService::applyFreeEntitlements()
+{
+    auto &store = KeyValueStore::instance();
+    store.write(QStringLiteral("user_status"), QStringLiteral("free"));
+    store.write(QStringLiteral("is_premium"), false);
+    store.write(QStringLiteral("has_direct_download"), false);
+    store.remove(QStringLiteral("time_out_premium"));
+    store.write(QStringLiteral("download_max"), QString::number(defaultDownloadMax));
+    co_await writeQuotaCounters(std::nullopt);
+}
+
+QCoro::Task<> V2AuthService::applyEntitlements(QVariant body)
+{
+    const std::optional<QVariantMap> sub = unwrapSubscriptionPayload(body);
+    if (!sub) {
+        co_await applyFreeEntitlements();
+        co_return;
+    }
+    // Everything is read before the first write, so a body that cannot be
+    // read leaves the stored entitlements whole.
+    const bool active = isSubscriptionActive(*sub);
+    const std::optional<QVariantMap> plan = asJsonMap(sub->value(QStringLiteral("plan")));
+    const std::optional<QVariantMap> quota = asJsonMap(sub->value(QStringLiteral("quota")));
+    const std::optional<qint64> max = planMaxDownloads(plan);
+    const std::optional<QDateTime> expiry = subscriptionExpiry(*sub);
+    const bool direct = subscriptionHasDirectDownload(*sub);
+
+    auto &store = KeyValueStore::instance();
+    store.write(QStringLiteral("user_status"), statusText(active));
+    store.write(QStringLiteral("is_premium"), active);
+    store.write(QStringLiteral("has_direct_download"), direct);
+
+    // A paying user never gets fewer downloads than a free one: both branches
+    // fall back to the same default.
+    store.write(QStringLiteral("download_max"), downloadMaxText(max));
+    if (active && expiry) {
+        co_await storePremiumExpiry(toLocalIso(*expiry));
+        co_await writeQuotaCounters(quota);
+    } else {
+        store.remove(QStringLiteral("time_out_premium"));
+        co_await writeQuotaCounters(std::nullopt);
+    }
+}
+
+QCoro::Task<> V2AuthService::writeQuotaCounters(std::optional<QVariantMap> quota)
+{
+    auto &store = KeyValueStore::instance();
+    for (const QString &key : quotaKeys) {
+        qint64 value = 0;
+        if (quota)
+            value = intOrNull(quota->value(key)).value_or(0);
+        store.write(key, QString::number(value));
+    }
+    co_return;
+}

@@ -1,0 +1,15 @@
+#include "security_settings.h"
+
+#include "dotenv.h"
+
+namespace SecuritySettings {
+QByteArray fallbackCipherKey()
+{
+    return envValue(fallbackKeyEnv).value_or(defaultFallbackKey).toUtf8();
+}
+
+QByteArray legacyFallbackIv()
+{
+    return envValue(legacyIvEnv).value_or(defaultLegacyIv).toUtf8();
+}
+}

@@ -1,0 +1,61 @@
+#include "network_security_policy.h"
+
+#include "core/config/security_settings.h"
+#include "dotenv.h"
+
+InsecureRequestBlocked::InsecureRequestBlocked(const QString &label, const QUrl &url)
+    : std::runtime_error((QStringLiteral("Blocked insecure ") + label
+                          + QStringLiteral(" to disallowed host/scheme: ") + url.toString(QUrl::RemovePassword))
+                             .toStdString()),
+      m_label(label), m_url(url)
+{
+}
+
+bool NetworkSecurityPolicy::isAllowedHost(const QString &host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty())
+        return false;
+    if (SecuritySettings::apiHosts.contains(h) || _runtimeHosts.contains(h))
+        return true;
+    for (const QString &suffix : SecuritySettings::apiHostSuffixes) {
+        if (h.endsWith(suffix))
+            return true;
+    }
+    return false;
+}
+
+bool NetworkSecurityPolicy::isLocalMode()
+{
+    const QString useLocal = envValue(QStringLiteral("USE_LOCAL_API")).value_or(QString()).trimmed();
+    if (useLocal.toLower() == QLatin1String("true") || useLocal == QLatin1String("1"))
+        return true;
+    return !envValue(QStringLiteral("DEBUG_API_BASE_URL")).value_or(QString()).trimmed().isEmpty();
+}
+
+bool NetworkSecurityPolicy::isAllowedUri(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return isAllowedHost(url.host());
+    return scheme == QLatin1String("http") && isLocalMode()
+           && SecuritySettings::loopbackHosts.contains(url.host().toLower());
+}
+
+void NetworkSecurityPolicy::ensureAllowed(const QUrl &url, const QString &label)
+{
+    if (!isAllowedUri(url))
+        throw InsecureRequestBlocked(label, url);
+}
+
+void NetworkSecurityPolicy::addRuntimeHost(const QString &host)
+{
+    const QString h = host.trimmed().toLower();
+    if (!h.isEmpty())
+        _runtimeHosts.insert(h);
+}
+
+void NetworkSecurityPolicy::clearRuntimeHostsForTest()
+{
+    _runtimeHosts.clear();
+}

@@ -1,0 +1,214 @@
+#include "secure_storage_service.h"
+
+#include "core/config/security_settings.h"
+#include "crypto.h"
+#include "debug_log.h"
+#include "key_value_store.h"
+#include "system_keychain.h"
+
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace {
+const QString v2Prefix = QStringLiteral("v2:");
+
+QByteArray decodeBase64(const QString &text)
+{
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || text.isEmpty())
+        throw CryptoError("invalid base64");
+    return *result;
+}
+
+QString decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw CryptoError("invalid UTF-8");
+    return text;
+}
+
+QString storedText(const QString &key)
+{
+    const QVariant value = KeyValueStore::instance().read(key);
+    return value.isValid() ? value.toString() : QString();
+}
+} // namespace
+
+SecureStorageService::SecureStorageService(std::shared_ptr<Keychain> keychain) : m_keychain(std::move(keychain)) {}
+
+SecureStorageService &SecureStorageService::instance()
+{
+    static SecureStorageService _instance(std::make_shared<SystemKeychain>(SecuritySettings::keychainService));
+    return _instance;
+}
+
+void SecureStorageService::setKeychain(std::shared_ptr<Keychain> keychain)
+{
+    m_keychain = std::move(keychain);
+    m_memoryCopy.clear();
+}
+
+void SecureStorageService::resetForTest()
+{
+    m_memoryCopy.clear();
+    _key.clear();
+    m_legacyIv.clear();
+    m_initialised = false;
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::readSecure(QString fallbackKey, QString keychainKey)
+{
+    const std::optional<QString> value = co_await keychainRead(keychainKey);
+    auto &store = KeyValueStore::instance();
+    if (value && !value->isEmpty()) {
+        if (store.contains(fallbackKey))
+            store.remove(fallbackKey);
+        co_return value;
+    }
+    if (store.contains(fallbackKey)) {
+        const std::optional<QString> text = decryptFallback(storedText(fallbackKey));
+        if (text && !text->isEmpty()) {
+            co_await writeSecure(fallbackKey, keychainKey, *text);
+            co_return text;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> SecureStorageService::writeSecure(QString fallbackKey, QString keychainKey, QString value)
+{
+    if (co_await keychainWrite(keychainKey, value)) {
+        KeyValueStore::instance().remove(fallbackKey);
+        co_return true;
+    }
+    // A keychain that refuses the write may still hold an older value, which
+    // reads would prefer over the newer fallback copy: drop it if it can be.
+    co_await keychainDelete(keychainKey);
+    if (const std::optional<QString> encrypted = encryptFallback(value))
+        KeyValueStore::instance().write(fallbackKey, *encrypted);
+    co_return false;
+}
+
+QCoro::Task<> SecureStorageService::deletePair(QString keychainKey, QString fallbackKey)
+{
+    co_await keychainDelete(keychainKey);
+    KeyValueStore::instance().remove(fallbackKey);
+}
+
+QCoro::Task<> SecureStorageService::clearAll()
+{
+    static const QStringList keychainKeys = {authTokenKey,  refreshTokenKey,    userTagKey,
+                                             userAuthKey,   deviceIdKey,        tokenExpiryKey,
+                                             profilePinTokenKey, profilePinUntilKey};
+    static const QStringList storeKeys = {authTokenFallback,       refreshTokenFallback,    userTagFallback,
+                                          userAuthFallback,        deviceIdFallback,        tokenExpiryFallback,
+                                          profilePinTokenFallback, profilePinUntilFallback,
+                                          QStringLiteral("v2_refresh_token"), QStringLiteral("v2_session_present")};
+    // The deletions run side by side (tasks start at once); then all are awaited.
+    std::vector<QCoro::Task<>> deletions;
+    deletions.reserve(keychainKeys.size());
+    for (const QString &key : keychainKeys)
+        deletions.push_back(keychainDelete(key));
+    for (auto &deletion : deletions)
+        co_await std::move(deletion);
+    auto &store = KeyValueStore::instance();
+    for (const QString &key : storeKeys)
+        store.remove(key);
+}
+
+QCoro::Task<> SecureStorageService::saveAccessToken(QString token)
+{
+    co_await writeSecure(authTokenFallback, authTokenKey, token);
+    co_await deletePair(tokenExpiryKey, tokenExpiryFallback);
+}
+
+QCoro::Task<std::optional<QString>> SecureStorageService::keychainRead(QString key)
+{
+    if (const auto it = m_memoryCopy.constFind(key); it != m_memoryCopy.constEnd()) {
+        std::optional<QString> copy;
+        if (!it.value().isEmpty())
+            copy = it.value();
+        co_return copy;
+    }
+    auto keychain = m_keychain;
+    try {
+        const std::optional<QString> value = co_await keychain->read(key);
+        // An absent item is remembered as empty text.
+        m_memoryCopy.insert(key, value.value_or(QString()));
+        co_return value;
+    } catch (const std::exception &error) {
+        logWarning(QStringLiteral("SecureStorage read failed for ") + key + QStringLiteral(": ")
+                   + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> SecureStorageService::keychainWrite(QString key, QString value)
+{
+    auto keychain = m_keychain;
+    m_memoryCopy.remove(key);
+    try {
+        co_await keychain->write(key, value);
+        m_memoryCopy.insert(key, value);
+        co_return true;
+    } catch (const std::exception &error) {
+        logWarning(QStringLiteral("SecureStorage unavailable for ") + key + QStringLiteral(": ")
+                   + QString::fromUtf8(error.what()));
+    }
+    co_return false;
+}
+
+QCoro::Task<> SecureStorageService::keychainDelete(QString key)
+{
+    auto keychain = m_keychain;
+    m_memoryCopy.remove(key);
+    try {
+        co_await keychain->remove(key);
+        m_memoryCopy.insert(key, QString());
+    } catch (const std::exception &error) {
+        logWarning(QStringLiteral("SecureStorage delete failed for ") + key + QStringLiteral(": ")
+                   + QString::fromUtf8(error.what()));
+    }
+}
+
+void SecureStorageService::ensureCipher()
+{
+    if (m_initialised)
+        return;
+    _key = SecuritySettings::fallbackCipherKey();
+    m_legacyIv = SecuritySettings::legacyFallbackIv();
+    m_initialised = true;
+}
+
+std::optional<QString> SecureStorageService::encryptFallback(const QString &value)
+{
+    try {
+        ensureCipher();
+        const QByteArray iv = Crypto::secureRandomBytes(16);
+        const QByteArray cipher = Crypto::aes256CbcEncrypt(_key, iv, value.toUtf8());
+        return v2Prefix + QString::fromLatin1(iv.toBase64()) + QLatin1Char(':') + QString::fromLatin1(cipher.toBase64());
+    } catch (const std::exception &error) {
+        logWarning(QStringLiteral("Encryption error: ") + QString::fromUtf8(error.what()));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SecureStorageService::decryptFallback(const QString &stored)
+{
+    try {
+        ensureCipher();
+        if (!stored.startsWith(v2Prefix))
+            return decodeUtf8(Crypto::aes256CbcDecrypt(_key, m_legacyIv, decodeBase64(stored)));
+        const QStringList parts = stored.split(QLatin1Char(':'));
+        if (parts.size() != 3)
+            return std::nullopt;
+        const QByteArray iv = decodeBase64(parts.at(1));
+        return decodeUtf8(Crypto::aes256CbcDecrypt(_key, iv, decodeBase64(parts.at(2))));
+    } catch (const std::exception &error) {
+        logWarning(QStringLiteral("Decryption error: ") + QString::fromUtf8(error.what()));
+    }
+    return stored;
+}

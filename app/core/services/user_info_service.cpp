@@ -1,0 +1,111 @@
+#include "user_info_service.h"
+
+#include "core/routes/app_routes.h"
+#include "core/services/app_startup.h"
+#include "core/services/user_state_hooks.h"
+#include "core/utils/flexible_date.h"
+#include "clock.h"
+#include "debug_log.h"
+#include "key_value_store.h"
+#include "router.h"
+
+namespace {
+bool isTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+QString storedText(const QString &key)
+{
+    const QVariant value = KeyValueStore::instance().read(key);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+} // namespace
+
+bool UserInfoService::isLoggedIn()
+{
+    const bool session = UserStateHooks::instance().callHasSession();
+    if (useV2Api())
+        return session;
+    const auto &store = KeyValueStore::instance();
+    return session || isTrue(store.read(QStringLiteral("user_logined"))) || isTrue(store.read(QStringLiteral("logined")));
+}
+
+bool UserInfoService::isPremium()
+{
+    const QString status = storedText(QStringLiteral("user_status"));
+    if (status == QLatin1String("free_user") || status == QLatin1String("free"))
+        return false;
+    std::optional<QDateTime> expiry;
+    try {
+        expiry = parseFlexibleDate(KeyValueStore::instance().read(QStringLiteral("time_out_premium")));
+    } catch (const std::exception &) {
+        // An unreadable expiry counts as unknown.
+    }
+    if (expiry)
+        return Clock::instance().now() < *expiry;
+    return isTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+}
+
+UserInfoModel UserInfoService::getUserInfo()
+{
+    const QVariant tag = KeyValueStore::instance().read(QStringLiteral("user_tag"));
+    if (!tag.isValid() || tag.isNull())
+        return {};
+    return {tag.toString()};
+}
+
+int UserInfoService::downloadedItemCount()
+{
+    QString text = storedText(QStringLiteral("downloaded_item"));
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok);
+    return ok ? count : 0;
+}
+
+QCoro::Task<> UserInfoService::decrementDownloadedItems()
+{
+    if (isPremium())
+        co_return;
+    const int count = std::max(downloadedItemCount() - 1, 0);
+    KeyValueStore::instance().write(QStringLiteral("downloaded_item"), QString::number(count));
+}
+
+bool hasProfileSession()
+{
+    if (!useV2Api())
+        return UserInfoService::isLoggedIn();
+    const QString profileId = storedText(QStringLiteral("v2_profile_id"));
+    QString deviceId = storedText(QStringLiteral("v2_device_id"));
+    const bool session = UserStateHooks::instance().callHasSession();
+    if (session && deviceId.isEmpty()) {
+        deviceId = UserStateHooks::instance().callGeneratedDeviceId();
+        KeyValueStore::instance().write(QStringLiteral("v2_device_id"), deviceId);
+    }
+    return session && !profileId.isEmpty() && !deviceId.isEmpty();
+}
+
+bool ensureSignedIn(bool skipCheck)
+{
+    if (skipCheck || hasProfileSession())
+        return true;
+    if (useV2Api() && UserStateHooks::instance().callHasSession()) {
+        UserStateHooks::instance().callResumeProfileSetup();
+        return false;
+    }
+    if (!Router::instance().toNamed(AppRoutes::loginScreen))
+        logWarning(QStringLiteral("[Session] sign-in page is not available"));
+    return false;
+}
+
+QCoro::Task<> storePremiumExpiry(QVariant value)
+{
+    const std::optional<QString> iso = flexibleDateToIso(value);
+    if (iso)
+        KeyValueStore::instance().write(QStringLiteral("time_out_premium"), *iso);
+    else
+        KeyValueStore::instance().remove(QStringLiteral("time_out_premium"));
+    co_return;
+}

@@ -1,0 +1,109 @@
+#include "user_session_service.h"
+
+#include "core/api/v2_auth_service.h"
+#include "core/services/app_startup.h"
+#include "core/services/user_info_service.h"
+#include "core/services/user_state_hooks.h"
+#include "core/utils/flexible_date.h"
+#include "async.h"
+#include "clock.h"
+#include "key_value_store.h"
+
+#include <QPointer>
+
+namespace {
+bool isTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+// An absent field of the answer removes what was stored.
+void storeText(const QString &key, const std::optional<QString> &value)
+{
+    if (value)
+        KeyValueStore::instance().write(key, *value);
+    else
+        KeyValueStore::instance().remove(key);
+}
+
+QString storedText(const QString &key)
+{
+    const QVariant value = KeyValueStore::instance().read(key);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+} // namespace
+
+UserSessionService::UserSessionService(LegacyLogin legacyLogin, QObject *parent)
+    : QObject(parent), m_legacyLogin(std::move(legacyLogin)),
+      m_premium(isTrue(KeyValueStore::instance().read(QStringLiteral("is_premium"))))
+{
+}
+
+void UserSessionService::setPremium(bool value)
+{
+    const bool changed = m_premium != value;
+    m_premium = value;
+    KeyValueStore::instance().write(QStringLiteral("is_premium"), value);
+    if (changed)
+        Q_EMIT premiumChanged();
+}
+
+QCoro::Task<bool> UserSessionService::refreshPremium()
+{
+    QPointer<UserSessionService> self(this);
+    if (useV2Api() && UserStateHooks::instance().callHasSession()) {
+        try {
+            co_await V2AuthService::syncSubscription();
+            const bool premium = isTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+            if (self)
+                self->setPremium(premium);
+            co_return premium;
+        } catch (...) {
+            logWarning(QStringLiteral("[Session] premium refresh failed: ")
+                       + describeException(std::current_exception()));
+        }
+        if (self)
+            self->setPremium(false);
+        co_return false;
+    }
+    bool premium = false;
+    try {
+        premium = co_await refreshLegacy();
+    } catch (...) {
+        logWarning(QStringLiteral("[Session] premium refresh failed: ") + describeException(std::current_exception()));
+        premium = false;
+    }
+    if (self)
+        self->setPremium(premium);
+    co_return premium;
+}
+
+QCoro::Task<bool> UserSessionService::refreshLegacy()
+{
+    if (useV2Api())
+        co_return false;
+    const QString userTag = storedText(QStringLiteral("user_tag"));
+    const QString userAuth = storedText(QStringLiteral("user_auth"));
+    if (userTag.isEmpty() || userAuth.isEmpty() || !m_legacyLogin)
+        co_return false;
+    UserLoginParams params;
+    params.userTag = userTag;
+    params.userAuth = userAuth;
+    const LegacyLogin login = m_legacyLogin;
+    const DataState<UserLoginModel> answer = co_await login(params);
+    const std::optional<UserLoginModel> user = answer.data();
+    if (!user)
+        co_return false;
+    storeText(QStringLiteral("user_tag"), user->userTag);
+    storeText(QStringLiteral("user_status"), user->userStatus);
+    storeText(QStringLiteral("fullName"), user->fullName);
+    QVariant expiryText;
+    if (user->timeOutPremium)
+        expiryText = *user->timeOutPremium;
+    co_await storePremiumExpiry(expiryText);
+    storeText(QStringLiteral("download_max"), user->downloadMax);
+    if (user->userStatus.value_or(QString()) != QLatin1String("premium"))
+        co_return false;
+    const std::optional<QDateTime> expiry = parseFlexibleDate(expiryText);
+    co_return expiry && *expiry > Clock::instance().now();
+}

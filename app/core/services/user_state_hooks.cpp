@@ -1,0 +1,56 @@
+#include "user_state_hooks.h"
+
+#include "clock.h"
+#include "debug_log.h"
+#include "key_value_store.h"
+
+namespace {
+bool isTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool storedSession()
+{
+    const auto &store = KeyValueStore::instance();
+    if (!isTrue(store.read(QStringLiteral("logined"))))
+        return false;
+    if (isTrue(store.read(QStringLiteral("v2_session_present"))))
+        return true;
+    const QVariant refresh = store.read(QStringLiteral("v2_refresh_token"));
+    return refresh.isValid() && !refresh.toString().isEmpty();
+}
+} // namespace
+
+UserStateHooks &UserStateHooks::instance()
+{
+    static UserStateHooks hooks;
+    return hooks;
+}
+
+void UserStateHooks::reset()
+{
+    hasSession = {};
+    generatedDeviceId = {};
+    resumeProfileSetup = {};
+}
+
+bool UserStateHooks::callHasSession() const
+{
+    return hasSession ? hasSession() : storedSession();
+}
+
+QString UserStateHooks::callGeneratedDeviceId() const
+{
+    if (generatedDeviceId)
+        return generatedDeviceId();
+    return QStringLiteral("lunaveo-") + QString::number(Clock::instance().nowMs());
+}
+
+void UserStateHooks::callResumeProfileSetup() const
+{
+    if (resumeProfileSetup)
+        resumeProfileSetup();
+    else
+        logWarning(QStringLiteral("[Session] profile set-up flow is not available"));
+}

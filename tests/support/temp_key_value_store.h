@@ -1,0 +1,22 @@
+#pragma once
+
+#include "key_value_store.h"
+
+#include <QTemporaryDir>
+
+// Points the process key-value store at a fresh file for one test.
+class TempKeyValueStore
+{
+public:
+    TempKeyValueStore()
+    {
+        KeyValueStore::instance().resetForTest();
+        KeyValueStore::instance().init(m_dir.filePath(QStringLiteral("store.json")));
+    }
+    ~TempKeyValueStore() { KeyValueStore::instance().resetForTest(); }
+
+    KeyValueStore &store() { return KeyValueStore::instance(); }
+
+private:
+    QTemporaryDir m_dir;
+};
