@@ -14,7 +14,7 @@ QString defaultFileHost();
 
 inline constexpr const char *kImageHostKey = "IMAGE_HOST_URL";
 inline constexpr const char *kFileHostKey = "FILE_HOST_URL";
-inline constexpr const char *kBuiltInImageHost = "https://img.orvanta.ir";
-inline constexpr const char *kBuiltInFileHost = "https://files.orvanta.ir";
+inline constexpr const char *kBuiltInImageHost = "https://img.orvanta.test";
+inline constexpr const char *kBuiltInFileHost = "https://files.orvanta.test";
 
 } // namespace MediaHosts

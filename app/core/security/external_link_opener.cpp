@@ -19,28 +19,23 @@ const QString openFailedMessage = QStringLiteral("باز کردن لینک ان�
 const QString invalidDownloadMessage = QStringLiteral("آدرس دانلود معتبر نیست.");
 
 // The end of one opener run, which may come before anyone waits for it.
-class OpenerOutcome : public QObject
+struct OpenerOutcome
 {
-    Q_OBJECT
-public:
-    bool done = false;
+    detail::CompletionSignal signal;
     bool succeeded = false;
+    bool done() const { return signal.done; }
     void finish(bool ok)
     {
-        if (done)
+        if (signal.done)
             return;
-        done = true;
         succeeded = ok;
-        Q_EMIT finished();
+        signal.finish();
     }
-Q_SIGNALS:
-    void finished();
 };
 
 QCoro::Task<> waitForOutcome(std::shared_ptr<OpenerOutcome> outcome)
 {
-    if (!outcome->done)
-        co_await qCoro(outcome.get(), &OpenerOutcome::finished);
+    co_await outcome->signal.next();
 }
 
 void show(bool enabled, const QString &title, const QString &message)
@@ -142,4 +137,3 @@ QCoro::Task<bool> openExternalDownloadUrl(QString text, bool showErrorSnackbar)
     co_return false;
 }
 
-#include "external_link_opener.moc"
