@@ -12,4 +12,10 @@ inline const QStringList serviceRegionCountries = {QStringLiteral("ir"), QString
                                                    QStringLiteral("ae")};
 // The release platform the review prompt reports.
 inline const QString releasePlatform = QStringLiteral("macos");
+// The remote configuration object of the object store, tried first when no
+// known base answers at start. Its query already carries an empty
+// "versionId="; the dotenv key CONFIG_OBJECT_STORE_URL replaces it.
+inline const QString configObjectStoreUrlKey = QStringLiteral("CONFIG_OBJECT_STORE_URL");
+inline const QString configObjectStoreUrl =
+    QStringLiteral("https://objects.orvanta.test/lunaveo-config/config.v2.txt?versionId=");
 }

@@ -1,6 +1,7 @@
 #include "startup_wiring.h"
 
 #include "app_startup.h"
+#include "core/services/splash_bootstrap_service.h"
 #include "core/services/user_session_service.h"
 #include "locator.h"
 
@@ -9,6 +10,9 @@ void installStartupHooks()
     auto &hooks = StartupHooks::instance();
     hooks.setupLocator = [] { return setupLocator(); };
     hooks.ensureGlobalControllers = [] { ensureGlobalControllers(); };
+    hooks.prefetchHomeLayout = [] {
+        startDetached(SplashBootstrapService::prefetchHomeLayout(), QStringLiteral("prefetchHomeLayout"));
+    };
 
     // Built on its first lookup. The sign-in use case's log-in is handed in
     // here once that feature registers it; until then the legacy premium

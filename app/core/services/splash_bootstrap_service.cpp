@@ -1,0 +1,343 @@
+#include "splash_bootstrap_service.h"
+
+#include "async.h"
+#include "core/config/api_base_url_resolver.h"
+#include "core/config/app_settings.h"
+#include "core/security/network_security_policy.h"
+#include "core/services/api_failover_service.h"
+#include "core/services/app_startup.h"
+#include "core/services/domain_directory.h"
+#include "core/services/local_store.h"
+#include "debug_log.h"
+#include "dotenv.h"
+#include "features/feature_home/data/models/home_layout_cache.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+constexpr int kBatchSize = 3;
+constexpr int kProbeTimeoutMs = 3000;
+constexpr int kConfigFetchTimeoutMs = 5000;
+
+const QString kLegacyPath = QStringLiteral("/v10/orvanta/");
+
+QString withoutTrailingSlash(QString text)
+{
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+void report(const SplashBootstrapService::Progress &onProgress, int index, int total)
+{
+    if (onProgress)
+        onProgress(index, total);
+}
+
+// The parked home layout and the cache key of the moment it was parked.
+struct ParkedLayout
+{
+    HomeCatagory layout;
+    QString cacheKey;
+};
+std::optional<ParkedLayout> &parkedLayout()
+{
+    static std::optional<ParkedLayout> slot;
+    return slot;
+}
+} // namespace
+
+QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress onProgress)
+{
+    // 1. Skip mode: the resolved base alone.
+    if (skipDomainFailover()) {
+        const QString base = ApiBaseUrlResolver::resolve();
+        report(onProgress, 1, 1);
+        if (!co_await _probeWithCurrentProbe(base))
+            co_return false;
+        co_await persistActiveApiBase(base);
+        co_return true;
+    }
+
+    // 2. v2 mode: the domain directory's start-up race stores its own winner.
+    if (useV2Api())
+        co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient());
+
+    // 3. The base that answered last time.
+    const QString lastGood = normalizeApiUrl(localStoreRead(QStringLiteral("active_api_base_url")).toString().trimmed());
+    if (!lastGood.isEmpty()) {
+        report(onProgress, 1, 1);
+        if (co_await _probeWithCurrentProbe(lastGood)) {
+            co_await persistActiveApiBase(lastGood);
+            co_return true;
+        }
+    }
+
+    // 4. The candidates and the configuration objects.
+    const QStringList candidates = ApiBaseUrlResolver::candidateBases(isFirstLaunch);
+    const QStringList configUrls = _configObjectUrls();
+    const int total = int(candidates.size() + configUrls.size()) + 4;
+
+    // 5.
+    if (const auto found = co_await _probeInBatches(candidates, onProgress, 0, total)) {
+        co_await persistActiveApiBase(*found);
+        co_return true;
+    }
+
+    // 6. Bases named by the configuration objects.
+    int index = int(candidates.size());
+    for (const QString &url : configUrls) {
+        ++index;
+        report(onProgress, index, total);
+        const std::optional<QString> text = co_await _fetchConfigText(url);
+        if (!text)
+            continue;
+        const QStringList bases = _basesFromConfig(*text);
+        if (bases.isEmpty())
+            continue;
+        if (const auto found = co_await _probeInBatches(bases, onProgress, index, total)) {
+            co_await persistActiveApiBase(*found, *text);
+            co_return true;
+        }
+        index += int(bases.size());
+    }
+
+    // 7.
+    co_return false;
+}
+
+QCoro::Task<bool> SplashBootstrapService::_probeUrl(QString url)
+{
+    try {
+        RequestOptions request;
+        request.method = QStringLiteral("GET");
+        request.path = url;
+        request.responseType = ResponseType::text;
+        // Bounded like the send and receive phases, so an unreachable host
+        // cannot hold a probe longer than an answering one.
+        request.connectTimeoutMs = kProbeTimeoutMs;
+        request.sendTimeoutMs = kProbeTimeoutMs;
+        request.receiveTimeoutMs = kProbeTimeoutMs;
+        request.validateStatus = [](int status) { return _probeStatusMeansReachable(status); };
+        const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
+        co_return _probeStatusMeansReachable(response.statusCode);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+bool SplashBootstrapService::_probeStatusMeansReachable(std::optional<int> status)
+{
+    if (!status)
+        return false;
+    return (*status >= 200 && *status <= 299) || *status == 400;
+}
+
+QString SplashBootstrapService::_healthUrl(const QString &base)
+{
+    const QString root = withoutTrailingSlash(base);
+    if (useV2Api())
+        return root + QStringLiteral("/api/health");
+    return root + kLegacyPath + QStringLiteral("home.php");
+}
+
+QCoro::Task<bool> SplashBootstrapService::_probeBase(QString base)
+{
+    const QString root = withoutTrailingSlash(base.trimmed());
+    if (root.isEmpty())
+        co_return false;
+    // A base the API allow-list refuses could not be stored as the active
+    // one, so it is not asked either.
+    if (!NetworkSecurityPolicy::isAllowedUri(QUrl(root))) {
+        logWarning(QStringLiteral("[Splash] base not allowed, not probed: ") + root);
+        co_return false;
+    }
+    if (co_await _probeUrl(_healthUrl(root)))
+        co_return true;
+    if (!useV2Api())
+        co_return false;
+    co_return co_await _probeUrl(root + QStringLiteral("/api/layouts/home?platform=") + QStringLiteral("android"));
+}
+
+QCoro::Task<bool> SplashBootstrapService::_probeWithCurrentProbe(QString base)
+{
+    if (!s_probe)
+        co_return co_await _probeBase(base);
+    try {
+        co_return co_await s_probe(base);
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>> SplashBootstrapService::_probeInBatches(QStringList bases, Progress onProgress,
+                                                                            int startIndex, int total)
+{
+    if (bases.isEmpty())
+        co_return std::nullopt;
+    const int shownTotal = total > 0 ? total : int(bases.size());
+    int index = startIndex;
+    for (qsizetype first = 0; first < bases.size(); first += kBatchSize) {
+        const QStringList batch = bases.mid(first, kBatchSize);
+        // Every probe of the batch is under way before any is awaited.
+        std::vector<SharedTask<bool>> probes;
+        for (const QString &base : batch) {
+            report(onProgress, index + 1, shownTotal);
+            ++index;
+            probes.push_back(SharedTask<bool>::start(_probeWithCurrentProbe(base)));
+        }
+        std::vector<bool> answered;
+        for (const auto &probe : probes) {
+            bool ok = false;
+            try {
+                ok = co_await probe.wait();
+            } catch (...) {
+            }
+            answered.push_back(ok);
+        }
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (answered[size_t(i)])
+                co_return batch[i];
+        }
+    }
+    co_return std::nullopt;
+}
+
+QString SplashBootstrapService::_withVersionId(const QString &url, const QString &id)
+{
+    if (id.isEmpty() || url.contains(QStringLiteral("versionId=")))
+        return url;
+    const QChar joiner = url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return url + joiner + QStringLiteral("versionId=") + id;
+}
+
+QStringList SplashBootstrapService::_configObjectUrls()
+{
+    const QString versionId = ApiBaseUrlResolver::envValue(QStringLiteral("CONFIG_OBJECT_VERSION_ID")).trimmed();
+    QString builtIn = envValue(AppSettings::configObjectStoreUrlKey).value_or(QString()).trimmed();
+    if (builtIn.isEmpty())
+        builtIn = AppSettings::configObjectStoreUrl;
+    const QStringList urls = {
+        _withVersionId(builtIn, versionId),
+        _withVersionId(ApiBaseUrlResolver::envValue(QStringLiteral("CONFIG_OBJECT_URL")), versionId),
+        ApiBaseUrlResolver::envValue(QStringLiteral("CONFIG_URL")),
+    };
+    QStringList out;
+    for (const QString &url : urls) {
+        const QString normalised = normalizeApiUrl(url.trimmed());
+        if (!normalised.isEmpty() && !out.contains(normalised))
+            out << normalised;
+    }
+    return out;
+}
+
+QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QString url)
+{
+    try {
+        RequestOptions request;
+        request.method = QStringLiteral("GET");
+        request.path = url;
+        request.responseType = ResponseType::json;
+        request.sendTimeoutMs = kConfigFetchTimeoutMs;
+        request.receiveTimeoutMs = kConfigFetchTimeoutMs;
+        const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
+        if (response.statusCode != 200)
+            co_return std::nullopt;
+        QString text;
+        if (response.data.isString() && !response.data.toString().isEmpty())
+            text = response.data.toString();
+        else if (response.data.isObject())
+            text = QString::fromUtf8(QJsonDocument(response.data.toObject()).toJson(QJsonDocument::Compact));
+        else if (response.data.isArray())
+            text = QString::fromUtf8(QJsonDocument(response.data.toArray()).toJson(QJsonDocument::Compact));
+        if (!isUsableConfigJson(text))
+            co_return std::nullopt;
+        co_return text;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
+{
+    QStringList out;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject() || !document.object().value(QStringLiteral("config")).isObject())
+        return out;
+    const QJsonObject config = document.object().value(QStringLiteral("config")).toObject();
+
+    static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
+    auto add = [&out](const QString &entry) {
+        const QString base = normalizeApiUrl(entry.trimmed());
+        if (!base.isEmpty() && !out.contains(base))
+            out << base;
+    };
+    auto addValue = [&](const QJsonValue &value) {
+        if (value.isString()) {
+            for (const QString &piece : value.toString().split(separators))
+                add(piece);
+        } else if (value.isArray()) {
+            for (const QJsonValue &item : value.toArray())
+                add(item.isString() ? item.toString() : item.toVariant().toString());
+        }
+    };
+    addValue(config.value(QStringLiteral("baseUrl")));
+    addValue(config.value(QStringLiteral("apiFallbackUrls")));
+    addValue(config.value(QStringLiteral("api_fallback_urls")));
+    return out;
+}
+
+void SplashBootstrapService::setBaseProbeForTest(BaseProbe probe) { s_probe = std::move(probe); }
+
+SplashBootstrapService::LayoutSource &SplashBootstrapService::layoutSource()
+{
+    static LayoutSource source;
+    return source;
+}
+
+QCoro::Task<> SplashBootstrapService::prefetchHomeLayout()
+{
+    if (!useV2Api())
+        co_return;
+    const LayoutSource source = layoutSource();
+    if (!source.fetchHome) {
+        debugLog(QStringLiteral("ℹ️ Home layout prefetch skipped: no layout service"));
+        co_return;
+    }
+    try {
+        const HomeCatagory layout = co_await source.fetchHome();
+        const bool hasSections = layout.data && layout.data->rows && !layout.data->rows->isEmpty();
+        if (!hasSections)
+            co_return;
+        if (source.writeCache)
+            co_await source.writeCache(layout);
+        parkPrefetchedHomeLayout(layout);
+    } catch (...) {
+        logWarning(QStringLiteral("Home layout prefetch failed: ") + describeException(std::current_exception()));
+    }
+}
+
+void SplashBootstrapService::parkPrefetchedHomeLayout(const HomeCatagory &layout)
+{
+    if (!useV2Api())
+        return;
+    parkedLayout() = ParkedLayout{layout, HomeLayoutCache::cacheKey()};
+}
+
+std::optional<HomeCatagory> takePrefetchedHomeLayout()
+{
+    std::optional<ParkedLayout> parked = std::move(parkedLayout());
+    parkedLayout().reset();
+    if (!parked || parked->cacheKey != HomeLayoutCache::cacheKey())
+        return std::nullopt;
+    return std::move(parked->layout);
+}
+
+void clearPrefetchedHomeLayout() { parkedLayout().reset(); }
