@@ -26,13 +26,13 @@ Item {
             loader.item.height = host.height
             shell = loader.item
             stack = shell.stackView
-            Router.offAll("/")
+            Router.offAll("/home")
             tryCompare(stack, "busy", false)
         }
 
-        function test_splashRouteShowsThePlaceholder() {
+        function test_routeWithoutItsScreenShowsThePlaceholder() {
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/")
+            compare(stack.currentItem.routeName, "/home")
             verify(FirstFrameGate.released)
         }
 
@@ -52,7 +52,7 @@ Item {
             verify(Router.back())
             compare(shell._exitEasing, Easing.InCubic)
             tryCompare(stack, "depth", 1)
-            compare(stack.currentItem.routeName, "/")
+            compare(stack.currentItem.routeName, "/home")
         }
 
         function test_samePathTwiceStacksTwoPages() {

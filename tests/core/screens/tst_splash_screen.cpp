@@ -1,0 +1,528 @@
+#include "core/screens/splash_screen_controller.h"
+
+#include "core/routes/app_routes.h"
+#include "core/services/app_startup.h"
+#include "core/services/host_window_channel.h"
+#include "core/services/local_store.h"
+#include "dotenv.h"
+#include "fake_clock.h"
+#include "log_capture.h"
+#include "named_channels.h"
+#include "package_info.h"
+#include "router.h"
+#include "run_task.h"
+#include "temp_key_value_store.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Router::Verb)
+
+namespace {
+// What the fakes do and what they saw.
+struct Script
+{
+    qint64 resolveDelayMs = 0;
+    bool resolved = true;
+    int failApplyOnCall = 0;          // 1: the apply after resolution, 2: the one before the decision
+    int session = -1;                 // -1 none stored, 0 expired, 1 live, 2 restore throws
+    bool hasSession = false;
+    int gate = 0;                     // 0 open, 1 blocks (dialog shown), 2 blocks but no dialog, 3 throws
+    qint64 setupDelayMs = -1;         // -1: no profile set-up needed
+    bool setupNeeded = false;
+    QVariantList profiles;
+    bool profilesFail = false;
+
+    QStringList calls;
+    int applyCalls = 0;
+};
+
+QCoro::Task<bool> fakeResolve(std::shared_ptr<Script> s, SplashBootstrapService::Progress progress)
+{
+    s->calls << QStringLiteral("resolve");
+    if (progress) {
+        progress(1, 6);
+        progress(2, 6);
+    }
+    if (s->resolveDelayMs > 0)
+        co_await Clock::instance().delay(s->resolveDelayMs);
+    co_return s->resolved;
+}
+
+QCoro::Task<> fakeApply(std::shared_ptr<Script> s)
+{
+    s->calls << QStringLiteral("apply");
+    if (++s->applyCalls == s->failApplyOnCall)
+        throw std::runtime_error("re-pointing the clients failed");
+    co_return;
+}
+
+QCoro::Task<> record(std::shared_ptr<Script> s, QString name)
+{
+    s->calls << name;
+    co_return;
+}
+
+QCoro::Task<std::optional<bool>> fakeRestore(std::shared_ptr<Script> s)
+{
+    s->calls << QStringLiteral("restore");
+    if (s->session == 2)
+        throw std::runtime_error("refresh call broke");
+    if (s->session < 0)
+        co_return std::nullopt;
+    co_return s->session == 1;
+}
+
+QCoro::Task<StartupUpdateGate> fakeGate(std::shared_ptr<Script> s)
+{
+    s->calls << QStringLiteral("gate");
+    if (s->gate == 3)
+        throw std::runtime_error("update check broke");
+    co_return StartupUpdateGate{s->gate == 1 || s->gate == 2, QVariantMap{{QStringLiteral("status"), QStringLiteral("required")}}};
+}
+
+QCoro::Task<bool> fakeDialog(std::shared_ptr<Script> s)
+{
+    s->calls << QStringLiteral("dialog");
+    co_return s->gate == 1;
+}
+
+QCoro::Task<bool> fakeNeedsSetup(std::shared_ptr<Script> s)
+{
+    if (s->setupDelayMs > 0)
+        co_await Clock::instance().delay(s->setupDelayMs);
+    co_return s->setupNeeded;
+}
+
+QCoro::Task<QVariantList> fakeProfiles(std::shared_ptr<Script> s)
+{
+    s->calls << QStringLiteral("profiles");
+    if (s->profilesFail)
+        throw std::runtime_error("profiles request failed");
+    co_return s->profiles;
+}
+
+QCoro::Task<> startupTaking(qint64 ms)
+{
+    co_await Clock::instance().delay(ms);
+}
+
+QVariantMap profile(const QString &id, bool locked)
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("isLocked"), locked}};
+}
+} // namespace
+
+// The splash sequence and the first-screen decision, with every service it
+// calls replaced by a fake and time moved by hand.
+class TestSplashScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempKeyValueStore> m_store;
+    std::unique_ptr<FakeClock> m_clock;
+    std::shared_ptr<Script> m_script;
+    std::unique_ptr<QSignalSpy> m_navigations;
+    QPointer<SplashScreenController> m_controller;
+
+    void configure(bool v2, bool skip, const QVariant &notFirstTime)
+    {
+        DotEnv::instance().setValues({{QStringLiteral("USE_V2_API"), v2 ? QStringLiteral("true") : QStringLiteral("false")},
+                                      {QStringLiteral("SKIP_DOMAIN_FAILOVER"), skip ? QStringLiteral("true") : QString()}});
+        if (notFirstTime.isValid())
+            runTask(localStoreWrite(QStringLiteral("isNotFirestTime"), notFirstTime));
+    }
+
+    void installFakes()
+    {
+        auto s = m_script;
+        auto &hooks = SplashHooks::instance();
+        hooks = SplashHooks{};
+        hooks.resolve = [s](bool, SplashBootstrapService::Progress p) { return fakeResolve(s, std::move(p)); };
+        hooks.applyActiveApiBase = [s] { return fakeApply(s); };
+        hooks.applyAppChannel = [s](bool refresh) { return record(s, refresh ? "channel+refresh" : "channel"); };
+        hooks.ensureUserAuthorized = [s] { return record(s, QStringLiteral("authorize")); };
+        hooks.restoreSession = [s] { return fakeRestore(s); };
+        hooks.hasSession = [s] { return s->hasSession; };
+        hooks.refreshPushChannels = [s] { s->calls << QStringLiteral("push"); };
+        hooks.updateStartupGate = [s] { return fakeGate(s); };
+        hooks.showForceUpdateDialog = [s](QVariant) { return fakeDialog(s); };
+        hooks.profileSetupNeedsSetup = [s] { return fakeNeedsSetup(s); };
+        hooks.profileSetupResume = [s] { return record(s, QStringLiteral("resume")); };
+        hooks.fetchProfiles = [s] { return fakeProfiles(s); };
+        hooks.clearProfilePin = [s] { return record(s, QStringLiteral("clearPin")); };
+        hooks.openProfilePin = [s](QVariantMap p) {
+            s->calls << QStringLiteral("pin:") + p.value(QStringLiteral("id")).toString();
+        };
+    }
+
+    void startSplash()
+    {
+        m_controller = new SplashScreenController(this);
+        m_controller->start();
+    }
+
+    // The navigations since the splash started, as "verb route".
+    QStringList navigations() const
+    {
+        static const char *verbs[] = {"toNamed", "off", "offAll", "push", "back"};
+        QStringList out;
+        for (const auto &args : *m_navigations)
+            out << QLatin1String(verbs[int(args.at(0).value<Router::Verb>())]) + QLatin1Char(' ') + args.at(1).toString();
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<Router::Verb>();
+        registerAppRoutes(Router::instance());
+    }
+
+    void init()
+    {
+        m_store = std::make_unique<TempKeyValueStore>();
+        m_clock = std::make_unique<FakeClock>();
+        m_script = std::make_shared<Script>();
+        DotEnv::instance().clear();
+        AppStartup::resetForTest();
+        AppStartup::setBodyForTest([]() -> QCoro::Task<> { co_return; });
+        installFakes();
+        Router::instance().resetForTest();
+        Router::instance().offAll(AppRoutes::splash);
+        m_navigations = std::make_unique<QSignalSpy>(&Router::instance(), &Router::navigated);
+    }
+
+    void cleanup()
+    {
+        delete m_controller;
+        m_navigations.reset();
+        SplashHooks::instance() = SplashHooks{};
+        ChannelRegistry::instance().removeHandler(HostChannels::window);
+        ChannelRegistry::instance().removeHandler(HostChannels::splash);
+        AppStartup::resetForTest();
+        PackageInfo::resetForTest();
+        DotEnv::instance().clear();
+        m_clock.reset();
+        m_store.reset();
+    }
+
+    void firstScreenDecision_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QVariant>("notFirstTime");
+        QTest::addColumn<bool>("resolved");
+        QTest::addColumn<int>("session");
+        QTest::addColumn<bool>("hasSession");
+        QTest::addColumn<QString>("profileId");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<bool>("gateRuns");
+
+        const QVariant absent;
+        QTest::newRow("first run") << true << false << absent << true << -1 << false << "" << "off /onboard" << true;
+        QTest::newRow("onboarding stored unfinished") << true << false << QVariant(true) << true << -1 << false << ""
+                                                      << "off /onboard" << true;
+        QTest::newRow("onboarded, no session") << true << false << QVariant(false) << true << -1 << false << ""
+                                               << "off /home" << true;
+        QTest::newRow("legacy mode") << false << false << QVariant(false) << true << -1 << false << "" << "off /home"
+                                     << false;
+        QTest::newRow("no base on a first run") << true << false << absent << false << -1 << false << ""
+                                                << "offAll /domain-addressing" << false;
+        QTest::newRow("no base, skip mode") << true << true << QVariant(false) << false << -1 << false << ""
+                                            << "off /home" << false;
+        QTest::newRow("session expired") << true << false << QVariant(false) << true << 0 << true << "p1"
+                                         << "offAll /login_screen" << false;
+        QTest::newRow("session restore error counts as live") << true << false << QVariant(false) << true << 2 << true
+                                                              << "p1" << "off /home" << true;
+        QTest::newRow("signed in, no profile chosen") << true << false << QVariant(false) << true << 1 << true << ""
+                                                      << "offAll /profile-choose" << true;
+        QTest::newRow("skip mode, reachable") << true << true << QVariant(false) << true << 1 << true
+                                                               << "p1" << "off /home" << true;
+    }
+    void firstScreenDecision()
+    {
+        QFETCH(bool, v2);
+        QFETCH(bool, skip);
+        QFETCH(QVariant, notFirstTime);
+        QFETCH(bool, resolved);
+        QFETCH(int, session);
+        QFETCH(bool, hasSession);
+        QFETCH(QString, profileId);
+        QFETCH(QString, landing);
+        QFETCH(bool, gateRuns);
+        configure(v2, skip, notFirstTime);
+        if (!profileId.isEmpty())
+            runTask(localStoreWrite(QStringLiteral("v2_profile_id"), profileId));
+        m_script->resolved = resolved;
+        m_script->session = session;
+        m_script->hasSession = hasSession;
+        m_script->profiles = {profile(QStringLiteral("p1"), false)};
+
+        startSplash();
+        m_clock->advance(SplashScreenController::minimumDisplayMs);
+        QCOMPARE(navigations(), QStringList{landing});
+        QCOMPARE(m_script->calls.contains(QStringLiteral("gate")), gateRuns);
+        QCOMPARE(m_script->calls.contains(QStringLiteral("authorize")), !v2 && resolved);
+        if (landing.endsWith(QLatin1String("/domain-addressing")))
+            QCOMPARE(Router::instance().current()->screenArguments,
+                     QVariantMap({{QStringLiteral("isFirstLaunch"), !notFirstTime.isValid() || notFirstTime.toBool()}}));
+        // Nothing else happens later.
+        m_clock->advance(60000);
+        QCOMPARE(navigations().size(), 1);
+    }
+
+    void splashStaysAtLeastItsMinimum()
+    {
+        configure(true, false, false);
+        startSplash();
+        m_clock->advance(SplashScreenController::minimumDisplayMs - 1);
+        QVERIFY(navigations().isEmpty());
+        m_clock->advance(1);
+        QCOMPARE(navigations(), QStringList{"off /home"});
+    }
+
+    void slowResolutionGivesUpAtItsCap_data()
+    {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("addressing screen") << false << "offAll /domain-addressing";
+        QTest::newRow("skip mode goes on") << true << "off /home";
+    }
+    void slowResolutionGivesUpAtItsCap()
+    {
+        QFETCH(bool, skip);
+        QFETCH(QString, landing);
+        configure(true, skip, false);
+        m_script->resolveDelayMs = 25000;
+        LogCapture logs;
+        startSplash();
+        m_clock->advance(SplashScreenController::resolutionCapMs - 1);
+        QVERIFY(navigations().isEmpty());
+        m_clock->advance(1);
+        QCOMPARE(navigations(), QStringList{landing});
+        QCOMPARE(logs.matching(QStringLiteral("[Splash] bootstrap timed out — continuing")).size(), 1);
+        // The resolution ends later in the background and changes nothing.
+        m_clock->advance(10000);
+        QCOMPARE(navigations().size(), 1);
+    }
+
+    void slowStartupBodyIsCapped()
+    {
+        configure(true, false, false);
+        AppStartup::resetForTest();
+        AppStartup::setBodyForTest([] { return startupTaking(60000); });
+        LogCapture logs;
+        startSplash();
+        m_clock->advance(SplashScreenController::startupCapMs - 1);
+        QVERIFY(!m_script->calls.contains(QStringLiteral("resolve")));
+        m_clock->advance(1);
+        QCOMPARE(navigations(), QStringList{"off /home"});
+        QCOMPARE(logs.matching(QStringLiteral("[Splash] AppStartup timed out — continuing")).size(), 1);
+    }
+
+    // A base that cannot be applied leads to the addressing screen; the
+    // splash never stays without a next screen.
+    void applyFailureIsTreatedAsNoBase_data()
+    {
+        QTest::addColumn<int>("failingCall");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("after resolution") << 1 << false << "offAll /domain-addressing";
+        QTest::newRow("before the decision") << 2 << false << "offAll /domain-addressing";
+        QTest::newRow("before the decision, skip mode") << 2 << true << "off /home";
+    }
+    void applyFailureIsTreatedAsNoBase()
+    {
+        QFETCH(int, failingCall);
+        QFETCH(bool, skip);
+        QFETCH(QString, landing);
+        configure(true, skip, false);
+        m_script->failApplyOnCall = failingCall;
+        startSplash();
+        m_clock->advance(SplashScreenController::minimumDisplayMs);
+        QCOMPARE(navigations(), QStringList{landing});
+        QCOMPARE(Router::instance().currentRoute(), landing.section(QLatin1Char(' '), 1));
+    }
+
+    void updateGate_data()
+    {
+        QTest::addColumn<int>("gate");
+        QTest::addColumn<QString>("skipCheck");
+        QTest::addColumn<QStringList>("landing");
+        QTest::newRow("blocking dialog shown") << 1 << "" << QStringList{};
+        QTest::newRow("blocking without a dialog") << 2 << "" << QStringList{"off /home"};
+        QTest::newRow("check fails open") << 3 << "" << QStringList{"off /home"};
+        QTest::newRow("check switched off") << 1 << "TRUE" << QStringList{"off /home"};
+    }
+    void updateGate()
+    {
+        QFETCH(int, gate);
+        QFETCH(QString, skipCheck);
+        QFETCH(QStringList, landing);
+        configure(true, false, false);
+        DotEnv::instance().set(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"), skipCheck);
+        m_script->gate = gate;
+        startSplash();
+        m_clock->advance(60000);
+        QCOMPARE(navigations(), landing);
+        QCOMPARE(m_script->calls.contains(QStringLiteral("gate")), skipCheck.isEmpty());
+    }
+
+    void profileSetupCheckIsCapped_data()
+    {
+        QTest::addColumn<qint64>("delay");
+        QTest::addColumn<bool>("needed");
+        QTest::addColumn<QStringList>("landing");
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("no answer within 8 s") << qint64(10000) << true << QStringList{"off /home"} << false;
+        QTest::newRow("set-up needed") << qint64(0) << true << QStringList{} << true;
+    }
+    void profileSetupCheckIsCapped()
+    {
+        QFETCH(qint64, delay);
+        QFETCH(bool, needed);
+        QFETCH(QStringList, landing);
+        QFETCH(bool, resumed);
+        configure(true, false, false);
+        runTask(localStoreWrite(QStringLiteral("v2_profile_id"), QStringLiteral("p1")));
+        m_script->session = 1;
+        m_script->hasSession = true;
+        m_script->setupDelayMs = delay;
+        m_script->setupNeeded = needed;
+        m_script->profiles = {profile(QStringLiteral("p1"), false)};
+        startSplash();
+        m_clock->advance(SplashScreenController::minimumDisplayMs + SplashScreenController::profileSetupCapMs - 1);
+        QVERIFY(delay == 0 || navigations().isEmpty());
+        m_clock->advance(1);
+        QCOMPARE(navigations(), landing);
+        QCOMPARE(m_script->calls.contains(QStringLiteral("resume")), resumed);
+    }
+
+    void activeProfileIsCheckedAfterHome_data()
+    {
+        QTest::addColumn<QVariantList>("profiles");
+        QTest::addColumn<bool>("fail");
+        QTest::addColumn<QStringList>("landing");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("still listed") << QVariantList{profile("p0", true), profile("p1", false)} << false
+                                      << QStringList{"off /home"} << QStringList{"profiles"};
+        QTest::newRow("gone") << QVariantList{profile("p0", false)} << false
+                              << QStringList{"off /home", "offAll /profile-choose"} << QStringList{"profiles"};
+        QTest::newRow("locked") << QVariantList{profile("p1", true), profile("p1", false)} << false
+                                << QStringList{"off /home"} << QStringList{"profiles", "clearPin", "pin:p1"};
+        QTest::newRow("request fails") << QVariantList{} << true
+                                       << QStringList{"off /home", "offAll /profile-choose"} << QStringList{"profiles"};
+    }
+    void activeProfileIsCheckedAfterHome()
+    {
+        QFETCH(QVariantList, profiles);
+        QFETCH(bool, fail);
+        QFETCH(QStringList, landing);
+        QFETCH(QStringList, tail);
+        configure(true, false, false);
+        runTask(localStoreWrite(QStringLiteral("v2_profile_id"), QStringLiteral("p1")));
+        m_script->session = 1;
+        m_script->hasSession = true;
+        m_script->profiles = profiles;
+        m_script->profilesFail = fail;
+        startSplash();
+        m_clock->advance(SplashScreenController::minimumDisplayMs);
+        QCOMPARE(navigations(), landing);
+        QCOMPARE(m_script->calls.mid(m_script->calls.indexOf(QStringLiteral("profiles"))), tail);
+        QVERIFY(m_script->calls.contains(QStringLiteral("push")));
+    }
+
+    void statusLineFollowsTheSequence_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("legacy") << false << false
+                                << QStringList{"در حال آمادهسازی برنامه...", "در حال بررسی اتصال...",
+                                               "در حال بررسی دامنه 1", "در حال بررسی دامنه 2", "در حال تشخیص منطقه…"};
+        QTest::newRow("v2, skip mode") << true << true
+                                       << QStringList{"در حال آمادهسازی برنامه...", "در حال اتصال به سرور...",
+                                                      "در حال بررسی نسخه برنامه..."};
+        QTest::newRow("v2") << true << false
+                            << QStringList{"در حال آمادهسازی برنامه...", "در حال بررسی اتصال...",
+                                           "در حال بررسی دامنه 1", "در حال بررسی دامنه 2",
+                                           "در حال بررسی نسخه برنامه..."};
+    }
+    void statusLineFollowsTheSequence()
+    {
+        QFETCH(bool, v2);
+        QFETCH(bool, skip);
+        QFETCH(QStringList, statuses);
+        configure(v2, skip, false);
+        m_controller = new SplashScreenController(this);
+        QCOMPARE(m_controller->statusText(), QStringLiteral("در حال آمادهسازی..."));
+        QStringList seen;
+        connect(m_controller, &SplashScreenController::statusTextChanged, this,
+                [&seen, this] { seen << m_controller->statusText(); });
+        m_controller->start();
+        m_clock->advance(SplashScreenController::minimumDisplayMs);
+        QCOMPARE(seen, statuses);
+    }
+
+    void versionLabelInPersianDigits()
+    {
+        SplashScreenController fresh;
+        QCOMPARE(fresh.versionLabel(), QStringLiteral("نسخه ۱.۰.۰"));
+        PackageInfo info = PackageInfo::current();
+        info.version = QStringLiteral("2.10.3");
+        PackageInfo::overrideForTest(info);
+        configure(true, false, false);
+        startSplash();
+        QCOMPARE(m_controller->versionLabel(), QStringLiteral("نسخه ۲.۱۰.۳"));
+    }
+
+    // The frame is asked for three times without waiting for the host; the
+    // overlay is removed and the first frame released even by a host that
+    // does not implement the frame call.
+    void hostWindowCalls()
+    {
+        auto calls = std::make_shared<QStringList>();
+        ChannelRegistry::instance().setHandler(HostChannels::window, [calls](const QString &method, const QVariant &) {
+            *calls << QStringLiteral("window.") + method;
+            return ChannelReply::notImplemented();
+        });
+        ChannelRegistry::instance().setHandler(HostChannels::splash, [calls](const QString &method, const QVariant &) {
+            *calls << QStringLiteral("splash.") + method;
+            return ChannelReply::ofValue();
+        });
+        FirstFrameGate::instance().hold();
+        configure(true, false, false);
+        startSplash();
+        m_clock->advance(0);
+        QCOMPARE(calls->count(QStringLiteral("window.applyDesktopFrame")), 1);
+        m_clock->advance(79);
+        QCOMPARE(calls->count(QStringLiteral("window.applyDesktopFrame")), 1);
+        m_clock->advance(1);
+        QCOMPARE(calls->count(QStringLiteral("window.applyDesktopFrame")), 2);
+        m_clock->advance(120);
+        QCOMPARE(calls->count(QStringLiteral("window.applyDesktopFrame")), 3);
+
+        m_controller->removeNativeSplashAfterFirstFrame(nullptr);
+        QTRY_VERIFY(FirstFrameGate::instance().released());
+        QTRY_COMPARE(calls->count(QStringLiteral("splash.remove")), 1);
+    }
+
+    void goneSplashNavigatesNowhere()
+    {
+        configure(true, false, false);
+        m_script->resolveDelayMs = 1000;
+        startSplash();
+        m_clock->advance(500);
+        delete m_controller;
+        m_clock->advance(60000);
+        QVERIFY(navigations().isEmpty());
+        QVERIFY(!m_script->calls.contains(QStringLiteral("apply")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSplashScreen)
+#include "tst_splash_screen.moc"

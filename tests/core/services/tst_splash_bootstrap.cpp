@@ -1,0 +1,310 @@
+#include "core/services/splash_bootstrap_service.h"
+
+#include "core/services/api_failover_service.h"
+#include "core/services/local_store.h"
+#include "dotenv.h"
+#include "fake_clock.h"
+#include "fake_transport.h"
+#include "http_client.h"
+#include "run_task.h"
+#include "temp_key_value_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// How a fake base answers its probe: after `delayMs` of clock time, healthy
+// or not.
+struct FakeBase
+{
+    bool healthy = false;
+    qint64 delayMs = 0;
+};
+
+struct ProbeLog
+{
+    QStringList probed;
+    QList<std::pair<int, int>> progress;
+};
+
+QCoro::Task<bool> answerLater(FakeBase base)
+{
+    if (base.delayMs > 0)
+        co_await Clock::instance().delay(base.delayMs);
+    co_return base.healthy;
+}
+
+// Installs a probe that answers from `bases` (unknown bases are down) and
+// records the order in which bases were asked.
+void installFakeProbe(std::shared_ptr<ProbeLog> log, QHash<QString, FakeBase> bases)
+{
+    SplashBootstrapService::setBaseProbeForTest([log, bases](QString base) {
+        log->probed << base;
+        return answerLater(bases.value(base));
+    });
+}
+
+SplashBootstrapService::Progress recordProgress(std::shared_ptr<ProbeLog> log)
+{
+    return [log](int index, int total) { log->progress << std::make_pair(index, total); };
+}
+} // namespace
+
+// The base search of the splash: batch order, the reachable statuses, the
+// configuration objects and the three modes of `resolve`.
+class TestSplashBootstrap : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempKeyValueStore> m_store;
+    std::shared_ptr<FakeTransport> m_transport;
+
+    void useLegacyMode()
+    {
+        DotEnv::instance().setValues({{QStringLiteral("USE_V2_API"), QStringLiteral("false")},
+                                      {QStringLiteral("USE_LOCAL_API"), QStringLiteral("true")}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store = std::make_unique<TempKeyValueStore>();
+        m_transport = std::make_shared<FakeTransport>();
+        HttpClient::setDefaultTransport(m_transport);
+        ApiFailoverService::plainFailoverClient().setTransport(m_transport);
+        DotEnv::instance().clear();
+        SplashBootstrapService::setBaseProbeForTest({});
+    }
+    void cleanup()
+    {
+        SplashBootstrapService::setBaseProbeForTest({});
+        ApiFailoverService::plainFailoverClient().setTransport(nullptr);
+        HttpClient::setDefaultTransport(nullptr);
+        DotEnv::instance().clear();
+        m_store.reset();
+    }
+
+    void withVersionId_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no query") << "https://o.test/config.v2.txt" << "7" << "https://o.test/config.v2.txt?versionId=7";
+        QTest::newRow("with a query") << "https://o.test/c.txt?a=1" << "7" << "https://o.test/c.txt?a=1&versionId=7";
+        QTest::newRow("already has one") << "https://o.test/c.txt?versionId=3" << "7" << "https://o.test/c.txt?versionId=3";
+        QTest::newRow("built-in empty one") << "https://o.test/config.v2.txt?versionId=" << "7"
+                                            << "https://o.test/config.v2.txt?versionId=";
+        QTest::newRow("no id") << "https://o.test/c.txt" << "" << "https://o.test/c.txt";
+    }
+    void withVersionId()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        QCOMPARE(SplashBootstrapService::_withVersionId(url, id), expected);
+    }
+
+    void configObjectUrlsCarryTheVersionId()
+    {
+        DotEnv::instance().setValues({{QStringLiteral("CONFIG_OBJECT_VERSION_ID"), QStringLiteral("7")},
+                                      {QStringLiteral("CONFIG_OBJECT_STORE_URL"), QStringLiteral("https://o.test/config.v2.txt?versionId=")},
+                                      {QStringLiteral("CONFIG_OBJECT_URL"), QStringLiteral("https://o.test/extra.txt")},
+                                      {QStringLiteral("CONFIG_URL"), QStringLiteral("o.test/extra.txt?versionId=7")}});
+        // The third is the second once normalised: a repeat is dropped.
+        QCOMPARE(SplashBootstrapService::_configObjectUrls(),
+                 QStringList({"https://o.test/config.v2.txt?versionId=", "https://o.test/extra.txt?versionId=7"}));
+    }
+
+    void reachableStatuses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("200") << 200 << true;
+        QTest::newRow("299") << 299 << true;
+        QTest::newRow("400") << 400 << true;
+        QTest::newRow("300") << 300 << false;
+        QTest::newRow("401") << 401 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("500") << 500 << false;
+        QTest::newRow("none") << -1 << false;
+    }
+    void reachableStatuses()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, reachable);
+        const std::optional<int> given = status < 0 ? std::nullopt : std::optional<int>(status);
+        QCOMPARE(SplashBootstrapService::_probeStatusMeansReachable(given), reachable);
+    }
+
+    void healthUrlFollowsTheServerGeneration()
+    {
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+        QCOMPARE(SplashBootstrapService::_healthUrl(QStringLiteral("https://a.test/")),
+                 QStringLiteral("https://a.test/api/health"));
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
+        QCOMPARE(SplashBootstrapService::_healthUrl(QStringLiteral("https://a.test")),
+                 QStringLiteral("https://a.test/v10/orvanta/home.php"));
+    }
+
+    // A, B, C are probed together; B answers, so D is never asked.
+    void firstHealthyBaseOfTheFirstAnsweringBatchWins()
+    {
+        FakeClock clock;
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("https://a.test"), FakeBase{false, 30}},
+                               {QStringLiteral("https://b.test"), FakeBase{true, 20}},
+                               {QStringLiteral("https://c.test"), FakeBase{false, 10}},
+                               {QStringLiteral("https://d.test"), FakeBase{true, 0}}});
+        std::optional<QString> winner;
+        bool done = false;
+        const QStringList bases{"https://a.test", "https://b.test", "https://c.test", "https://d.test"};
+        [](QStringList list, std::shared_ptr<ProbeLog> l, std::optional<QString> *out, bool *finished) -> QCoro::Task<> {
+            *out = co_await SplashBootstrapService::_probeInBatches(list, recordProgress(l), 0, 10);
+            *finished = true;
+        }(bases, log, &winner, &done);
+
+        QCOMPARE(log->probed, QStringList({"https://a.test", "https://b.test", "https://c.test"}));
+        clock.advance(20);
+        QVERIFY2(!done, "the batch waits for its slowest probe");
+        clock.advance(10);
+        QVERIFY(done);
+        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://b.test")));
+        QCOMPARE(log->probed.size(), 3);
+        QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 10}}));
+    }
+
+    void listOrderNotFinishingOrderDecides()
+    {
+        FakeClock clock;
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("https://a.test"), FakeBase{true, 500}}, {QStringLiteral("https://c.test"), FakeBase{true, 0}}});
+        auto result = std::make_shared<std::optional<QString>>();
+        const QStringList bases{"https://a.test", "https://b.test", "https://c.test"};
+        [](QStringList list, std::shared_ptr<ProbeLog> l, std::shared_ptr<std::optional<QString>> out) -> QCoro::Task<> {
+            *out = co_await SplashBootstrapService::_probeInBatches(list, recordProgress(l), 0, 0);
+        }(bases, log, result);
+        clock.advance(500);
+        QCOMPARE(*result, std::optional<QString>(QStringLiteral("https://a.test")));
+        // Without a total the list length is shown.
+        QCOMPARE(log->progress.last(), std::make_pair(3, 3));
+    }
+
+    void laterBatchOnlyWhenNoneAnswered()
+    {
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("https://e.test"), FakeBase{true, 0}}, {QStringLiteral("https://f.test"), FakeBase{true, 0}}});
+        const QStringList bases{"https://a.test", "https://b.test", "https://c.test", "https://d.test",
+                                "https://e.test", "https://f.test", "https://g.test"};
+        const auto winner = runTask(SplashBootstrapService::_probeInBatches(bases, recordProgress(log), 4, 20));
+        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://e.test")));
+        QCOMPARE(log->probed.size(), 6);
+        QCOMPARE(log->progress.first(), std::make_pair(5, 20));
+        QCOMPARE(log->progress.last(), std::make_pair(10, 20));
+
+        log->probed.clear();
+        QCOMPARE(runTask(SplashBootstrapService::_probeInBatches(QStringList(), {}, 0, 0)), std::nullopt);
+        QVERIFY(log->probed.isEmpty());
+    }
+
+    void basesFromConfig_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("bases");
+        QTest::newRow("base and both fallback keys")
+            << "{\"config\":{\"baseUrl\":\"https://a.test\",\"apiFallbackUrls\":\"b.test; https://c.test\\nhttps://a.test\",\"api_fallback_urls\":[\"https://d.test\",\" \",null]}}"
+            << QStringList{"https://a.test", "https://b.test", "https://c.test", "https://d.test"};
+        QTest::newRow("no config object") << "{\"baseUrl\":\"https://a.test\"}" << QStringList{};
+        QTest::newRow("not JSON") << "baseUrl=https://a.test" << QStringList{};
+        QTest::newRow("list of texts") << "{\"config\":{\"apiFallbackUrls\":[\"https://x.test/\",\"//y.test\"]}}"
+                                       << QStringList{"https://x.test/", "https://y.test"};
+    }
+    void basesFromConfig()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, bases);
+        QCOMPARE(SplashBootstrapService::_basesFromConfig(text), bases);
+    }
+
+    void skipModeProbesTheResolvedBaseOnly_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("reachable") << true;
+        QTest::newRow("unreachable") << false;
+    }
+    void skipModeProbesTheResolvedBaseOnly()
+    {
+        QFETCH(bool, reachable);
+        DotEnv::instance().setValues({{QStringLiteral("SKIP_DOMAIN_FAILOVER"), QStringLiteral("true")},
+                                      {QStringLiteral("USE_V2_API"), QStringLiteral("false")},
+                                      {QStringLiteral("USE_LOCAL_API"), QStringLiteral("true")},
+                                      {QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3999/")},
+                                      {QStringLiteral("CONFIG_URL"), QStringLiteral("https://o.test/config.txt")}});
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("http://127.0.0.1:3999"), FakeBase{reachable, 0}}});
+
+        QCOMPARE(runTask(SplashBootstrapService::resolve(false, recordProgress(log))), reachable);
+        QCOMPARE(log->probed, QStringList{"http://127.0.0.1:3999"});
+        QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 1}}));
+        QVERIFY2(m_transport->requests().isEmpty(), "no configuration object is read");
+        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).isValid(), reachable);
+    }
+
+    void legacyModeKeepsTheLastGoodBase()
+    {
+        useLegacyMode();
+        runTask(localStoreWrite(QStringLiteral("active_api_base_url"), QStringLiteral(" https://last.test ")));
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("https://last.test"), FakeBase{true, 0}}});
+        QVERIFY(runTask(SplashBootstrapService::resolve(true, recordProgress(log))));
+        QCOMPARE(log->probed, QStringList{"https://last.test"});
+        QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 1}}));
+        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).toString(), QStringLiteral("https://last.test"));
+    }
+
+    // No known base answers: the configuration objects name others. One
+    // whose base is not an http URL is skipped without probing its bases.
+    void configurationObjectsNameFurtherBases()
+    {
+        useLegacyMode();
+        DotEnv::instance().set(QStringLiteral("CONFIG_OBJECT_STORE_URL"), QStringLiteral("https://o.test/store.txt"));
+        DotEnv::instance().set(QStringLiteral("CONFIG_URL"), QStringLiteral("https://o.test/config.txt"));
+        const QString unusable = QStringLiteral("{\"config\":{\"baseUrl\":\"ftp://x.test\",\"apiFallbackUrls\":\"https://never.test\"}}");
+        const QString usable = QStringLiteral("{\"config\":{\"baseUrl\":\"https://new.test\",\"fileUrl\":\"https://files.test\"}}");
+        m_transport->on(QStringLiteral("GET"), QStringLiteral("/store.txt"), FakeAnswer::text(200, unusable));
+        m_transport->on(QStringLiteral("GET"), QStringLiteral("/config.txt"), FakeAnswer::text(200, usable));
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("https://new.test"), FakeBase{true, 0}}});
+
+        QVERIFY(runTask(SplashBootstrapService::resolve(false, recordProgress(log))));
+        QVERIFY(!log->probed.contains(QStringLiteral("https://never.test")));
+        QCOMPARE(log->probed.last(), QStringLiteral("https://new.test"));
+        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).toString(), QStringLiteral("https://new.test"));
+        const QJsonObject config = QJsonDocument::fromJson(localStoreRead(QStringLiteral("config")).toString().toUtf8())
+                                       .object()
+                                       .value(QStringLiteral("config"))
+                                       .toObject();
+        QCOMPARE(config.value(QStringLiteral("fileUrl")).toString(), QStringLiteral("https://files.test"));
+        // One index per candidate, per fetch and per probed base, over one total.
+        const int total = log->progress.first().second;
+        for (int i = 0; i < log->progress.size(); ++i)
+            QCOMPARE(log->progress[i], std::make_pair(i + 1, total));
+    }
+
+    void nothingAnswersGivesFalse()
+    {
+        useLegacyMode();
+        DotEnv::instance().set(QStringLiteral("CONFIG_OBJECT_STORE_URL"), QStringLiteral("https://o.test/store.txt"));
+        m_transport->on(QString(), QStringLiteral("/store.txt"), FakeAnswer::text(500, QStringLiteral("down")));
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {});
+        QVERIFY(!runTask(SplashBootstrapService::resolve(false, recordProgress(log))));
+        QVERIFY(!localStoreRead(QStringLiteral("active_api_base_url")).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSplashBootstrap)
+#include "tst_splash_bootstrap.moc"
