@@ -1,6 +1,8 @@
 #include "startup_wiring.h"
 
 #include "app_startup.h"
+#include "core/services/api_failover_service.h"
+#include "core/services/secure_api_service.h"
 #include "core/services/user_session_service.h"
 #include "locator.h"
 
@@ -9,6 +11,9 @@ void installStartupHooks()
     auto &hooks = StartupHooks::instance();
     hooks.setupLocator = [] { return setupLocator(); };
     hooks.ensureGlobalControllers = [] { ensureGlobalControllers(); };
+    hooks.initLegacyClient = [] { return SecureApiService::instance().init(); };
+    hooks.applyAppChannel = [] { return ApiFailoverService::applyAppChannel(false); };
+    ApiBaseListeners::instance().legacyClient = [] { return SecureApiService::instance().rebase(); };
 
     // Built on its first lookup. The sign-in use case's log-in is handed in
     // here once that feature registers it; until then the legacy premium
