@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // Where the API lives. Every answer is computed from the dotenv file, the
@@ -38,6 +39,16 @@ QString legacyClientBaseUrl();
 std::optional<QString> cachedConfigBaseUrl();
 // The same "baseUrl", normalised.
 std::optional<QString> storedConfigBaseUrl();
+
+// The normalised base passes the API allow-list (https to an allowed host;
+// in local mode also plain HTTP to a loopback host). Only such a base is
+// ever stored as the active one.
+bool isAllowedApiBase(const QString &base);
+
+// Hands the bases of the stored configuration document to `add`: its
+// "baseUrl", then "apiFallbackUrls", then "api_fallback_urls" (a text list or
+// a JSON list each).
+void addStoredConfigBases(const std::function<void(const std::optional<QString> &)> &add);
 
 // An object whose "config" is an object with a "baseUrl" starting with
 // "http" and a "fileUrl" empty or starting with "http" (any letter case).
@@ -81,4 +92,7 @@ public:
     static QString envValue(const QString &key);
     // The raw dotenv value; empty when absent.
     static QString envRaw(const QString &key);
+
+    // Tests: forget the base remembered at the first legacy lookup.
+    static void resetForTest();
 };

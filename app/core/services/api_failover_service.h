@@ -28,8 +28,16 @@ public:
     static QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
                                                                   QString clientBaseUrl);
 
+    // Reloads the search bootstrap and the home content for a new channel
+    // (installed by the home area; unset: nothing to reload).
+    static void setReloadBoundContent(std::function<QCoro::Task<>()> reload);
+    static std::optional<QString> lastAppliedChannel() { return _lastAppliedChannel; }
+
     // Tests: forget the plain client, its handler and the last channel.
     static void resetForTest();
+
+private:
+    static inline std::optional<QString> _lastAppliedChannel;
 };
 
 // Re-points the v2 client, the legacy client, the party socket and the

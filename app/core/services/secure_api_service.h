@@ -1,11 +1,27 @@
 #pragma once
 
+#include "async.h"
 #include "http_client.h"
 
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
+
+// Services of the session and transport layers that the legacy client uses,
+// installed by their owners; an unset hook is skipped.
+struct LegacyClientHooks
+{
+    // PinnedHttpClient.loadTrustAnchors.
+    std::function<QCoro::Task<>()> loadTrustAnchors;
+    // PinnedHttpClient.install with a connection time-out.
+    std::function<void(HttpClient, int)> installPinnedTransport;
+    // V2Session.resetMemory.
+    std::function<QCoro::Task<>()> resetSessionMemory;
+
+    static LegacyClientHooks &instance();
+};
 
 // The client of the older form-based interface (scripts under
 // "/v10/orvanta/"). Every request goes through requestWithDomainFailover.
@@ -29,8 +45,12 @@ public:
     static void resetForTest();
 
 private:
+    static QCoro::Task<> build(SecureApiService *service);
+
     std::optional<HttpClient> _httpClient;
     bool _initialized = false;
+    // The construction under way, shared by overlapping init() calls.
+    std::optional<SharedTask<>> _initRun;
 };
 
 // Tries the candidate bases in order and moves the app to the one that

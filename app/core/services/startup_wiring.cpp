@@ -1,6 +1,8 @@
 #include "startup_wiring.h"
 
 #include "app_startup.h"
+#include "core/services/api_failover_service.h"
+#include "core/services/secure_api_service.h"
 #include "core/services/splash_bootstrap_service.h"
 #include "core/services/user_session_service.h"
 #include "locator.h"
@@ -10,6 +12,9 @@ void installStartupHooks()
     auto &hooks = StartupHooks::instance();
     hooks.setupLocator = [] { return setupLocator(); };
     hooks.ensureGlobalControllers = [] { ensureGlobalControllers(); };
+    hooks.initLegacyClient = [] { return SecureApiService::instance().init(); };
+    hooks.applyAppChannel = [] { return ApiFailoverService::applyAppChannel(false); };
+    ApiBaseListeners::instance().legacyClient = [] { return SecureApiService::instance().rebase(); };
     hooks.prefetchHomeLayout = [] {
         startDetached(SplashBootstrapService::prefetchHomeLayout(), QStringLiteral("prefetchHomeLayout"));
     };
