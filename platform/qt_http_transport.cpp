@@ -29,10 +29,12 @@ QNetworkAccessManager *QtHttpTransport::networkManager(const HttpTlsConfig &tls)
 namespace {
 bool isStatusError(QNetworkReply::NetworkError error)
 {
-    // Qt reports 4xx and 5xx answers as errors of these ranges; for us they
-    // are answers and the request's status test decides.
+    // Qt reports 4xx and 5xx answers as errors of these ranges (400 as an
+    // invalid protocol operation); for us they are answers and the request's
+    // status test decides.
     const int code = int(error);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499)
+           || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 HttpHeaders headersOf(const QNetworkReply *reply)

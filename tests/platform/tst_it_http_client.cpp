@@ -82,6 +82,34 @@ private Q_SLOTS:
         QVERIFY(services.contains(QStringLiteral("postgres")) && services.contains(QStringLiteral("redis")));
     }
 
+    // Every refused status is an answer that keeps its status; a request
+    // whose status test accepts it gets the response.
+    void statusAnswersKeepTheirStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("400") << 400;
+        QTest::newRow("404") << 404;
+        QTest::newRow("409") << 409;
+        QTest::newRow("500") << 500;
+        QTest::newRow("503") << 503;
+    }
+    void statusAnswersKeepTheirStatus()
+    {
+        QFETCH(int, status);
+        sandbox.setAnswer({{"path", "/status"}, {"status", status}, {"json", QJsonObject{{"message", "as scripted"}}}});
+        const HttpClient client = clientFor(sandbox.url());
+        const auto failure = failureOf(client.get(QStringLiteral("/status")));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), HttpErrorKind::badResponse);
+        QCOMPARE(failure->statusCode(), std::optional<int>(status));
+        QCOMPARE(failure->serverMessage(), QStringLiteral("as scripted"));
+
+        RequestOptions accepting;
+        accepting.path = QStringLiteral("/status");
+        accepting.validateStatus = [](int) { return true; };
+        QCOMPARE(runTask(client.fetch(accepting)).statusCode, status);
+    }
+
     void slowAnswerTimesOutWhileReceiving()
     {
         sandbox.setAnswer({{"path", "/slow"}, {"delay_ms", 3000}, {"json", QJsonObject()}});
