@@ -143,11 +143,11 @@ private Q_SLOTS:
     void healthUrlFollowsTheServerGeneration()
     {
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
-        QCOMPARE(SplashBootstrapService::_healthUrl(QStringLiteral("https://a.test/")),
-                 QStringLiteral("https://a.test/api/health"));
+        QCOMPARE(SplashBootstrapService::_healthUrl(QStringLiteral("https://a.orvanta.test/")),
+                 QStringLiteral("https://a.orvanta.test/api/health"));
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
-        QCOMPARE(SplashBootstrapService::_healthUrl(QStringLiteral("https://a.test")),
-                 QStringLiteral("https://a.test/v10/orvanta/home.php"));
+        QCOMPARE(SplashBootstrapService::_healthUrl(QStringLiteral("https://a.orvanta.test")),
+                 QStringLiteral("https://a.orvanta.test/v10/orvanta/home.php"));
     }
 
     // A, B, C are probed together; B answers, so D is never asked.
@@ -155,24 +155,24 @@ private Q_SLOTS:
     {
         FakeClock clock;
         auto log = std::make_shared<ProbeLog>();
-        installFakeProbe(log, {{QStringLiteral("https://a.test"), FakeBase{false, 30}},
-                               {QStringLiteral("https://b.test"), FakeBase{true, 20}},
-                               {QStringLiteral("https://c.test"), FakeBase{false, 10}},
-                               {QStringLiteral("https://d.test"), FakeBase{true, 0}}});
+        installFakeProbe(log, {{QStringLiteral("https://a.orvanta.test"), FakeBase{false, 30}},
+                               {QStringLiteral("https://b.orvanta.test"), FakeBase{true, 20}},
+                               {QStringLiteral("https://c.orvanta.test"), FakeBase{false, 10}},
+                               {QStringLiteral("https://d.orvanta.test"), FakeBase{true, 0}}});
         std::optional<QString> winner;
         bool done = false;
-        const QStringList bases{"https://a.test", "https://b.test", "https://c.test", "https://d.test"};
+        const QStringList bases{"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test", "https://d.orvanta.test"};
         [](QStringList list, std::shared_ptr<ProbeLog> l, std::optional<QString> *out, bool *finished) -> QCoro::Task<> {
             *out = co_await SplashBootstrapService::_probeInBatches(list, recordProgress(l), 0, 10);
             *finished = true;
         }(bases, log, &winner, &done);
 
-        QCOMPARE(log->probed, QStringList({"https://a.test", "https://b.test", "https://c.test"}));
+        QCOMPARE(log->probed, QStringList({"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test"}));
         clock.advance(20);
         QVERIFY2(!done, "the batch waits for its slowest probe");
         clock.advance(10);
         QVERIFY(done);
-        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://b.test")));
+        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://b.orvanta.test")));
         QCOMPARE(log->probed.size(), 3);
         QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 10}}));
     }
@@ -181,14 +181,14 @@ private Q_SLOTS:
     {
         FakeClock clock;
         auto log = std::make_shared<ProbeLog>();
-        installFakeProbe(log, {{QStringLiteral("https://a.test"), FakeBase{true, 500}}, {QStringLiteral("https://c.test"), FakeBase{true, 0}}});
+        installFakeProbe(log, {{QStringLiteral("https://a.orvanta.test"), FakeBase{true, 500}}, {QStringLiteral("https://c.orvanta.test"), FakeBase{true, 0}}});
         auto result = std::make_shared<std::optional<QString>>();
-        const QStringList bases{"https://a.test", "https://b.test", "https://c.test"};
+        const QStringList bases{"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test"};
         [](QStringList list, std::shared_ptr<ProbeLog> l, std::shared_ptr<std::optional<QString>> out) -> QCoro::Task<> {
             *out = co_await SplashBootstrapService::_probeInBatches(list, recordProgress(l), 0, 0);
         }(bases, log, result);
         clock.advance(500);
-        QCOMPARE(*result, std::optional<QString>(QStringLiteral("https://a.test")));
+        QCOMPARE(*result, std::optional<QString>(QStringLiteral("https://a.orvanta.test")));
         // Without a total the list length is shown.
         QCOMPARE(log->progress.last(), std::make_pair(3, 3));
     }
@@ -196,11 +196,11 @@ private Q_SLOTS:
     void laterBatchOnlyWhenNoneAnswered()
     {
         auto log = std::make_shared<ProbeLog>();
-        installFakeProbe(log, {{QStringLiteral("https://e.test"), FakeBase{true, 0}}, {QStringLiteral("https://f.test"), FakeBase{true, 0}}});
-        const QStringList bases{"https://a.test", "https://b.test", "https://c.test", "https://d.test",
-                                "https://e.test", "https://f.test", "https://g.test"};
+        installFakeProbe(log, {{QStringLiteral("https://e.orvanta.test"), FakeBase{true, 0}}, {QStringLiteral("https://f.orvanta.test"), FakeBase{true, 0}}});
+        const QStringList bases{"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test", "https://d.orvanta.test",
+                                "https://e.orvanta.test", "https://f.orvanta.test", "https://g.orvanta.test"};
         const auto winner = runTask(SplashBootstrapService::_probeInBatches(bases, recordProgress(log), 4, 20));
-        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://e.test")));
+        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://e.orvanta.test")));
         QCOMPARE(log->probed.size(), 6);
         QCOMPARE(log->progress.first(), std::make_pair(5, 20));
         QCOMPARE(log->progress.last(), std::make_pair(10, 20));
@@ -215,12 +215,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("bases");
         QTest::newRow("base and both fallback keys")
-            << "{\"config\":{\"baseUrl\":\"https://a.test\",\"apiFallbackUrls\":\"b.test; https://c.test\\nhttps://a.test\",\"api_fallback_urls\":[\"https://d.test\",\" \",null]}}"
-            << QStringList{"https://a.test", "https://b.test", "https://c.test", "https://d.test"};
-        QTest::newRow("no config object") << "{\"baseUrl\":\"https://a.test\"}" << QStringList{};
-        QTest::newRow("not JSON") << "baseUrl=https://a.test" << QStringList{};
-        QTest::newRow("list of texts") << "{\"config\":{\"apiFallbackUrls\":[\"https://x.test/\",\"//y.test\"]}}"
-                                       << QStringList{"https://x.test/", "https://y.test"};
+            << "{\"config\":{\"baseUrl\":\"https://a.orvanta.test\",\"apiFallbackUrls\":\"b.orvanta.test; https://c.orvanta.test\\nhttps://a.orvanta.test\",\"api_fallback_urls\":[\"https://d.orvanta.test\",\" \",null]}}"
+            << QStringList{"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test", "https://d.orvanta.test"};
+        QTest::newRow("no config object") << "{\"baseUrl\":\"https://a.orvanta.test\"}" << QStringList{};
+        QTest::newRow("not JSON") << "baseUrl=https://a.orvanta.test" << QStringList{};
+        QTest::newRow("list of texts") << "{\"config\":{\"apiFallbackUrls\":[\"https://x.orvanta.test/\",\"//y.orvanta.test\"]}}"
+                                       << QStringList{"https://x.orvanta.test/", "https://y.orvanta.test"};
     }
     void basesFromConfig()
     {
@@ -256,13 +256,13 @@ private Q_SLOTS:
     void legacyModeKeepsTheLastGoodBase()
     {
         useLegacyMode();
-        runTask(localStoreWrite(QStringLiteral("active_api_base_url"), QStringLiteral(" https://last.test ")));
+        runTask(localStoreWrite(QStringLiteral("active_api_base_url"), QStringLiteral(" https://last.orvanta.test ")));
         auto log = std::make_shared<ProbeLog>();
-        installFakeProbe(log, {{QStringLiteral("https://last.test"), FakeBase{true, 0}}});
+        installFakeProbe(log, {{QStringLiteral("https://last.orvanta.test"), FakeBase{true, 0}}});
         QVERIFY(runTask(SplashBootstrapService::resolve(true, recordProgress(log))));
-        QCOMPARE(log->probed, QStringList{"https://last.test"});
+        QCOMPARE(log->probed, QStringList{"https://last.orvanta.test"});
         QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 1}}));
-        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).toString(), QStringLiteral("https://last.test"));
+        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).toString(), QStringLiteral("https://last.orvanta.test"));
     }
 
     // No known base answers: the configuration objects name others. One
@@ -272,17 +272,17 @@ private Q_SLOTS:
         useLegacyMode();
         DotEnv::instance().set(QStringLiteral("CONFIG_OBJECT_STORE_URL"), QStringLiteral("https://o.test/store.txt"));
         DotEnv::instance().set(QStringLiteral("CONFIG_URL"), QStringLiteral("https://o.test/config.txt"));
-        const QString unusable = QStringLiteral("{\"config\":{\"baseUrl\":\"ftp://x.test\",\"apiFallbackUrls\":\"https://never.test\"}}");
-        const QString usable = QStringLiteral("{\"config\":{\"baseUrl\":\"https://new.test\",\"fileUrl\":\"https://files.test\"}}");
+        const QString unusable = QStringLiteral("{\"config\":{\"baseUrl\":\"ftp://x.test\",\"apiFallbackUrls\":\"https://never.orvanta.test\"}}");
+        const QString usable = QStringLiteral("{\"config\":{\"baseUrl\":\"https://new.orvanta.test\",\"fileUrl\":\"https://files.test\"}}");
         m_transport->on(QStringLiteral("GET"), QStringLiteral("/store.txt"), FakeAnswer::text(200, unusable));
         m_transport->on(QStringLiteral("GET"), QStringLiteral("/config.txt"), FakeAnswer::text(200, usable));
         auto log = std::make_shared<ProbeLog>();
-        installFakeProbe(log, {{QStringLiteral("https://new.test"), FakeBase{true, 0}}});
+        installFakeProbe(log, {{QStringLiteral("https://new.orvanta.test"), FakeBase{true, 0}}});
 
         QVERIFY(runTask(SplashBootstrapService::resolve(false, recordProgress(log))));
-        QVERIFY(!log->probed.contains(QStringLiteral("https://never.test")));
-        QCOMPARE(log->probed.last(), QStringLiteral("https://new.test"));
-        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).toString(), QStringLiteral("https://new.test"));
+        QVERIFY(!log->probed.contains(QStringLiteral("https://never.orvanta.test")));
+        QCOMPARE(log->probed.last(), QStringLiteral("https://new.orvanta.test"));
+        QCOMPARE(localStoreRead(QStringLiteral("active_api_base_url")).toString(), QStringLiteral("https://new.orvanta.test"));
         const QJsonObject config = QJsonDocument::fromJson(localStoreRead(QStringLiteral("config")).toString().toUtf8())
                                        .object()
                                        .value(QStringLiteral("config"))
@@ -292,6 +292,24 @@ private Q_SLOTS:
         const int total = log->progress.first().second;
         for (int i = 0; i < log->progress.size(); ++i)
             QCOMPARE(log->progress[i], std::make_pair(i + 1, total));
+    }
+
+    // v2 mode hands the search to the domain directory's race, which stores
+    // its own winner; the probes of this service are not used.
+    void v2ModeDelegatesToTheDomainDirectory()
+    {
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+        m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/health/edge"),
+                        FakeAnswer::json(200, QJsonObject{{QStringLiteral("ok"), true},
+                                                          {QStringLiteral("service"), QStringLiteral("lunaveo-api")}}));
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {});
+        QVERIFY(runTask(SplashBootstrapService::resolve(true, recordProgress(log))));
+        QVERIFY(log->probed.isEmpty());
+        QVERIFY(log->progress.isEmpty());
+        QVERIFY(!localStoreRead(QStringLiteral("active_api_base_url")).toString().isEmpty());
+        QVERIFY(!m_transport->requests().isEmpty());
+        QCOMPARE(m_transport->requests().first().path(), QStringLiteral("/api/health/edge"));
     }
 
     void nothingAnswersGivesFalse()
