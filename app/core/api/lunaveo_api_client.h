@@ -59,8 +59,8 @@ public:
     QCoro::Task<HttpResponse> del(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined),
                                   QVariantMap queryParameters = {});
 
-    // The HTTP client with this client's settings and hooks, based at
-    // `apiRootUrl()`.
+    // A new HTTP client with this client's settings (base `apiRootUrl()`,
+    // time-outs, JSON headers), without hooks.
     HttpClient createHttpClient();
     // Installs the pinned transport and the request and error hooks.
     void attachInterceptors(HttpClient &client);

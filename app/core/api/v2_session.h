@@ -49,13 +49,16 @@ public:
     QCoro::Task<> resetMemory();
 
 private:
-    QCoro::Task<> loadSecrets();
+    // True when every secret was read.
+    QCoro::Task<bool> loadSecrets();
 
     SecureStorageService &storage;
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_profilePinToken;
     std::optional<QString> m_profilePinUntil;
-    std::optional<SharedTask<>> m_load;
+    std::optional<SharedTask<bool>> m_load;
+    // Tells a load that finished from the one that replaced it.
+    quint64 m_loadGeneration = 0;
 };
 
 // Signed in by either server generation: a v2 session in v2 mode, or the
