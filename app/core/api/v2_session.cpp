@@ -130,8 +130,10 @@ QCoro::Task<std::optional<QString>> V2Session::accessToken()
 QCoro::Task<std::optional<QString>> V2Session::refreshToken()
 {
     co_await ensureLoaded();
-    if (hasText(m_refreshToken))
-        co_return m_refreshToken;
+    // A copy: co_return of a member would move out of it.
+    const std::optional<QString> token = m_refreshToken;
+    if (hasText(token))
+        co_return token;
     co_return storedOptionalText(plainRefreshKey);
 }
 
