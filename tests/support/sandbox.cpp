@@ -75,6 +75,22 @@ QCoro::Task<> Sandbox::resetTask(int base) const
     co_await m_client.post(url(base) + QStringLiteral("/__sandbox/reset"));
 }
 
+QCoro::Task<QJsonValue> Sandbox::controlTask(int base, QString method, QString action, QJsonObject body) const
+{
+    RequestOptions request;
+    request.method = method.toUpper();
+    request.path = url(base) + QStringLiteral("/__sandbox/") + action;
+    if (request.method == QLatin1String("POST"))
+        request.body = RequestBody::json(body);
+    const HttpResponse response = co_await m_client.fetch(request);
+    co_return response.data;
+}
+
+QJsonValue Sandbox::control(const QString &method, const QString &action, const QJsonObject &body, int base) const
+{
+    return runTask(controlTask(base, method, action, body));
+}
+
 QJsonArray Sandbox::requests(int base, const QString &path) const
 {
     return runTask(requestsTask(base, path));

@@ -34,11 +34,16 @@ public:
     // "delay_ms"?, "drop"?, "chunks"?, "chunk_delay_ms"?, "drop_after_chunks"?, "times"?}.
     QCoro::Task<> setAnswerTask(int base, QJsonObject answer) const;
     QCoro::Task<> resetTask(int base) const;
+    // A control action that a route module adds ("auth/session", ...); answers
+    // its JSON. `body` is sent only with POST.
+    QCoro::Task<QJsonValue> controlTask(int base, QString method, QString action, QJsonObject body = {}) const;
 
     // The same, waited for in place.
     QJsonArray requests(int base = 0, const QString &path = QString()) const;
     void setAnswer(int base, const QJsonObject &answer) const;
     void setAnswer(const QJsonObject &answer) const { setAnswer(0, answer); }
+    QJsonValue control(const QString &method, const QString &action, const QJsonObject &body = {},
+                       int base = 0) const;
     // Clears the log and the answers of every base.
     void reset() const;
 

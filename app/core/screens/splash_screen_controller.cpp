@@ -2,6 +2,8 @@
 
 #include "async.h"
 #include "clock.h"
+#include "core/api/v2_auth_service.h"
+#include "core/api/v2_session.h"
 #include "core/config/api_base_url_resolver.h"
 #include "core/routes/app_routes.h"
 #include "core/services/api_failover_service.h"
@@ -40,10 +42,9 @@ SplashHooks::SplashHooks()
     applyActiveApiBase = [] { return ::applyActiveApiBase(); };
     applyAppChannel = [](bool refresh) { return ApiFailoverService::applyAppChannel(refresh); };
     ensureUserAuthorized = [] { return ::ensureUserAuthorized(); };
-    hasSession = [] {
-        const auto &session = UtilsHooks::instance().hasSession;
-        return session && session();
-    };
+    restoreSession = [] { return V2AuthService::restoreSession(); };
+    hasSession = [] { return V2Session::instance().hasSession(); };
+    clearProfilePin = [] { return V2Session::instance().clearProfilePin(); };
     goHome = [](bool replaceAll) {
         if (replaceAll)
             Router::instance().offAll(AppRoutes::home);
