@@ -275,7 +275,9 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     if (!authRequest && token && !token->isEmpty())
         request.headers.set(authorizationHeader, bearer(token));
 
-    for (const auto &[name, value] : appChannelHeaders().entries())
+    // Kept in a variable: the loop must not run over a destroyed temporary.
+    const HttpHeaders channelHeaders = appChannelHeaders();
+    for (const auto &[name, value] : channelHeaders.entries())
         request.headers.set(name, value);
 
     if (!m_packageInfo)

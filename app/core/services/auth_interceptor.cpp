@@ -27,7 +27,9 @@ QCoro::Task<RequestOptions> AuthInterceptor::onRequest(RequestOptions request)
             request.headers.set(QStringLiteral("X-App-Version"), package.version);
             request.headers.set(QStringLiteral("X-App-Build"), package.buildNumber);
         }
-        for (const auto &[name, value] : appChannelHeaders().entries())
+        // Kept in a variable: the loop must not run over a destroyed temporary.
+        const HttpHeaders channelHeaders = appChannelHeaders();
+        for (const auto &[name, value] : channelHeaders.entries())
             request.headers.set(name, value);
         request.headers.set(QStringLiteral("X-Platform"), QStringLiteral("macOS"));
     } catch (...) {

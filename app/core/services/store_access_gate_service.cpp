@@ -77,7 +77,9 @@ HttpHeaders appChannelHeaders()
 {
     HttpHeaders headers;
     headers.set(QStringLiteral("x-app-channel"), resolveAppChannel());
-    for (const auto &[name, value] : robotUserHeaders().entries())
+    // Kept in a variable: the loop must not run over a destroyed temporary.
+    const HttpHeaders robot = robotUserHeaders();
+    for (const auto &[name, value] : robot.entries())
         headers.set(name, value);
     return headers;
 }
