@@ -81,6 +81,7 @@ Item {
         spacing: 0
 
         Image {
+            objectName: "appIcon"
             Layout.alignment: panel.itemAlignment
             Layout.preferredWidth: 74
             Layout.preferredHeight: 74
@@ -197,6 +198,7 @@ Item {
                         color: Theme.surface
                         clip: true
                         Image {
+                            objectName: "artworkImage"
                             anchors.fill: parent
                             source: "qrc:/Lunaveo/assets/images/splash_screen.png"
                             fillMode: Image.PreserveAspectCrop

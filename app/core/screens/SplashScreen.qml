@@ -19,6 +19,7 @@ Rectangle {
 
     Item {
         id: body
+        objectName: "body"
         anchors.fill: parent
         opacity: 0
 
@@ -55,6 +56,7 @@ Rectangle {
                 color: "#0B0912"
             }
             Image {
+                objectName: "cover"
                 anchors.fill: parent
                 source: "qrc:/Lunaveo/assets/images/splash_screen.png"
                 fillMode: Image.PreserveAspectCrop
