@@ -507,7 +507,8 @@ QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winn
     _backoffStep = 0;
     co_await localStoreWrite(kActiveBaseKey, winner.baseUrl);
     co_await localStoreWrite(kLastOkKey, Clock::instance().now().toUTC().toString(Qt::ISODateWithMs));
-    if (!(co_await loadCachedManifest(false)))
+    const auto cached = co_await loadCachedManifest(false);
+    if (!cached)
         co_await fetchDomainManifest(client, winner.baseUrl);
 }
 

@@ -343,7 +343,10 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
         const QJsonValue signature = object.value(QStringLiteral("signature"));
         if (!manifest.isObject() || !signature.isString())
             co_return std::nullopt;
-        if (!(co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString())))
+        const QJsonObject manifestObject = manifest.toObject();
+        const QString signatureText = signature.toString();
+        const bool verified = co_await DomainManifestVerifier::verify(manifestObject, signatureText);
+        if (!verified)
             co_return std::nullopt;
 
         if (!ignoreExpiry)
@@ -388,7 +391,10 @@ QCoro::Task<> fetchDomainManifest(HttpClient client, QString base)
         const QJsonValue signature = body->value(QStringLiteral("signature"));
         if (!manifest.isObject() || !signature.isString())
             co_return;
-        if (!(co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString()))) {
+        const QJsonObject manifestObject = manifest.toObject();
+        const QString signatureText = signature.toString();
+        const bool verified = co_await DomainManifestVerifier::verify(manifestObject, signatureText);
+        if (!verified) {
             DomainDiagnostics::log(0, QStringLiteral("manifest_rejected"), base);
             co_return;
         }
