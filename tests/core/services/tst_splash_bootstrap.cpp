@@ -47,6 +47,16 @@ void installFakeProbe(std::shared_ptr<ProbeLog> log, QHash<QString, FakeBase> ba
     });
 }
 
+QCoro::Task<HomeCatagory> layoutAnswer(HomeCatagory layout)
+{
+    co_return layout;
+}
+
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
 SplashBootstrapService::Progress recordProgress(std::shared_ptr<ProbeLog> log)
 {
     return [log](int index, int total) { log->progress << std::make_pair(index, total); };
@@ -310,6 +320,42 @@ private Q_SLOTS:
         QVERIFY(!localStoreRead(QStringLiteral("active_api_base_url")).toString().isEmpty());
         QVERIFY(!m_transport->requests().isEmpty());
         QCOMPARE(m_transport->requests().first().path(), QStringLiteral("/api/health/edge"));
+    }
+
+    // The prefetched layout reaches the first home paint only under the
+    // cache key it was fetched for, and only once.
+    void prefetchedLayoutIsTakenOnceUnderItsKey()
+    {
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+        HomeCatagory layout;
+        layout.status = QStringLiteral("success");
+        layout.data = HomeCatagoryData{};
+        layout.data->rows = QList<HomeCatagoryItemModel>{HomeCatagoryItemModel({}, QStringLiteral("ردیف"), {})};
+        auto written = std::make_shared<int>(0);
+        auto &source = SplashBootstrapService::layoutSource();
+        source.fetchHome = [layout] { return layoutAnswer(layout); };
+        source.writeCache = [written](HomeCatagory) {
+            ++*written;
+            return nothingToDo();
+        };
+
+        runTask(SplashBootstrapService::prefetchHomeLayout());
+        QCOMPARE(*written, 1);
+        QCOMPARE(takePrefetchedHomeLayout(), std::optional<HomeCatagory>(layout));
+        QCOMPARE(takePrefetchedHomeLayout(), std::nullopt);
+
+        // Another profile chosen meanwhile: the parked layout is dropped.
+        runTask(SplashBootstrapService::prefetchHomeLayout());
+        runTask(localStoreWrite(QStringLiteral("v2_profile_id"), QStringLiteral("p2")));
+        QCOMPARE(takePrefetchedHomeLayout(), std::nullopt);
+
+        // A layout without sections is neither cached nor parked.
+        layout.data->rows = QList<HomeCatagoryItemModel>{};
+        source.fetchHome = [layout] { return layoutAnswer(layout); };
+        runTask(SplashBootstrapService::prefetchHomeLayout());
+        QCOMPARE(*written, 2);
+        QCOMPARE(takePrefetchedHomeLayout(), std::nullopt);
+        source = {};
     }
 
     void nothingAnswersGivesFalse()
