@@ -413,7 +413,8 @@ QCoro::Task<QList<DomainCandidate>> DomainDirectory::candidates()
     // The verified manifest's hosts are admitted first, so a stored base on
     // one of them still counts after a restart.
     QList<DomainCandidate> fromManifest;
-    if (const auto manifest = co_await loadCachedManifest(true)) {
+    const auto manifest = co_await loadCachedManifest(true);
+    if (manifest) {
         for (const ManifestDomain &domain : manifest->domains) {
             NetworkSecurityPolicy::addRuntimeHost(domain.host);
             fromManifest.append(DomainCandidate{domain.baseUrl, domain.priority, domain.preferred});
@@ -507,7 +508,8 @@ QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winn
     _backoffStep = 0;
     co_await localStoreWrite(kActiveBaseKey, winner.baseUrl);
     co_await localStoreWrite(kLastOkKey, Clock::instance().now().toUTC().toString(Qt::ISODateWithMs));
-    if (!(co_await loadCachedManifest(false)))
+    const auto cached = co_await loadCachedManifest(false);
+    if (!cached)
         co_await fetchDomainManifest(client, winner.baseUrl);
 }
 

@@ -343,7 +343,8 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
         const QJsonValue signature = object.value(QStringLiteral("signature"));
         if (!manifest.isObject() || !signature.isString())
             co_return std::nullopt;
-        if (!(co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString())))
+        const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());
+        if (!authentic)
             co_return std::nullopt;
 
         if (!ignoreExpiry)
@@ -388,7 +389,8 @@ QCoro::Task<> fetchDomainManifest(HttpClient client, QString base)
         const QJsonValue signature = body->value(QStringLiteral("signature"));
         if (!manifest.isObject() || !signature.isString())
             co_return;
-        if (!(co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString()))) {
+        const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());
+        if (!authentic) {
             DomainDiagnostics::log(0, QStringLiteral("manifest_rejected"), base);
             co_return;
         }

@@ -269,7 +269,8 @@ QCoro::Task<HttpResponse> requestWithDomainFailover(QString method, QString path
         DomainDiagnostics::log(0, failureReason(*failure), base, failure->statusCode());
 
         if (!isIdempotentMethod(method)) {
-            if (const auto next = co_await DomainDirectory::nextHealthyBase(base))
+            const auto next = co_await DomainDirectory::nextHealthyBase(base);
+            if (next)
                 co_await moveToBase(*next);
             throw *failure;
         }
