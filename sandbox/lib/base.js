@@ -29,6 +29,7 @@ class Base {
   reset() {
     this.log = [];
     this.answers = [];
+    for (const hook of this.router.resetHooks) hook(this);
   }
 
   // An answer without "times" replaces the earlier answers for its method and
@@ -187,6 +188,13 @@ class Base {
       this.record(req, `${CONTROL_PREFIX}echo`, query, body, scheme);
       const entry = this.log[this.log.length - 1];
       return sendJson(res, 200, { base: this.name, method, query, headers: req.headers, body: entry.body });
+    }
+    const handler = this.router.controls.get(`${method} ${action}`);
+    if (handler) {
+      const request = { method, path: `${CONTROL_PREFIX}${action}`, query, headers: req.headers, body, base: this, scheme };
+      const result = await handler(request, res);
+      if (result !== undefined && !res.writableEnded) sendJson(res, 200, result);
+      return;
     }
     return sendJson(res, 404, { message: `unknown control action ${method} ${action}`, error_code: 'not_found' });
   }
