@@ -6,6 +6,9 @@
 #include "core/api/v2_auth_service.h"
 #include "core/api/v2_auth_storage_migration.h"
 #include "core/api/v2_session.h"
+#include "core/config/api_base_url_resolver.h"
+#include "core/services/api_failover_service.h"
+#include "core/services/secure_api_service.h"
 #include "core/services/user_session_service.h"
 #include "core/services/user_state_hooks.h"
 #include "core/utils/utils.h"
@@ -44,4 +47,14 @@ void installStartupHooks()
     UserStateHooks::instance().generatedDeviceId = [] { return generatedDeviceId(); };
     UtilsHooks::instance().hasSession = [] { return V2Session::instance().hasSession(); };
     V2AuthService::setSubscriptionRequest(&fetchSubscription);
+
+    // Server addressing: the legacy client, the app-channel headers, and the
+    // clients that follow a change of the API base.
+    hooks.initLegacyClient = [] { return SecureApiService::instance().init(); };
+    hooks.applyAppChannel = [] { return ApiFailoverService::applyAppChannel(false); };
+    LunaveoApiClient::setBaseUrlSource([] { return ApiBaseUrlResolver::resolve(); });
+    LunaveoApiClient::setFailoverHook(&ApiFailoverService::tryFailover);
+    auto &listeners = ApiBaseListeners::instance();
+    listeners.v2Client = [] { return LunaveoApiClient::instance().refreshBaseUrl(); };
+    listeners.legacyClient = [] { return SecureApiService::instance().rebase(); };
 }
