@@ -29,6 +29,7 @@ class Base {
   reset() {
     this.log = [];
     this.answers = [];
+    for (const hook of this.router.resetHooks) hook(this);
   }
 
   // An answer without "times" replaces the earlier answers for its method and
@@ -71,9 +72,9 @@ class Base {
       if (path.startsWith(CONTROL_PREFIX)) {
         return await this.control(req, res, path.slice(CONTROL_PREFIX.length), query, body, scheme);
       }
-      this.record(req, path, query, body, scheme);
+      const entry = this.record(req, path, query, body, scheme);
       const answer = this.findAnswer(req.method, path);
-      if (answer) return await this.play(req, res, answer);
+      if (answer) return await this.play(req, res, answer, entry);
       const route = this.router.match(req.method, path);
       if (!route) {
         return sendJson(res, 404, { message: 'Not found', error_code: 'not_found' });
@@ -87,7 +88,7 @@ class Base {
   }
 
   record(req, path, query, body, scheme) {
-    this.log.push({
+    const entry = {
       time: new Date().toISOString(),
       scheme,
       method: req.method,
@@ -95,15 +96,19 @@ class Base {
       query,
       headers: req.headers,
       body: bodySummary(body),
-    });
+    };
+    this.log.push(entry);
+    return entry;
   }
 
   // Plays a scripted answer: an optional delay, then a dropped connection,
-  // a chunked body or a whole one.
-  async play(req, res, answer) {
+  // a chunked body or a whole one. A client that goes away before the whole
+  // answer was sent marks its log entry "aborted".
+  async play(req, res, answer, entry = null) {
     let clientGone = false;
     res.on('close', () => {
       clientGone = !res.writableEnded;
+      if (clientGone && entry && !answer.drop && !answer.drop_after_chunks) entry.aborted = true;
     });
     if (answer.delay_ms) await sleep(answer.delay_ms);
     if (clientGone) return;
@@ -183,6 +188,13 @@ class Base {
       this.record(req, `${CONTROL_PREFIX}echo`, query, body, scheme);
       const entry = this.log[this.log.length - 1];
       return sendJson(res, 200, { base: this.name, method, query, headers: req.headers, body: entry.body });
+    }
+    const handler = this.router.controls.get(`${method} ${action}`);
+    if (handler) {
+      const request = { method, path: `${CONTROL_PREFIX}${action}`, query, headers: req.headers, body, base: this, scheme };
+      const result = await handler(request, res);
+      if (result !== undefined && !res.writableEnded) sendJson(res, 200, result);
+      return;
     }
     return sendJson(res, 404, { message: `unknown control action ${method} ${action}`, error_code: 'not_found' });
   }

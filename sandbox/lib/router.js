@@ -5,6 +5,22 @@
 class Router {
   constructor() {
     this.routes = [];
+    this.controls = new Map();
+    this.resetHooks = [];
+  }
+
+  // A test-only action under /__sandbox/<name>, for state a route module
+  // keeps (for example "auth/expire"). The handler gets the request (with
+  // its decoded body) and answers a JSON value, as route handlers do.
+  control(method, name, handler) {
+    this.controls.set(`${method.toUpperCase()} ${name}`, handler);
+    return this;
+  }
+
+  // Called by /__sandbox/reset, after the log and the answers are cleared.
+  onReset(hook) {
+    this.resetHooks.push(hook);
+    return this;
   }
 
   add(method, pattern, handler) {

@@ -1,6 +1,9 @@
 #include "v2_auth_service.h"
 
+#include "core/api/access_token.h"
 #include "core/api/subscription_payload.h"
+#include "core/api/v2_session.h"
+#include "core/api/v2_token_refresh.h"
 #include "core/services/streaming_entitlement.h"
 #include "core/services/user_info_service.h"
 #include "core/utils/flexible_date.h"
@@ -98,4 +101,26 @@ QCoro::Task<> V2AuthService::writeQuotaCounters(std::optional<QVariantMap> quota
         store.write(key, QString::number(value));
     }
     co_return;
+}
+
+QCoro::Task<std::optional<bool>> V2AuthService::restoreSession()
+{
+    auto &session = V2Session::instance();
+    const std::optional<QString> refreshToken = co_await session.refreshToken();
+    if (!refreshToken || refreshToken->isEmpty())
+        co_return std::nullopt;
+    const std::optional<QString> accessToken = co_await session.accessToken();
+    if (isAccessTokenFresh(accessToken))
+        co_return true;
+    bool renewed = false;
+    try {
+        renewed = co_await V2TokenRefresh::instance().refresh(true);
+    } catch (...) {
+        // The start-up goes on as signed in; the next request renews again.
+        logWarning(QStringLiteral("[Session] restore failed: ") + describeException(std::current_exception()));
+        renewed = true;
+    }
+    if (renewed)
+        co_return true;
+    co_return session.hasSession();
 }

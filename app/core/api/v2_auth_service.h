@@ -34,6 +34,12 @@ public:
     // maximum.
     static constexpr int defaultDownloadMax = 5;
 
+    // The start-up check of the v2 session: nothing without a refresh token;
+    // true when the access token is fresh or could be renewed; otherwise
+    // whether a session is still stored (false once a refused renewal has
+    // cleared it).
+    static QCoro::Task<std::optional<bool>> restoreSession();
+
 private:
     static inline SubscriptionRequest s_subscriptionRequest;
 };

@@ -1,8 +1,6 @@
 #include "app_startup.h"
 
 #include "debug_log.h"
-#include "dotenv.h"
-#include "core/services/local_store.h"
 
 #include <QObject>
 
@@ -54,21 +52,6 @@ void callStep(const StartupHooks::Call &call, const char *name)
     call();
 }
 } // namespace
-
-bool useV2Api()
-{
-    if (const auto env = envValue(QStringLiteral("USE_V2_API")))
-        return env->trimmed().toLower() == QLatin1String("true") || *env == QLatin1String("1");
-    const QVariant stored = localStoreRead(QStringLiteral("use_v2_api"));
-    if (stored.isValid()) {
-        if (stored.typeId() == QMetaType::Bool)
-            return stored.toBool();
-        if (stored.typeId() == QMetaType::QString)
-            return stored.toString() == QLatin1String("true");
-        return false;
-    }
-    return true;
-}
 
 QCoro::Task<> AppStartup::ensure()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async.h"
+#include "core/api/lunaveo_api_client.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>
@@ -36,10 +37,6 @@ struct StartupHooks
 
     static StartupHooks &instance();
 };
-
-// The server-generation switch, evaluated on every call. Installed by the v2
-// client; until then it reads the environment key and the stored key.
-bool useV2Api();
 
 // The one-shot start-up body and its single-flight entry.
 class AppStartup

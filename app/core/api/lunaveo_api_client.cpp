@@ -1,0 +1,416 @@
+#include "lunaveo_api_client.h"
+
+#include "core/api/pinned_http_client.h"
+#include "core/api/v2_session.h"
+#include "core/api/v2_token_refresh.h"
+#include "core/security/network_security_policy.h"
+#include "core/services/local_store.h"
+#include "core/services/store_access_gate_headers.h"
+#include "core/utils/constants.h"
+#include "async.h"
+#include "dotenv.h"
+
+#include <QUrlQuery>
+
+// The client is one object for the whole run (instance()), so its coroutines
+// never outlive it.
+
+namespace {
+const QString retriedExtra = QStringLiteral("retried");
+const QString authorizationHeader = QStringLiteral("Authorization");
+
+std::function<QString()> &baseUrlSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+LunaveoApiClient::FailoverHook &failoverHook()
+{
+    static LunaveoApiClient::FailoverHook hook;
+    return hook;
+}
+
+std::function<std::optional<PackageInfo>()> &packageInfoReader()
+{
+    static std::function<std::optional<PackageInfo>()> reader;
+    return reader;
+}
+
+// Until the base resolution is wired in: the configured API base, else the
+// local API.
+QString configuredApiBase()
+{
+    QString base = envValue(QStringLiteral("API_BASE_URL")).value_or(QString()).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (!base.isEmpty())
+        return base;
+    return localApiBaseUrl();
+}
+
+QString pathOnly(const QString &path)
+{
+    const qsizetype question = path.indexOf(QLatin1Char('?'));
+    return question < 0 ? path : path.left(question);
+}
+
+bool pathQueryHas(const QString &path, const QString &key)
+{
+    const qsizetype question = path.indexOf(QLatin1Char('?'));
+    if (question < 0)
+        return false;
+    return QUrlQuery(path.mid(question + 1)).hasQueryItem(key);
+}
+
+RequestBody bodyOf(const QJsonValue &data)
+{
+    if (data.isUndefined() || data.isNull())
+        return RequestBody();
+    return RequestBody::json(data);
+}
+
+QString bearer(const std::optional<QString> &token)
+{
+    return QStringLiteral("Bearer ") + token.value_or(QString());
+}
+
+// The request hook's own failure: never failed over or renewed.
+bool isPreparationFailure(const HttpException &error)
+{
+    return error.kind() == HttpErrorKind::connectionTimeout && !error.hasResponse()
+           && error.message() == LunaveoApiClient::preparationTimeoutMessage;
+}
+
+class ApiClientHooks : public HttpInterceptor
+{
+public:
+    explicit ApiClientHooks(LunaveoApiClient *owner) : m_owner(owner) {}
+
+    QCoro::Task<RequestOptions> onRequest(RequestOptions request) override
+    {
+        return m_owner->onRequest(std::move(request));
+    }
+    QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client) override
+    {
+        return m_owner->onError(std::move(error), std::move(client));
+    }
+
+private:
+    LunaveoApiClient *m_owner;
+};
+} // namespace
+
+LunaveoApiClientNotInitialized::LunaveoApiClientNotInitialized()
+    : std::logic_error("LunaveoApiClient not initialized. Call init() first.")
+{
+}
+
+LunaveoApiClient &LunaveoApiClient::instance()
+{
+    static LunaveoApiClient client;
+    return client;
+}
+
+void LunaveoApiClient::setFailoverHook(FailoverHook hook)
+{
+    failoverHook() = std::move(hook);
+}
+
+void LunaveoApiClient::setBaseUrlSource(std::function<QString()> source)
+{
+    baseUrlSource() = std::move(source);
+}
+
+QString LunaveoApiClient::currentApiBase()
+{
+    if (baseUrlSource())
+        return baseUrlSource()();
+    return configuredApiBase();
+}
+
+QString LunaveoApiClient::apiRootUrl()
+{
+    return currentApiBase() + QStringLiteral("/api");
+}
+
+void LunaveoApiClient::setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader)
+{
+    packageInfoReader() = std::move(reader);
+}
+
+void LunaveoApiClient::resetForTest()
+{
+    m_client.reset();
+    _refreshing = false;
+    m_packageInfo.reset();
+}
+
+QCoro::Task<> LunaveoApiClient::init()
+{
+    if (m_client)
+        co_return;
+    co_await PinnedHttpClient::loadTrustAnchors();
+    // Overlapping first calls share the client the first one built.
+    if (m_client)
+        co_return;
+    HttpClient client = createHttpClient();
+    attachInterceptors(client);
+    m_client = client;
+    loadPackageInfo();
+}
+
+QCoro::Task<> LunaveoApiClient::refreshBaseUrl()
+{
+    if (!m_client) {
+        co_await init();
+        co_return;
+    }
+    m_client->setBaseUrl(apiRootUrl());
+}
+
+bool LunaveoApiClient::isInitialized() const
+{
+    return m_client.has_value();
+}
+
+QString LunaveoApiClient::baseUrl() const
+{
+    return m_client ? m_client->baseUrl() : QString();
+}
+
+HttpClient LunaveoApiClient::httpClient() const
+{
+    return requireClient();
+}
+
+HttpClient LunaveoApiClient::requireClient() const
+{
+    if (!m_client)
+        throw LunaveoApiClientNotInitialized();
+    return *m_client;
+}
+
+QCoro::Task<HttpResponse> LunaveoApiClient::get(QString path, QVariantMap queryParameters)
+{
+    const HttpClient client = requireClient();
+    co_return co_await client.get(path, queryParameters);
+}
+
+QCoro::Task<HttpResponse> LunaveoApiClient::post(QString path, QJsonValue data)
+{
+    const HttpClient client = requireClient();
+    co_return co_await client.post(path, bodyOf(data));
+}
+
+QCoro::Task<HttpResponse> LunaveoApiClient::put(QString path, QJsonValue data)
+{
+    const HttpClient client = requireClient();
+    co_return co_await client.put(path, bodyOf(data));
+}
+
+QCoro::Task<HttpResponse> LunaveoApiClient::patch(QString path, QJsonValue data)
+{
+    const HttpClient client = requireClient();
+    co_return co_await client.patch(path, bodyOf(data));
+}
+
+QCoro::Task<HttpResponse> LunaveoApiClient::del(QString path, QJsonValue data, QVariantMap queryParameters)
+{
+    const HttpClient client = requireClient();
+    co_return co_await client.del(path, bodyOf(data), queryParameters);
+}
+
+HttpClient LunaveoApiClient::createHttpClient()
+{
+    HttpClientSettings settings;
+    settings.baseUrl = apiRootUrl();
+    settings.connectTimeoutMs = connectTimeoutMs;
+    settings.receiveTimeoutMs = receiveTimeoutMs;
+    settings.sendTimeoutMs = 0;
+    settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
+    return HttpClient(settings);
+}
+
+void LunaveoApiClient::attachInterceptors(HttpClient &client)
+{
+    PinnedHttpClient::install(client, connectTimeoutMs);
+    client.addInterceptor(std::make_shared<ApiClientHooks>(this));
+}
+
+void LunaveoApiClient::loadPackageInfo()
+{
+    try {
+        if (packageInfoReader())
+            m_packageInfo = packageInfoReader()();
+        else
+            m_packageInfo = PackageInfo::current();
+    } catch (...) {
+        m_packageInfo.reset();
+    }
+}
+
+QCoro::Task<RequestOptions> LunaveoApiClient::onRequest(RequestOptions request)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await withTimeout(prepareRequest(request), preparationCapMs);
+    } catch (const InsecureRequestBlocked &) {
+        // A refused destination is reported as the refusal it is.
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw HttpException(HttpErrorKind::connectionTimeout, preparationTimeoutMessage, request, std::nullopt,
+                        describeException(failure));
+}
+
+QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions request)
+{
+    NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("v2 api request"));
+    const bool authRequest = isAuthEndpointPath(request.path);
+
+    const std::optional<QString> token = co_await V2Session::instance().accessToken();
+    if (!authRequest && token && !token->isEmpty())
+        request.headers.set(authorizationHeader, bearer(token));
+
+    for (const auto &[name, value] : appChannelHeaders())
+        request.headers.set(name, value);
+
+    if (!m_packageInfo)
+        loadPackageInfo();
+    if (m_packageInfo) {
+        request.headers.set(QStringLiteral("X-App-Version"), m_packageInfo->version);
+        request.headers.set(QStringLiteral("X-App-Build"), m_packageInfo->buildNumber);
+        request.headers.set(QStringLiteral("X-App-Features"), QStringLiteral("adm_download"));
+    }
+
+    const QVariant stored = localStoreRead(QStringLiteral("v2_profile_id"));
+    const QString profileId = stored.isValid() ? stored.toString() : QString();
+    if (!profileId.isEmpty() && !authRequest) {
+        request.headers.set(QStringLiteral("x-profile-id"), profileId);
+        const auto &session = V2Session::instance();
+        const std::optional<QString> pin = session.profilePinToken();
+        if (pin && !pin->isEmpty() && session.hasValidProfilePin(profileId))
+            request.headers.set(QStringLiteral("x-profile-pin-token"), *pin);
+        const QString key = QStringLiteral("profile_id");
+        if (request.method.toUpper() == QLatin1String("GET") && isProfileScopedPath(request.path)
+            && !request.queryParameters.contains(key) && !pathQueryHas(request.path, key)) {
+            request.queryParameters.insert(key, profileId);
+        }
+    }
+    co_return request;
+}
+
+QCoro::Task<bool> LunaveoApiClient::refreshForRetry()
+{
+    _refreshing = true;
+    bool renewed = false;
+    try {
+        renewed = co_await V2TokenRefresh::instance().refresh();
+    } catch (...) {
+        renewed = false;
+    }
+    _refreshing = false;
+    co_return renewed;
+}
+
+QCoro::Task<std::optional<RequestOptions>> LunaveoApiClient::tryFailover(RequestOptions request, HttpException error)
+{
+    const FailoverHook hook = failoverHook();
+    if (!hook)
+        co_return std::nullopt;
+    co_return co_await hook(std::move(request), std::move(error), baseUrl());
+}
+
+QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpClient client)
+{
+    HttpException failure = error;
+    RequestOptions request = error.request();
+
+    // 1. A 401 renews the access token once and resends. Sign-in and token
+    // paths never do: their 401 is the answer (a wrong code, a refused
+    // token). A 401 that meets a renewal under way joins it; one whose
+    // request went out before a renewal that has finished since is resent
+    // with the new token.
+    if (error.statusCode() == 401 && !request.extra(retriedExtra).toBool() && !isAuthEndpointPath(request.path)) {
+        const std::optional<QString> current = co_await V2Session::instance().accessToken();
+        bool renewed = false;
+        if (current && !current->isEmpty() && request.headers.value(authorizationHeader) != bearer(current))
+            renewed = true;
+        else
+            renewed = co_await refreshForRetry();
+        if (renewed) {
+            request.setExtra(retriedExtra, true);
+            const std::optional<QString> token = co_await V2Session::instance().accessToken();
+            request.headers.set(authorizationHeader, bearer(token));
+            std::optional<HttpException> resendFailure;
+            bool otherFailure = false;
+            try {
+                co_return ErrorVerdict::resolve(co_await client.fetch(request));
+            } catch (const HttpException &again) {
+                resendFailure = again;
+            } catch (...) {
+                otherFailure = true;
+            }
+            if (otherFailure)
+                co_return ErrorVerdict::next(failure);
+            if (isPreparationFailure(*resendFailure))
+                co_return ErrorVerdict::reject(*resendFailure);
+            failure = *resendFailure;
+        }
+    }
+
+    // 2. Network failures move the app to another base; idempotent requests
+    // are resent there.
+    const std::optional<RequestOptions> resend = co_await tryFailover(failure.request(), failure);
+    if (!resend)
+        co_return ErrorVerdict::next(failure);
+    std::optional<HttpException> resendFailure;
+    try {
+        co_return ErrorVerdict::resolve(co_await client.fetch(*resend));
+    } catch (const HttpException &again) {
+        resendFailure = again;
+    }
+    co_return ErrorVerdict::next(*resendFailure);
+}
+
+bool isAuthEndpointPath(const QString &path)
+{
+    static const QStringList authPaths = {
+        QStringLiteral("/auth/refresh"), QStringLiteral("/auth/request-otp"), QStringLiteral("/auth/verify-otp"),
+        QStringLiteral("/auth/google"),  QStringLiteral("/auth/apple"),
+    };
+    return authPaths.contains(pathOnly(path));
+}
+
+bool isProfileScopedPath(const QString &path)
+{
+    static const QStringList prefixes = {
+        QStringLiteral("/watchlist"), QStringLiteral("/watch-history"), QStringLiteral("/continue-watching"),
+        QStringLiteral("/downloads"), QStringLiteral("/playback"),      QStringLiteral("/search"),
+        QStringLiteral("/layouts/"),  QStringLiteral("/me/"),           QStringLiteral("/watch-parties"),
+    };
+    const QString bare = pathOnly(path);
+    for (const QString &prefix : prefixes) {
+        if (bare.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+bool useV2Api()
+{
+    if (const auto env = envValue(QStringLiteral("USE_V2_API")))
+        return env->toLower() == QLatin1String("true") || *env == QLatin1String("1");
+    const QVariant stored = localStoreRead(QStringLiteral("use_v2_api"));
+    if (stored.isValid()) {
+        if (stored.typeId() == QMetaType::Bool)
+            return stored.toBool();
+        if (stored.typeId() == QMetaType::QString)
+            return stored.toString() == QLatin1String("true");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "http_client.h"
+#include "package_info.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// Thrown by every verb (and by httpClient()) before LunaveoApiClient::init()
+// has built the HTTP client.
+class LunaveoApiClientNotInitialized : public std::logic_error
+{
+public:
+    LunaveoApiClientNotInitialized();
+};
+
+// The single client of the v2 REST interface. It owns one HTTP client whose
+// base is the active API base plus "/api", with a request hook that checks
+// the destination and adds the session, app-channel, version and profile
+// headers, and an error hook that renews the access token once on a 401 and
+// hands network failures to the failover hook.
+//
+// The verbs answer the HTTP client's response (the decoded JSON body is in
+// `data`) or throw its HttpException.
+class LunaveoApiClient
+{
+public:
+    // Answers the request to resend after the API base moved (its base URL
+    // already set to the new base), or nothing. Arguments: the failed request,
+    // the failure, and the client's base URL at the time of the failure.
+    using FailoverHook =
+        std::function<QCoro::Task<std::optional<RequestOptions>>(RequestOptions, HttpException, QString)>;
+
+    static LunaveoApiClient &instance();
+
+    // Builds the HTTP client once; later calls return at once.
+    QCoro::Task<> init();
+    // Re-points the HTTP client at the current API base (runs init() when
+    // there is no client yet).
+    QCoro::Task<> refreshBaseUrl();
+    bool isInitialized() const;
+    // The HTTP client's base URL ("" before init).
+    QString baseUrl() const;
+    // The HTTP client, for callers that need request options of their own.
+    // Throws LunaveoApiClientNotInitialized before init().
+    HttpClient httpClient() const;
+
+    QCoro::Task<HttpResponse> get(QString path, QVariantMap queryParameters = {});
+    // `data`: a JSON map, list or text; null or undefined sends no body.
+    QCoro::Task<HttpResponse> post(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined));
+    QCoro::Task<HttpResponse> put(QString path, QJsonValue data);
+    QCoro::Task<HttpResponse> patch(QString path, QJsonValue data);
+    QCoro::Task<HttpResponse> del(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined),
+                                  QVariantMap queryParameters = {});
+
+    // A new HTTP client with this client's settings (base `apiRootUrl()`,
+    // time-outs, JSON headers), without hooks.
+    HttpClient createHttpClient();
+    // Installs the pinned transport and the request and error hooks.
+    void attachInterceptors(HttpClient &client);
+
+    // The request hook: prepareRequest() under its cap. A refused destination
+    // fails the request with the refusal itself; any other failure, or a
+    // preparation that outlasts the cap, with a connection time-out
+    // "Request preparation timed out".
+    QCoro::Task<RequestOptions> onRequest(RequestOptions request);
+    QCoro::Task<RequestOptions> prepareRequest(RequestOptions request);
+    // The error hook: one token renewal and resend on a 401, then failover.
+    QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client);
+    // Renews the access token (joining a renewal under way); true when a new
+    // token was saved.
+    QCoro::Task<bool> refreshForRetry();
+    // The failover hook's answer for a failed request (nothing without a hook).
+    QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error);
+    bool isRefreshing() const { return _refreshing; }
+
+    static void setFailoverHook(FailoverHook hook);
+    // The current API base without "/api". Default: the trimmed dotenv
+    // API_BASE_URL without a trailing "/", else localApiBaseUrl().
+    static void setBaseUrlSource(std::function<QString()> source);
+    static QString currentApiBase();
+    // currentApiBase() + "/api".
+    static QString apiRootUrl();
+
+    static constexpr int connectTimeoutMs = 15000;
+    static constexpr int receiveTimeoutMs = 20000;
+    static constexpr qint64 preparationCapMs = 8000;
+    static inline const QString preparationTimeoutMessage = QStringLiteral("Request preparation timed out");
+
+    // Tests: a package-information reader that may answer nothing, and a
+    // fresh client without an HTTP client.
+    static void setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader);
+    void resetForTest();
+
+private:
+    LunaveoApiClient() = default;
+    HttpClient requireClient() const;
+    void loadPackageInfo();
+
+    std::optional<HttpClient> m_client;
+    bool _refreshing = false;
+    std::optional<PackageInfo> m_packageInfo;
+};
+
+// Whether the request path (cut at the first "?") is one of the sign-in and
+// token paths, which carry neither the session nor the profile headers.
+bool isAuthEndpointPath(const QString &path);
+// Whether a GET to the path gets the selected profile as "profile_id".
+bool isProfileScopedPath(const QString &path);
+
+// The server-generation switch, evaluated on every call: the dotenv key
+// USE_V2_API when present ("true" in any case, or "1"), else the stored
+// "use_v2_api" (boolean true or the text "true"), else on.
+bool useV2Api();

@@ -1,0 +1,158 @@
+#include "v2_auth_storage_migration.h"
+
+#include "core/api/lunaveo_api_client.h"
+#include "core/api/v2_session.h"
+#include "core/services/local_store.h"
+#include "core/services/secure_storage_service.h"
+#include "async.h"
+#include "debug_log.h"
+#include "key_value_store.h"
+
+const QStringList V2AuthStorageMigration::legacyAuthKeys = {
+    QStringLiteral("logined"),
+    QStringLiteral("user_logined"),
+    QStringLiteral("user_auth"),
+    QStringLiteral("user_tag"),
+    QStringLiteral("user_profile"),
+    QStringLiteral("Authorizedd"),
+    QStringLiteral("sec_auth_token"),
+    QStringLiteral("sec_refresh_token"),
+    QStringLiteral("sec_token_expiry"),
+    QStringLiteral("sec_user_tag"),
+    QStringLiteral("sec_user_auth"),
+    QStringLiteral("sec_device_id"),
+    QStringLiteral("profile_setup_completed"),
+    QStringLiteral("pending_sign_in_identity"),
+    QStringLiteral("pending_sign_in_method"),
+    QStringLiteral("pending_sign_in_display_name"),
+    QStringLiteral("pending_sign_in_use_google"),
+    QStringLiteral("pending_sign_in_use_apple"),
+    QStringLiteral("v2_user_id"),
+    QStringLiteral("v2_refresh_token"),
+    QStringLiteral("v2_profile_id"),
+    QStringLiteral("v2_profile_pin_token"),
+    QStringLiteral("v2_profile_pin_until"),
+    QStringLiteral("v2_session_present"),
+    QStringLiteral("fullName"),
+    QStringLiteral("user_status"),
+    QStringLiteral("is_premium"),
+    QStringLiteral("time_out_premium"),
+    QStringLiteral("download_max"),
+};
+
+namespace {
+const QString schemaKey = QStringLiteral("auth_schema_version");
+
+bool isNonBlankValue(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    return value.isValid() && !value.toString().trimmed().isEmpty();
+}
+
+bool storedTrue(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool hasSchemaMarker()
+{
+    const QVariant value = localStoreRead(schemaKey);
+    bool isNumber = false;
+    const int version = value.toInt(&isNumber);
+    return value.isValid() && value.typeId() != QMetaType::Bool && isNumber
+           && version == V2AuthStorageMigration::schemaVersion;
+}
+} // namespace
+
+QCoro::Task<> V2AuthStorageMigration::awaitKeyValueStore()
+{
+    auto &store = KeyValueStore::instance();
+    if (!store.isInitialized() && !store.init())
+        logWarning(QStringLiteral("V2AuthStorageMigration: key-value store: ") + store.lastError());
+    co_return;
+}
+
+bool V2AuthStorageMigration::hasV2Credentials()
+{
+    const bool session = storedTrue(QStringLiteral("v2_session_present")) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
+    return session && isNonBlankValue(QStringLiteral("v2_user_id"));
+}
+
+bool V2AuthStorageMigration::hasLegacyLoginState()
+{
+    if (hasV2Credentials() || hasSchemaMarker())
+        return false;
+    if (storedTrue(QStringLiteral("logined")) || storedTrue(QStringLiteral("user_logined"))
+        || storedTrue(QStringLiteral("Authorizedd")))
+        return true;
+    static const QStringList traces = {
+        QStringLiteral("user_auth"),       QStringLiteral("sec_auth_token"),    QStringLiteral("sec_user_auth"),
+        QStringLiteral("sec_refresh_token"), QStringLiteral("v2_user_id"),
+    };
+    for (const QString &key : traces) {
+        if (isNonBlankValue(key))
+            return true;
+    }
+    return false;
+}
+
+bool V2AuthStorageMigration::isAuthStorageMigrated()
+{
+    return !hasV2Credentials() && !hasLegacyLoginState();
+}
+
+QCoro::Task<> V2AuthStorageMigration::syncLoginFlags()
+{
+    if (V2Session::instance().hasSession()) {
+        co_await localStoreWrite(QStringLiteral("logined"), true);
+        co_await localStoreWrite(QStringLiteral("user_logined"), true);
+    } else if (storedTrue(QStringLiteral("logined")) || storedTrue(QStringLiteral("user_logined"))) {
+        co_await localStoreWrite(QStringLiteral("logined"), false);
+        co_await localStoreWrite(QStringLiteral("user_logined"), false);
+    }
+}
+
+QCoro::Task<> V2AuthStorageMigration::wipeLegacyAuth()
+{
+    const QVariant deviceId = localStoreRead(QStringLiteral("v2_device_id"));
+    for (const QString &key : legacyAuthKeys)
+        co_await localStoreRemove(key);
+    try {
+        co_await SecureStorageService::instance().clearAll();
+        co_await V2Session::instance().resetMemory();
+    } catch (...) {
+        logWarning(QStringLiteral("V2AuthStorageMigration: secure clear failed: ")
+                   + describeException(std::current_exception()));
+    }
+    co_await localStoreWrite(QStringLiteral("logined"), false);
+    co_await localStoreWrite(QStringLiteral("user_logined"), false);
+    if (deviceId.isValid() && !deviceId.toString().trimmed().isEmpty())
+        co_await localStoreWrite(QStringLiteral("v2_device_id"), deviceId.toString());
+}
+
+QCoro::Task<> V2AuthStorageMigration::run()
+{
+    if (!useV2Api())
+        co_return;
+    try {
+        try {
+            co_await awaitKeyValueStore();
+        } catch (...) {
+        }
+        co_await V2Session::instance().ensureLoaded();
+        if (hasV2Credentials()) {
+            co_await SecureStorageService::instance().deletePair(SecureStorageService::tokenExpiryKey,
+                                                                 SecureStorageService::tokenExpiryFallback);
+            co_await syncLoginFlags();
+        } else if (hasLegacyLoginState()) {
+            co_await wipeLegacyAuth();
+        }
+        // The store now holds nothing of the legacy sign-in: later starts
+        // leave it alone, even when the device flags are set again.
+        co_await localStoreWrite(schemaKey, schemaVersion);
+    } catch (...) {
+        logWarning(QStringLiteral("V2AuthStorageMigration error (non-fatal): ")
+                   + describeException(std::current_exception()));
+    }
+}

@@ -1,0 +1,141 @@
+#include "v2_token_refresh.h"
+
+#include "core/api/lunaveo_api_client.h"
+#include "core/api/pinned_http_client.h"
+#include "core/api/v2_session.h"
+#include "core/security/network_security_policy.h"
+#include "core/services/local_store.h"
+#include "debug_log.h"
+
+#include <QJsonObject>
+
+namespace {
+const QString refreshPath = QStringLiteral("/auth/refresh");
+const QString refreshTokenField = QStringLiteral("refresh_token");
+
+// The one hook of the renewal client: the destination must be allowed.
+class RefreshDestinationCheck : public HttpInterceptor
+{
+public:
+    QCoro::Task<RequestOptions> onRequest(RequestOptions request) override
+    {
+        try {
+            NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("v2 token refresh"));
+        } catch (const InsecureRequestBlocked &refused) {
+            throw HttpException(HttpErrorKind::badResponse, V2TokenRefresh::blockedMessage, request, std::nullopt,
+                                QString::fromUtf8(refused.what()));
+        }
+        co_return request;
+    }
+};
+
+// A client for the one renewal call, without the session headers, renewal
+// or failover of the v2 client, so a refused renewal never renews again.
+HttpClient renewalClient()
+{
+    HttpClientSettings settings;
+    settings.baseUrl = LunaveoApiClient::apiRootUrl();
+    settings.connectTimeoutMs = LunaveoApiClient::connectTimeoutMs;
+    settings.receiveTimeoutMs = LunaveoApiClient::receiveTimeoutMs;
+    settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
+    HttpClient client(settings);
+    PinnedHttpClient::install(client, LunaveoApiClient::connectTimeoutMs);
+    client.addInterceptor(std::make_shared<RefreshDestinationCheck>());
+    return client;
+}
+
+QString storedText(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    return value.isValid() ? value.toString() : QString();
+}
+
+QString textField(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+} // namespace
+
+V2TokenRefresh &V2TokenRefresh::instance()
+{
+    static V2TokenRefresh refresh;
+    return refresh;
+}
+
+QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
+{
+    if (m_inFlight) {
+        const SharedTask<bool> running = *m_inFlight;
+        co_return co_await running.wait();
+    }
+    // The renewal forgets itself before its callers resume, so a caller that
+    // asks again after the answer starts a new one.
+    auto run = [](bool clearOnRefusal) -> QCoro::Task<bool> {
+        const bool renewed = co_await performRefresh(clearOnRefusal);
+        V2TokenRefresh::instance().m_inFlight.reset();
+        co_return renewed;
+    };
+    const SharedTask<bool> started = SharedTask<bool>::start(run(clearSessionOnAuthFailure));
+    if (!started.isDone())
+        m_inFlight = started;
+    co_return co_await started.wait();
+}
+
+QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
+{
+    auto &session = V2Session::instance();
+    const std::optional<QString> refreshToken = co_await session.refreshToken();
+    if (!refreshToken || refreshToken->isEmpty())
+        co_return false;
+    co_await PinnedHttpClient::loadTrustAnchors();
+
+    bool refused = false;
+    try {
+        const HttpClient client = renewalClient();
+        QJsonObject payload;
+        payload.insert(refreshTokenField, *refreshToken);
+        const RequestBody body = RequestBody::json(payload);
+        const HttpResponse response = co_await client.post(refreshPath, body);
+        if (!response.data.isObject()) {
+            logWarning(QStringLiteral("[V2TokenRefresh] the answer is not a JSON object"));
+            co_return false;
+        }
+        const QJsonObject answer = response.data.toObject();
+        const QString access = textField(answer, QStringLiteral("access_token"));
+        const QString renewedRefresh = textField(answer, refreshTokenField);
+        if (access.isEmpty()) {
+            logWarning(QStringLiteral("[V2TokenRefresh] the answer carries no access token"));
+            co_return false;
+        }
+        const QString userId = storedText(QStringLiteral("v2_user_id"));
+        if (userId.isEmpty()) {
+            logWarning(QStringLiteral("[V2TokenRefresh] no stored user id"));
+            co_return false;
+        }
+        QString deviceId = storedText(QStringLiteral("v2_device_id")).trimmed();
+        if (deviceId.isEmpty())
+            deviceId = generatedDeviceId();
+        std::optional<QString> profileId;
+        const QVariant storedProfile = localStoreRead(QStringLiteral("v2_profile_id"));
+        if (storedProfile.isValid())
+            profileId = storedProfile.toString();
+        // An answer without a new refresh token keeps the one just sent.
+        QString keptRefresh = *refreshToken;
+        if (!renewedRefresh.isEmpty())
+            keptRefresh = renewedRefresh;
+        co_await session.saveLogin(access, keptRefresh, userId, deviceId, profileId);
+        co_return true;
+    } catch (const HttpException &error) {
+        const std::optional<int> status = error.statusCode();
+        refused = status && (*status == 401 || *status == 403);
+        logWarning(QStringLiteral("[V2TokenRefresh] refresh failed: ") + error.kindName() + QStringLiteral(" ")
+                   + (status ? QString::number(*status) : QString()) + QStringLiteral(" ") + error.message());
+    } catch (...) {
+        logWarning(QStringLiteral("[V2TokenRefresh] refresh failed: ") + describeException(std::current_exception()));
+    }
+    if (refused && clearSessionOnAuthFailure)
+        co_await session.clear();
+    co_return false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "async.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// Renews the v2 access token from the refresh token, once at a time for the
+// whole app: callers that ask while a renewal runs share it.
+class V2TokenRefresh
+{
+public:
+    static V2TokenRefresh &instance();
+
+    // True when a new token was saved. Never throws. When the server refuses
+    // the refresh token (401 or 403) and `clearSessionOnAuthFailure` holds,
+    // the session is cleared. A caller that joins a renewal under way gets
+    // its answer; its own argument is ignored.
+    QCoro::Task<bool> refresh(bool clearSessionOnAuthFailure = true);
+    bool isRefreshing() const { return m_inFlight.has_value(); }
+
+    static inline const QString blockedMessage = QStringLiteral("Blocked refresh endpoint");
+
+private:
+    V2TokenRefresh() = default;
+    static QCoro::Task<bool> performRefresh(bool clearSessionOnAuthFailure);
+
+    std::optional<SharedTask<bool>> m_inFlight;
+};

@@ -1,0 +1,206 @@
+#include "api_failover_service.h"
+
+#include "async.h"
+#include "clock.h"
+#include "core/config/addressing_settings.h"
+#include "core/config/api_base_url_resolver.h"
+#include "core/services/app_startup.h"
+#include "core/services/domain_diagnostics.h"
+#include "core/services/domain_directory.h"
+#include "core/services/local_store.h"
+#include "core/services/store_access_gate_headers.h"
+#include "debug_log.h"
+
+namespace {
+const QString kRobotHeader = QStringLiteral("x-robot-user");
+
+std::optional<HttpClient> g_plainClient;
+bool g_channelHandlerInstalled = false;
+std::function<QCoro::Task<>()> g_reloadBoundContent;
+
+// Puts the current app-channel headers on every request of the plain client.
+// The robot header goes when the user is no longer a demo-catalogue user.
+class AppChannelHeadersInterceptor : public HttpInterceptor
+{
+public:
+    QCoro::Task<RequestOptions> onRequest(RequestOptions request) override
+    {
+        if (!isRobotUser())
+            request.headers.remove(kRobotHeader);
+        for (const auto &[name, value] : appChannelHeaders())
+            request.headers.set(name, value);
+        co_return request;
+    }
+};
+
+int domainRetriesOf(const RequestOptions &request)
+{
+    const QVariant value = request.extra(QStringLiteral("domainRetries"));
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toInt();
+    default:
+        return 0;
+    }
+}
+
+QCoro::Task<> runSocketListener(const std::function<QCoro::Task<>()> &listener, const char *name)
+{
+    if (!listener)
+        co_return;
+    try {
+        co_await listener();
+    } catch (...) {
+        logWarning(QStringLiteral("%1 reconnect after a base change failed: ").arg(QLatin1String(name))
+                   + describeException(std::current_exception()));
+    }
+}
+} // namespace
+
+ApiBaseListeners &ApiBaseListeners::instance()
+{
+    static ApiBaseListeners listeners;
+    return listeners;
+}
+
+HttpClient ApiFailoverService::plainFailoverClient()
+{
+    if (!g_plainClient) {
+        HttpClientSettings settings;
+        settings.connectTimeoutMs = AddressingSettings::plainClientConnectTimeoutMs;
+        settings.receiveTimeoutMs = AddressingSettings::plainClientReceiveTimeoutMs;
+        g_plainClient = HttpClient(settings);
+    }
+    return *g_plainClient;
+}
+
+QCoro::Task<> ApiFailoverService::applyAppChannel(bool refreshBoundContent)
+{
+    HttpClient client = plainFailoverClient();
+    if (!g_channelHandlerInstalled) {
+        client.addInterceptor(std::make_shared<AppChannelHeadersInterceptor>());
+        g_channelHandlerInstalled = true;
+    }
+    const QString channel = resolveAppChannel();
+    const bool changed = _lastAppliedChannel && *_lastAppliedChannel != channel;
+    if (!isRobotUser())
+        client.removeHeader(kRobotHeader);
+    for (const auto &[name, value] : appChannelHeaders())
+        client.setHeader(name, value);
+
+    if (const auto &refreshV2 = ApiBaseListeners::instance().v2Client) {
+        try {
+            co_await refreshV2();
+        } catch (...) {
+            debugLog(QStringLiteral("🌐 [Channel] v2 client not re-pointed: ")
+                     + describeException(std::current_exception()));
+        }
+    }
+    _lastAppliedChannel = channel;
+    if ((refreshBoundContent || changed) && g_reloadBoundContent)
+        co_await g_reloadBoundContent();
+}
+
+void ApiFailoverService::setReloadBoundContent(std::function<QCoro::Task<>()> reload)
+{
+    g_reloadBoundContent = std::move(reload);
+}
+
+QCoro::Task<std::optional<RequestOptions>> ApiFailoverService::tryFailover(RequestOptions request,
+                                                                         HttpException error,
+                                                                         QString clientBaseUrl)
+{
+    if (skipDomainFailover() || !isFailoverError(error))
+        co_return std::nullopt;
+    const QString failing = stripApiSuffix(clientBaseUrl);
+    markBaseUnhealthy(failing);
+    DomainDiagnostics::log(0, failureReason(error), failing, error.statusCode());
+
+    const auto next = co_await DomainDirectory::nextHealthyBase(failing);
+    if (!next)
+        co_return std::nullopt;
+    co_await localStoreWrite(QStringLiteral("active_api_base_url"), *next);
+    co_await applyActiveApiBase();
+
+    const int retries = domainRetriesOf(request);
+    if (!isIdempotentMethod(request.method) || retries >= AddressingSettings::maxDomainRetries)
+        co_return std::nullopt;
+    request.setExtra(QStringLiteral("domainRetries"), retries + 1);
+    request.baseUrl = v2ApiRootUrl();
+    co_return request;
+}
+
+void ApiFailoverService::resetForTest()
+{
+    g_plainClient.reset();
+    g_channelHandlerInstalled = false;
+    g_reloadBoundContent = nullptr;
+    _lastAppliedChannel.reset();
+}
+
+QCoro::Task<> applyActiveApiBase()
+{
+    const QString base = activeApiBaseUrl();
+    if (isAllowedApiBase(base)) {
+        co_await localStoreWrite(QStringLiteral("api_base_url"), base);
+        co_await localStoreWrite(QStringLiteral("active_api_base_url"), base);
+    } else {
+        logWarning(QStringLiteral("API base outside the allow-list not stored: ") + base);
+    }
+    const ApiBaseListeners &listeners = ApiBaseListeners::instance();
+    if (useV2Api() && listeners.v2Client)
+        co_await listeners.v2Client();
+    if (listeners.legacyClient)
+        co_await listeners.legacyClient();
+    co_await runSocketListener(listeners.partySocket, "party socket");
+    co_await runSocketListener(listeners.supportSocket, "support socket");
+}
+
+bool isFailoverError(const HttpException &error)
+{
+    switch (error.kind()) {
+    case HttpErrorKind::connectionTimeout:
+    case HttpErrorKind::sendTimeout:
+    case HttpErrorKind::receiveTimeout:
+    case HttpErrorKind::badCertificate:
+    case HttpErrorKind::connectionError:
+        return true;
+    case HttpErrorKind::badResponse: {
+        const int status = error.statusCode().value_or(0);
+        return status == 408 || status == 502 || status == 503 || status == 504;
+    }
+    case HttpErrorKind::cancel:
+        return false;
+    case HttpErrorKind::unknown: {
+        const QString text = (error.cause() + QLatin1Char(' ') + error.message()).toLower();
+        static const QStringList networkWords = {
+            QStringLiteral("socketexception"),     QStringLiteral("handshake"),
+            QStringLiteral("certificate"),         QStringLiteral("failed host lookup"),
+            QStringLiteral("connection reset"),    QStringLiteral("connection refused"),
+            QStringLiteral("network is unreachable")};
+        for (const QString &word : networkWords) {
+            if (text.contains(word))
+                return true;
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+void markBaseUnhealthy(const QString &base)
+{
+    const QString key = stripApiSuffix(base);
+    if (key.isEmpty())
+        return;
+    DomainDirectory::unhealthyUntil.insert(key, Clock::instance().now().addMSecs(AddressingSettings::unhealthyBaseMs));
+}
+
+bool isIdempotentMethod(const QString &method)
+{
+    const QString upper = method.toUpper();
+    return upper == QLatin1String("GET") || upper == QLatin1String("HEAD");
+}

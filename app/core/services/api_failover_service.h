@@ -1,0 +1,61 @@
+#pragma once
+
+#include "http_client.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// Moves the whole app to another API base when one dies during a request.
+class ApiFailoverService
+{
+public:
+    // One unauthenticated client for the process (start-up race, splash
+    // probes, legacy data sources): 30 s time-outs, no base URL, platform
+    // trust; carries the app-channel headers once applyAppChannel ran.
+    static HttpClient plainFailoverClient();
+
+    // Writes the current app-channel headers into the plain client and
+    // re-points the v2 client; reloads the bound content when asked or when
+    // the channel changed since the previous call.
+    static QCoro::Task<> applyAppChannel(bool refreshBoundContent = false);
+
+    // The v2 client's failover step for a failed request sent while the
+    // client's base was `clientBaseUrl` (with "/api"). Answers the request to
+    // resend (base moved to the new base + "/api", "domainRetries" counted
+    // up) or nothing when the failure goes on to the caller.
+    static QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
+                                                                  QString clientBaseUrl);
+
+    // Reloads the search bootstrap and the home content for a new channel
+    // (installed by the home area; unset: nothing to reload).
+    static void setReloadBoundContent(std::function<QCoro::Task<>()> reload);
+    static std::optional<QString> lastAppliedChannel() { return _lastAppliedChannel; }
+
+    // Tests: forget the plain client, its handler and the last channel.
+    static void resetForTest();
+
+private:
+    static inline std::optional<QString> _lastAppliedChannel;
+};
+
+// Re-points the v2 client, the legacy client, the party socket and the
+// support socket at activeApiBaseUrl(), in that order.
+QCoro::Task<> applyActiveApiBase();
+bool isFailoverError(const HttpException &error);
+// Skips the base for 30 s (failover and the next healthy choice).
+void markBaseUnhealthy(const QString &base);
+bool isIdempotentMethod(const QString &method);
+
+// The clients and sockets that follow a base change. Each is set by its
+// owner; a missing one is skipped.
+struct ApiBaseListeners
+{
+    std::function<QCoro::Task<>()> v2Client;
+    std::function<QCoro::Task<>()> legacyClient;
+    std::function<QCoro::Task<>()> partySocket;
+    std::function<QCoro::Task<>()> supportSocket;
+
+    static ApiBaseListeners &instance();
+};
