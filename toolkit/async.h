@@ -114,8 +114,12 @@ QCoro::Task<T> awaitState(std::shared_ptr<SharedState<T>> state)
     co_await state->signal.next();
     if (state->signal.error)
         std::rethrow_exception(state->signal.error);
-    if constexpr (!std::is_void_v<T>)
-        co_return *state->value;
+    if constexpr (!std::is_void_v<T>) {
+        // Through a const reference: QCoro moves out of a non-const lvalue
+        // given to co_return, which would empty the value for the next awaiter.
+        const T &value = *state->value;
+        co_return value;
+    }
 }
 } // namespace detail
 

@@ -1,5 +1,6 @@
 #include "async.h"
 #include "fake_clock.h"
+#include "run_task.h"
 #include "log_capture.h"
 
 #include <QTest>
@@ -107,6 +108,16 @@ private Q_SLOTS:
                 QCOMPARE(o->value, 42);
             }
         }
+    }
+
+    // Each awaiter gets a copy: the first must not take the value away from
+    // the others.
+    void sharedTaskGivesEveryAwaiterTheValue()
+    {
+        auto body = []() -> QCoro::Task<QString> { co_return QStringLiteral("shared text"); };
+        const auto shared = SharedTask<QString>::start(body());
+        QCOMPARE(runTask(shared.wait()), QStringLiteral("shared text"));
+        QCOMPARE(runTask(shared.wait()), QStringLiteral("shared text"));
     }
 
     void withTimeout_data()

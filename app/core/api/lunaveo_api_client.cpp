@@ -5,7 +5,7 @@
 #include "core/api/v2_token_refresh.h"
 #include "core/security/network_security_policy.h"
 #include "core/services/local_store.h"
-#include "core/services/store_access_gate_service.h"
+#include "core/services/store_access_gate_headers.h"
 #include "core/utils/constants.h"
 #include "async.h"
 #include "dotenv.h"
@@ -275,9 +275,7 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     if (!authRequest && token && !token->isEmpty())
         request.headers.set(authorizationHeader, bearer(token));
 
-    // Kept in a variable: the loop must not run over a destroyed temporary.
-    const HttpHeaders channelHeaders = appChannelHeaders();
-    for (const auto &[name, value] : channelHeaders.entries())
+    for (const auto &[name, value] : appChannelHeaders())
         request.headers.set(name, value);
 
     if (!m_packageInfo)

@@ -8,7 +8,7 @@
 #include "core/services/domain_diagnostics.h"
 #include "core/services/domain_directory.h"
 #include "core/services/local_store.h"
-#include "core/services/store_access_gate_service.h"
+#include "core/services/store_access_gate_headers.h"
 #include "debug_log.h"
 
 namespace {
@@ -25,10 +25,9 @@ class AppChannelHeadersInterceptor : public HttpInterceptor
 public:
     QCoro::Task<RequestOptions> onRequest(RequestOptions request) override
     {
-        const HttpHeaders headers = appChannelHeaders();
-        if (!headers.contains(kRobotHeader))
+        if (!isRobotUser())
             request.headers.remove(kRobotHeader);
-        for (const auto &[name, value] : headers.entries())
+        for (const auto &[name, value] : appChannelHeaders())
             request.headers.set(name, value);
         co_return request;
     }
@@ -86,11 +85,10 @@ QCoro::Task<> ApiFailoverService::applyAppChannel(bool refreshBoundContent)
         g_channelHandlerInstalled = true;
     }
     const QString channel = resolveAppChannel();
-    const HttpHeaders headers = appChannelHeaders();
     const bool changed = _lastAppliedChannel && *_lastAppliedChannel != channel;
-    if (!headers.contains(kRobotHeader))
+    if (!isRobotUser())
         client.removeHeader(kRobotHeader);
-    for (const auto &[name, value] : headers.entries())
+    for (const auto &[name, value] : appChannelHeaders())
         client.setHeader(name, value);
 
     if (const auto &refreshV2 = ApiBaseListeners::instance().v2Client) {

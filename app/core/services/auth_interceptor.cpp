@@ -1,9 +1,9 @@
 #include "auth_interceptor.h"
 
+#include "core/api/v2_session.h"
 #include "core/services/app_startup.h"
-#include "core/services/secure_api_service.h"
 #include "core/services/secure_storage_service.h"
-#include "core/services/store_access_gate_service.h"
+#include "core/services/store_access_gate_headers.h"
 #include "core/services/user_info_service.h"
 #include "debug_log.h"
 #include "package_info.h"
@@ -27,9 +27,7 @@ QCoro::Task<RequestOptions> AuthInterceptor::onRequest(RequestOptions request)
             request.headers.set(QStringLiteral("X-App-Version"), package.version);
             request.headers.set(QStringLiteral("X-App-Build"), package.buildNumber);
         }
-        // Kept in a variable: the loop must not run over a destroyed temporary.
-        const HttpHeaders channelHeaders = appChannelHeaders();
-        for (const auto &[name, value] : channelHeaders.entries())
+        for (const auto &[name, value] : appChannelHeaders())
             request.headers.set(name, value);
         request.headers.set(QStringLiteral("X-Platform"), QStringLiteral("macOS"));
     } catch (...) {
@@ -59,6 +57,5 @@ QCoro::Task<> AuthInterceptor::clearCredentials()
         co_return;
     }
     co_await _storage->clearAll();
-    if (const auto &reset = LegacyClientHooks::instance().resetSessionMemory)
-        co_await reset();
+    co_await V2Session::instance().resetMemory();
 }

@@ -413,7 +413,8 @@ QCoro::Task<QList<DomainCandidate>> DomainDirectory::candidates()
     // The verified manifest's hosts are admitted first, so a stored base on
     // one of them still counts after a restart.
     QList<DomainCandidate> fromManifest;
-    if (const auto manifest = co_await loadCachedManifest(true)) {
+    const auto manifest = co_await loadCachedManifest(true);
+    if (manifest) {
         for (const ManifestDomain &domain : manifest->domains) {
             NetworkSecurityPolicy::addRuntimeHost(domain.host);
             fromManifest.append(DomainCandidate{domain.baseUrl, domain.priority, domain.preferred});

@@ -343,10 +343,8 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
         const QJsonValue signature = object.value(QStringLiteral("signature"));
         if (!manifest.isObject() || !signature.isString())
             co_return std::nullopt;
-        const QJsonObject manifestObject = manifest.toObject();
-        const QString signatureText = signature.toString();
-        const bool verified = co_await DomainManifestVerifier::verify(manifestObject, signatureText);
-        if (!verified)
+        const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());
+        if (!authentic)
             co_return std::nullopt;
 
         if (!ignoreExpiry)
@@ -391,10 +389,8 @@ QCoro::Task<> fetchDomainManifest(HttpClient client, QString base)
         const QJsonValue signature = body->value(QStringLiteral("signature"));
         if (!manifest.isObject() || !signature.isString())
             co_return;
-        const QJsonObject manifestObject = manifest.toObject();
-        const QString signatureText = signature.toString();
-        const bool verified = co_await DomainManifestVerifier::verify(manifestObject, signatureText);
-        if (!verified) {
+        const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());
+        if (!authentic) {
             DomainDiagnostics::log(0, QStringLiteral("manifest_rejected"), base);
             co_return;
         }

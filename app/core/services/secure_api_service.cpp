@@ -1,6 +1,7 @@
 #include "secure_api_service.h"
 
 #include "clock.h"
+#include "core/api/pinned_http_client.h"
 #include "core/config/addressing_settings.h"
 #include "core/config/api_base_url_resolver.h"
 #include "core/security/network_security_policy.h"
@@ -95,12 +96,6 @@ QCoro::Task<> moveToBase(QString base)
 }
 } // namespace
 
-LegacyClientHooks &LegacyClientHooks::instance()
-{
-    static LegacyClientHooks hooks;
-    return hooks;
-}
-
 SecureApiService &SecureApiService::instance()
 {
     static SecureApiService service;
@@ -109,8 +104,7 @@ SecureApiService &SecureApiService::instance()
 
 QCoro::Task<> SecureApiService::build(SecureApiService *service)
 {
-    if (const auto &load = LegacyClientHooks::instance().loadTrustAnchors)
-        co_await load();
+    co_await PinnedHttpClient::loadTrustAnchors();
     HttpClientSettings settings;
     settings.baseUrl = legacyClientBaseUrl();
     settings.connectTimeoutMs = AddressingSettings::legacyConnectTimeoutMs;
@@ -118,8 +112,7 @@ QCoro::Task<> SecureApiService::build(SecureApiService *service)
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     HttpClient client(settings);
-    if (const auto &install = LegacyClientHooks::instance().installPinnedTransport)
-        install(client, AddressingSettings::legacyConnectTimeoutMs);
+    PinnedHttpClient::install(client, AddressingSettings::legacyConnectTimeoutMs);
     client.addInterceptor(std::make_shared<LegacyHandlers>());
     service->_httpClient = client;
     service->_initialized = true;
@@ -269,7 +262,8 @@ QCoro::Task<HttpResponse> requestWithDomainFailover(QString method, QString path
         DomainDiagnostics::log(0, failureReason(*failure), base, failure->statusCode());
 
         if (!isIdempotentMethod(method)) {
-            if (const auto next = co_await DomainDirectory::nextHealthyBase(base))
+            const auto next = co_await DomainDirectory::nextHealthyBase(base);
+            if (next)
                 co_await moveToBase(*next);
             throw *failure;
         }

@@ -6,22 +6,8 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
-// Services of the session and transport layers that the legacy client uses,
-// installed by their owners; an unset hook is skipped.
-struct LegacyClientHooks
-{
-    // PinnedHttpClient.loadTrustAnchors.
-    std::function<QCoro::Task<>()> loadTrustAnchors;
-    // PinnedHttpClient.install with a connection time-out.
-    std::function<void(HttpClient, int)> installPinnedTransport;
-    // V2Session.resetMemory.
-    std::function<QCoro::Task<>()> resetSessionMemory;
-
-    static LegacyClientHooks &instance();
-};
 
 // The client of the older form-based interface (scripts under
 // "/v10/orvanta/"). Every request goes through requestWithDomainFailover.

@@ -30,9 +30,6 @@ void installStartupHooks()
     auto &hooks = StartupHooks::instance();
     hooks.setupLocator = [] { return setupLocator(); };
     hooks.ensureGlobalControllers = [] { ensureGlobalControllers(); };
-    hooks.initLegacyClient = [] { return SecureApiService::instance().init(); };
-    hooks.applyAppChannel = [] { return ApiFailoverService::applyAppChannel(false); };
-    ApiBaseListeners::instance().legacyClient = [] { return SecureApiService::instance().rebase(); };
     hooks.prefetchHomeLayout = [] {
         startDetached(SplashBootstrapService::prefetchHomeLayout(), QStringLiteral("prefetchHomeLayout"));
     };
@@ -55,9 +52,13 @@ void installStartupHooks()
     UtilsHooks::instance().hasSession = [] { return V2Session::instance().hasSession(); };
     V2AuthService::setSubscriptionRequest(&fetchSubscription);
 
-    // The v2 client follows the resolved API base and fails over through the
-    // failover service; a base change re-points it first.
+    // Server addressing: the legacy client, the app-channel headers, and the
+    // clients that follow a change of the API base.
+    hooks.initLegacyClient = [] { return SecureApiService::instance().init(); };
+    hooks.applyAppChannel = [] { return ApiFailoverService::applyAppChannel(false); };
     LunaveoApiClient::setBaseUrlSource([] { return ApiBaseUrlResolver::resolve(); });
     LunaveoApiClient::setFailoverHook(&ApiFailoverService::tryFailover);
-    ApiBaseListeners::instance().v2Client = [] { return LunaveoApiClient::instance().refreshBaseUrl(); };
+    auto &listeners = ApiBaseListeners::instance();
+    listeners.v2Client = [] { return LunaveoApiClient::instance().refreshBaseUrl(); };
+    listeners.legacyClient = [] { return SecureApiService::instance().rebase(); };
 }

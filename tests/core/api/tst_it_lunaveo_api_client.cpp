@@ -1,6 +1,7 @@
 #include "core/api/lunaveo_api_client.h"
 #include "core/api/v2_auth_service.h"
 #include "core/api/v2_session.h"
+#include "core/api/v2_token_refresh.h"
 #include "core/services/secure_storage_service.h"
 #include "dotenv.h"
 #include "fake_keychain.h"
@@ -248,6 +249,23 @@ private Q_SLOTS:
         QCOMPARE(runTask(client().get(QStringLiteral("/auth/me"))).statusCode, 200);
         QCOMPARE(runTask(session().refreshToken()), std::optional<QString>(before.refreshToken));
         QVERIFY(runTask(session().accessToken()) != std::optional<QString>(before.accessToken));
+    }
+
+    void unusableRenewalAnswerChangesNothing_data()
+    {
+        QTest::addColumn<QJsonValue>("answer");
+        QTest::newRow("empty access token") << QJsonValue(QJsonObject{{"access_token", ""}, {"refresh_token", "rt-new"}});
+        QTest::newRow("not an object") << QJsonValue(QJsonArray{1, 2});
+    }
+    void unusableRenewalAnswerChangesNothing()
+    {
+        QFETCH(QJsonValue, answer);
+        const SignedIn before = signIn();
+        sandbox.setAnswer({{"path", "/api/auth/refresh"}, {"json", answer}});
+        QVERIFY(!runTask(V2TokenRefresh::instance().refresh()));
+        QCOMPARE(runTask(session().accessToken()), std::optional<QString>(before.accessToken));
+        QCOMPARE(runTask(session().refreshToken()), std::optional<QString>(before.refreshToken));
+        QVERIFY(session().hasSession());
     }
 
     // A wrong one-time code costs neither a renewal nor a second attempt.

@@ -1,3 +1,4 @@
+#include "core/api/v2_session.h"
 #include "core/services/auth_interceptor.h"
 #include "core/services/secure_api_service.h"
 #include "core/services/secure_storage_service.h"
@@ -26,7 +27,7 @@ class TestSecureApiService : public QObject
 
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeKeychain> m_keychain;
-    std::unique_ptr<SecureStorageService> m_storage;
+    SecureStorageService *m_storage = nullptr;
 
     void storeSession()
     {
@@ -43,13 +44,14 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<TempKeyValueStore>();
         m_keychain = std::make_shared<FakeKeychain>();
-        m_storage = std::make_unique<SecureStorageService>(m_keychain);
+        m_storage = &SecureStorageService::instance();
+        m_storage->setKeychain(m_keychain);
         DotEnv::instance().clear();
-        LegacyClientHooks::instance() = LegacyClientHooks();
     }
     void cleanup()
     {
-        m_storage.reset();
+        runTask(V2Session::instance().resetMemory());
+        m_storage->resetForTest();
         m_store.reset();
         PackageInfo::resetForTest();
     }
@@ -128,7 +130,7 @@ private Q_SLOTS:
         info.buildNumber = QStringLiteral("321");
         PackageInfo::overrideForTest(info);
 
-        AuthInterceptor auth(m_storage.get());
+        AuthInterceptor auth(m_storage);
         const RequestOptions request = runTask(auth.onRequest(RequestOptions()));
         QCOMPARE(request.headers.value(QStringLiteral("X-Auth-Token")), QStringLiteral("access"));
         QCOMPARE(request.headers.value(QStringLiteral("Authorization")), QStringLiteral("Bearer access"));
@@ -142,7 +144,7 @@ private Q_SLOTS:
 
     void anonymousRequestCarriesNoCredentials()
     {
-        AuthInterceptor auth(m_storage.get());
+        AuthInterceptor auth(m_storage);
         const RequestOptions request = runTask(auth.onRequest(RequestOptions()));
         QVERIFY(!request.headers.contains(QStringLiteral("Authorization")));
         QVERIFY(!request.headers.contains(QStringLiteral("X-User-Tag")));
@@ -153,12 +155,8 @@ private Q_SLOTS:
     {
         DotEnv::instance().setValues({{"USE_V2_API", "true"}});
         storeSession();
-        bool sessionReset = false;
-        LegacyClientHooks::instance().resetSessionMemory = [&sessionReset]() -> QCoro::Task<> {
-            sessionReset = true;
-            co_return;
-        };
-        AuthInterceptor auth(m_storage.get());
+        runTask(V2Session::instance().setProfilePin(QStringLiteral("pin"), QStringLiteral("p1"), std::nullopt));
+        AuthInterceptor auth(m_storage);
         const ErrorVerdict verdict = runTask(auth.onError(unauthorized(), HttpClient()));
         QCOMPARE(verdict.action(), ErrorVerdict::Action::next);
         QCOMPARE(verdict.error()->statusCode(), std::optional<int>(401));
@@ -168,23 +166,19 @@ private Q_SLOTS:
         QCOMPARE(m_keychain->items.value(SecureStorageService::authTokenKey), QStringLiteral("access"));
         QCOMPARE(m_keychain->items.value(SecureStorageService::refreshTokenKey), QStringLiteral("refresh"));
         QVERIFY(m_store->store().read(QStringLiteral("v2_session_present")).toBool());
-        QVERIFY(!sessionReset);
+        QCOMPARE(V2Session::instance().profilePinToken(), std::optional<QString>(QStringLiteral("pin")));
     }
 
     void unauthorizedInLegacyModeSignsOut()
     {
         DotEnv::instance().setValues({{"USE_V2_API", "false"}});
         storeSession();
-        bool sessionReset = false;
-        LegacyClientHooks::instance().resetSessionMemory = [&sessionReset]() -> QCoro::Task<> {
-            sessionReset = true;
-            co_return;
-        };
-        AuthInterceptor auth(m_storage.get());
+        runTask(V2Session::instance().setProfilePin(QStringLiteral("pin"), QStringLiteral("p1"), std::nullopt));
+        AuthInterceptor auth(m_storage);
         runTask(auth.onError(unauthorized(), HttpClient()));
         QVERIFY(m_keychain->items.isEmpty());
         QVERIFY(!m_store->store().contains(QStringLiteral("v2_session_present")));
-        QVERIFY(sessionReset);
+        QCOMPARE(V2Session::instance().profilePinToken(), std::nullopt);
 
         // Other failures change nothing.
         storeSession();

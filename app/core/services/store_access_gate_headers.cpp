@@ -1,0 +1,80 @@
+#include "store_access_gate_headers.h"
+
+#include "core/config/app_channel_config.h"
+#include "core/services/local_store.h"
+
+namespace {
+bool storedTrue(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+std::optional<QString> storedChannel(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString channel = value.toString().trimmed().toLower();
+    if (channel == QLatin1String("store") || channel == QLatin1String("full"))
+        return channel;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> storedRuntimeChannel()
+{
+    return storedChannel(QStringLiteral("store_access_runtime_channel"));
+}
+
+std::optional<QString> storedNativeAppChannel()
+{
+    return storedChannel(QStringLiteral("native_app_channel"));
+}
+
+bool isStoreBuild()
+{
+    if (AppChannelConfig::buildChannel() == QLatin1String("store"))
+        return true;
+    if (storedNativeAppChannel() == QStringLiteral("store"))
+        return true;
+    return storedTrue(QStringLiteral("runtime_is_store_build"));
+}
+
+bool isRobotUser()
+{
+    return storedTrue(QStringLiteral("is_robot_user"));
+}
+
+bool isStoreRestrictedMode()
+{
+    if (!isStoreBuild())
+        return false;
+    if (isRobotUser())
+        return true;
+    return storedRuntimeChannel() != QStringLiteral("full");
+}
+
+QString resolveAppChannel()
+{
+    if (isNotStoreBuild() || isRobotUser())
+        return QStringLiteral("full");
+    return storedRuntimeChannel().value_or(QStringLiteral("store"));
+}
+
+QVariantMap robotUserHeaders()
+{
+    QVariantMap headers;
+    if (isRobotUser())
+        headers.insert(QStringLiteral("x-robot-user"), QStringLiteral("1"));
+    return headers;
+}
+
+QList<std::pair<QString, QString>> appChannelHeaders()
+{
+    QList<std::pair<QString, QString>> headers{{QStringLiteral("x-app-channel"), resolveAppChannel()}};
+    const QVariantMap robot = robotUserHeaders();
+    for (auto it = robot.cbegin(); it != robot.cend(); ++it)
+        headers.append({it.key(), it.value().toString()});
+    return headers;
+}

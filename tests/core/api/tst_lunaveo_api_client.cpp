@@ -1,0 +1,249 @@
+#include "core/api/lunaveo_api_client.h"
+#include "core/api/v2_session.h"
+#include "core/services/secure_storage_service.h"
+#include "dotenv.h"
+#include "fake_clock.h"
+#include "fake_keychain.h"
+#include "fake_transport.h"
+#include "run_task.h"
+#include "temp_key_value_store.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// A keychain whose reads never answer, as a locked system keychain that
+// waits for a password prompt.
+class HangingKeychain : public Keychain
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        co_await m_never.next();
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+
+private:
+    detail::CompletionSignal m_never;
+};
+
+struct FailoverCall
+{
+    int calls = 0;
+    QString clientBaseUrl;
+    HttpErrorKind kind = HttpErrorKind::unknown;
+    QString moveTo;
+};
+
+QCoro::Task<std::optional<RequestOptions>> failoverTo(std::shared_ptr<FailoverCall> seen, RequestOptions request,
+                                                      HttpException error, QString clientBaseUrl)
+{
+    ++seen->calls;
+    seen->clientBaseUrl = clientBaseUrl;
+    seen->kind = error.kind();
+    if (seen->moveTo.isEmpty())
+        co_return std::nullopt;
+    request.baseUrl = seen->moveTo;
+    co_return request;
+}
+
+std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const HttpException &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+class TestLunaveoApiClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempKeyValueStore> m_store;
+    std::shared_ptr<FakeTransport> m_transport;
+
+    LunaveoApiClient &client() { return LunaveoApiClient::instance(); }
+
+    void startClient()
+    {
+        client().resetForTest();
+        runTask(client().init());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        auto &env = DotEnv::instance();
+        env.clear();
+        env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
+        env.set(QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
+        m_store = std::make_unique<TempKeyValueStore>();
+        SecureStorageService::instance().setKeychain(std::make_shared<FakeKeychain>());
+        runTask(V2Session::instance().resetMemory());
+        m_transport = std::make_shared<FakeTransport>();
+        HttpClient::setDefaultTransport(m_transport);
+        startClient();
+    }
+    void cleanup()
+    {
+        HttpClient::setDefaultTransport(nullptr);
+        LunaveoApiClient::setFailoverHook({});
+        LunaveoApiClient::setPackageInfoReader({});
+        m_store.reset();
+        DotEnv::instance().clear();
+    }
+
+    void verbsBeforeInitFailWithoutSending()
+    {
+        client().resetForTest();
+        const QString expected = QStringLiteral("LunaveoApiClient not initialized. Call init() first.");
+        const std::function<QCoro::Task<HttpResponse>()> verbs[] = {
+            [this] { return client().get(QStringLiteral("/movies")); },
+            [this] { return client().post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
+            [this] { return client().put(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [this] { return client().patch(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [this] { return client().del(QStringLiteral("/watchlist/1")); },
+        };
+        for (const auto &verb : verbs) {
+            try {
+                runTask(verb());
+                QFAIL("the verb did not fail");
+            } catch (const LunaveoApiClientNotInitialized &error) {
+                QCOMPARE(QString::fromUtf8(error.what()), expected);
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, client().httpClient());
+        QVERIFY(m_transport->requests().isEmpty());
+    }
+
+    void destinationCheck_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("localMode");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("foreign host over https") << "https://media.example.net" << true << false;
+        QTest::newRow("service host over plain http") << "http://api-v2.orvanta.test" << true << false;
+        QTest::newRow("loopback over http outside local mode") << "http://127.0.0.1:3001" << false << false;
+        QTest::newRow("loopback over http in local mode") << "http://127.0.0.1:3001" << true << true;
+        QTest::newRow("service host over https") << "https://api-v2.orvanta.test" << false << true;
+    }
+    // A refused destination fails as the refusal, never as a time-out, and
+    // nothing is sent.
+    void destinationCheck()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, localMode);
+        QFETCH(bool, allowed);
+        DotEnv::instance().set(QStringLiteral("API_BASE_URL"), base);
+        if (!localMode)
+            DotEnv::instance().unset(QStringLiteral("USE_LOCAL_API"));
+        startClient();
+        m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
+
+        const auto error = failureOf(client().get(QStringLiteral("/movies")));
+        if (allowed) {
+            QVERIFY(!error);
+            QCOMPARE(m_transport->requests().size(), 1);
+            return;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("Blocked insecure v2 api request to disallowed host/scheme: ") + base
+                                       + QStringLiteral("/api/movies"));
+        QVERIFY(m_transport->requests().isEmpty());
+    }
+
+    void preparationIsCapped()
+    {
+        FakeClock clock;
+        SecureStorageService::instance().setKeychain(std::make_shared<HangingKeychain>());
+        auto call = client().get(QStringLiteral("/movies"));
+        QCoreApplication::processEvents();
+        clock.advance(LunaveoApiClient::preparationCapMs);
+
+        const auto error = failureOf(std::move(call));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::connectionTimeout);
+        QCOMPARE(error->message(), QStringLiteral("Request preparation timed out"));
+        QVERIFY(m_transport->requests().isEmpty());
+    }
+
+    void failoverHookDecidesTheResend_data()
+    {
+        QTest::addColumn<QString>("moveTo");
+        QTest::newRow("another base: resent there") << "http://127.0.0.1:3002/api";
+        QTest::newRow("no other base: first failure") << "";
+    }
+    void failoverHookDecidesTheResend()
+    {
+        QFETCH(QString, moveTo);
+        auto seen = std::make_shared<FailoverCall>();
+        seen->moveTo = moveTo;
+        LunaveoApiClient::setFailoverHook([seen](RequestOptions request, HttpException error, QString base) {
+            return failoverTo(seen, std::move(request), std::move(error), std::move(base));
+        });
+        m_transport->enqueue(FakeAnswer::failing(HttpErrorKind::connectionError, QStringLiteral("Connection refused")));
+        m_transport->enqueue(FakeAnswer::json(200, QJsonObject{{"ok", true}}));
+
+        const auto error = failureOf(client().get(QStringLiteral("/movies")));
+        QCOMPARE(seen->calls, 1);
+        QCOMPARE(seen->clientBaseUrl, QStringLiteral("http://127.0.0.1:3001/api"));
+        QCOMPARE(seen->kind, HttpErrorKind::connectionError);
+        if (moveTo.isEmpty()) {
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpErrorKind::connectionError);
+            QCOMPARE(m_transport->requests().size(), 1);
+        } else {
+            QVERIFY(!error);
+            QCOMPARE(m_transport->requests().size(), 2);
+            QCOMPARE(m_transport->requests().at(1).url.toString(), QStringLiteral("http://127.0.0.1:3002/api/movies"));
+        }
+    }
+
+    void noPackageInformationDropsTheAppHeaders()
+    {
+        LunaveoApiClient::setPackageInfoReader([]() -> std::optional<PackageInfo> { return std::nullopt; });
+        startClient();
+        m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
+        runTask(client().get(QStringLiteral("/movies")));
+        const HttpHeaders sent = m_transport->requests().at(0).headers;
+        QVERIFY(sent.contains(QStringLiteral("x-app-channel")));
+        for (const char *name : {"X-App-Version", "X-App-Build", "X-App-Features"})
+            QVERIFY2(!sent.contains(QString::fromLatin1(name)), name);
+    }
+
+    void pathRules_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("auth");
+        QTest::addColumn<bool>("profileScoped");
+        QTest::newRow("otp with query") << "/auth/verify-otp?x=1" << true << false;
+        QTest::newRow("refresh") << "/auth/refresh" << true << false;
+        QTest::newRow("current user") << "/auth/me" << false << false;
+        QTest::newRow("otp sub-path") << "/auth/verify-otp/extra" << false << false;
+        QTest::newRow("continue watching") << "/continue-watching?limit=5" << false << true;
+        QTest::newRow("my lists") << "/me/lists" << false << true;
+        QTest::newRow("me without slash") << "/me" << false << false;
+        QTest::newRow("layouts root") << "/layouts" << false << false;
+        QTest::newRow("plans") << "/plans" << false << false;
+    }
+    void pathRules()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, auth);
+        QFETCH(bool, profileScoped);
+        QCOMPARE(isAuthEndpointPath(path), auth);
+        QCOMPARE(isProfileScopedPath(path), profileScoped);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLunaveoApiClient)
+#include "tst_lunaveo_api_client.moc"

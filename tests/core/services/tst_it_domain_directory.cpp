@@ -1,0 +1,291 @@
+#include "core/config/api_base_url_resolver.h"
+#include "core/security/network_security_policy.h"
+#include "core/services/domain_diagnostics.h"
+#include "core/services/domain_directory.h"
+#include "core/services/domain_manifest.h"
+#include "dotenv.h"
+#include "run_task.h"
+#include "sandbox.h"
+#include "temp_key_value_store.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+const QString kEdge = QStringLiteral("/api/health/edge");
+
+QJsonObject edgeAnswer(int status, int delayMs = 0)
+{
+    QJsonObject answer{{"path", kEdge}, {"status", status}, {"delay_ms", delayMs}};
+    if (status == 200)
+        answer["json"] = QJsonObject{{"ok", true}, {"service", "lunaveo-api"}};
+    else
+        answer["json"] = QJsonObject{{"message", "unavailable"}};
+    return answer;
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+void pause(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+}
+
+class TestItDomainDirectory : public QObject
+{
+    Q_OBJECT
+
+    const Sandbox &sandbox = Sandbox::instance();
+    std::unique_ptr<TempKeyValueStore> m_store;
+    HttpClient m_client;
+
+    QString base(int index) const { return sandbox.httpsUrl(index); }
+
+    void setEnv(QHash<QString, QString> extra = {})
+    {
+        QHash<QString, QString> values{
+            {"USE_V2_API", "true"},
+            {"API_BASE_URL", base(0)},
+            {"API_FALLBACK_URLS", base(1) + "," + base(2)},
+            {"DOMAIN_MANIFEST_PUBLIC_KEY_FILE", LUNAVEO_FIXTURES_DIR "/domain_manifest/test_public_key.pem"},
+            {"REACHABILITY_PROBE_HOST", "127.0.0.1"},
+            {"REACHABILITY_PROBE_PORT", QString::number(closedPort())},
+        };
+        values.insert(extra);
+        DotEnv::instance().setValues(values);
+    }
+
+    QList<DomainCandidate> configured() { return runTask(DomainDirectory::candidates()); }
+
+    QJsonArray edgeProbes(int index) { return sandbox.requests(index, kEdge); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(sandbox.isRunning(), qPrintable(sandbox.error()));
+        QCOMPARE(sandbox.baseCount(), 3);
+        HttpClientSettings settings;
+        settings.tls = HttpTlsConfig::anchorsOnly(sandbox.caCertificates());
+        m_client = HttpClient(settings);
+    }
+    void init()
+    {
+        sandbox.reset();
+        m_store = std::make_unique<TempKeyValueStore>();
+        NetworkSecurityPolicy::clearRuntimeHostsForTest();
+        DomainDirectory::resetForTest();
+        DomainDiagnostics::clear();
+        setEnv();
+    }
+    void cleanup() { m_store.reset(); }
+
+    void raceDecision_data()
+    {
+        QTest::addColumn<QJsonObject>("a");
+        QTest::addColumn<QJsonObject>("b");
+        QTest::addColumn<QJsonObject>("c");
+        QTest::addColumn<int>("winner");
+        // A is the preferred base (the primary one).
+        QTest::newRow("slow healthy preferred beats fast healthy")
+            << edgeAnswer(200, 700) << edgeAnswer(200) << edgeAnswer(200) << 0;
+        QTest::newRow("failing preferred lets the first healthy win")
+            << edgeAnswer(503, 400) << edgeAnswer(200, 150) << edgeAnswer(200) << 2;
+        QTest::newRow("preferred on the older path lets a healthy one win")
+            << edgeAnswer(404, 400) << edgeAnswer(200) << edgeAnswer(503) << 1;
+        QTest::newRow("nothing healthy") << edgeAnswer(503) << edgeAnswer(502) << edgeAnswer(500) << -1;
+    }
+    void raceDecision()
+    {
+        QFETCH(QJsonObject, a);
+        QFETCH(QJsonObject, b);
+        QFETCH(QJsonObject, c);
+        QFETCH(int, winner);
+        sandbox.setAnswer(0, a);
+        sandbox.setAnswer(1, b);
+        sandbox.setAnswer(2, c);
+        const auto candidates = configured();
+        QCOMPARE(candidates.first().baseUrl, base(0));
+        QVERIFY(candidates.first().preferred);
+        const RaceResult result = runTask(DomainDirectory::race(m_client, candidates, false));
+        if (winner < 0) {
+            QVERIFY(!result.winner);
+            QCOMPARE(result.outcomes.size(), 3);
+            return;
+        }
+        QVERIFY(result.winner);
+        QCOMPARE(result.winner->baseUrl, base(winner));
+        QCOMPARE(result.winner->reason, QStringLiteral("ok"));
+        QVERIFY(result.winner->ok);
+    }
+
+    void olderHealthPathCountsBothLatencies()
+    {
+        sandbox.setAnswer(0, edgeAnswer(404, 300));
+        sandbox.setAnswer(0, QJsonObject{{"path", "/api/health"},
+                                         {"delay_ms", 200},
+                                         {"json", QJsonObject{{"ok", true},
+                                                              {"services", QJsonObject{{"postgres", "ok"},
+                                                                                       {"redis", "ok"}}}}}});
+        sandbox.setAnswer(1, edgeAnswer(503));
+        sandbox.setAnswer(2, edgeAnswer(503));
+        const RaceResult result = runTask(DomainDirectory::race(m_client, configured(), false));
+        QVERIFY(result.winner);
+        QCOMPARE(result.winner->baseUrl, base(0));
+        QCOMPARE(result.winner->statusCode, std::optional<int>(200));
+        QVERIFY2(result.winner->latencyMs >= 500, qPrintable(QString::number(result.winner->latencyMs)));
+        QCOMPARE(sandbox.requests(0, QStringLiteral("/api/health")).size(), 1);
+    }
+
+    void losersAreCancelled()
+    {
+        sandbox.setAnswer(1, edgeAnswer(200, 2500));
+        sandbox.setAnswer(2, edgeAnswer(200, 2500));
+        QElapsedTimer timer;
+        timer.start();
+        const RaceResult result = runTask(DomainDirectory::race(m_client, configured(), false));
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(result.winner->baseUrl, base(0));
+        QCOMPARE(result.outcomes.size(), 1);
+        // The sandbox sees both slow probes go away before their answers.
+        for (int index : {1, 2}) {
+            QJsonArray probes;
+            for (int i = 0; i < 50; ++i) {
+                probes = edgeProbes(index);
+                if (!probes.isEmpty() && probes[0][QStringLiteral("aborted")].toBool())
+                    break;
+                pause(50);
+            }
+            QCOMPARE(probes.size(), 1);
+            QVERIFY(probes[0][QStringLiteral("aborted")].toBool());
+        }
+    }
+
+    void outageKinds_data()
+    {
+        QTest::addColumn<bool>("resolverListens");
+        QTest::addColumn<bool>("oneAnswers");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("every probe timed out, no connection") << false << false << int(DomainOutageKind::offline);
+        QTest::newRow("every probe timed out, online")
+            << true << false << int(DomainOutageKind::domainsUnreachable);
+        QTest::newRow("one base answered 503") << true << true << int(DomainOutageKind::domainsUnreachable);
+    }
+    void outageKinds()
+    {
+        QFETCH(bool, resolverListens);
+        QFETCH(bool, oneAnswers);
+        QFETCH(int, kind);
+        QTcpServer resolver;
+        if (resolverListens) {
+            QVERIFY(resolver.listen(QHostAddress::LocalHost));
+            setEnv({{"REACHABILITY_PROBE_PORT", QString::number(resolver.serverPort())}});
+        }
+        for (int index : {0, 1, 2})
+            sandbox.setAnswer(index, edgeAnswer(200, 4500));
+        if (oneAnswers)
+            sandbox.setAnswer(1, edgeAnswer(503));
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        QVERIFY(!runTask(DomainDirectory::ensureStarted(m_client)));
+        QCOMPARE(int(DomainDirectory::lastOutage()), kind);
+        QVERIFY(DomainDirectory::nextRetryAt());
+        QVERIFY(*DomainDirectory::nextRetryAt() >= before.addMSecs(2000));
+        // The resolver is asked only when every probe failed by a time-out.
+        pause(50);
+        QCOMPARE(resolver.hasPendingConnections(), resolverListens && !oneAnswers);
+        QVERIFY(!m_store->store().contains(QStringLiteral("active_api_base_url")));
+    }
+
+    void startupStoresTheWinnerAndItsSignedDomainList()
+    {
+        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(0));
+        const QDateTime lastOk = QDateTime::fromString(
+            m_store->store().read(QStringLiteral("domain_directory_last_ok_at")).toString(), Qt::ISODateWithMs);
+        QVERIFY(lastOk.isValid());
+        QCOMPARE(lastOk.timeSpec(), Qt::UTC);
+        QCOMPARE(int(DomainDirectory::lastOutage()), int(DomainOutageKind::none));
+        QVERIFY(!DomainDirectory::nextRetryAt());
+
+        // The sandbox signed its list with its own canonical form; it
+        // verifies here and its hosts join the allow-list.
+        const auto manifest = runTask(loadCachedManifest(false));
+        QVERIFY(manifest);
+        QCOMPARE(manifest->domains, (QList<ManifestDomain>{{"localhost", "https://localhost", 20, false},
+                                                           {"127.0.0.2", "https://127.0.0.2", 30, false}}));
+        QVERIFY(NetworkSecurityPolicy::isAllowedHost(QStringLiteral("127.0.0.2")));
+        const auto candidates = configured();
+        QCOMPARE(candidates.size(), 5);
+        QCOMPARE(candidates.last(), (DomainCandidate{"https://127.0.0.2", 30, false}));
+    }
+
+    void lastGoodBaseIsProbedAlone()
+    {
+        m_store->store().write(QStringLiteral("active_api_base_url"), base(1) + QStringLiteral("/"));
+        m_store->store().write(QStringLiteral("domain_directory_last_ok_at"),
+                               QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs));
+        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(1));
+        QCOMPARE(edgeProbes(1).size(), 1);
+        QCOMPARE(edgeProbes(0).size(), 0);
+        QCOMPARE(edgeProbes(2).size(), 0);
+    }
+
+    void failingLastGoodBaseRacesTheOthers()
+    {
+        m_store->store().write(QStringLiteral("active_api_base_url"), base(0));
+        m_store->store().write(QStringLiteral("domain_directory_last_ok_at"),
+                               QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        sandbox.setAnswer(0, edgeAnswer(503));
+        sandbox.setAnswer(2, edgeAnswer(200, 300));
+        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(1));
+        QCOMPARE(edgeProbes(0).size(), 1);
+    }
+
+    void staleLastGoodBaseIsRacedLikeAnyOther()
+    {
+        m_store->store().write(QStringLiteral("active_api_base_url"), base(1));
+        m_store->store().write(QStringLiteral("domain_directory_last_ok_at"),
+                               QDateTime::currentDateTimeUtc().addSecs(-24 * 3600).toString(Qt::ISODateWithMs));
+        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        // The preferred base wins the race.
+        QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(0));
+        QCOMPARE(edgeProbes(0).size(), 1);
+    }
+
+    void tamperedDomainListIsRejected()
+    {
+        const HttpResponse real = runTask(m_client.get(base(0) + QStringLiteral("/api/public/domain-manifest")));
+        QJsonObject body = real.data.toObject();
+        QJsonObject manifest = body["manifest"].toObject();
+        manifest["notes"] = QStringLiteral("changed");
+        body["manifest"] = manifest;
+        sandbox.setAnswer(0, QJsonObject{{"path", "/api/public/domain-manifest"}, {"json", body}});
+        runTask(fetchDomainManifest(m_client, base(0)));
+        QVERIFY(!m_store->store().contains(domainManifestCacheKey));
+        QVERIFY(!NetworkSecurityPolicy::isAllowedHost(QStringLiteral("127.0.0.2")));
+        QCOMPARE(DomainDiagnostics::recent(), (QStringList{base(0) + QStringLiteral(" manifest_rejected status=- 0ms")}));
+
+        // Untouched, the same answer is stored.
+        sandbox.reset();
+        runTask(fetchDomainManifest(m_client, base(0)));
+        QVERIFY(m_store->store().contains(domainManifestCacheKey));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItDomainDirectory)
+#include "tst_it_domain_directory.moc"
