@@ -281,8 +281,8 @@ QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
     };
     auto addValue = [&](const QJsonValue &value) {
         if (value.isString()) {
-            for (const QString &piece : value.toString().split(separators))
-                add(piece);
+            for (const QString &part : value.toString().split(separators))
+                add(part);
         } else if (value.isArray()) {
             for (const QJsonValue &item : value.toArray())
                 add(item.isString() ? item.toString() : item.toVariant().toString());
