@@ -1,5 +1,6 @@
 #include "fake_transport.h"
 #include "http_client.h"
+#include "http_failures.h"
 #include "run_task.h"
 
 #include <QJsonArray>
@@ -97,17 +98,6 @@ public:
 private:
     ErrorVerdict::Action m_action;
 };
-
-// Runs a request and answers its exception (or nothing when it succeeded).
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 }
 
 class TestHttpClient : public QObject

@@ -1,4 +1,5 @@
 #include "http_client.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "sandbox.h"
 
@@ -10,16 +11,6 @@
 #include <QTest>
 
 namespace {
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 HttpClient clientFor(const QString &baseUrl, HttpTlsConfig tls = HttpTlsConfig::systemTrust())
 {
     HttpClientSettings settings;
