@@ -8,6 +8,7 @@
 #include "core/services/domain_diagnostics.h"
 #include "core/services/domain_manifest.h"
 #include "core/services/local_store.h"
+#include "core/utils/json_read.h"
 #include "debug_log.h"
 
 #include <QElapsedTimer>
@@ -41,18 +42,6 @@ QString withoutTrailingSlashes(QString text)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     return text;
-}
-
-std::optional<QJsonObject> asJsonObject(const QJsonValue &body)
-{
-    if (body.isObject())
-        return body.toObject();
-    if (body.isString() && !body.toString().isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(body.toString().toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    return std::nullopt;
 }
 
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,
@@ -240,14 +229,14 @@ std::optional<QString> acceptCandidateUrl(const QString &text)
 
 bool isHealthyEdgeAnswer(const QJsonValue &body)
 {
-    const auto object = asJsonObject(body);
+    const auto object = JsonRead::asJsonObject(body);
     return object && object->value(QStringLiteral("ok")) == QJsonValue(true)
            && object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService);
 }
 
 bool isHealthyLegacyAnswer(const QJsonValue &body)
 {
-    const auto object = asJsonObject(body);
+    const auto object = JsonRead::asJsonObject(body);
     if (!object || object->value(QStringLiteral("ok")) != QJsonValue(true))
         return false;
     if (object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService))
