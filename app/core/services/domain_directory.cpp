@@ -74,6 +74,29 @@ RequestOptions probeRequest(const QString &url, ResponseType type, HttpCancelTok
     return request;
 }
 
+// One probe request, timed: its response or its failure, and how long it
+// took.
+struct TimedAnswer
+{
+    std::optional<HttpResponse> response;
+    std::optional<HttpException> failure;
+    qint64 elapsedMs = 0;
+};
+
+QCoro::Task<TimedAnswer> timedFetch(HttpClient client, RequestOptions request)
+{
+    TimedAnswer answer;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    try {
+        answer.response = co_await client.fetch(request);
+    } catch (const HttpException &error) {
+        answer.failure = error;
+    }
+    answer.elapsedMs = stopwatch.elapsed();
+    co_return answer;
+}
+
 bool isTimeoutKind(HttpErrorKind kind)
 {
     return kind == HttpErrorKind::connectionTimeout || kind == HttpErrorKind::sendTimeout
@@ -269,16 +292,10 @@ QCoro::Task<EdgeProbe> probeEdgeHealth(HttpClient client, DomainCandidate candid
     RequestOptions request = probeRequest(base + QStringLiteral("/api/health/edge"), ResponseType::json,
                                           std::move(cancelToken));
     request.validateStatus = [](int status) { return status < 500; };
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    std::optional<HttpResponse> response;
-    std::optional<HttpException> failure;
-    try {
-        response = co_await client.fetch(request);
-    } catch (const HttpException &error) {
-        failure = error;
-    }
-    const qint64 elapsed = stopwatch.elapsed();
+    const TimedAnswer answer = co_await timedFetch(client, request);
+    const auto &response = answer.response;
+    const auto &failure = answer.failure;
+    const qint64 elapsed = answer.elapsedMs;
 
     EdgeProbe probe;
     if (response) {
@@ -311,16 +328,10 @@ QCoro::Task<ProbeOutcome> probeLegacyHealth(HttpClient client, DomainCandidate c
     RequestOptions request =
         probeRequest(base + QStringLiteral("/api/health"), ResponseType::text, std::move(cancelToken));
     request.validateStatus = [](int status) { return (status >= 200 && status <= 299) || status == 400; };
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    std::optional<HttpResponse> response;
-    std::optional<HttpException> failure;
-    try {
-        response = co_await client.fetch(request);
-    } catch (const HttpException &error) {
-        failure = error;
-    }
-    const qint64 latency = extraMs + stopwatch.elapsed();
+    const TimedAnswer answer = co_await timedFetch(client, request);
+    const auto &response = answer.response;
+    const auto &failure = answer.failure;
+    const qint64 latency = extraMs + answer.elapsedMs;
     if (response) {
         const int status = response->statusCode;
         if (status == 200 && isHealthyLegacyAnswer(response->data))
