@@ -6,6 +6,7 @@
 #include "features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "features/feature_profile/presentation/profile_session_controller.h"
 #include "router.h"
+#include "run_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -36,21 +37,6 @@ void captureLine(const QString &line) { g_lines << line; }
 
 QStringList g_calls;
 
-// Runs a task to its end and rethrows its failure (QCoro::waitFor alone
-// never returns from a task that throws).
-void runToEnd(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr *out) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *out = std::current_exception();
-        }
-    }(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-}
 } // namespace
 
 class TestLocator : public QObject
@@ -193,7 +179,7 @@ private Q_SLOTS:
         };
         hooks.putDownloader = [] { g_calls << QStringLiteral("downloader"); };
 
-        QVERIFY_THROWS_NO_EXCEPTION(runToEnd(runLocatorSetup(rows, hooks)));
+        QVERIFY_THROWS_NO_EXCEPTION(runTask(runLocatorSetup(rows, hooks)));
         QCOMPARE(g_calls, (QStringList{QStringLiteral("row 1"), QStringLiteral("row 3"),
                                        QStringLiteral("session after controllers"), QStringLiteral("records"),
                                        QStringLiteral("downloader")}));
@@ -212,7 +198,7 @@ private Q_SLOTS:
         hooks.putDownloader = [] { g_calls << QStringLiteral("downloader"); };
         bool failed = false;
         try {
-            runToEnd(runLocatorSetup(rows, hooks));
+            runTask(runLocatorSetup(rows, hooks));
         } catch (const std::runtime_error &e) {
             failed = QString::fromUtf8(e.what()) == QStringLiteral("row failed");
         }
@@ -224,7 +210,7 @@ private Q_SLOTS:
 
     void appSetupPutsTheFrameControllers()
     {
-        runToEnd(setupLocator());
+        runTask(setupLocator());
         QVERIFY(ControllerRegistry::instance().isRegistered<BottomAppBarController>());
         QVERIFY(ControllerRegistry::instance().isPermanent<ProfileSessionController>());
         QCOMPARE(locatorRows().size(), std::size_t(14));

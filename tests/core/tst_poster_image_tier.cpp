@@ -1,12 +1,8 @@
 #include "core/media/poster_image_tier.h"
 #include "dotenv.h"
+#include "media_hosts.h"
 
 #include <QTest>
-
-namespace {
-const QString kImageHost = QStringLiteral("https://img.test.invalid");
-const QString kFileBase = QStringLiteral("https://files.test.invalid");
-}
 
 class TestPosterImageTier : public QObject
 {
@@ -14,9 +10,7 @@ class TestPosterImageTier : public QObject
 private Q_SLOTS:
     void init()
     {
-        DotEnv::instance().clear();
-        DotEnv::instance().set(QStringLiteral("IMAGE_HOST_URL"), kImageHost);
-        DotEnv::instance().set(QStringLiteral("FILE_HOST_URL"), kFileBase);
+        useTestMediaHosts();
         PosterUrls::setFileBaseSource(nullptr);
     }
     void cleanupTestCase()

@@ -4,8 +4,8 @@
 // still.
 
 #include "clock.h"
+#include "record_fixtures.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -15,14 +15,12 @@
 
 namespace RecordTest {
 
-// The whole fixture file tests/fixtures/records/<fileName> as an object.
+// The whole fixture file tests/fixtures/records/<fileName> as an object; a
+// missing file throws, as readFixture does.
 inline QJsonObject fixtureFile(const QString &fileName)
 {
-    QFile file(QStringLiteral(LUNAVEO_FIXTURES_DIR "/records/") + fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(fileName));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(readFixture(QStringLiteral("records/") + fileName), &error);
     if (!document.isObject())
         qFatal("fixture %s: %s", qPrintable(fileName), qPrintable(error.errorString()));
     return document.object();

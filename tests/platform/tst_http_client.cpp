@@ -1,5 +1,7 @@
 #include "fake_transport.h"
 #include "http_client.h"
+#include "http_failures.h"
+#include "retry_once_interceptor.h"
 #include "run_task.h"
 
 #include <QJsonArray>
@@ -55,34 +57,6 @@ private:
     std::function<void()> m_refuse;
 };
 
-// On a 401, sets a fresh token and resends once through the whole pipeline;
-// the "retried" mark keeps a second 401 from looping.
-class RetryOnceInterceptor : public HttpInterceptor
-{
-public:
-    int requestHookRuns = 0;
-    QCoro::Task<RequestOptions> onRequest(RequestOptions request) override
-    {
-        ++requestHookRuns;
-        co_return request;
-    }
-    QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client) override
-    {
-        if (error.statusCode() != 401 || error.request().extra(QStringLiteral("retried")).toBool())
-            co_return ErrorVerdict::next(std::move(error));
-        RequestOptions again = error.request();
-        again.setExtra(QStringLiteral("retried"), true);
-        again.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer fresh"));
-        std::optional<HttpException> resendFailure;
-        try {
-            co_return ErrorVerdict::resolve(co_await client.fetch(again));
-        } catch (const HttpException &failure) {
-            resendFailure = failure;
-        }
-        co_return ErrorVerdict::next(*resendFailure);
-    }
-};
-
 class ReplacingInterceptor : public HttpInterceptor
 {
 public:
@@ -97,17 +71,6 @@ public:
 private:
     ErrorVerdict::Action m_action;
 };
-
-// Runs a request and answers its exception (or nothing when it succeeded).
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 }
 
 class TestHttpClient : public QObject

@@ -1,4 +1,6 @@
 #include "http_client.h"
+#include "http_failures.h"
+#include "retry_once_interceptor.h"
 #include "run_task.h"
 #include "sandbox.h"
 
@@ -10,16 +12,6 @@
 #include <QTest>
 
 namespace {
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 HttpClient clientFor(const QString &baseUrl, HttpTlsConfig tls = HttpTlsConfig::systemTrust())
 {
     HttpClientSettings settings;
@@ -37,27 +29,6 @@ QCoro::Task<QList<QByteArray>> readPieces(std::shared_ptr<HttpBodyStream> stream
         pieces.append(*piece);
     co_return pieces;
 }
-
-// Refreshes nothing: on a 401 it sets a new token and resends once.
-class ResendOnUnauthorized : public HttpInterceptor
-{
-public:
-    QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client) override
-    {
-        if (error.statusCode() != 401 || error.request().extra(QStringLiteral("retried")).toBool())
-            co_return ErrorVerdict::next(std::move(error));
-        RequestOptions again = error.request();
-        again.setExtra(QStringLiteral("retried"), true);
-        again.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer fresh"));
-        std::optional<HttpException> failure;
-        try {
-            co_return ErrorVerdict::resolve(co_await client.fetch(again));
-        } catch (const HttpException &resendFailure) {
-            failure = resendFailure;
-        }
-        co_return ErrorVerdict::next(*failure);
-    }
-};
 }
 
 class TestItHttpClient : public QObject
@@ -237,7 +208,7 @@ private Q_SLOTS:
         sandbox.setAnswer({{"path", "/api/me"}, {"status", 401}, {"times", 1},
                            {"json", QJsonObject{{"message", "expired"}, {"error_code", "token_expired"}}}});
         HttpClient client = clientFor(sandbox.url() + QStringLiteral("/api"));
-        client.addInterceptor(std::make_shared<ResendOnUnauthorized>());
+        client.addInterceptor(std::make_shared<RetryOnceInterceptor>());
         RequestOptions options;
         options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer stale"));
         const HttpResponse response = runTask(client.get(QStringLiteral("/me"), {}, options));

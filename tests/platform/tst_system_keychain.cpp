@@ -1,5 +1,5 @@
 #include "system_keychain.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,7 +12,7 @@ template<typename T>
 Outcome outcomeOf(QCoro::Task<T> task)
 {
     try {
-        waitForTask(std::move(task));
+        runTask(std::move(task));
     } catch (const KeychainError &error) {
         qInfo("keychain refused: %s", error.what());
         return Outcome::KeychainFailure;
@@ -37,11 +37,11 @@ private Q_SLOTS:
         if (written == Outcome::KeychainFailure)
             QSKIP("no keychain service here");
         QCOMPARE(written, Outcome::Done);
-        QCOMPARE(waitForTask(keychain.read(key)).value_or(QString()), QStringLiteral("مقدار-1"));
-        waitForTask(keychain.remove(key));
-        QVERIFY(!waitForTask(keychain.read(key)));
+        QCOMPARE(runTask(keychain.read(key)).value_or(QString()), QStringLiteral("مقدار-1"));
+        runTask(keychain.remove(key));
+        QVERIFY(!runTask(keychain.read(key)));
         // Deleting what is not there is not a failure.
-        waitForTask(keychain.remove(key));
+        runTask(keychain.remove(key));
     }
 
 #ifdef Q_OS_LINUX

@@ -55,3 +55,9 @@ private:
     QString m_caPath;
     QString m_error;
 };
+
+// A scripted answer that closes the connection on any request to `path`.
+inline QJsonObject dropped(const QString &path)
+{
+    return QJsonObject{{"path", path}, {"drop", true}};
+}

@@ -8,6 +8,7 @@
 #include "core/services/domain_diagnostics.h"
 #include "core/services/domain_manifest.h"
 #include "core/services/local_store.h"
+#include "core/utils/json_read.h"
 #include "debug_log.h"
 
 #include <QElapsedTimer>
@@ -43,18 +44,6 @@ QString withoutTrailingSlashes(QString text)
     return text;
 }
 
-std::optional<QJsonObject> asJsonObject(const QJsonValue &body)
-{
-    if (body.isObject())
-        return body.toObject();
-    if (body.isString() && !body.toString().isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(body.toString().toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    return std::nullopt;
-}
-
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,
                      std::optional<int> status = std::nullopt)
 {
@@ -83,6 +72,29 @@ RequestOptions probeRequest(const QString &url, ResponseType type, HttpCancelTok
     request.receiveTimeoutMs = AddressingSettings::healthProbeTimeoutMs;
     request.cancelToken = std::move(token);
     return request;
+}
+
+// One probe request, timed: its response or its failure, and how long it
+// took.
+struct TimedAnswer
+{
+    std::optional<HttpResponse> response;
+    std::optional<HttpException> failure;
+    qint64 elapsedMs = 0;
+};
+
+QCoro::Task<TimedAnswer> timedFetch(HttpClient client, RequestOptions request)
+{
+    TimedAnswer answer;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    try {
+        answer.response = co_await client.fetch(request);
+    } catch (const HttpException &error) {
+        answer.failure = error;
+    }
+    answer.elapsedMs = stopwatch.elapsed();
+    co_return answer;
 }
 
 bool isTimeoutKind(HttpErrorKind kind)
@@ -240,14 +252,14 @@ std::optional<QString> acceptCandidateUrl(const QString &text)
 
 bool isHealthyEdgeAnswer(const QJsonValue &body)
 {
-    const auto object = asJsonObject(body);
+    const auto object = JsonRead::asJsonObject(body);
     return object && object->value(QStringLiteral("ok")) == QJsonValue(true)
            && object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService);
 }
 
 bool isHealthyLegacyAnswer(const QJsonValue &body)
 {
-    const auto object = asJsonObject(body);
+    const auto object = JsonRead::asJsonObject(body);
     if (!object || object->value(QStringLiteral("ok")) != QJsonValue(true))
         return false;
     if (object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService))
@@ -280,16 +292,10 @@ QCoro::Task<EdgeProbe> probeEdgeHealth(HttpClient client, DomainCandidate candid
     RequestOptions request = probeRequest(base + QStringLiteral("/api/health/edge"), ResponseType::json,
                                           std::move(cancelToken));
     request.validateStatus = [](int status) { return status < 500; };
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    std::optional<HttpResponse> response;
-    std::optional<HttpException> failure;
-    try {
-        response = co_await client.fetch(request);
-    } catch (const HttpException &error) {
-        failure = error;
-    }
-    const qint64 elapsed = stopwatch.elapsed();
+    const TimedAnswer answer = co_await timedFetch(client, request);
+    const auto &response = answer.response;
+    const auto &failure = answer.failure;
+    const qint64 elapsed = answer.elapsedMs;
 
     EdgeProbe probe;
     if (response) {
@@ -322,16 +328,10 @@ QCoro::Task<ProbeOutcome> probeLegacyHealth(HttpClient client, DomainCandidate c
     RequestOptions request =
         probeRequest(base + QStringLiteral("/api/health"), ResponseType::text, std::move(cancelToken));
     request.validateStatus = [](int status) { return (status >= 200 && status <= 299) || status == 400; };
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    std::optional<HttpResponse> response;
-    std::optional<HttpException> failure;
-    try {
-        response = co_await client.fetch(request);
-    } catch (const HttpException &error) {
-        failure = error;
-    }
-    const qint64 latency = extraMs + stopwatch.elapsed();
+    const TimedAnswer answer = co_await timedFetch(client, request);
+    const auto &response = answer.response;
+    const auto &failure = answer.failure;
+    const qint64 latency = extraMs + answer.elapsedMs;
     if (response) {
         const int status = response->statusCode;
         if (status == 200 && isHealthyLegacyAnswer(response->data))

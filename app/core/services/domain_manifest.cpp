@@ -5,6 +5,7 @@
 #include "core/security/network_security_policy.h"
 #include "core/services/domain_diagnostics.h"
 #include "core/services/local_store.h"
+#include "core/utils/json_read.h"
 #include "debug_log.h"
 #include "dotenv.h"
 
@@ -195,18 +196,6 @@ QString publicKeyFilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(configured);
 }
 
-std::optional<QJsonObject> asJsonObject(const QJsonValue &body)
-{
-    if (body.isObject())
-        return body.toObject();
-    if (body.isString() && !body.toString().isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromJson(body.toString().toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<> storeAndAdmit(QJsonObject manifest, QString signature, DomainManifestDocument document)
 {
     const QJsonObject stored{{QStringLiteral("manifest"), manifest}, {QStringLiteral("signature"), signature}};
@@ -382,7 +371,7 @@ QCoro::Task<> fetchDomainManifest(HttpClient client, QString base)
         request.validateStatus = [](int status) { return status == 200; };
         const HttpResponse response = co_await client.fetch(request);
 
-        const auto body = asJsonObject(response.data);
+        const auto body = JsonRead::asJsonObject(response.data);
         if (!body)
             co_return;
         const QJsonValue manifest = body->value(QStringLiteral("manifest"));

@@ -141,4 +141,16 @@ QJsonObject element(const QJsonValue &value, const QString &listKey)
     return value.toObject();
 }
 
+std::optional<QJsonObject> asJsonObject(const QJsonValue &body)
+{
+    if (body.isObject())
+        return body.toObject();
+    if (body.isString() && !body.toString().isEmpty()) {
+        const QJsonDocument document = QJsonDocument::fromJson(body.toString().toUtf8());
+        if (document.isObject())
+            return document.object();
+    }
+    return std::nullopt;
+}
+
 } // namespace JsonRead

@@ -76,4 +76,8 @@ inline QJsonValue orNull(const std::optional<QString> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+// A body that is an object, or text holding one JSON object; nothing for
+// anything else.
+std::optional<QJsonObject> asJsonObject(const QJsonValue &body);
+
 } // namespace JsonRead

@@ -494,39 +494,7 @@ QVariant valueAt(const QVariantMap &map, const QString &key)
     const auto it = map.constFind(key);
     return it == map.constEnd() ? QVariant() : *it;
 }
-}
 
-std::optional<QString> optText(const QVariantMap &map, const QString &key, const QString &record)
-{
-    const QVariant v = valueAt(map, key);
-    switch (kindOf(v)) {
-    case Kind::Null: return std::nullopt;
-    case Kind::Text: return v.toString();
-    default: throw typeError(record, key, QStringLiteral("text"), v);
-    }
-}
-
-std::optional<qint64> optInteger(const QVariantMap &map, const QString &key, const QString &record)
-{
-    const QVariant v = valueAt(map, key);
-    switch (kindOf(v)) {
-    case Kind::Null: return std::nullopt;
-    case Kind::Integer: return v.toLongLong();
-    default: throw typeError(record, key, QStringLiteral("an integer"), v);
-    }
-}
-
-std::optional<bool> optBool(const QVariantMap &map, const QString &key, const QString &record)
-{
-    const QVariant v = valueAt(map, key);
-    switch (kindOf(v)) {
-    case Kind::Null: return std::nullopt;
-    case Kind::Boolean: return v.toBool();
-    default: throw typeError(record, key, QStringLiteral("a boolean"), v);
-    }
-}
-
-namespace {
 QVariantList listOf(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QJsonArray)
@@ -544,26 +512,50 @@ QVariantMap mapOf(const QVariant &v)
         return v.value<QJsonValue>().toObject().toVariantMap();
     return v.toMap();
 }
+
+// The strict read of one key: nothing when it is absent or null, `convert`
+// of its value when it is of the `wanted` kind, and a JsonTypeError that
+// names `expected` for any other kind.
+template<typename Convert>
+auto strictAt(const QVariantMap &map, const QString &key, const QString &record, Kind wanted,
+              const QString &expected, Convert convert) -> std::optional<decltype(convert(QVariant()))>
+{
+    const QVariant v = valueAt(map, key);
+    const Kind kind = kindOf(v);
+    if (kind == Kind::Null)
+        return std::nullopt;
+    if (kind != wanted)
+        throw typeError(record, key, expected, v);
+    return convert(v);
+}
+}
+
+std::optional<QString> optText(const QVariantMap &map, const QString &key, const QString &record)
+{
+    return strictAt(map, key, record, Kind::Text, QStringLiteral("text"),
+                    [](const QVariant &v) { return v.toString(); });
+}
+
+std::optional<qint64> optInteger(const QVariantMap &map, const QString &key, const QString &record)
+{
+    return strictAt(map, key, record, Kind::Integer, QStringLiteral("an integer"),
+                    [](const QVariant &v) { return v.toLongLong(); });
+}
+
+std::optional<bool> optBool(const QVariantMap &map, const QString &key, const QString &record)
+{
+    return strictAt(map, key, record, Kind::Boolean, QStringLiteral("a boolean"),
+                    [](const QVariant &v) { return v.toBool(); });
 }
 
 std::optional<QVariantList> optList(const QVariantMap &map, const QString &key, const QString &record)
 {
-    const QVariant v = valueAt(map, key);
-    switch (kindOf(v)) {
-    case Kind::Null: return std::nullopt;
-    case Kind::List: return listOf(v);
-    default: throw typeError(record, key, QStringLiteral("a list"), v);
-    }
+    return strictAt(map, key, record, Kind::List, QStringLiteral("a list"), listOf);
 }
 
 std::optional<QVariantMap> optMap(const QVariantMap &map, const QString &key, const QString &record)
 {
-    const QVariant v = valueAt(map, key);
-    switch (kindOf(v)) {
-    case Kind::Null: return std::nullopt;
-    case Kind::Map: return mapOf(v);
-    default: throw typeError(record, key, QStringLiteral("an object"), v);
-    }
+    return strictAt(map, key, record, Kind::Map, QStringLiteral("an object"), mapOf);
 }
 
 QVariantMap requireMapElement(const QVariant &element, const QString &key, const QString &record)

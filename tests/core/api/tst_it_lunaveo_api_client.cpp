@@ -5,6 +5,7 @@
 #include "core/services/secure_storage_service.h"
 #include "dotenv.h"
 #include "fake_keychain.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "sandbox.h"
 #include "temp_key_value_store.h"
@@ -38,16 +39,6 @@ QCoro::Task<QList<int>> statusesOf(std::vector<QCoro::Task<HttpResponse>> calls)
         statuses.append(status);
     }
     co_return statuses;
-}
-
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 QString isoIn(qint64 seconds)

@@ -1,5 +1,6 @@
 #include "core/api/pinned_http_client.h"
 #include "dotenv.h"
+#include "http_failures.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "sandbox.h"
@@ -12,16 +13,6 @@
 
 namespace {
 const QString bundlePassword = QStringLiteral("anchor-pass-2025ab");
-
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 class TestItPinnedHttpClient : public QObject

@@ -5,6 +5,7 @@
 #include "fake_clock.h"
 #include "fake_keychain.h"
 #include "fake_transport.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "temp_key_value_store.h"
 
@@ -53,15 +54,6 @@ QCoro::Task<std::optional<RequestOptions>> failoverTo(std::shared_ptr<FailoverCa
     co_return request;
 }
 
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 class TestLunaveoApiClient : public QObject

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QCoro/QCoroTask>
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QString, downloadMax);
         QFETCH(QString, quotas);
 
-        waitForTask(V2AuthService::applyEntitlements(body));
+        runTask(V2AuthService::applyEntitlements(body));
         auto &store = KeyValueStore::instance();
         QCOMPARE(store.read(QStringLiteral("user_status")), QVariant(status));
         QCOMPARE(store.read(QStringLiteral("is_premium")), QVariant(premium));
@@ -194,7 +194,7 @@ private Q_SLOTS:
             ++requests;
             co_return answer("download_only_active");
         });
-        waitForTask(V2AuthService::syncSubscription());
+        runTask(V2AuthService::syncSubscription());
         QCOMPARE(requests, 1);
         // Active, so premium, yet the plan does not stream.
         QCOMPARE(KeyValueStore::instance().read(QStringLiteral("is_premium")), QVariant(true));
@@ -208,7 +208,7 @@ private Q_SLOTS:
             throw std::runtime_error("connection refused");
             co_return QVariant();
         });
-        waitForTask(V2AuthService::syncSubscription());
+        runTask(V2AuthService::syncSubscription());
         QCOMPARE(text("download_max"), QStringLiteral("77"));
         QCOMPARE(text("time_out_premium"), QStringLiteral("2030-01-01T00:00:00.000"));
         QCOMPARE(quotas(), QStringLiteral("999,999,999,999"));
@@ -216,7 +216,7 @@ private Q_SLOTS:
 
         // No v2 client at all is a failure of the same kind.
         V2AuthService::setSubscriptionRequest({});
-        waitForTask(V2AuthService::syncSubscription());
+        runTask(V2AuthService::syncSubscription());
         QCOMPARE(text("download_max"), QStringLiteral("77"));
     }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
                           QVariantMap{{QStringLiteral("status"), QStringLiteral("active")},
                                       {QStringLiteral("expires_at"), 1e300}}}};
         V2AuthService::setSubscriptionRequest([body]() -> QCoro::Task<QVariant> { co_return body; });
-        waitForTask(V2AuthService::syncSubscription());
+        runTask(V2AuthService::syncSubscription());
         QCOMPARE(text("user_status"), QStringLiteral("premium"));
         QCOMPARE(text("download_max"), QStringLiteral("77"));
         QCOMPARE(quotas(), QStringLiteral("999,999,999,999"));

@@ -1,7 +1,7 @@
 #include "core/security/external_link_opener.h"
 #include "core/security/safe_external_url.h"
 
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void openerGetsTheLinkAsItsOnlyArgument()
     {
         const QString link = QStringLiteral("https://github.com/a;b&c$(id)'x'?q=1&r=2");
-        QVERIFY(waitForTask(openSafeExternalUrl(link)));
+        QVERIFY(runTask(openSafeExternalUrl(link)));
         const QStringList runs = openerRuns();
         QCOMPARE(runs.size(), 1);
         const QStringList parts = runs.first().split(QLatin1Char('|'));
@@ -101,13 +101,13 @@ private Q_SLOTS:
 
     void refusedLinkShowsSecurityMessage()
     {
-        QVERIFY(!waitForTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"))));
+        QVERIFY(!runTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"))));
         QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
         QVERIFY(openerRuns().isEmpty());
         QVERIFY(m_launched.isEmpty());
 
         m_messages.clear();
-        QVERIFY(!waitForTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"), false)));
+        QVERIFY(!runTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"), false)));
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         openerExits(3);
         m_launcherSucceeds = true;
-        QVERIFY(waitForTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
+        QVERIFY(runTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
         QCOMPARE(openerRuns().size(), 1);
         QCOMPARE(m_launched.size(), 1);
         QVERIFY(m_messages.isEmpty());
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void everythingFailingTriesOpenerTwiceThenReports()
     {
         openerExits(1);
-        QVERIFY(!waitForTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
+        QVERIFY(!runTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
         QCOMPARE(openerRuns().size(), 2);
         QCOMPARE(m_launched.size(), 1);
         QCOMPARE(m_messages, QStringList{QStringLiteral("خطا / باز کردن لینک انجام نشد.")});
@@ -133,22 +133,22 @@ private Q_SLOTS:
     void missingOpenerProgramIsAFailure()
     {
         ExternalLinkHooks::instance().openerProgram = m_dir.filePath(QStringLiteral("no-such-opener"));
-        QVERIFY(!waitForTask(openWithSystemOpener(QUrl(QStringLiteral("https://github.com/")))));
+        QVERIFY(!runTask(openWithSystemOpener(QUrl(QStringLiteral("https://github.com/")))));
     }
 
     void downloadLinks()
     {
-        QVERIFY(!waitForTask(openExternalDownloadUrl(QStringLiteral("not a link"))));
+        QVERIFY(!runTask(openExternalDownloadUrl(QStringLiteral("not a link"))));
         QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / آدرس دانلود معتبر نیست.")});
 
         m_messages.clear();
-        QVERIFY(!waitForTask(openExternalDownloadUrl(QStringLiteral("/relative/file.dmg"), false)));
+        QVERIFY(!runTask(openExternalDownloadUrl(QStringLiteral("/relative/file.dmg"), false)));
         QVERIFY(m_messages.isEmpty());
 
         // A link with a host goes through the safe opener and its allow-list.
-        QVERIFY(!waitForTask(openExternalDownloadUrl(QStringLiteral("https://downloads.example/app.dmg"))));
+        QVERIFY(!runTask(openExternalDownloadUrl(QStringLiteral("https://downloads.example/app.dmg"))));
         QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
-        QVERIFY(waitForTask(
+        QVERIFY(runTask(
             openExternalDownloadUrl(QStringLiteral(" https://objects.githubusercontent.com/r/app.dmg "))));
         QCOMPARE(openerRuns().size(), 1);
     }

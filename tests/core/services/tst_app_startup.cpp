@@ -3,7 +3,7 @@
 #include "fake_clock.h"
 #include "key_value_store.h"
 #include "log_capture.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QTest>
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         LogCapture log;
         QString error;
         try {
-            waitForTask(AppStartup::run());
+            runTask(AppStartup::run());
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -200,7 +200,7 @@ private Q_SLOTS:
         StartupHooks::instance() = StartupHooks{};
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("1"));
         LogCapture log;
-        waitForTask(AppStartup::run());
+        runTask(AppStartup::run());
         QCOMPARE(log.matching(QStringLiteral("⚠️ Setup failed: setupLocator is not available")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("⚠️ SecureApiService init failed:")).size(), 1);
         QCOMPARE(log.matching(QStringLiteral("⚠️ LunaveoApiClient init failed:")).size(), 1);

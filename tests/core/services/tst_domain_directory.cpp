@@ -4,6 +4,7 @@
 #include "core/services/domain_manifest.h"
 #include "dotenv.h"
 #include "fake_clock.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "temp_key_value_store.h"
 
@@ -33,14 +34,6 @@ ProbeOutcome probe(const QString &reason)
 }
 
 // A loopback port with nothing listening on it.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 }
 
 class TestDomainDirectory : public QObject

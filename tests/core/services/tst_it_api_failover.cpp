@@ -9,6 +9,7 @@
 #include "core/services/startup_wiring.h"
 #include "dotenv.h"
 #include "fake_keychain.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "sandbox.h"
 #include "temp_key_value_store.h"
@@ -17,25 +18,11 @@
 #include <QTest>
 
 namespace {
-QJsonObject dropped(const QString &path)
-{
-    return QJsonObject{{"path", path}, {"drop", true}};
-}
-
 QJsonObject answered(const QString &path, const QString &base, int status = 200)
 {
     return QJsonObject{{"path", path}, {"status", status}, {"json", QJsonObject{{"from", base}}}};
 }
 
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 }
 
 // The v2 client and the legacy client wired as at start-up, against three

@@ -4,6 +4,7 @@
 #include "core/services/domain_directory.h"
 #include "core/services/domain_manifest.h"
 #include "dotenv.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "sandbox.h"
 #include "temp_key_value_store.h"
@@ -25,15 +26,6 @@ QJsonObject edgeAnswer(int status, int delayMs = 0)
     else
         answer["json"] = QJsonObject{{"message", "unavailable"}};
     return answer;
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
 }
 
 void pause(int ms)

@@ -7,6 +7,7 @@
 #include "core/services/startup_wiring.h"
 #include "dotenv.h"
 #include "fake_keychain.h"
+#include "http_failures.h"
 #include "run_task.h"
 #include "sandbox.h"
 #include "temp_key_value_store.h"
@@ -18,30 +19,6 @@
 
 namespace {
 const QString kHome = QStringLiteral("/v10/orvanta/home.php");
-
-QJsonObject dropped(const QString &path)
-{
-    return QJsonObject{{"path", path}, {"drop", true}};
-}
-
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
-std::optional<HttpException> failureOf(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 }
 
 // The legacy form-based client in legacy mode against the sandbox bases.

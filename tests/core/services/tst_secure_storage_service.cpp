@@ -5,7 +5,7 @@
 #include "fake_keychain.h"
 #include "log_capture.h"
 #include "temp_key_value_store.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -20,7 +20,7 @@ const QString keychainKey = SecureStorageService::authTokenKey;
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    return waitForTask(std::move(task));
+    return runTask(std::move(task));
 }
 
 std::shared_ptr<FakeKeychain> refusingKeychain()

@@ -6,7 +6,7 @@
 #include "key_value_store.h"
 #include "log_capture.h"
 #include "router.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         // The whole environment step completes whatever the files.
         log.clear();
-        waitForTask(lunaveo::loadStartupEnvironment());
+        runTask(lunaveo::loadStartupEnvironment());
         QCOMPARE(log.matching(QStringLiteral("Warning: dotenv not loaded (")).size(), warnings);
         // With no environment the server-generation switch still answers.
         QVERIFY(useV2Api());
@@ -118,7 +118,7 @@ private Q_SLOTS:
             store.write(QStringLiteral("native_app_channel"), storedChannel);
         if (before.isValid())
             store.write(QStringLiteral("runtime_is_store_build"), before);
-        waitForTask(AppChannelConfig::resolve(appName));
+        runTask(AppChannelConfig::resolve(appName));
         const QVariant result = store.read(QStringLiteral("runtime_is_store_build"));
         QCOMPARE(result, after);
         if (after.isValid())
@@ -138,7 +138,7 @@ private Q_SLOTS:
             co_return;
         });
         LogCapture log;
-        waitForTask(lunaveo::runEntry(nullptr));
+        runTask(lunaveo::runEntry(nullptr));
 
         auto &store = KeyValueStore::instance();
         QVERIFY(store.isInitialized());

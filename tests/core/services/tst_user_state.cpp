@@ -5,7 +5,7 @@
 #include "core/services/user_state_hooks.h"
 #include "dotenv.h"
 #include "fake_clock.h"
-#include "wait_for.h"
+#include "run_task.h"
 #include "router.h"
 #include "temp_key_value_store.h"
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
         if (count.isValid())
             write("downloaded_item", count);
         write("is_premium", premium);
-        waitForTask(UserInfoService::decrementDownloadedItems());
+        runTask(UserInfoService::decrementDownloadedItems());
         QCOMPARE(stored("downloaded_item"), after);
     }
 
@@ -204,9 +204,9 @@ private Q_SLOTS:
 
     void storePremiumExpiry()
     {
-        waitForTask(::storePremiumExpiry(QStringLiteral("2025-03-01 08:00:00")));
+        runTask(::storePremiumExpiry(QStringLiteral("2025-03-01 08:00:00")));
         QCOMPARE(stored("time_out_premium"), QVariant(QStringLiteral("2025-03-01T08:00:00.000")));
-        waitForTask(::storePremiumExpiry(QStringLiteral("null")));
+        runTask(::storePremiumExpiry(QStringLiteral("null")));
         QVERIFY(!KeyValueStore::instance().contains(QStringLiteral("time_out_premium")));
     }
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         UserSessionService session;
         QVERIFY(!session.premium());
         QSignalSpy changed(&session, &UserSessionService::premiumChanged);
-        QVERIFY(waitForTask(session.refreshPremium()));
+        QVERIFY(runTask(session.refreshPremium()));
         QVERIFY(session.premium());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(stored("user_status"), QVariant(QStringLiteral("premium")));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         V2AuthService::setSubscriptionRequest([]() -> QCoro::Task<QVariant> {
             co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("expired")}};
         });
-        QVERIFY(!waitForTask(session.refreshPremium()));
+        QVERIFY(!runTask(session.refreshPremium()));
         QVERIFY(!session.premium());
         QCOMPARE(stored("is_premium"), QVariant(false));
     }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         write("is_premium", true);
         UserSessionService session;
         QVERIFY(session.premium());
-        QVERIFY(!waitForTask(session.refreshPremium()));
+        QVERIFY(!runTask(session.refreshPremium()));
         QVERIFY(!session.premium());
         QCOMPARE(stored("is_premium"), QVariant(false));
     }
@@ -282,7 +282,7 @@ private Q_SLOTS:
             user.downloadMax = QStringLiteral("4");
             co_return DataSuccess<UserLoginModel>{user};
         });
-        QCOMPARE(waitForTask(session.refreshPremium()), premium);
+        QCOMPARE(runTask(session.refreshPremium()), premium);
         QCOMPARE(session.premium(), premium);
         QCOMPARE(stored("is_premium"), QVariant(premium));
         QCOMPARE(asked, (QStringList{QStringLiteral("tag-1"), QStringLiteral("09120000000"), QString(), QString()}));
@@ -303,7 +303,7 @@ private Q_SLOTS:
             ++calls;
             co_return DataFailed(QString());
         });
-        QVERIFY(!waitForTask(session.refreshPremium()));
+        QVERIFY(!runTask(session.refreshPremium()));
         QCOMPARE(calls, 0);
     }
 };

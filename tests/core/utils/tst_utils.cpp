@@ -5,7 +5,7 @@
 #include "key_value_store.h"
 #include "log_capture.h"
 #include "router.h"
-#include "wait_for.h"
+#include "run_task.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -108,7 +108,7 @@ private Q_SLOTS:
         installLookup(region);
         LogCapture log;
 
-        waitForTask(Utils::authorizeDevice());
+        runTask(Utils::authorizeDevice());
 
         QCOMPARE(m_lookups, lookups);
         QCOMPARE(stored("logined"), logined);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         KeyValueStore::instance().write(QStringLiteral("Authorizedd"), authorized);
         KeyValueStore::instance().write(QStringLiteral("logined"), logined);
         installLookup(QStringLiteral("inside"));
-        waitForTask(::ensureUserAuthorized());
+        runTask(::ensureUserAuthorized());
         QCOMPARE(m_lookups, lookups);
         QCOMPARE(m_tableOpens, 1);
         QCOMPARE(stored("logined"), QVariant(true));
@@ -160,14 +160,14 @@ private Q_SLOTS:
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
         UtilsHooks::instance().initLocalTables = {};
         LogCapture log;
-        waitForTask(::ensureUserAuthorized());
+        runTask(::ensureUserAuthorized());
         QCOMPARE(log.matching(QStringLiteral("initLocalTables failed:")).size(), 1);
     }
 
     void serviceRegionInV2IsInsideWithoutALookup()
     {
         installLookup(QStringLiteral("outside"));
-        QCOMPARE(waitForTask(Utils::isInServiceRegion()), ServiceRegion::inside);
+        QCOMPARE(runTask(Utils::isInServiceRegion()), ServiceRegion::inside);
         QCOMPARE(m_lookups, 0);
     }
 

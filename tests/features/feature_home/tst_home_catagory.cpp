@@ -4,16 +4,12 @@
 #include "features/feature_home/data/models/home_catagory.h"
 #include "features/feature_home/data/models/home_layout_cache.h"
 #include "key_value_store.h"
+#include "media_hosts.h"
 #include "record_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
-
-namespace {
-const QString kImageHost = QStringLiteral("https://img.test.invalid");
-const QString kFileBase = QStringLiteral("https://files.test.invalid");
-}
 
 class TestHomeCatagory : public QObject
 {
@@ -21,9 +17,7 @@ class TestHomeCatagory : public QObject
 private Q_SLOTS:
     void init()
     {
-        DotEnv::instance().clear();
-        DotEnv::instance().set(QStringLiteral("IMAGE_HOST_URL"), kImageHost);
-        DotEnv::instance().set(QStringLiteral("FILE_HOST_URL"), kFileBase);
+        useTestMediaHosts();
         KeyValueStore::instance().initInMemory();
         HomeLayoutCache::setMatureAllowedSource(nullptr);
     }

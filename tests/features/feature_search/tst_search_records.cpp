@@ -4,15 +4,13 @@
 #include "features/feature_search/data/models/explore_filters.h"
 #include "features/feature_search/data/models/search_model.h"
 #include "features/feature_search/data/models/search_video.h"
+#include "media_hosts.h"
 #include "record_fixtures.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 namespace {
-const QString kImageHost = QStringLiteral("https://img.test.invalid");
-const QString kFileBase = QStringLiteral("https://files.test.invalid");
-
 class FixedClock : public Clock
 {
 public:
@@ -31,9 +29,7 @@ class TestSearchRecords : public QObject
 private Q_SLOTS:
     void init()
     {
-        DotEnv::instance().clear();
-        DotEnv::instance().set(QStringLiteral("IMAGE_HOST_URL"), kImageHost);
-        DotEnv::instance().set(QStringLiteral("FILE_HOST_URL"), kFileBase);
+        useTestMediaHosts();
     }
     void cleanupTestCase() { DotEnv::instance().clear(); }
 

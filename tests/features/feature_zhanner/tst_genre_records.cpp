@@ -4,15 +4,11 @@
 #include "features/feature_series_movies/data/models/type_show.h"
 #include "features/feature_zhanner/data/models/genre_browse_result.h"
 #include "features/feature_zhanner/data/models/genre_nav_args.h"
+#include "media_hosts.h"
 #include "record_fixtures.h"
 
 #include <QJsonDocument>
 #include <QTest>
-
-namespace {
-const QString kImageHost = QStringLiteral("https://img.test.invalid");
-const QString kFileBase = QStringLiteral("https://files.test.invalid");
-}
 
 class TestGenreRecords : public QObject
 {
@@ -20,9 +16,7 @@ class TestGenreRecords : public QObject
 private Q_SLOTS:
     void init()
     {
-        DotEnv::instance().clear();
-        DotEnv::instance().set(QStringLiteral("IMAGE_HOST_URL"), kImageHost);
-        DotEnv::instance().set(QStringLiteral("FILE_HOST_URL"), kFileBase);
+        useTestMediaHosts();
     }
     void cleanupTestCase() { DotEnv::instance().clear(); }
 
