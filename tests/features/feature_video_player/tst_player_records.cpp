@@ -2,8 +2,11 @@
 #include "features/feature_video_player/data/models/eposiod.h"
 #include "features/feature_video_player/data/models/playback_failure.h"
 #include "record_fixtures.h"
+#include "http_exception.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <stdexcept>
 #include <QTest>
 
 Q_DECLARE_METATYPE(PlaybackFailureAction)
@@ -106,6 +109,81 @@ private Q_SLOTS:
         QCOMPARE(PlaybackFailure::fromCode(std::nullopt, 500).message, kGeneric);
         PlaybackFailure f{kGeneric, PlaybackFailureAction::retry, QString(""), std::nullopt};
         QCOMPARE(f.buttonLabel(), QStringLiteral("تلاش مجدد"));  // an empty label falls back to the default
+    }
+
+    // Errors raised while starting playback, by kind. An HTTP row with a
+    // status carries a response whose body is `body`.
+    void failureFromError_data()
+    {
+        using A = PlaybackFailureAction;
+        QTest::addColumn<QString>("source"); // "state", "http" or "other"
+        QTest::addColumn<QString>("text");   // the state error's message
+        QTest::addColumn<int>("kind");       // HttpErrorKind
+        QTest::addColumn<int>("status");     // 0: no response
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<PlaybackFailureAction>("action");
+
+        const int bad = int(HttpErrorKind::badResponse);
+        QTest::newRow("state: profile missing") << "state" << "Profile or device not set" << 0 << 0 << QByteArray()
+                                                << kSignIn << A::login;
+        QTest::newRow("state: Persian device word") << "state" << "دستگاه ثبت نشده" << 0 << 0 << QByteArray() << kSignIn
+                                                    << A::login;
+        QTest::newRow("state: other message") << "state" << "LunaveoApiClient not initialized. Call init() first." << 0
+                                              << 0 << QByteArray()
+                                              << "LunaveoApiClient not initialized. Call init() first." << A::retry;
+        QTest::newRow("state: empty message") << "state" << "" << 0 << 0 << QByteArray()
+                                              << "امکان شروع پخش وجود ندارد." << A::retry;
+        QTest::newRow("not an HTTP error") << "other" << "boom" << 0 << 0 << QByteArray()
+                                           << "امکان شروع پخش وجود ندارد." << A::retry;
+        QTest::newRow("code wins over message") << "http" << "" << bad << 403
+                                                << QByteArray("{\"error_code\":\"SUBSCRIPTION_REQUIRED\",\"message\":\"x\"}")
+                                                << "برای تماشای این محتوا اشتراک فعال لازم است." << A::subscription;
+        QTest::newRow("camelCase code") << "http" << "" << bad << 400 << QByteArray("{\"errorCode\":\"PIN_INVALID\"}")
+                                        << "پروفایل قفل است. ابتدا PIN را وارد کنید." << A::goBack;
+        QTest::newRow("server message without code") << "http" << "" << bad << 500
+                                                     << QByteArray("{\"message\":\"سرور مشغول است\"}")
+                                                     << "سرور مشغول است" << A::retry;
+        QTest::newRow("401 without code ignores message") << "http" << "" << bad << 401
+                                                          << QByteArray("{\"message\":\"expired\"}")
+                                                          << "نشست شما منقضی شده. لطفاً دوباره وارد شوید." << A::login;
+        QTest::newRow("receive time-out") << "http" << "" << int(HttpErrorKind::receiveTimeout) << 0 << QByteArray()
+                                          << "اتصال به سرور زمانبر شد. دوباره تلاش کنید." << A::retry;
+        QTest::newRow("connection lost") << "http" << "" << int(HttpErrorKind::connectionError) << 0 << QByteArray()
+                                         << "اتصال اینترنت شما قطع شده است. در حال تلاش برای اتصال مجدد..."
+                                         << A::retry;
+        QTest::newRow("bare 500") << "http" << "" << bad << 500 << QByteArray("<html>") << kGeneric << A::retry;
+    }
+    void failureFromError()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(PlaybackFailureAction, action);
+
+        std::exception_ptr error;
+        if (source == QLatin1String("state")) {
+            error = std::make_exception_ptr(std::logic_error(text.toStdString()));
+        } else if (source == QLatin1String("other")) {
+            error = std::make_exception_ptr(std::runtime_error(text.toStdString()));
+        } else {
+            std::optional<HttpResponse> response;
+            if (status != 0) {
+                HttpResponse r;
+                r.statusCode = status;
+                r.body = body;
+                r.data = HttpResponse::decodeJson(body);
+                response = r;
+            }
+            error = std::make_exception_ptr(HttpException(HttpErrorKind(kind), QStringLiteral("failed"),
+                                                          RequestOptions(), response));
+        }
+        const PlaybackFailure f = PlaybackFailure::fromError(error);
+        QCOMPARE(f.message, message);
+        QCOMPARE(f.action, action);
     }
 };
 

@@ -1,6 +1,11 @@
 #include "features/feature_video_player/data/models/playback_failure.h"
 
+#include "http_exception.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QStringList>
+#include <stdexcept>
 
 QString playbackFailureDefaultLabel(PlaybackFailureAction action)
 {
@@ -48,4 +53,67 @@ PlaybackFailure PlaybackFailure::fromCode(const std::optional<QString> &code, st
     if (status == 403)
         return {QStringLiteral("دسترسی به پخش این محتوا مجاز نیست. اشتراک یا ورود را بررسی کنید."), A::subscription, std::nullopt, code};
     return {QStringLiteral("امکان شروع پخش وجود ندارد. لطفاً دوباره تلاش کنید."), A::retry, std::nullopt, std::nullopt};
+}
+
+namespace {
+std::optional<QString> textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 17);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+PlaybackFailure loginFailure()
+{
+    return PlaybackFailure{QStringLiteral("برای تماشا باید وارد حساب کاربری شوید."), PlaybackFailureAction::login,
+                           std::nullopt, std::nullopt};
+}
+
+PlaybackFailure retryFailure(const QString &message)
+{
+    return PlaybackFailure{message, PlaybackFailureAction::retry, std::nullopt, std::nullopt};
+}
+} // namespace
+
+PlaybackFailure PlaybackFailure::fromError(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::logic_error &stateError) {
+        const QString message = QString::fromUtf8(stateError.what());
+        if (message.contains(QStringLiteral("Profile or device not set")) || message.contains(QStringLiteral("پروفایل"))
+            || message.contains(QStringLiteral("دستگاه")))
+            return loginFailure();
+        if (!message.isEmpty())
+            return retryFailure(message);
+        return retryFailure(QStringLiteral("امکان شروع پخش وجود ندارد."));
+    } catch (const HttpException &httpError) {
+        std::optional<QString> code;
+        std::optional<QString> serverMessage;
+        const QJsonValue body = httpError.responseData();
+        if (body.isObject()) {
+            const QJsonObject object = body.toObject();
+            code = textOf(object.value(QStringLiteral("error_code")));
+            if (!code)
+                code = textOf(object.value(QStringLiteral("errorCode")));
+            const auto message = textOf(object.value(QStringLiteral("message")));
+            if (message && !message->isEmpty())
+                serverMessage = message;
+        }
+        const PlaybackFailure failure = fromCode(code, httpError.statusCode());
+        if (!code && serverMessage && failure.action == PlaybackFailureAction::retry)
+            return retryFailure(*serverMessage);
+        if (httpError.kind() == HttpErrorKind::connectionTimeout || httpError.kind() == HttpErrorKind::receiveTimeout)
+            return retryFailure(QStringLiteral("اتصال به سرور زمانبر شد. دوباره تلاش کنید."));
+        if (httpError.kind() == HttpErrorKind::connectionError)
+            return retryFailure(QStringLiteral("اتصال اینترنت شما قطع شده است. در حال تلاش برای اتصال مجدد..."));
+        return failure;
+    } catch (...) {
+    }
+    return retryFailure(QStringLiteral("امکان شروع پخش وجود ندارد."));
 }

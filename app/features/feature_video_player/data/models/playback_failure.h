@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 // What the failure's button does.
@@ -18,6 +19,12 @@ struct PlaybackFailure
     // exactly; the first matching rule wins; then 401, then 403, then the
     // generic retry failure.
     static PlaybackFailure fromCode(const std::optional<QString> &code, std::optional<int> status);
+
+    // The failure for any error raised while starting playback: the app's own
+    // precondition failures (std::logic_error) by their message, HTTP failures
+    // by the server's code, message and status, then by time-outs and lost
+    // connections; anything else is the generic retry failure.
+    static PlaybackFailure fromError(std::exception_ptr error);
 
     // `actionLabel` when non-empty, else the action's default text.
     QString buttonLabel() const;
