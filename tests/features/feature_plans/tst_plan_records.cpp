@@ -2,6 +2,7 @@
 
 #include "core/utils/json_read.h"
 #include "features/record_test_support.h"
+#include "temp_key_value_store.h"
 
 #include <QTest>
 
@@ -18,6 +19,38 @@ class TestPlanRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void priceLabel_data()
+    {
+        QTest::addColumn<bool>("storeRestricted");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("expected");
+        const QString free = QStringLiteral("رایگان");
+        QTest::newRow("zero") << false << "iran" << "0" << free;
+        QTest::newRow("negative") << false << "iran" << "-5" << free;
+        QTest::newRow("not a number") << false << "iran" << "abc" << free;
+        QTest::newRow("empty") << false << "iran" << "" << free;
+        QTest::newRow("toman grouped") << false << "iran" << "250000" << QStringLiteral("250,000 تومان");
+        QTest::newRow("toman million, region in capitals") << false << "IRAN" << " 1500000 "
+                                                           << QStringLiteral("1,500,000 تومان");
+        QTest::newRow("toman keeps the fraction") << false << "" << "1234.5" << QStringLiteral("1,234.5 تومان");
+        QTest::newRow("dollars with cents") << false << "international" << "9.9" << "$9.90";
+        QTest::newRow("whole dollars") << false << "international" << "12" << "$12";
+        QTest::newRow("store-restricted forces dollars") << true << "iran" << "4.5" << "$4.50";
+    }
+    void priceLabel()
+    {
+        QFETCH(bool, storeRestricted);
+        QFETCH(QString, region);
+        QFETCH(QString, price);
+        QFETCH(QString, expected);
+        TempKeyValueStore store;
+        // A store build with no resolved channel is store-restricted.
+        if (storeRestricted)
+            store.store().write(QStringLiteral("native_app_channel"), QStringLiteral("store"));
+        QCOMPARE(planPriceLabel(region, price), expected);
+    }
+
     void legacyCatalogue()
     {
         const auto catalogue = PlanModel::fromJson(catalogueCase(QStringLiteral("legacy")));

@@ -1,10 +1,12 @@
 #include "features/feature_plans/data/models/plan_model.h"
 
+#include "core/services/store_access_gate_headers.h"
 #include "core/utils/json_read.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -184,4 +186,37 @@ QJsonObject PlanModel::toJson() const
 bool PlanModel::isIranPricing() const
 {
     return pricingRegion.value_or(QStringLiteral("iran")).compare(QLatin1String("iran"), Qt::CaseInsensitive) == 0;
+}
+
+QString planPriceLabel(const QString &pricingRegion, const QString &price)
+{
+    static const QString free = QStringLiteral("رایگان");
+    bool ok = false;
+    const double amount = price.trimmed().toDouble(&ok);
+    if (!ok || !(amount > 0))
+        return free;
+    const QString region = pricingRegion.isEmpty() ? QStringLiteral("iran") : pricingRegion;
+    const bool toman = !isStoreRestrictedMode() && region.compare(QLatin1String("iran"), Qt::CaseInsensitive) == 0;
+    if (!toman) {
+        if (amount == std::floor(amount) && std::abs(amount) < 1e15)
+            return QLatin1Char('$') + QString::number(qint64(amount));
+        return QLatin1Char('$') + QString::number(amount, 'f', 2);
+    }
+    QString kept;
+    for (const QChar c : price)
+        if (c.isDigit() || c == QLatin1Char('.'))
+            kept.append(c);
+    if (kept.isEmpty())
+        return free;
+    const int dot = kept.indexOf(QLatin1Char('.'));
+    const QString whole = dot >= 0 ? kept.left(dot) : kept;
+    QString grouped;
+    for (int i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped.append(QLatin1Char(','));
+        grouped.append(whole.at(i));
+    }
+    if (dot >= 0)
+        grouped += QLatin1Char('.') + kept.mid(dot + 1);
+    return grouped + QStringLiteral(" تومان");
 }

@@ -87,3 +87,9 @@ struct PlanModel
     // any case.
     bool isIranPricing() const;
 };
+
+// The price text of a plan card: "رایگان" for anything that is not a number
+// above 0; in toman pricing (region "iran", any case, and the app not in
+// store-restricted mode) the digits grouped by three and " تومان"; otherwise
+// "$" and the amount, whole or with two decimals.
+QString planPriceLabel(const QString &pricingRegion, const QString &price);
