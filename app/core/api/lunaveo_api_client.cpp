@@ -1,5 +1,7 @@
 #include "lunaveo_api_client.h"
 
+#include "core/utils/url_text.h"
+
 #include "core/api/pinned_http_client.h"
 #include "core/api/v2_session.h"
 #include "core/api/v2_token_refresh.h"
@@ -41,9 +43,7 @@ std::function<std::optional<PackageInfo>()> &packageInfoReader()
 // local API.
 QString configuredApiBase()
 {
-    QString base = envValue(QStringLiteral("API_BASE_URL")).value_or(QString()).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
+    const QString base = withoutTrailingSlashes(envValue(QStringLiteral("API_BASE_URL")).value_or(QString()).trimmed());
     if (!base.isEmpty())
         return base;
     return localApiBaseUrl();
@@ -403,7 +403,7 @@ bool isProfileScopedPath(const QString &path)
 bool useV2Api()
 {
     if (const auto env = envValue(QStringLiteral("USE_V2_API")))
-        return env->toLower() == QLatin1String("true") || *env == QLatin1String("1");
+        return isSwitchOn(*env);
     const QVariant stored = localStoreRead(QStringLiteral("use_v2_api"));
     if (stored.isValid()) {
         if (stored.typeId() == QMetaType::Bool)

@@ -1,5 +1,7 @@
 #include "api_base_url_resolver.h"
 
+#include "core/utils/url_text.h"
+
 #include "addressing_settings.h"
 #include "core/security/network_security_policy.h"
 #include "core/services/app_startup.h"
@@ -27,18 +29,6 @@ std::optional<QString> g_constantBase;
 QString rawEnv(const QString &key)
 {
     return DotEnv::instance().get(key).value_or(QString());
-}
-
-bool isOnSwitch(const QString &raw)
-{
-    return raw.toLower() == QLatin1String("true") || raw == QLatin1String("1");
-}
-
-QString withoutTrailingSlashes(QString text)
-{
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
 }
 
 // A stored value that is text; anything else counts as nothing stored.
@@ -216,19 +206,17 @@ QString mapRetiredApiHost(const QString &text)
 
 bool useLocalApi()
 {
-    return isOnSwitch(rawEnv(QStringLiteral("USE_LOCAL_API")));
+    return envSwitch(QStringLiteral("USE_LOCAL_API"));
 }
 
 bool skipDomainFailover()
 {
-    const auto raw = DotEnv::instance().get(QStringLiteral("SKIP_DOMAIN_FAILOVER"));
-    return raw && isOnSwitch(*raw);
+    return envSwitch(QStringLiteral("SKIP_DOMAIN_FAILOVER"));
 }
 
 QString defaultApiBaseUrl()
 {
-    const QString v2 = rawEnv(QStringLiteral("USE_V2_API")).trimmed().toLower();
-    if (v2 == QLatin1String("true") || v2 == QLatin1String("1")) {
+    if (isSwitchOn(rawEnv(QStringLiteral("USE_V2_API")).trimmed())) {
         const QString api = ApiBaseUrlResolver::envValue(QStringLiteral("API_BASE_URL"));
         if (!api.isEmpty())
             return api;

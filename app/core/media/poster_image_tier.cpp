@@ -1,5 +1,7 @@
 #include "core/media/poster_image_tier.h"
 
+#include "core/utils/url_text.h"
+
 #include "core/config/media_hosts.h"
 
 #include <QRegularExpression>
@@ -46,12 +48,6 @@ PosterUrls::FileBaseSource &fileBaseSource()
     return source;
 }
 
-QString withoutTrailingSlashes(QString text)
-{
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
-}
 }
 
 namespace PosterUrls {

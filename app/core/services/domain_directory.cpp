@@ -1,5 +1,7 @@
 #include "domain_directory.h"
 
+#include "core/utils/url_text.h"
+
 #include "async.h"
 #include "clock.h"
 #include "core/config/addressing_settings.h"
@@ -35,13 +37,6 @@ QString storedText(const QString &key)
     if (value.typeId() != QMetaType::QString)
         return QString();
     return value.toString();
-}
-
-QString withoutTrailingSlashes(QString text)
-{
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    return text;
 }
 
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,

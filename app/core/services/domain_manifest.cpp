@@ -1,5 +1,7 @@
 #include "domain_manifest.h"
 
+#include "core/utils/url_text.h"
+
 #include "clock.h"
 #include "core/config/addressing_settings.h"
 #include "core/security/network_security_policy.h"
@@ -361,10 +363,7 @@ QCoro::Task<> fetchDomainManifest(HttpClient client, QString base)
     try {
         RequestOptions request;
         request.method = QStringLiteral("GET");
-        QString root = base;
-        while (root.endsWith(QLatin1Char('/')))
-            root.chop(1);
-        request.path = root + QStringLiteral("/api/public/domain-manifest");
+        request.path = withoutTrailingSlashes(base) + QStringLiteral("/api/public/domain-manifest");
         request.responseType = ResponseType::json;
         request.sendTimeoutMs = AddressingSettings::manifestFetchTimeoutMs;
         request.receiveTimeoutMs = AddressingSettings::manifestFetchTimeoutMs;

@@ -1,5 +1,7 @@
 #include "constants.h"
 
+#include "core/utils/url_text.h"
+
 #include "core/config/app_settings.h"
 
 #include "dotenv.h"
@@ -30,8 +32,6 @@ void Constants::openDetailPage(const QVariant &pic, const QString &tag, const st
 
 QString localApiBaseUrl()
 {
-    QString base = envValue(QStringLiteral("DEBUG_API_BASE_URL")).value_or(QString()).trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
+    const QString base = withoutTrailingSlashes(envValue(QStringLiteral("DEBUG_API_BASE_URL")).value_or(QString()).trimmed());
     return base.isEmpty() ? AppSettings::localApiDefaultBaseUrl : base;
 }
