@@ -101,3 +101,14 @@ void DotEnv::clear()
 }
 
 std::optional<QString> envValue(const QString &key) { return DotEnv::instance().get(key); }
+
+bool isSwitchOn(const QString &value)
+{
+    return value.toLower() == QLatin1String("true") || value == QLatin1String("1");
+}
+
+bool envSwitch(const QString &key)
+{
+    const auto value = envValue(key);
+    return value && isSwitchOn(*value);
+}

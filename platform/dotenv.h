@@ -41,3 +41,8 @@ private:
 
 // Shorthand for DotEnv::instance().get(key).
 std::optional<QString> envValue(const QString &key);
+
+// A switch value is on when it is "true" in any letter case, or exactly "1".
+bool isSwitchOn(const QString &value);
+// The environment switch `key`: present and on.
+bool envSwitch(const QString &key);

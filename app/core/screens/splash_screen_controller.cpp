@@ -62,8 +62,7 @@ SplashHooks &SplashHooks::instance()
 
 bool skipForceUpdateCheck()
 {
-    const QString value = envValue(QStringLiteral("SKIP_FORCE_UPDATE_CHECK")).value_or(QString());
-    return value.toLower() == QLatin1String("true") || value == QLatin1String("1");
+    return envSwitch(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"));
 }
 
 SplashScreenController::SplashScreenController(QObject *parent)

@@ -27,8 +27,7 @@ bool NetworkSecurityPolicy::isAllowedHost(const QString &host)
 
 bool NetworkSecurityPolicy::isLocalMode()
 {
-    const QString useLocal = envValue(QStringLiteral("USE_LOCAL_API")).value_or(QString()).trimmed();
-    if (useLocal.toLower() == QLatin1String("true") || useLocal == QLatin1String("1"))
+    if (isSwitchOn(envValue(QStringLiteral("USE_LOCAL_API")).value_or(QString()).trimmed()))
         return true;
     return !envValue(QStringLiteral("DEBUG_API_BASE_URL")).value_or(QString()).trimmed().isEmpty();
 }
