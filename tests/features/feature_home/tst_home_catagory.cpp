@@ -3,6 +3,7 @@
 #include "dotenv.h"
 #include "features/feature_home/data/models/home_catagory.h"
 #include "features/feature_home/data/models/home_layout_cache.h"
+#include "features/feature_profile/data/mature_content_preferences_service.h"
 #include "key_value_store.h"
 #include "media_hosts.h"
 #include "record_fixtures.h"
@@ -19,7 +20,6 @@ private Q_SLOTS:
     {
         useTestMediaHosts();
         KeyValueStore::instance().initInMemory();
-        HomeLayoutCache::setMatureAllowedSource(nullptr);
     }
     void cleanupTestCase()
     {
@@ -223,10 +223,11 @@ private Q_SLOTS:
         QCOMPARE(HomeLayoutCache::cacheKey(), key);
     }
 
-    void cacheKeyFollowsTheInstalledMatureReader()
+    void cacheKeyFollowsTheMaturePreferences()
     {
         KeyValueStore::instance().write("v2_profile_id", QStringLiteral("kid-3"));
-        HomeLayoutCache::setMatureAllowedSource([] { return QStringLiteral("0"); });
+        KeyValueStore::instance().write("logined", true);
+        QCOMPARE(MatureContentPreferencesService().matureAllowed(), QStringLiteral("0"));
         QCOMPARE(HomeLayoutCache::cacheKey(), QStringLiteral("home_layout_v4_ios_kid-3_0"));
     }
 };
