@@ -1,4 +1,5 @@
 #include "subscription_payload.h"
+#include "core/services/local_store.h"
 
 #include "core/utils/flexible_date.h"
 #include "clock.h"
@@ -9,11 +10,6 @@
 #include <QVariantHash>
 
 namespace {
-bool isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 QVariant firstPresent(const QVariantMap &map, const char *key, const char *otherKey)
 {
     const QVariant value = map.value(QLatin1String(key));
@@ -38,8 +34,8 @@ bool featureFlagsHaveDirectDownload(const QVariant &features)
     const auto map = asStringKeyedMap(features);
     if (!map)
         return false;
-    return isTrue(map->value(QStringLiteral("directDownload"))) || isTrue(map->value(QStringLiteral("direct_download")))
-           || isTrue(map->value(QStringLiteral("admDownload"))) || isTrue(map->value(QStringLiteral("adm_download")));
+    return isBooleanTrue(map->value(QStringLiteral("directDownload"))) || isBooleanTrue(map->value(QStringLiteral("direct_download")))
+           || isBooleanTrue(map->value(QStringLiteral("admDownload"))) || isBooleanTrue(map->value(QStringLiteral("adm_download")));
 }
 } // namespace
 
@@ -124,7 +120,7 @@ std::optional<QDateTime> subscriptionExpiry(const QVariantMap &sub)
 
 bool isSubscriptionActive(const QVariantMap &sub)
 {
-    if (isTrue(sub.value(QStringLiteral("is_active"))) || isTrue(sub.value(QStringLiteral("isActive"))))
+    if (isBooleanTrue(sub.value(QStringLiteral("is_active"))) || isBooleanTrue(sub.value(QStringLiteral("isActive"))))
         return true;
     const QString status = lowerText(sub.value(QStringLiteral("status")));
     if (status != QLatin1String("active") && status != QLatin1String("grace_period"))
@@ -167,8 +163,8 @@ bool planHasDirectDownload(const std::optional<QVariantMap> &plan)
 bool subscriptionHasDirectDownload(const QVariantMap &sub)
 {
     if (const auto capabilities = asJsonMap(sub.value(QStringLiteral("capabilities")))) {
-        if (isTrue(capabilities->value(QStringLiteral("direct_download")))
-            || isTrue(capabilities->value(QStringLiteral("directDownload"))))
+        if (isBooleanTrue(capabilities->value(QStringLiteral("direct_download")))
+            || isBooleanTrue(capabilities->value(QStringLiteral("directDownload"))))
             return true;
     }
     return planHasDirectDownload(asJsonMap(sub.value(QStringLiteral("plan"))));

@@ -49,12 +49,6 @@ bool isNonBlankValue(const QString &key)
     return value.isValid() && !value.toString().trimmed().isEmpty();
 }
 
-bool storedTrue(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 bool hasSchemaMarker()
 {
     const QVariant value = localStoreRead(schemaKey);
@@ -75,7 +69,7 @@ QCoro::Task<> V2AuthStorageMigration::awaitKeyValueStore()
 
 bool V2AuthStorageMigration::hasV2Credentials()
 {
-    const bool session = storedTrue(QStringLiteral("v2_session_present")) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
+    const bool session = localStoreFlag(QStringLiteral("v2_session_present")) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
     return session && isNonBlankValue(QStringLiteral("v2_user_id"));
 }
 
@@ -83,8 +77,8 @@ bool V2AuthStorageMigration::hasLegacyLoginState()
 {
     if (hasV2Credentials() || hasSchemaMarker())
         return false;
-    if (storedTrue(QStringLiteral("logined")) || storedTrue(QStringLiteral("user_logined"))
-        || storedTrue(QStringLiteral("Authorizedd")))
+    if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))
+        || localStoreFlag(QStringLiteral("Authorizedd")))
         return true;
     static const QStringList traces = {
         QStringLiteral("user_auth"),       QStringLiteral("sec_auth_token"),    QStringLiteral("sec_user_auth"),
@@ -107,7 +101,7 @@ QCoro::Task<> V2AuthStorageMigration::syncLoginFlags()
     if (V2Session::instance().hasSession()) {
         co_await localStoreWrite(QStringLiteral("logined"), true);
         co_await localStoreWrite(QStringLiteral("user_logined"), true);
-    } else if (storedTrue(QStringLiteral("logined")) || storedTrue(QStringLiteral("user_logined"))) {
+    } else if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))) {
         co_await localStoreWrite(QStringLiteral("logined"), false);
         co_await localStoreWrite(QStringLiteral("user_logined"), false);
     }

@@ -31,12 +31,6 @@ std::optional<QString> storedOptionalText(const QString &key)
     return value.toString();
 }
 
-bool storedTrue(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 bool hasText(const std::optional<QString> &value)
 {
     return value && !value->isEmpty();
@@ -139,9 +133,9 @@ QCoro::Task<std::optional<QString>> V2Session::refreshToken()
 
 bool V2Session::hasSession() const
 {
-    if (!storedTrue(QStringLiteral("logined")))
+    if (!localStoreFlag(QStringLiteral("logined")))
         return false;
-    if (storedTrue(sessionPresentKey))
+    if (localStoreFlag(sessionPresentKey))
         return true;
     if (hasText(m_refreshToken))
         return true;
@@ -269,7 +263,7 @@ bool hasLoginState()
 {
     if (useV2Api() && V2Session::instance().hasSession())
         return true;
-    return storedTrue(QStringLiteral("user_logined"));
+    return localStoreFlag(QStringLiteral("user_logined"));
 }
 
 QString generatedDeviceId()

@@ -1,6 +1,7 @@
 #include "app_routes.h"
 
 #include "router.h"
+#include "core/services/local_store.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ QVariantMap none(const RouteMatch &) { return {}; }
 QVariantMap domainAddressingArguments(const RouteMatch &m)
 {
     const QVariant flag = argumentsMap(m).value(QStringLiteral("isFirstLaunch"));
-    const bool first = flag.typeId() == QMetaType::Bool && flag.toBool();
+    const bool first = isBooleanTrue(flag);
     return QVariantMap{{QStringLiteral("isFirstLaunch"), first}};
 }
 

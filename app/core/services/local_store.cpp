@@ -15,3 +15,13 @@ QCoro::Task<> localStoreRemove(QString key)
     KeyValueStore::instance().remove(key);
     co_return;
 }
+
+bool isBooleanTrue(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool localStoreFlag(const QString &key)
+{
+    return isBooleanTrue(localStoreRead(key));
+}

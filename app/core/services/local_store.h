@@ -15,3 +15,8 @@ QVariant localStoreRead(const QString &key);
 QCoro::Task<> localStoreWrite(QString key, QVariant value);
 // Completes when the key is removed.
 QCoro::Task<> localStoreRemove(QString key);
+
+// True only for the boolean true (the text "true" and the number 1 are not).
+bool isBooleanTrue(const QVariant &value);
+// The stored value of `key` is the boolean true.
+bool localStoreFlag(const QString &key);

@@ -4,12 +4,6 @@
 #include "core/services/local_store.h"
 
 namespace {
-bool storedTrue(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 std::optional<QString> storedChannel(const QString &key)
 {
     const QVariant value = localStoreRead(key);
@@ -38,12 +32,12 @@ bool isStoreBuild()
         return true;
     if (storedNativeAppChannel() == QStringLiteral("store"))
         return true;
-    return storedTrue(QStringLiteral("runtime_is_store_build"));
+    return localStoreFlag(QStringLiteral("runtime_is_store_build"));
 }
 
 bool isRobotUser()
 {
-    return storedTrue(QStringLiteral("is_robot_user"));
+    return localStoreFlag(QStringLiteral("is_robot_user"));
 }
 
 bool isStoreRestrictedMode()

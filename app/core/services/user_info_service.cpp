@@ -1,4 +1,5 @@
 #include "user_info_service.h"
+#include "core/services/local_store.h"
 
 #include "core/routes/app_routes.h"
 #include "core/services/app_startup.h"
@@ -10,11 +11,6 @@
 #include "router.h"
 
 namespace {
-bool isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 QString storedText(const QString &key)
 {
     const QVariant value = KeyValueStore::instance().read(key);
@@ -28,7 +24,7 @@ bool UserInfoService::isLoggedIn()
     if (useV2Api())
         return session;
     const auto &store = KeyValueStore::instance();
-    return session || isTrue(store.read(QStringLiteral("user_logined"))) || isTrue(store.read(QStringLiteral("logined")));
+    return session || isBooleanTrue(store.read(QStringLiteral("user_logined"))) || isBooleanTrue(store.read(QStringLiteral("logined")));
 }
 
 bool UserInfoService::isPremium()
@@ -44,7 +40,7 @@ bool UserInfoService::isPremium()
     }
     if (expiry)
         return Clock::instance().now() < *expiry;
-    return isTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+    return isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
 }
 
 UserInfoModel UserInfoService::getUserInfo()

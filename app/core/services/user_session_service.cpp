@@ -1,4 +1,5 @@
 #include "user_session_service.h"
+#include "core/services/local_store.h"
 
 #include "core/api/v2_auth_service.h"
 #include "core/services/app_startup.h"
@@ -12,11 +13,6 @@
 #include <QPointer>
 
 namespace {
-bool isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 // An absent field of the answer removes what was stored.
 void storeText(const QString &key, const std::optional<QString> &value)
 {
@@ -35,7 +31,7 @@ QString storedText(const QString &key)
 
 UserSessionService::UserSessionService(LegacyLogin legacyLogin, QObject *parent)
     : QObject(parent), m_legacyLogin(std::move(legacyLogin)),
-      m_premium(isTrue(KeyValueStore::instance().read(QStringLiteral("is_premium"))))
+      m_premium(isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium"))))
 {
 }
 
@@ -54,7 +50,7 @@ QCoro::Task<bool> UserSessionService::refreshPremium()
     if (useV2Api() && UserStateHooks::instance().callHasSession()) {
         try {
             co_await V2AuthService::syncSubscription();
-            const bool premium = isTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+            const bool premium = isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
             if (self)
                 self->setPremium(premium);
             co_return premium;

@@ -1,21 +1,17 @@
 #include "user_state_hooks.h"
+#include "core/services/local_store.h"
 
 #include "clock.h"
 #include "debug_log.h"
 #include "key_value_store.h"
 
 namespace {
-bool isTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
 bool storedSession()
 {
     const auto &store = KeyValueStore::instance();
-    if (!isTrue(store.read(QStringLiteral("logined"))))
+    if (!isBooleanTrue(store.read(QStringLiteral("logined"))))
         return false;
-    if (isTrue(store.read(QStringLiteral("v2_session_present"))))
+    if (isBooleanTrue(store.read(QStringLiteral("v2_session_present"))))
         return true;
     const QVariant refresh = store.read(QStringLiteral("v2_refresh_token"));
     return refresh.isValid() && !refresh.toString().isEmpty();

@@ -53,12 +53,6 @@ QString randomAlphanumeric(int length)
 }
 
 namespace {
-bool storedTrue(const char *key)
-{
-    const QVariant v = localStoreRead(QLatin1String(key));
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
 void storeDetached(const char *key, const QVariant &value)
 {
     startDetached(localStoreWrite(QLatin1String(key), value), QStringLiteral("[Utils] store"));
@@ -89,7 +83,7 @@ QCoro::Task<> initLocalTables()
 
 QCoro::Task<> ensureUserAuthorized()
 {
-    if (!(storedTrue("Authorizedd") && storedTrue("logined")))
+    if (!(localStoreFlag(QStringLiteral("Authorizedd")) && localStoreFlag(QStringLiteral("logined"))))
         co_await Utils::authorizeDevice();
     startDetached(initLocalTables(), QStringLiteral("[Database] initLocalTables"));
 }

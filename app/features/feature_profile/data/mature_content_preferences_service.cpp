@@ -2,16 +2,9 @@
 
 #include "core/services/local_store.h"
 
-namespace {
-bool isBoolTrue(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-} // namespace
-
 QString MatureContentPreferencesService::matureAllowed() const
 {
-    if (!isBoolTrue(localStoreRead(QStringLiteral("logined"))))
+    if (!isBooleanTrue(localStoreRead(QStringLiteral("logined"))))
         return QStringLiteral("1");
     const QVariant show = localStoreRead(QStringLiteral("show_mature_content"));
     bool allowed = false;
@@ -34,7 +27,7 @@ QString MatureContentPreferencesService::matureAllowed() const
 
 bool MatureContentPreferencesService::isOnboardingDone() const
 {
-    return isBoolTrue(localStoreRead(QStringLiteral("mature_content_onboarding_done")));
+    return isBooleanTrue(localStoreRead(QStringLiteral("mature_content_onboarding_done")));
 }
 
 QCoro::Task<> MatureContentPreferencesService::clear()
