@@ -1,10 +1,10 @@
-#include "locator.h"
+#include "app/locator.h"
 
-#include "async.h"
-#include "debug_log.h"
-#include "features/feature_home/presentation/bottom_app_bar_controller.h"
-#include "features/feature_profile/presentation/profile_session_controller.h"
-#include "key_value_store.h"
+#include "toolkit/async.h"
+#include "platform/debug_log.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "platform/key_value_store.h"
 
 const std::vector<LocatorRow> &locatorRows()
 {

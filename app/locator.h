@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controller_registry.h"
-#include "service_registry.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/service_registry.h"
 
 #include <QCoro/QCoroTask>
 

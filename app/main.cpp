@@ -1,16 +1,16 @@
-#include "main.h"
+#include "app/main.h"
 
-#include "config/app_theme.h"
-#include "core/config/app_channel_config.h"
-#include "core/routes/app_routes.h"
-#include "core/services/app_startup.h"
-#include "core/services/host_window_channel.h"
-#include "core/services/startup_wiring.h"
-#include "debug_log.h"
-#include "dotenv.h"
-#include "key_value_store.h"
-#include "package_info.h"
-#include "router.h"
+#include "app/config/app_theme.h"
+#include "app/core/config/app_channel_config.h"
+#include "app/core/routes/app_routes.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/host_window_channel.h"
+#include "app/core/services/startup_wiring.h"
+#include "platform/debug_log.h"
+#include "platform/dotenv.h"
+#include "platform/key_value_store.h"
+#include "platform/package_info.h"
+#include "toolkit/router.h"
 
 #include <QQmlEngine>
 #include <QQuickView>

@@ -1,8 +1,8 @@
-#include "app_delegate.h"
+#include "host/app_delegate.h"
 
-#include "main_host_window.h"
+#include "host/main_host_window.h"
 
-#include "app_links.h"
+#include "platform/app_links.h"
 
 void AppDelegate::applicationDidFinishLaunching(const QList<MainHostWindow *> &windows)
 {

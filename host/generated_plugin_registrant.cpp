@@ -1,6 +1,6 @@
-#include "generated_plugin_registrant.h"
+#include "host/generated_plugin_registrant.h"
 
-#include "app_links.h"
+#include "platform/app_links.h"
 
 #include <QCoreApplication>
 #include <QQuickView>

@@ -1,4 +1,4 @@
-#include "host_user_defaults.h"
+#include "host/host_user_defaults.h"
 
 #include <QFileInfo>
 

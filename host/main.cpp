@@ -1,10 +1,10 @@
-#include "main.h"
+#include "app/main.h"
 
-#include "app_delegate.h"
-#include "main_host_window.h"
-#include "qt_native_window.h"
+#include "host/app_delegate.h"
+#include "host/main_host_window.h"
+#include "host/qt_native_window.h"
 
-#include "app_links.h"
+#include "platform/app_links.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
-#include "main_host_window.h"
+#include "host/main_host_window.h"
 
-#include "generated_plugin_registrant.h"
-#include "host_user_defaults.h"
-#include "core/services/host_window_channel.h"
+#include "host/generated_plugin_registrant.h"
+#include "host/host_user_defaults.h"
+#include "app/channel_names.h"
 
-#include "async.h"
-#include "clock.h"
-#include "debug_log.h"
-#include "named_channels.h"
+#include "toolkit/async.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/named_channels.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

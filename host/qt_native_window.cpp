@@ -1,4 +1,4 @@
-#include "qt_native_window.h"
+#include "host/qt_native_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "native_window.h"
+#include "host/native_window.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "app_links.h"
+#include "platform/app_links.h"
 
-#include "debug_log.h"
+#include "platform/debug_log.h"
 
 #include <QDir>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "crypto.h"
+#include "platform/crypto.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "debug_log.h"
+#include "platform/debug_log.h"
 
 #include <cstdio>
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // GLib's headers come first: they use names that Qt defines as macros.
 #include <gio/gio.h>
 
-#include "desktop_animation_setting.h"
+#include "platform/desktop_animation_setting.h"
 
 namespace {
 constexpr const char *schemaId = "org.gnome.desktop.interface";

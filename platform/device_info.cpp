@@ -1,6 +1,6 @@
-#include "device_info.h"
+#include "platform/device_info.h"
 
-#include "key_value_store.h"
+#include "platform/key_value_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "dotenv.h"
+#include "platform/dotenv.h"
 
 #include <QDir>
 #include <QFile>

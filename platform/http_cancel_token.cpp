@@ -1,4 +1,4 @@
-#include "http_cancel_token.h"
+#include "platform/http_cancel_token.h"
 
 HttpCancelToken::HttpCancelToken() : m_state(std::make_shared<detail::CancelState>()) {}
 

@@ -1,6 +1,6 @@
-#include "http_client.h"
+#include "platform/http_client.h"
 
-#include "qt_http_transport.h"
+#include "platform/qt_http_transport.h"
 
 
 ErrorVerdict ErrorVerdict::next(HttpException error)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "http_exception.h"
-#include "http_request.h"
-#include "http_response.h"
-#include "http_tls_config.h"
-#include "http_transport.h"
+#include "platform/http_exception.h"
+#include "platform/http_request.h"
+#include "platform/http_response.h"
+#include "platform/http_tls_config.h"
+#include "platform/http_transport.h"
 
 #include <QList>
 #include <QString>

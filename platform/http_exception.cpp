@@ -1,4 +1,4 @@
-#include "http_exception.h"
+#include "platform/http_exception.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

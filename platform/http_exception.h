@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_request.h"
-#include "http_response.h"
+#include "platform/http_request.h"
+#include "platform/http_response.h"
 
 #include <QNetworkReply>
 #include <QString>

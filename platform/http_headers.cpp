@@ -1,4 +1,4 @@
-#include "http_headers.h"
+#include "platform/http_headers.h"
 
 HttpHeaders::HttpHeaders(std::initializer_list<std::pair<QString, QString>> entries)
 {

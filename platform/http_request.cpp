@@ -1,4 +1,4 @@
-#include "http_request.h"
+#include "platform/http_request.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_cancel_token.h"
-#include "http_headers.h"
-#include "multipart_form.h"
+#include "platform/http_cancel_token.h"
+#include "platform/http_headers.h"
+#include "platform/multipart_form.h"
 
 #include <QByteArray>
 #include <QJsonValue>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_headers.h"
-#include "http_request.h"
+#include "platform/http_headers.h"
+#include "platform/http_request.h"
 
 #include <QByteArray>
 #include <QJsonValue>

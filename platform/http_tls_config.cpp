@@ -1,4 +1,4 @@
-#include "http_tls_config.h"
+#include "platform/http_tls_config.h"
 
 #include <QCryptographicHash>
 

@@ -1,6 +1,6 @@
-#include "http_transport.h"
+#include "platform/http_transport.h"
 
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -7,10 +7,10 @@
 // transfer. Time-outs and cancellation live in the exchange, so every
 // transport (the Qt one, a scripted fake in tests) gets them alike.
 
-#include "http_exception.h"
-#include "http_headers.h"
-#include "http_request.h"
-#include "http_tls_config.h"
+#include "platform/http_exception.h"
+#include "platform/http_headers.h"
+#include "platform/http_request.h"
+#include "platform/http_tls_config.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "key_value_store.h"
+#include "platform/key_value_store.h"
 
-#include "clock.h"
-#include "debug_log.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
 
 #include <QDir>
 #include <QFile>

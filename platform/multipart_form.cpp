@@ -1,4 +1,4 @@
-#include "multipart_form.h"
+#include "platform/multipart_form.h"
 
 #include <QRandomGenerator>
 

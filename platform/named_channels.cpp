@@ -1,4 +1,4 @@
-#include "named_channels.h"
+#include "platform/named_channels.h"
 
 ChannelRegistry &ChannelRegistry::instance()
 {

@@ -1,4 +1,4 @@
-#include "qt_http_transport.h"
+#include "platform/qt_http_transport.h"
 
 #include <QCoreApplication>
 #include <QHash>

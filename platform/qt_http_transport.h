@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_transport.h"
+#include "platform/http_transport.h"
 
 class QNetworkAccessManager;
 

@@ -1,4 +1,4 @@
-#include "system_keychain.h"
+#include "platform/system_keychain.h"
 
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keychain.h"
+#include "platform/keychain.h"
 
 // The platform's keychain through QtKeychain (the Secret Service on Linux,
 // the login keychain on macOS). Items are generic passwords under `service`;

@@ -1,4 +1,4 @@
-#include "async.h"
+#include "toolkit/async.h"
 
 QString describeException(std::exception_ptr error)
 {

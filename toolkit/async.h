@@ -4,8 +4,8 @@
 // QCoro::Task<T>; QCoro tasks start eagerly and may be dropped, in which case
 // the coroutine runs on by itself.
 
-#include "clock.h"
-#include "debug_log.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
 
 #include <QObject>
 #include <QPointer>

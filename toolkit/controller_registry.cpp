@@ -1,6 +1,6 @@
-#include "controller_registry.h"
+#include "toolkit/controller_registry.h"
 
-#include "router.h"
+#include "toolkit/router.h"
 
 ControllerRegistry &ControllerRegistry::instance()
 {

@@ -1,8 +1,8 @@
-#include "router.h"
+#include "toolkit/router.h"
 
-#include "async.h"
+#include "toolkit/async.h"
 
-#include "debug_log.h"
+#include "platform/debug_log.h"
 
 #include <QJSEngine>
 #include <QJSValue>

@@ -1,4 +1,4 @@
-#include "service_registry.h"
+#include "toolkit/service_registry.h"
 
 ServiceRegistry &ServiceRegistry::instance()
 {

@@ -1,4 +1,4 @@
-#include "app_theme.h"
+#include "app/config/app_theme.h"
 
 #include <QGuiApplication>
 #include <QLocale>

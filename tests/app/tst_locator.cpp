@@ -1,12 +1,12 @@
-#include "locator.h"
+#include "app/locator.h"
 
-#include "core/routes/app_routes.h"
-#include "debug_log.h"
-#include "key_value_store.h"
-#include "features/feature_home/presentation/bottom_app_bar_controller.h"
-#include "features/feature_profile/presentation/profile_session_controller.h"
-#include "router.h"
-#include "run_task.h"
+#include "app/core/routes/app_routes.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "toolkit/router.h"
+#include "tests/support/run_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "core/media/poster_image_tier.h"
-#include "dotenv.h"
-#include "media_hosts.h"
+#include "app/core/media/poster_image_tier.h"
+#include "platform/dotenv.h"
+#include "tests/support/media_hosts.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 #include <QJsonDocument>
 #include <QTest>

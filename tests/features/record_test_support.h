@@ -3,8 +3,8 @@
 // Helpers of the record tests: golden JSON fixtures and a clock that stands
 // still.
 
-#include "clock.h"
-#include "record_fixtures.h"
+#include "platform/clock.h"
+#include "tests/support/record_fixtures.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
-#include "fake_native_window.h"
-#include "main_host_window.h"
+#include "tests/support/fake_native_window.h"
+#include "host/main_host_window.h"
 
-#include "app_links.h"
-#include "core/services/host_window_channel.h"
-#include "named_channels.h"
+#include "platform/app_links.h"
+#include "app/core/services/host_window_channel.h"
+#include "platform/named_channels.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
-#include "fake_native_window.h"
-#include "host_user_defaults.h"
-#include "main_host_window.h"
+#include "tests/support/fake_native_window.h"
+#include "host/host_user_defaults.h"
+#include "host/main_host_window.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

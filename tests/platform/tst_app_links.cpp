@@ -1,5 +1,5 @@
-#include "app_links.h"
-#include "debug_log.h"
+#include "platform/app_links.h"
+#include "platform/debug_log.h"
 
 #include <QFile>
 #include <QLocalSocket>

@@ -1,4 +1,4 @@
-#include "crypto.h"
+#include "platform/crypto.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "fake_transport.h"
-#include "http_client.h"
-#include "http_failures.h"
-#include "retry_once_interceptor.h"
-#include "run_task.h"
+#include "tests/support/fake_transport.h"
+#include "platform/http_client.h"
+#include "tests/support/http_failures.h"
+#include "tests/support/retry_once_interceptor.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

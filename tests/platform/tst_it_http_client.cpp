@@ -1,8 +1,8 @@
-#include "http_client.h"
-#include "http_failures.h"
-#include "retry_once_interceptor.h"
-#include "run_task.h"
-#include "sandbox.h"
+#include "platform/http_client.h"
+#include "tests/support/http_failures.h"
+#include "tests/support/retry_once_interceptor.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "key_value_store.h"
-#include "log_capture.h"
+#include "platform/key_value_store.h"
+#include "tests/support/log_capture.h"
 
 #include <QDir>
 #include <QFile>

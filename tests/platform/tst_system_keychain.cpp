@@ -1,5 +1,5 @@
-#include "system_keychain.h"
-#include "run_task.h"
+#include "platform/system_keychain.h"
+#include "tests/support/run_task.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "config/app_theme.h"
-#include "core/routes/app_routes.h"
-#include "router.h"
+#include "app/config/app_theme.h"
+#include "app/core/routes/app_routes.h"
+#include "toolkit/router.h"
 
 #include <QObject>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "async.h"
-#include "clock.h"
+#include "toolkit/async.h"
+#include "platform/clock.h"
 
 #include <QDateTime>
 

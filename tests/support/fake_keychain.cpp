@@ -1,4 +1,4 @@
-#include "fake_keychain.h"
+#include "tests/support/fake_keychain.h"
 
 #include <QTimer>
 #include <QCoro/QCoroTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "native_window.h"
+#include "host/native_window.h"
 
 // A window that behaves the way the frame rules expect a desktop window to:
 // zoom fills the visible frame and toggles back, full screen fills the whole

@@ -1,6 +1,6 @@
-#include "fake_transport.h"
+#include "tests/support/fake_transport.h"
 
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

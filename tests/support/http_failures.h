@@ -1,8 +1,8 @@
 #pragma once
 
-#include "http_exception.h"
-#include "http_response.h"
-#include "run_task.h"
+#include "platform/http_exception.h"
+#include "platform/http_response.h"
+#include "tests/support/run_task.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

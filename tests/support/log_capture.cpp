@@ -1,6 +1,6 @@
-#include "log_capture.h"
+#include "tests/support/log_capture.h"
 
-#include "debug_log.h"
+#include "platform/debug_log.h"
 
 namespace {
 QStringList g_lines;

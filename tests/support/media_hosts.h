@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dotenv.h"
+#include "platform/dotenv.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "record_fixtures.h"
+#include "tests/support/record_fixtures.h"
 
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "sandbox.h"
+#include "tests/support/sandbox.h"
 
-#include "qt_http_transport.h"
-#include "run_task.h"
+#include "platform/qt_http_transport.h"
+#include "tests/support/run_task.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "async.h"
-#include "fake_clock.h"
-#include "run_task.h"
-#include "log_capture.h"
+#include "toolkit/async.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/run_task.h"
+#include "tests/support/log_capture.h"
 
 #include <QTest>
 

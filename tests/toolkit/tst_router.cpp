@@ -1,5 +1,5 @@
-#include "controller_registry.h"
-#include "router.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/router.h"
 
 #include <QSignalSpy>
 #include <QTest>

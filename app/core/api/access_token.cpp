@@ -1,6 +1,6 @@
-#include "access_token.h"
+#include "app/core/api/access_token.h"
 
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

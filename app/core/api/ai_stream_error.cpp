@@ -1,6 +1,6 @@
-#include "core/api/ai_stream_error.h"
+#include "app/core/api/ai_stream_error.h"
 
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "core/api/api_exception.h"
+#include "app/core/api/api_exception.h"
 
 ApiException::ApiException(int statusCode, QString message)
     : m_statusCode(statusCode), m_message(std::move(message)), m_what(toString().toStdString())

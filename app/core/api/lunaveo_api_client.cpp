@@ -1,16 +1,16 @@
-#include "lunaveo_api_client.h"
+#include "app/core/api/lunaveo_api_client.h"
 
-#include "core/utils/url_text.h"
+#include "app/core/utils/url_text.h"
 
-#include "core/api/pinned_http_client.h"
-#include "core/api/v2_session.h"
-#include "core/api/v2_token_refresh.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/local_store.h"
-#include "core/services/store_access_gate_headers.h"
-#include "core/utils/constants.h"
-#include "async.h"
-#include "dotenv.h"
+#include "app/core/api/pinned_http_client.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/api/v2_token_refresh.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/local_store.h"
+#include "app/core/services/store_access_gate_headers.h"
+#include "app/core/utils/constants.h"
+#include "toolkit/async.h"
+#include "platform/dotenv.h"
 
 #include <QUrlQuery>
 

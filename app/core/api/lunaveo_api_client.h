@@ -1,7 +1,7 @@
 #pragma once
 
-#include "http_client.h"
-#include "package_info.h"
+#include "platform/http_client.h"
+#include "platform/package_info.h"
 
 #include <QJsonValue>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "pinned_http_client.h"
+#include "app/core/api/pinned_http_client.h"
 
-#include "debug_log.h"
-#include "dotenv.h"
+#include "platform/debug_log.h"
+#include "platform/dotenv.h"
 
 #include <QDir>
 #include <QFile>

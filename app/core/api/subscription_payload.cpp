@@ -1,8 +1,8 @@
-#include "subscription_payload.h"
-#include "core/services/local_store.h"
+#include "app/core/api/subscription_payload.h"
+#include "app/core/services/local_store.h"
 
-#include "core/utils/flexible_date.h"
-#include "clock.h"
+#include "app/core/utils/flexible_date.h"
+#include "platform/clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,15 +1,15 @@
-#include "v2_auth_service.h"
+#include "app/core/api/v2_auth_service.h"
 
-#include "core/api/access_token.h"
-#include "core/api/subscription_payload.h"
-#include "core/api/v2_session.h"
-#include "core/api/v2_token_refresh.h"
-#include "core/services/streaming_entitlement.h"
-#include "core/services/user_info_service.h"
-#include "core/utils/flexible_date.h"
-#include "async.h"
-#include "debug_log.h"
-#include "key_value_store.h"
+#include "app/core/api/access_token.h"
+#include "app/core/api/subscription_payload.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/api/v2_token_refresh.h"
+#include "app/core/services/streaming_entitlement.h"
+#include "app/core/services/user_info_service.h"
+#include "app/core/utils/flexible_date.h"
+#include "toolkit/async.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
 
 namespace {
 const QString quotaKeys[] = {

@@ -1,12 +1,12 @@
-#include "v2_auth_storage_migration.h"
+#include "app/core/api/v2_auth_storage_migration.h"
 
-#include "core/api/lunaveo_api_client.h"
-#include "core/api/v2_session.h"
-#include "core/services/local_store.h"
-#include "core/services/secure_storage_service.h"
-#include "async.h"
-#include "debug_log.h"
-#include "key_value_store.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/services/local_store.h"
+#include "app/core/services/secure_storage_service.h"
+#include "toolkit/async.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
 
 const QStringList V2AuthStorageMigration::legacyAuthKeys = {
     QStringLiteral("logined"),

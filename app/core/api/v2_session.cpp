@@ -1,11 +1,11 @@
-#include "v2_session.h"
+#include "app/core/api/v2_session.h"
 
-#include "core/api/lunaveo_api_client.h"
-#include "core/services/local_store.h"
-#include "core/services/secure_storage_service.h"
-#include "features/feature_profile/data/mature_content_preferences_service.h"
-#include "clock.h"
-#include "debug_log.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/services/local_store.h"
+#include "app/core/services/secure_storage_service.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
 
 #include <QDateTime>
 

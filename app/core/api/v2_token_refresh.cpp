@@ -1,11 +1,11 @@
-#include "v2_token_refresh.h"
+#include "app/core/api/v2_token_refresh.h"
 
-#include "core/api/lunaveo_api_client.h"
-#include "core/api/pinned_http_client.h"
-#include "core/api/v2_session.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/local_store.h"
-#include "debug_log.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/pinned_http_client.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/local_store.h"
+#include "platform/debug_log.h"
 
 #include <QJsonObject>
 

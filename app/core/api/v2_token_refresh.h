@@ -1,6 +1,6 @@
 #pragma once
 
-#include "async.h"
+#include "toolkit/async.h"
 
 #include <QCoro/QCoroTask>
 

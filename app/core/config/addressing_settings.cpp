@@ -1,6 +1,6 @@
-#include "addressing_settings.h"
+#include "app/core/config/addressing_settings.h"
 
-#include "dotenv.h"
+#include "platform/dotenv.h"
 
 namespace AddressingSettings {
 QString value(const QString &key, const QString &fallback)

@@ -1,14 +1,14 @@
-#include "api_base_url_resolver.h"
+#include "app/core/config/api_base_url_resolver.h"
 
-#include "core/utils/url_text.h"
+#include "app/core/utils/url_text.h"
 
-#include "addressing_settings.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/app_startup.h"
-#include "core/services/local_store.h"
-#include "core/utils/constants.h"
-#include "debug_log.h"
-#include "dotenv.h"
+#include "app/core/config/addressing_settings.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/local_store.h"
+#include "app/core/utils/constants.h"
+#include "platform/debug_log.h"
+#include "platform/dotenv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

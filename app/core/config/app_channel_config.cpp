@@ -1,6 +1,6 @@
-#include "app_channel_config.h"
+#include "app/core/config/app_channel_config.h"
 
-#include "core/services/local_store.h"
+#include "app/core/services/local_store.h"
 
 namespace {
 QString g_testChannel;

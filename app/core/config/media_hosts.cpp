@@ -1,6 +1,6 @@
-#include "core/config/media_hosts.h"
+#include "app/core/config/media_hosts.h"
 
-#include "dotenv.h"
+#include "platform/dotenv.h"
 
 namespace MediaHosts {
 

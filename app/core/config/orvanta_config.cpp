@@ -1,9 +1,9 @@
-#include "orvanta_config.h"
+#include "app/core/config/orvanta_config.h"
 
-#include "addressing_settings.h"
-#include "api_base_url_resolver.h"
-#include "core/services/local_store.h"
-#include "core/utils/json_read.h"
+#include "app/core/config/addressing_settings.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/services/local_store.h"
+#include "app/core/utils/json_read.h"
 
 #include <QJsonDocument>
 

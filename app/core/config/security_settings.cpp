@@ -1,6 +1,6 @@
-#include "security_settings.h"
+#include "app/core/config/security_settings.h"
 
-#include "dotenv.h"
+#include "platform/dotenv.h"
 
 namespace SecuritySettings {
 QByteArray fallbackCipherKey()

@@ -1,6 +1,6 @@
-#include "app_motion.h"
+#include "app/core/design_system/app_motion.h"
 
-#include "desktop_animation_setting.h"
+#include "platform/desktop_animation_setting.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "ds_typography.h"
+#include "app/core/design_system/ds_typography.h"
 
 DsTypography::Styles DsTypography::of()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/app_theme.h"
+#include "app/config/app_theme.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

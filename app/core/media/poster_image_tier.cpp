@@ -1,8 +1,8 @@
-#include "core/media/poster_image_tier.h"
+#include "app/core/media/poster_image_tier.h"
 
-#include "core/utils/url_text.h"
+#include "app/core/utils/url_text.h"
 
-#include "core/config/media_hosts.h"
+#include "app/core/config/media_hosts.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "fallback_session_profile.h"
+#include "app/core/models/fallback_session_profile.h"
 
-#include "core/services/local_store.h"
-#include "core/utils/utils.h"
+#include "app/core/services/local_store.h"
+#include "app/core/utils/utils.h"
 
 namespace {
 QString storedText(const QVariant &value)

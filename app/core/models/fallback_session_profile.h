@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/v2_profile.h"
+#include "app/core/models/v2_profile.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "v2_profile.h"
+#include "app/core/models/v2_profile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "home_request_params.h"
+#include "app/core/params/home_request_params.h"
 
 QVariantMap HomeRequestParams::toJson() const
 {

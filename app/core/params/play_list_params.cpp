@@ -1,4 +1,4 @@
-#include "play_list_params.h"
+#include "app/core/params/play_list_params.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

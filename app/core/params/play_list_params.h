@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/params/video_type_type.h"
+#include "app/core/params/video_type_type.h"
 
 #include <QString>
 #include <QVariant>

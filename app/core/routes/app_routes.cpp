@@ -1,7 +1,7 @@
-#include "app_routes.h"
+#include "app/core/routes/app_routes.h"
 
-#include "router.h"
-#include "core/services/local_store.h"
+#include "toolkit/router.h"
+#include "app/core/services/local_store.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/splash_bootstrap_service.h"
+#include "app/core/services/splash_bootstrap_service.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "external_link_opener.h"
+#include "app/core/security/external_link_opener.h"
 
-#include "core/config/security_settings.h"
-#include "core/security/safe_external_url.h"
-#include "async.h"
-#include "debug_log.h"
+#include "app/core/config/security_settings.h"
+#include "app/core/security/safe_external_url.h"
+#include "toolkit/async.h"
+#include "platform/debug_log.h"
 
 #include <QDesktopServices>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "network_security_policy.h"
+#include "app/core/security/network_security_policy.h"
 
-#include "core/config/security_settings.h"
-#include "dotenv.h"
+#include "app/core/config/security_settings.h"
+#include "platform/dotenv.h"
 
 InsecureRequestBlocked::InsecureRequestBlocked(const QString &label, const QUrl &url)
     : std::runtime_error((QStringLiteral("Blocked insecure ") + label

@@ -1,6 +1,6 @@
-#include "safe_external_url.h"
+#include "app/core/security/safe_external_url.h"
 
-#include "core/config/security_settings.h"
+#include "app/core/config/security_settings.h"
 
 std::optional<QUrl> SafeExternalUrl::validate(const QString &text)
 {

@@ -1,15 +1,15 @@
-#include "api_failover_service.h"
+#include "app/core/services/api_failover_service.h"
 
-#include "async.h"
-#include "clock.h"
-#include "core/config/addressing_settings.h"
-#include "core/config/api_base_url_resolver.h"
-#include "core/services/app_startup.h"
-#include "core/services/domain_diagnostics.h"
-#include "core/services/domain_directory.h"
-#include "core/services/local_store.h"
-#include "core/services/store_access_gate_headers.h"
-#include "debug_log.h"
+#include "toolkit/async.h"
+#include "platform/clock.h"
+#include "app/core/config/addressing_settings.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/domain_diagnostics.h"
+#include "app/core/services/domain_directory.h"
+#include "app/core/services/local_store.h"
+#include "app/core/services/store_access_gate_headers.h"
+#include "platform/debug_log.h"
 
 namespace {
 const QString kRobotHeader = QStringLiteral("x-robot-user");

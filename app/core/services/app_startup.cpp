@@ -1,6 +1,6 @@
-#include "app_startup.h"
+#include "app/core/services/app_startup.h"
 
-#include "debug_log.h"
+#include "platform/debug_log.h"
 
 #include <QObject>
 

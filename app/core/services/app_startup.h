@@ -1,7 +1,7 @@
 #pragma once
 
-#include "async.h"
-#include "core/api/lunaveo_api_client.h"
+#include "toolkit/async.h"
+#include "app/core/api/lunaveo_api_client.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>

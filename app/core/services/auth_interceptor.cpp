@@ -1,12 +1,12 @@
-#include "auth_interceptor.h"
+#include "app/core/services/auth_interceptor.h"
 
-#include "core/api/v2_session.h"
-#include "core/services/app_startup.h"
-#include "core/services/secure_storage_service.h"
-#include "core/services/store_access_gate_headers.h"
-#include "core/services/user_info_service.h"
-#include "debug_log.h"
-#include "package_info.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/secure_storage_service.h"
+#include "app/core/services/store_access_gate_headers.h"
+#include "app/core/services/user_info_service.h"
+#include "platform/debug_log.h"
+#include "platform/package_info.h"
 
 AuthInterceptor::AuthInterceptor(SecureStorageService *storage) : _storage(storage) {}
 

@@ -1,6 +1,6 @@
-#include "domain_diagnostics.h"
+#include "app/core/services/domain_diagnostics.h"
 
-#include "debug_log.h"
+#include "platform/debug_log.h"
 
 void DomainDiagnostics::log(qint64 ms, const QString &reason, const QString &base, std::optional<int> statusCode)
 {

@@ -1,17 +1,17 @@
-#include "domain_directory.h"
+#include "app/core/services/domain_directory.h"
 
-#include "core/utils/url_text.h"
+#include "app/core/utils/url_text.h"
 
-#include "async.h"
-#include "clock.h"
-#include "core/config/addressing_settings.h"
-#include "core/config/api_base_url_resolver.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/domain_diagnostics.h"
-#include "core/services/domain_manifest.h"
-#include "core/services/local_store.h"
-#include "core/utils/json_read.h"
-#include "debug_log.h"
+#include "toolkit/async.h"
+#include "platform/clock.h"
+#include "app/core/config/addressing_settings.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/domain_diagnostics.h"
+#include "app/core/services/domain_manifest.h"
+#include "app/core/services/local_store.h"
+#include "app/core/utils/json_read.h"
+#include "platform/debug_log.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "host_window_channel.h"
+#include "app/core/services/host_window_channel.h"
 
-#include "named_channels.h"
+#include "platform/named_channels.h"
 
 #include <QJSEngine>
 

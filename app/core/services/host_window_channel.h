@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/channel_names.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -8,11 +10,6 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Channel names of the host window and its splash overlay.
-namespace HostChannels {
-inline const QString window = QStringLiteral("lunaveo/macos_window");
-inline const QString splash = QStringLiteral("lunaveo/macos_splash");
-}
 
 // Asks the host for the centred desktop frame; every error is swallowed.
 QCoro::Task<> applyMacOSDesktopFrame();

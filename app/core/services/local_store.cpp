@@ -1,6 +1,6 @@
-#include "local_store.h"
+#include "app/core/services/local_store.h"
 
-#include "key_value_store.h"
+#include "platform/key_value_store.h"
 
 QVariant localStoreRead(const QString &key) { return KeyValueStore::instance().read(key); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "async.h"
-#include "http_client.h"
+#include "toolkit/async.h"
+#include "platform/http_client.h"
 
 #include <QVariantMap>
 #include <QCoro/QCoroTask>

@@ -1,10 +1,10 @@
-#include "secure_storage_service.h"
+#include "app/core/services/secure_storage_service.h"
 
-#include "core/config/security_settings.h"
-#include "crypto.h"
-#include "debug_log.h"
-#include "key_value_store.h"
-#include "system_keychain.h"
+#include "app/core/config/security_settings.h"
+#include "platform/crypto.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
+#include "platform/system_keychain.h"
 
 #include <QStringDecoder>
 

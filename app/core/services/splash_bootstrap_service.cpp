@@ -1,16 +1,16 @@
-#include "splash_bootstrap_service.h"
+#include "app/core/services/splash_bootstrap_service.h"
 
-#include "async.h"
-#include "core/config/api_base_url_resolver.h"
-#include "core/config/app_settings.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/api_failover_service.h"
-#include "core/services/app_startup.h"
-#include "core/services/domain_directory.h"
-#include "core/services/local_store.h"
-#include "debug_log.h"
-#include "dotenv.h"
-#include "features/feature_home/data/models/home_layout_cache.h"
+#include "toolkit/async.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/api_failover_service.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/domain_directory.h"
+#include "app/core/services/local_store.h"
+#include "platform/debug_log.h"
+#include "platform/dotenv.h"
+#include "app/features/feature_home/data/models/home_layout_cache.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

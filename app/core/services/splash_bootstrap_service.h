@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/feature_home/data/models/home_catagory.h"
+#include "app/features/feature_home/data/models/home_catagory.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "store_access_gate_headers.h"
+#include "app/core/services/store_access_gate_headers.h"
 
-#include "core/config/app_channel_config.h"
-#include "core/services/local_store.h"
+#include "app/core/config/app_channel_config.h"
+#include "app/core/services/local_store.h"
 
 namespace {
 std::optional<QString> storedChannel(const QString &key)

@@ -1,7 +1,7 @@
-#include "streaming_entitlement.h"
+#include "app/core/services/streaming_entitlement.h"
 
-#include "core/api/subscription_payload.h"
-#include "clock.h"
+#include "app/core/api/subscription_payload.h"
+#include "platform/clock.h"
 
 #include <QStringList>
 

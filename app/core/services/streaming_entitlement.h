@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/feature_login_screen/data/models/streaming_entitlement_diagnosis.h"
+#include "app/features/feature_login_screen/data/models/streaming_entitlement_diagnosis.h"
 
 #include <QVariant>
 

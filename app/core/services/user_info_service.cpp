@@ -1,14 +1,14 @@
-#include "user_info_service.h"
-#include "core/services/local_store.h"
+#include "app/core/services/user_info_service.h"
+#include "app/core/services/local_store.h"
 
-#include "core/routes/app_routes.h"
-#include "core/services/app_startup.h"
-#include "core/services/user_state_hooks.h"
-#include "core/utils/flexible_date.h"
-#include "clock.h"
-#include "debug_log.h"
-#include "key_value_store.h"
-#include "router.h"
+#include "app/core/routes/app_routes.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/user_state_hooks.h"
+#include "app/core/utils/flexible_date.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
+#include "toolkit/router.h"
 
 namespace {
 QString storedText(const QString &key)

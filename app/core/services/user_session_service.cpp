@@ -1,14 +1,14 @@
-#include "user_session_service.h"
-#include "core/services/local_store.h"
+#include "app/core/services/user_session_service.h"
+#include "app/core/services/local_store.h"
 
-#include "core/api/v2_auth_service.h"
-#include "core/services/app_startup.h"
-#include "core/services/user_info_service.h"
-#include "core/services/user_state_hooks.h"
-#include "core/utils/flexible_date.h"
-#include "async.h"
-#include "clock.h"
-#include "key_value_store.h"
+#include "app/core/api/v2_auth_service.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/user_info_service.h"
+#include "app/core/services/user_state_hooks.h"
+#include "app/core/utils/flexible_date.h"
+#include "toolkit/async.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
 
 #include <QPointer>
 

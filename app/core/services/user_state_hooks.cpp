@@ -1,9 +1,9 @@
-#include "user_state_hooks.h"
-#include "core/services/local_store.h"
+#include "app/core/services/user_state_hooks.h"
+#include "app/core/services/local_store.h"
 
-#include "clock.h"
-#include "debug_log.h"
-#include "key_value_store.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
 
 namespace {
 bool storedSession()

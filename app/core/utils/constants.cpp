@@ -1,11 +1,11 @@
-#include "constants.h"
+#include "app/core/utils/constants.h"
 
-#include "core/utils/url_text.h"
+#include "app/core/utils/url_text.h"
 
-#include "core/config/app_settings.h"
+#include "app/core/config/app_settings.h"
 
-#include "dotenv.h"
-#include "router.h"
+#include "platform/dotenv.h"
+#include "toolkit/router.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
 #include <QRegularExpression>
-#include "core/utils/flexible_date.h"
+#include "app/core/utils/flexible_date.h"
 
 #include <QJsonDocument>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 #include <QJsonDocument>
 #include <QLocale>

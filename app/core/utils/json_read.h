@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/utils/json_type_error.h"
+#include "app/core/utils/json_type_error.h"
 
 
 // Small readers shared by the record classes. They keep the JSON type of a

@@ -1,4 +1,4 @@
-#include "persian_digits.h"
+#include "app/core/utils/persian_digits.h"
 
 QString toPersianDigits(const QString &text)
 {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/utils/json_type_error.h"
+#include "app/core/utils/json_type_error.h"
 
 // Reading and writing the app's records as JSON.
 //

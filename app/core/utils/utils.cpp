@@ -1,14 +1,14 @@
-#include "utils.h"
+#include "app/core/utils/utils.h"
 
-#include "core/config/app_settings.h"
-#include "core/services/app_startup.h"
-#include "core/services/local_store.h"
+#include "app/core/config/app_settings.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/local_store.h"
 
-#include "async.h"
-#include "clock.h"
-#include "debug_log.h"
-#include "dotenv.h"
-#include "package_info.h"
+#include "toolkit/async.h"
+#include "platform/clock.h"
+#include "platform/debug_log.h"
+#include "platform/dotenv.h"
+#include "platform/package_info.h"
 
 #include <QDateTime>
 #include <QJsonArray>

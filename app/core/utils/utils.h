@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/resources/data_state.h"
+#include "app/core/resources/data_state.h"
 
 #include <QString>
 #include <QVariant>

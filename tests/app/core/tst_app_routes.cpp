@@ -1,7 +1,7 @@
-#include "core/routes/app_routes.h"
+#include "app/core/routes/app_routes.h"
 
-#include "debug_log.h"
-#include "router.h"
+#include "platform/debug_log.h"
+#include "toolkit/router.h"
 
 #include <QSignalSpy>
 #include <QTest>

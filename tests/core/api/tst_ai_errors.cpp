@@ -1,7 +1,7 @@
-#include "core/api/ai_stream_error.h"
-#include "core/api/api_exception.h"
+#include "app/core/api/ai_stream_error.h"
+#include "app/core/api/api_exception.h"
 
-#include "features/record_test_support.h"
+#include "tests/features/record_test_support.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "core/api/pinned_http_client.h"
-#include "dotenv.h"
-#include "http_failures.h"
-#include "log_capture.h"
-#include "run_task.h"
-#include "sandbox.h"
+#include "app/core/api/pinned_http_client.h"
+#include "platform/dotenv.h"
+#include "tests/support/http_failures.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "core/api/lunaveo_api_client.h"
-#include "core/api/v2_session.h"
-#include "core/services/secure_storage_service.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "fake_keychain.h"
-#include "fake_transport.h"
-#include "http_failures.h"
-#include "run_task.h"
-#include "temp_key_value_store.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/services/secure_storage_service.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_keychain.h"
+#include "tests/support/fake_transport.h"
+#include "tests/support/http_failures.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

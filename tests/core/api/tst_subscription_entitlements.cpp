@@ -1,13 +1,13 @@
-#include "core/api/subscription_payload.h"
-#include "core/api/v2_auth_service.h"
-#include "core/services/streaming_entitlement.h"
-#include "fake_clock.h"
-#include "temp_key_value_store.h"
+#include "app/core/api/subscription_payload.h"
+#include "app/core/api/v2_auth_service.h"
+#include "app/core/services/streaming_entitlement.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QTest>
-#include "run_task.h"
+#include "tests/support/run_task.h"
 
 #include <QCoro/QCoroTask>
 

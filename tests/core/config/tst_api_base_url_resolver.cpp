@@ -1,11 +1,11 @@
-#include "core/config/api_base_url_resolver.h"
-#include "core/config/orvanta_config.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/domain_diagnostics.h"
-#include "dotenv.h"
-#include "features/feature_home/data/home_data_getter.h"
-#include "run_task.h"
-#include "temp_key_value_store.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/orvanta_config.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/domain_diagnostics.h"
+#include "platform/dotenv.h"
+#include "app/features/feature_home/data/home_data_getter.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

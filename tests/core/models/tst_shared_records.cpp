@@ -1,13 +1,13 @@
-#include "core/models/fallback_session_profile.h"
-#include "core/models/v2_profile.h"
-#include "core/params/home_request_params.h"
-#include "core/params/play_list_params.h"
-#include "core/resources/alert_mode.h"
-#include "core/resources/data_state.h"
-#include "core/resources/page_status.h"
-#include "core/resources/width_classes.h"
-#include "key_value_store.h"
-#include "core/utils/utils.h"
+#include "app/core/models/fallback_session_profile.h"
+#include "app/core/models/v2_profile.h"
+#include "app/core/params/home_request_params.h"
+#include "app/core/params/play_list_params.h"
+#include "app/core/resources/alert_mode.h"
+#include "app/core/resources/data_state.h"
+#include "app/core/resources/page_status.h"
+#include "app/core/resources/width_classes.h"
+#include "platform/key_value_store.h"
+#include "app/core/utils/utils.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "core/security/external_link_opener.h"
-#include "core/security/safe_external_url.h"
+#include "app/core/security/external_link_opener.h"
+#include "app/core/security/safe_external_url.h"
 
-#include "run_task.h"
+#include "tests/support/run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "core/security/network_security_policy.h"
-#include "dotenv.h"
+#include "app/core/security/network_security_policy.h"
+#include "platform/dotenv.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
-#include "core/config/api_base_url_resolver.h"
-#include "core/config/app_channel_config.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/api_failover_service.h"
-#include "core/services/domain_diagnostics.h"
-#include "core/services/domain_directory.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "run_task.h"
-#include "temp_key_value_store.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/app_channel_config.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/api_failover_service.h"
+#include "app/core/services/domain_diagnostics.h"
+#include "app/core/services/domain_directory.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
-#include "core/services/app_startup.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "key_value_store.h"
-#include "log_capture.h"
-#include "run_task.h"
+#include "app/core/services/app_startup.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "platform/key_value_store.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
-#include "core/config/api_base_url_resolver.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/domain_directory.h"
-#include "core/services/domain_manifest.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "http_failures.h"
-#include "run_task.h"
-#include "temp_key_value_store.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/domain_directory.h"
+#include "app/core/services/domain_manifest.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/http_failures.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

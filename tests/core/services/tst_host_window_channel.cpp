@@ -1,5 +1,5 @@
-#include "core/services/host_window_channel.h"
-#include "named_channels.h"
+#include "app/core/services/host_window_channel.h"
+#include "platform/named_channels.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "core/config/api_base_url_resolver.h"
-#include "core/security/network_security_policy.h"
-#include "core/services/domain_diagnostics.h"
-#include "core/services/domain_directory.h"
-#include "core/services/domain_manifest.h"
-#include "dotenv.h"
-#include "http_failures.h"
-#include "run_task.h"
-#include "sandbox.h"
-#include "temp_key_value_store.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/security/network_security_policy.h"
+#include "app/core/services/domain_diagnostics.h"
+#include "app/core/services/domain_directory.h"
+#include "app/core/services/domain_manifest.h"
+#include "platform/dotenv.h"
+#include "tests/support/http_failures.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

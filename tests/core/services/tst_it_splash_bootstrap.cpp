@@ -1,10 +1,10 @@
-#include "core/services/splash_bootstrap_service.h"
+#include "app/core/services/splash_bootstrap_service.h"
 
-#include "core/services/local_store.h"
-#include "dotenv.h"
-#include "run_task.h"
-#include "sandbox.h"
-#include "temp_key_value_store.h"
+#include "app/core/services/local_store.h"
+#include "platform/dotenv.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "core/api/v2_session.h"
-#include "core/services/auth_interceptor.h"
-#include "core/services/secure_api_service.h"
-#include "core/services/secure_storage_service.h"
-#include "dotenv.h"
-#include "fake_keychain.h"
-#include "package_info.h"
-#include "run_task.h"
-#include "temp_key_value_store.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/services/auth_interceptor.h"
+#include "app/core/services/secure_api_service.h"
+#include "app/core/services/secure_storage_service.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_keychain.h"
+#include "platform/package_info.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
-#include "core/config/security_settings.h"
-#include "core/services/secure_storage_service.h"
-#include "crypto.h"
-#include "dotenv.h"
-#include "fake_keychain.h"
-#include "log_capture.h"
-#include "temp_key_value_store.h"
-#include "run_task.h"
+#include "app/core/config/security_settings.h"
+#include "app/core/services/secure_storage_service.h"
+#include "platform/crypto.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_keychain.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_key_value_store.h"
+#include "tests/support/run_task.h"
 
 #include <QRegularExpression>
 #include <QTest>

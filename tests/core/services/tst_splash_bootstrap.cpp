@@ -1,13 +1,13 @@
-#include "core/services/splash_bootstrap_service.h"
+#include "app/core/services/splash_bootstrap_service.h"
 
-#include "core/services/api_failover_service.h"
-#include "core/services/local_store.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "fake_transport.h"
-#include "http_client.h"
-#include "run_task.h"
-#include "temp_key_value_store.h"
+#include "app/core/services/api_failover_service.h"
+#include "app/core/services/local_store.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_transport.h"
+#include "platform/http_client.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,12 +1,12 @@
-#include "main.h"
+#include "app/main.h"
 
-#include "core/config/app_channel_config.h"
-#include "core/services/app_startup.h"
-#include "dotenv.h"
-#include "key_value_store.h"
-#include "log_capture.h"
-#include "router.h"
-#include "run_task.h"
+#include "app/core/config/app_channel_config.h"
+#include "app/core/services/app_startup.h"
+#include "platform/dotenv.h"
+#include "platform/key_value_store.h"
+#include "tests/support/log_capture.h"
+#include "toolkit/router.h"
+#include "tests/support/run_task.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
-#include "core/api/v2_auth_service.h"
-#include "core/routes/app_routes.h"
-#include "core/services/user_info_service.h"
-#include "core/services/user_session_service.h"
-#include "core/services/user_state_hooks.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "run_task.h"
-#include "router.h"
-#include "temp_key_value_store.h"
+#include "app/core/api/v2_auth_service.h"
+#include "app/core/routes/app_routes.h"
+#include "app/core/services/user_info_service.h"
+#include "app/core/services/user_session_service.h"
+#include "app/core/services/user_state_hooks.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/run_task.h"
+#include "toolkit/router.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QSignalSpy>
 #include <QTest>

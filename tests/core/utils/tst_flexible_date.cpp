@@ -1,6 +1,6 @@
-#include "core/utils/flexible_date.h"
+#include "app/core/utils/flexible_date.h"
 
-#include "features/record_test_support.h"
+#include "tests/features/record_test_support.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/utils/persian_digits.h"
+#include "app/core/utils/persian_digits.h"
 
 #include <QTest>
 

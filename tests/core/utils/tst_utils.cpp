@@ -1,11 +1,11 @@
-#include "core/utils/constants.h"
-#include "core/utils/utils.h"
-#include "dotenv.h"
-#include "fake_clock.h"
-#include "key_value_store.h"
-#include "log_capture.h"
-#include "router.h"
-#include "run_task.h"
+#include "app/core/utils/constants.h"
+#include "app/core/utils/utils.h"
+#include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
+#include "platform/key_value_store.h"
+#include "tests/support/log_capture.h"
+#include "toolkit/router.h"
+#include "tests/support/run_task.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "features/feature_credit_purchase/data/models/credit_package.h"
+#include "app/features/feature_credit_purchase/data/models/credit_package.h"
 
-#include "features/record_test_support.h"
+#include "tests/features/record_test_support.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "core/utils/record_json.h"
-#include "features/feature_detail_page/data/models/comment_data_model.h"
-#include "features/feature_detail_page/data/models/location_model.h"
-#include "record_fixtures.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_detail_page/data/models/comment_data_model.h"
+#include "app/features/feature_detail_page/data/models/location_model.h"
+#include "tests/support/record_fixtures.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,12 +1,12 @@
-#include "core/media/poster_image_tier.h"
-#include "core/utils/record_json.h"
-#include "dotenv.h"
-#include "features/feature_home/data/models/home_catagory.h"
-#include "features/feature_home/data/models/home_layout_cache.h"
-#include "features/feature_profile/data/mature_content_preferences_service.h"
-#include "key_value_store.h"
-#include "media_hosts.h"
-#include "record_fixtures.h"
+#include "app/core/media/poster_image_tier.h"
+#include "app/core/utils/record_json.h"
+#include "platform/dotenv.h"
+#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "platform/key_value_store.h"
+#include "tests/support/media_hosts.h"
+#include "tests/support/record_fixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

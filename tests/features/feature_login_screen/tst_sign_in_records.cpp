@@ -1,11 +1,11 @@
-#include "features/feature_login_screen/data/models/otp_model.h"
-#include "features/feature_login_screen/data/models/request_device_model.h"
-#include "features/feature_login_screen/data/models/user_login_model.h"
+#include "app/features/feature_login_screen/data/models/otp_model.h"
+#include "app/features/feature_login_screen/data/models/request_device_model.h"
+#include "app/features/feature_login_screen/data/models/user_login_model.h"
 
-#include "core/utils/json_read.h"
-#include "dotenv.h"
-#include "features/record_test_support.h"
-#include "key_value_store.h"
+#include "app/core/utils/json_read.h"
+#include "platform/dotenv.h"
+#include "tests/features/record_test_support.h"
+#include "platform/key_value_store.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "features/feature_plans/data/models/plan_model.h"
+#include "app/features/feature_plans/data/models/plan_model.h"
 
-#include "core/utils/json_read.h"
-#include "features/record_test_support.h"
-#include "temp_key_value_store.h"
+#include "app/core/utils/json_read.h"
+#include "tests/features/record_test_support.h"
+#include "tests/support/temp_key_value_store.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "features/feature_profile/data/models/profile_model.h"
+#include "app/features/feature_profile/data/models/profile_model.h"
 
-#include "core/utils/json_read.h"
-#include "features/record_test_support.h"
-#include "key_value_store.h"
+#include "app/core/utils/json_read.h"
+#include "tests/features/record_test_support.h"
+#include "platform/key_value_store.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "clock.h"
-#include "core/utils/record_json.h"
-#include "dotenv.h"
-#include "features/feature_search/data/models/explore_filters.h"
-#include "features/feature_search/data/models/search_model.h"
-#include "features/feature_search/data/models/search_video.h"
-#include "media_hosts.h"
-#include "record_fixtures.h"
+#include "platform/clock.h"
+#include "app/core/utils/record_json.h"
+#include "platform/dotenv.h"
+#include "app/features/feature_search/data/models/explore_filters.h"
+#include "app/features/feature_search/data/models/search_model.h"
+#include "app/features/feature_search/data/models/search_video.h"
+#include "tests/support/media_hosts.h"
+#include "tests/support/record_fixtures.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "core/utils/record_json.h"
-#include "features/feature_video_player/data/models/playback_manifest.h"
-#include "record_fixtures.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_video_player/data/models/playback_manifest.h"
+#include "tests/support/record_fixtures.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "core/utils/record_json.h"
-#include "features/feature_video_player/data/models/eposiod.h"
-#include "features/feature_video_player/data/models/playback_failure.h"
-#include "record_fixtures.h"
-#include "http_exception.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_video_player/data/models/eposiod.h"
+#include "app/features/feature_video_player/data/models/playback_failure.h"
+#include "tests/support/record_fixtures.h"
+#include "platform/http_exception.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
-#include "features/feature_watch_party/data/models/watch_party_chat_message.h"
-#include "features/feature_watch_party/data/models/watch_party_event_model.h"
-#include "features/feature_watch_party/data/models/watch_party_model.h"
-#include "features/feature_watch_party/data/models/watch_party_reaction_event.h"
+#include "app/features/feature_watch_party/data/models/watch_party_chat_message.h"
+#include "app/features/feature_watch_party/data/models/watch_party_event_model.h"
+#include "app/features/feature_watch_party/data/models/watch_party_model.h"
+#include "app/features/feature_watch_party/data/models/watch_party_reaction_event.h"
 
-#include "core/utils/json_read.h"
-#include "features/record_test_support.h"
+#include "app/core/utils/json_read.h"
+#include "tests/features/record_test_support.h"
 
 #include <QTest>
 

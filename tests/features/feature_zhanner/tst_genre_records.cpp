@@ -1,11 +1,11 @@
-#include "core/utils/record_json.h"
-#include "dotenv.h"
-#include "features/feature_search/data/models/search_video.h"
-#include "features/feature_series_movies/data/models/type_show.h"
-#include "features/feature_zhanner/data/models/genre_browse_result.h"
-#include "features/feature_zhanner/data/models/genre_nav_args.h"
-#include "media_hosts.h"
-#include "record_fixtures.h"
+#include "app/core/utils/record_json.h"
+#include "platform/dotenv.h"
+#include "app/features/feature_search/data/models/search_video.h"
+#include "app/features/feature_series_movies/data/models/type_show.h"
+#include "app/features/feature_zhanner/data/models/genre_browse_result.h"
+#include "app/features/feature_zhanner/data/models/genre_nav_args.h"
+#include "tests/support/media_hosts.h"
+#include "tests/support/record_fixtures.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "home_data_getter.h"
+#include "app/features/feature_home/data/home_data_getter.h"
 
-#include "core/services/local_store.h"
-#include "core/utils/json_read.h"
+#include "app/core/services/local_store.h"
+#include "app/core/utils/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

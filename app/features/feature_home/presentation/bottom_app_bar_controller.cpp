@@ -1,4 +1,4 @@
-#include "bottom_app_bar_controller.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 
 void BottomAppBarController::setIsCompact(bool compact)
 {

@@ -1,6 +1,6 @@
-#include "mature_content_preferences_service.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
 
-#include "core/services/local_store.h"
+#include "app/core/services/local_store.h"
 
 QString MatureContentPreferencesService::matureAllowed() const
 {

@@ -1,4 +1,4 @@
-#include "profile_session_controller.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
 
 ProfileSessionController::ProfileSessionController(QObject *parent) : QObject(parent)
 {

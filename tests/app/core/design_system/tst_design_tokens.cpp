@@ -1,10 +1,10 @@
 // GLib's headers come first: they use names that Qt defines as macros.
 #include <gio/gio.h>
 
-#include "config/app_theme.h"
-#include "core/design_system/app_motion.h"
-#include "core/design_system/ds_typography.h"
-#include "desktop_animation_setting.h"
+#include "app/config/app_theme.h"
+#include "app/core/design_system/app_motion.h"
+#include "app/core/design_system/ds_typography.h"
+#include "platform/desktop_animation_setting.h"
 
 #include <QFontInfo>
 #include <QSignalSpy>

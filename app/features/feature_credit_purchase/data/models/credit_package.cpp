@@ -1,6 +1,6 @@
-#include "features/feature_credit_purchase/data/models/credit_package.h"
+#include "app/features/feature_credit_purchase/data/models/credit_package.h"
 
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "features/feature_detail_page/data/models/comment_data_model.h"
+#include "app/features/feature_detail_page/data/models/comment_data_model.h"
 
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 #include <QJsonArray>
 

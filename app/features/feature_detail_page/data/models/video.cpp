@@ -1,7 +1,7 @@
-#include "features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_detail_page/data/models/video.h"
 
-#include "core/utils/record_json.h"
-#include "features/feature_video_player/data/models/eposiod.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_video_player/data/models/eposiod.h"
 
 #include <QJsonArray>
 #include <array>

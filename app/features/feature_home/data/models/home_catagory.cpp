@@ -1,6 +1,6 @@
-#include "features/feature_home/data/models/home_catagory.h"
+#include "app/features/feature_home/data/models/home_catagory.h"
 
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 #include <QJsonArray>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/media/poster_image_tier.h"
+#include "app/core/media/poster_image_tier.h"
 
 #include <QJsonObject>
 #include <QList>

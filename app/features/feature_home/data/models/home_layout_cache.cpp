@@ -1,8 +1,8 @@
-#include "features/feature_home/data/models/home_layout_cache.h"
+#include "app/features/feature_home/data/models/home_layout_cache.h"
 
-#include "core/utils/record_json.h"
-#include "features/feature_profile/data/mature_content_preferences_service.h"
-#include "key_value_store.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "platform/key_value_store.h"
 
 namespace {
 QString profilePart()

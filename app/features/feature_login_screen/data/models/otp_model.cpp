@@ -1,6 +1,6 @@
-#include "features/feature_login_screen/data/models/otp_model.h"
+#include "app/features/feature_login_screen/data/models/otp_model.h"
 
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 OTPModel OTPModel::fromJson(const QJsonObject &json)
 {

@@ -1,6 +1,6 @@
-#include "features/feature_login_screen/data/models/request_device_model.h"
+#include "app/features/feature_login_screen/data/models/request_device_model.h"
 
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 DeviceData DeviceData::fromJson(const QJsonObject &json)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/feature_login_screen/data/models/user_login_model.h"
+#include "app/features/feature_login_screen/data/models/user_login_model.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "features/feature_login_screen/data/models/user_login_model.h"
+#include "app/features/feature_login_screen/data/models/user_login_model.h"
 
-#include "clock.h"
-#include "core/services/app_startup.h"
-#include "core/utils/flexible_date.h"
-#include "core/utils/json_read.h"
-#include "key_value_store.h"
+#include "platform/clock.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/utils/flexible_date.h"
+#include "app/core/utils/json_read.h"
+#include "platform/key_value_store.h"
 
 UserLoginModel UserLoginModel::fromJson(const QJsonObject &json)
 {

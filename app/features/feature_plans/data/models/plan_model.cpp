@@ -1,7 +1,7 @@
-#include "features/feature_plans/data/models/plan_model.h"
+#include "app/features/feature_plans/data/models/plan_model.h"
 
-#include "core/services/store_access_gate_headers.h"
-#include "core/utils/json_read.h"
+#include "app/core/services/store_access_gate_headers.h"
+#include "app/core/utils/json_read.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
-#include "features/feature_profile/data/models/profile_model.h"
+#include "app/features/feature_profile/data/models/profile_model.h"
 
-#include "core/utils/json_read.h"
-#include "debug_log.h"
-#include "key_value_store.h"
+#include "app/core/utils/json_read.h"
+#include "platform/debug_log.h"
+#include "platform/key_value_store.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
-#include "features/feature_search/data/models/explore_filters.h"
+#include "app/features/feature_search/data/models/explore_filters.h"
 
-#include "clock.h"
-#include "core/utils/record_json.h"
+#include "platform/clock.h"
+#include "app/core/utils/record_json.h"
 
 using namespace RecordJson;
 

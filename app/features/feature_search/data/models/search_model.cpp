@@ -1,6 +1,6 @@
-#include "features/feature_search/data/models/search_model.h"
+#include "app/features/feature_search/data/models/search_model.h"
 
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 #include <QJsonArray>
 

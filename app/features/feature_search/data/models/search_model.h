@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/feature_search/data/models/search_video.h"
+#include "app/features/feature_search/data/models/search_video.h"
 
 #include <QJsonObject>
 #include <QList>

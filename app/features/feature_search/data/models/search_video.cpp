@@ -1,8 +1,8 @@
-#include "features/feature_search/data/models/search_video.h"
+#include "app/features/feature_search/data/models/search_video.h"
 
-#include "core/media/poster_image_tier.h"
-#include "core/utils/record_json.h"
-#include "features/feature_search/data/models/explore_filters.h"
+#include "app/core/media/poster_image_tier.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_search/data/models/explore_filters.h"
 
 using namespace RecordJson;
 

@@ -1,6 +1,6 @@
-#include "features/feature_series_movies/data/models/type_show.h"
+#include "app/features/feature_series_movies/data/models/type_show.h"
 
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 using namespace RecordJson;
 

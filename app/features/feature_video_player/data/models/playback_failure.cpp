@@ -1,6 +1,6 @@
-#include "features/feature_video_player/data/models/playback_failure.h"
+#include "app/features/feature_video_player/data/models/playback_failure.h"
 
-#include "http_exception.h"
+#include "platform/http_exception.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
-#include "features/feature_video_player/data/models/playback_manifest.h"
+#include "app/features/feature_video_player/data/models/playback_manifest.h"
 
-#include "core/utils/record_json.h"
+#include "app/core/utils/record_json.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>

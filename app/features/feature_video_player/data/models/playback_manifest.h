@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/utils/flexible_date.h"
+#include "app/core/utils/flexible_date.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "features/feature_watch_party/data/models/watch_party_chat_message.h"
+#include "app/features/feature_watch_party/data/models/watch_party_chat_message.h"
 
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 WatchPartyChatMessage WatchPartyChatMessage::fromJson(const QJsonObject &json)
 {

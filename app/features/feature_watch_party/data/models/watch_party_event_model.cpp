@@ -1,8 +1,8 @@
-#include "features/feature_watch_party/data/models/watch_party_event_model.h"
+#include "app/features/feature_watch_party/data/models/watch_party_event_model.h"
 
-#include "clock.h"
-#include "core/utils/flexible_date.h"
-#include "core/utils/json_read.h"
+#include "platform/clock.h"
+#include "app/core/utils/flexible_date.h"
+#include "app/core/utils/json_read.h"
 
 WatchPartyContentSummary WatchPartyContentSummary::fromJson(const QJsonObject &json)
 {

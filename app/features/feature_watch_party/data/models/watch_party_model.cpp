@@ -1,6 +1,6 @@
-#include "features/feature_watch_party/data/models/watch_party_model.h"
+#include "app/features/feature_watch_party/data/models/watch_party_model.h"
 
-#include "core/utils/json_read.h"
+#include "app/core/utils/json_read.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/feature_watch_party/data/models/watch_party_member_model.h"
-#include "features/feature_watch_party/data/models/watch_party_sync_model.h"
+#include "app/features/feature_watch_party/data/models/watch_party_member_model.h"
+#include "app/features/feature_watch_party/data/models/watch_party_sync_model.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "features/feature_watch_party/data/models/watch_party_reaction_event.h"
+#include "app/features/feature_watch_party/data/models/watch_party_reaction_event.h"
 
-#include "clock.h"
-#include "core/utils/json_read.h"
+#include "platform/clock.h"
+#include "app/core/utils/json_read.h"
 
 WatchPartyReactionEvent WatchPartyReactionEvent::fromJson(const QJsonObject &json)
 {

@@ -1,8 +1,8 @@
-#include "features/feature_zhanner/data/models/genre_browse_result.h"
+#include "app/features/feature_zhanner/data/models/genre_browse_result.h"
 
-#include "core/media/poster_image_tier.h"
-#include "core/utils/record_json.h"
-#include "features/feature_search/data/models/search_video.h"
+#include "app/core/media/poster_image_tier.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_search/data/models/search_video.h"
 
 #include <cmath>
 

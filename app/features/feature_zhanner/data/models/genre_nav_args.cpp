@@ -1,4 +1,4 @@
-#include "features/feature_zhanner/data/models/genre_nav_args.h"
+#include "app/features/feature_zhanner/data/models/genre_nav_args.h"
 
 QString genreContentTabLabel(GenreContentTab tab)
 {
