@@ -4,6 +4,8 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/core/services/seams.h"
+#include "app/core/services/user_session_service.h"
 #include "platform/key_value_store.h"
 
 const std::vector<LocatorRow> &locatorRows()
@@ -73,54 +75,42 @@ void runGlobalControllerSteps(const std::vector<GlobalControllerStep> &steps)
 
 void ensureGlobalControllers() { runGlobalControllerSteps(globalControllerSteps()); }
 
-LocatorHooks &LocatorHooks::instance()
-{
-    static LocatorHooks hooks;
-    return hooks;
-}
+QCoro::Task<> setupLocator() { return runLocatorSetup(locatorRows()); }
 
-QCoro::Task<> setupLocator() { return runLocatorSetup(locatorRows(), LocatorHooks::instance()); }
-
-QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows, LocatorHooks hooks)
+QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows)
 {
-    // 1. The UI binding exists before the application object runs the start-up.
-    // 2.
+    // The key-value store; the UI binding already exists at this point.
     auto &store = KeyValueStore::instance();
     if (!store.isInitialized() && !store.init())
         logWarning(QStringLiteral("[Locator] key-value store initialisation skipped during set-up: the store works in memory"));
 
-    // 3. The feature rows, in order.
+    // The feature rows, in order.
     auto &registry = locator();
     for (const LocatorRow &row : rows) {
         if (row.registerChain)
             row.registerChain(registry);
     }
 
-    // 4. Controllers put by the set-up itself; one whose services are missing
+    // Controllers put by the set-up itself; one whose services are missing
     // is left to ensureGlobalControllers.
     for (const GlobalControllerStep &step : setupControllerSteps()) {
         if (step.servicesReady())
             step.buildAndPut();
     }
-
-    // 5.
     ensureGlobalControllers();
 
-    // 6.
-    if (hooks.registerUserSession)
-        hooks.registerUserSession(registry);
+    // The premium state the screens observe, built on its first lookup.
+    registry.putLazy<UserSessionService>([] { return std::make_shared<UserSessionService>(); });
 
-    // 7.
-    if (hooks.initRecordDatabase) {
+    if (RecordDatabase *records = findSeam<RecordDatabase>()) {
         try {
-            co_await hooks.initRecordDatabase();
+            co_await records->init();
         } catch (...) {
             logWarning(QStringLiteral("[Database] record store unavailable, the app continues without it: ")
                        + describeException(std::current_exception()));
         }
     }
 
-    // 8.
-    if (hooks.putDownloader)
-        hooks.putDownloader();
+    if (DownloaderSetup *downloader = findSeam<DownloaderSetup>())
+        downloader->put();
 }

@@ -65,26 +65,14 @@ void runGlobalControllerSteps(const std::vector<GlobalControllerStep> &steps);
 // idempotent; screens that rely on a global controller run it first.
 void ensureGlobalControllers();
 
-// Steps of the registry set-up that belong to services outside the feature
-// rows. Each is installed by its service; a missing one is skipped.
-struct LocatorHooks
-{
-    // Registers UserSessionService lazily (built from OTPUseCase on first
-    // lookup).
-    std::function<void(ServiceRegistry &)> registerUserSession;
-    // Opens the record store; a failure is logged and set-up goes on.
-    std::function<QCoro::Task<>()> initRecordDatabase;
-    // Builds the download facade and puts it into the controller registry.
-    std::function<void()> putDownloader;
-
-    static LocatorHooks &instance();
-};
-
-// Fills the service registry, once, during start-up. A failure while a row,
-// a controller or a hook is registered ends the set-up at that point (the
-// caller logs it); key-value store and record store failures are logged and
+// Fills the service registry, once, during start-up: the feature rows in
+// order, the set-up's own controllers, the global controllers, the lazy
+// UserSessionService, then the record store (the registered RecordDatabase)
+// and the download facade (the registered DownloaderSetup). A failure while a
+// row or a controller is registered ends the set-up at that point (the caller
+// logs it); key-value store and record store failures are logged and
 // skipped.
 QCoro::Task<> setupLocator();
 
-// The set-up over given rows and hooks (setupLocator uses the app's own).
-QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows, LocatorHooks hooks);
+// The set-up over given rows (setupLocator uses the app's own).
+QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows);

@@ -3,51 +3,26 @@
 #include "app/core/utils/url_text.h"
 
 #include "app/core/api/pinned_http_client.h"
+#include "app/core/config/api_base_url_resolver.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/utils/constants.h"
 #include "toolkit/async.h"
 #include "platform/dotenv.h"
+#include "toolkit/service_registry.h"
 
 #include <QUrlQuery>
 
-// The client is one object for the whole run (instance()), so its coroutines
-// never outlive it.
+// The client is one object for the whole run (held by the service registry),
+// so its coroutines never outlive it.
 
 namespace {
 const QString retriedExtra = QStringLiteral("retried");
 const QString authorizationHeader = QStringLiteral("Authorization");
-
-std::function<QString()> &baseUrlSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-LunaveoApiClient::FailoverHook &failoverHook()
-{
-    static LunaveoApiClient::FailoverHook hook;
-    return hook;
-}
-
-std::function<std::optional<PackageInfo>()> &packageInfoReader()
-{
-    static std::function<std::optional<PackageInfo>()> reader;
-    return reader;
-}
-
-// Until the base resolution is wired in: the configured API base, else the
-// local API.
-QString configuredApiBase()
-{
-    const QString base = withoutTrailingSlashes(envValue(QStringLiteral("API_BASE_URL")).value_or(QString()).trimmed());
-    if (!base.isEmpty())
-        return base;
-    return localApiBaseUrl();
-}
 
 QString pathOnly(const QString &path)
 {
@@ -106,37 +81,16 @@ LunaveoApiClientNotInitialized::LunaveoApiClientNotInitialized()
 {
 }
 
-LunaveoApiClient &LunaveoApiClient::instance()
-{
-    static LunaveoApiClient client;
-    return client;
-}
-
-void LunaveoApiClient::setFailoverHook(FailoverHook hook)
-{
-    failoverHook() = std::move(hook);
-}
-
-void LunaveoApiClient::setBaseUrlSource(std::function<QString()> source)
-{
-    baseUrlSource() = std::move(source);
-}
+LunaveoApiClient::LunaveoApiClient(PackageInfoReader packageInfo) : m_packageInfoReader(std::move(packageInfo)) {}
 
 QString LunaveoApiClient::currentApiBase()
 {
-    if (baseUrlSource())
-        return baseUrlSource()();
-    return configuredApiBase();
+    return ApiBaseUrlResolver::resolve();
 }
 
 QString LunaveoApiClient::apiRootUrl()
 {
     return currentApiBase() + QStringLiteral("/api");
-}
-
-void LunaveoApiClient::setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader)
-{
-    packageInfoReader() = std::move(reader);
 }
 
 void LunaveoApiClient::resetForTest()
@@ -242,8 +196,8 @@ void LunaveoApiClient::attachInterceptors(HttpClient &client)
 void LunaveoApiClient::loadPackageInfo()
 {
     try {
-        if (packageInfoReader())
-            m_packageInfo = packageInfoReader()();
+        if (m_packageInfoReader)
+            m_packageInfo = m_packageInfoReader();
         else
             m_packageInfo = PackageInfo::current();
     } catch (...) {
@@ -271,7 +225,7 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("v2 api request"));
     const bool authRequest = isAuthEndpointPath(request.path);
 
-    const std::optional<QString> token = co_await V2Session::instance().accessToken();
+    const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
     if (!authRequest && token && !token->isEmpty())
         request.headers.set(authorizationHeader, bearer(token));
 
@@ -290,7 +244,7 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     const QString profileId = stored.isValid() ? stored.toString() : QString();
     if (!profileId.isEmpty() && !authRequest) {
         request.headers.set(QStringLiteral("x-profile-id"), profileId);
-        const auto &session = V2Session::instance();
+        const auto &session = locator().get<V2Session>();
         const std::optional<QString> pin = session.profilePinToken();
         if (pin && !pin->isEmpty() && session.hasValidProfilePin(profileId))
             request.headers.set(QStringLiteral("x-profile-pin-token"), *pin);
@@ -308,7 +262,7 @@ QCoro::Task<bool> LunaveoApiClient::refreshForRetry()
     _refreshing = true;
     bool renewed = false;
     try {
-        renewed = co_await V2TokenRefresh::instance().refresh();
+        renewed = co_await locator().get<V2TokenRefresh>().refresh();
     } catch (...) {
         renewed = false;
     }
@@ -318,10 +272,10 @@ QCoro::Task<bool> LunaveoApiClient::refreshForRetry()
 
 QCoro::Task<std::optional<RequestOptions>> LunaveoApiClient::tryFailover(RequestOptions request, HttpException error)
 {
-    const FailoverHook hook = failoverHook();
-    if (!hook)
+    RequestFailover *failover = findSeam<RequestFailover>();
+    if (!failover)
         co_return std::nullopt;
-    co_return co_await hook(std::move(request), std::move(error), baseUrl());
+    co_return co_await failover->tryFailover(std::move(request), std::move(error), baseUrl());
 }
 
 QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpClient client)
@@ -335,7 +289,7 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
     // request went out before a renewal that has finished since is resent
     // with the new token.
     if (error.statusCode() == 401 && !request.extra(retriedExtra).toBool() && !isAuthEndpointPath(request.path)) {
-        const std::optional<QString> current = co_await V2Session::instance().accessToken();
+        const std::optional<QString> current = co_await locator().get<V2Session>().accessToken();
         bool renewed = false;
         if (current && !current->isEmpty() && request.headers.value(authorizationHeader) != bearer(current))
             renewed = true;
@@ -343,7 +297,7 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
             renewed = co_await refreshForRetry();
         if (renewed) {
             request.setExtra(retriedExtra, true);
-            const std::optional<QString> token = co_await V2Session::instance().accessToken();
+            const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
             request.headers.set(authorizationHeader, bearer(token));
             std::optional<HttpException> resendFailure;
             bool otherFailure = false;

@@ -31,13 +31,11 @@ public:
 class LunaveoApiClient
 {
 public:
-    // Answers the request to resend after the API base moved (its base URL
-    // already set to the new base), or nothing. Arguments: the failed request,
-    // the failure, and the client's base URL at the time of the failure.
-    using FailoverHook =
-        std::function<QCoro::Task<std::optional<RequestOptions>>(RequestOptions, HttpException, QString)>;
+    // Reads the package information the version headers carry; an empty
+    // reader reads the installed package's.
+    using PackageInfoReader = std::function<std::optional<PackageInfo>()>;
 
-    static LunaveoApiClient &instance();
+    explicit LunaveoApiClient(PackageInfoReader packageInfo = {});
 
     // Builds the HTTP client once; later calls return at once.
     QCoro::Task<> init();
@@ -76,14 +74,12 @@ public:
     // Renews the access token (joining a renewal under way); true when a new
     // token was saved.
     QCoro::Task<bool> refreshForRetry();
-    // The failover hook's answer for a failed request (nothing without a hook).
+    // The failover's answer for a failed request (nothing while the app has
+    // no failover).
     QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error);
     bool isRefreshing() const { return _refreshing; }
 
-    static void setFailoverHook(FailoverHook hook);
-    // The current API base without "/api". Default: the trimmed dotenv
-    // API_BASE_URL without a trailing "/", else localApiBaseUrl().
-    static void setBaseUrlSource(std::function<QString()> source);
+    // The current API base without "/api" (ApiBaseUrlResolver::resolve).
     static QString currentApiBase();
     // currentApiBase() + "/api".
     static QString apiRootUrl();
@@ -93,18 +89,16 @@ public:
     static constexpr qint64 preparationCapMs = 8000;
     static inline const QString preparationTimeoutMessage = QStringLiteral("Request preparation timed out");
 
-    // Tests: a package-information reader that may answer nothing, and a
-    // fresh client without an HTTP client.
-    static void setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader);
+    // Tests: a fresh client without an HTTP client.
     void resetForTest();
 
 private:
-    LunaveoApiClient() = default;
     HttpClient requireClient() const;
     void loadPackageInfo();
 
     std::optional<HttpClient> m_client;
     bool _refreshing = false;
+    PackageInfoReader m_packageInfoReader;
     std::optional<PackageInfo> m_packageInfo;
 };
 

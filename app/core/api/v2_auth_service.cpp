@@ -4,12 +4,14 @@
 #include "app/core/api/subscription_payload.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
+#include "app/core/services/seams.h"
 #include "app/core/services/streaming_entitlement.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/utils/flexible_date.h"
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
+#include "toolkit/service_registry.h"
 
 namespace {
 const QString quotaKeys[] = {
@@ -29,17 +31,13 @@ QString statusText(bool active)
 }
 } // namespace
 
-void V2AuthService::setSubscriptionRequest(SubscriptionRequest request)
-{
-    s_subscriptionRequest = std::move(request);
-}
-
 QCoro::Task<> V2AuthService::syncSubscription()
 {
     try {
-        if (!s_subscriptionRequest)
+        SubscriptionSource *source = findSeam<SubscriptionSource>();
+        if (!source)
             throw std::logic_error("the v2 client is not available");
-        const QVariant body = co_await s_subscriptionRequest();
+        const QVariant body = co_await source->fetchSubscription();
         co_await applyEntitlements(body);
         recordStreamingEntitlement(body);
     } catch (...) {
@@ -105,7 +103,7 @@ QCoro::Task<> V2AuthService::writeQuotaCounters(std::optional<QVariantMap> quota
 
 QCoro::Task<std::optional<bool>> V2AuthService::restoreSession()
 {
-    auto &session = V2Session::instance();
+    auto &session = locator().get<V2Session>();
     const std::optional<QString> refreshToken = co_await session.refreshToken();
     if (!refreshToken || refreshToken->isEmpty())
         co_return std::nullopt;
@@ -114,7 +112,7 @@ QCoro::Task<std::optional<bool>> V2AuthService::restoreSession()
         co_return true;
     bool renewed = false;
     try {
-        renewed = co_await V2TokenRefresh::instance().refresh(true);
+        renewed = co_await locator().get<V2TokenRefresh>().refresh(true);
     } catch (...) {
         // The start-up goes on as signed in; the next request renews again.
         logWarning(QStringLiteral("[Session] restore failed: ") + describeException(std::current_exception()));

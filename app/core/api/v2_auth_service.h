@@ -4,7 +4,6 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 // The v2 account service: the subscription refresh and the entitlement keys
@@ -13,12 +12,8 @@
 class V2AuthService
 {
 public:
-    // Sends GET "/subscription" and answers its decoded body; throws on any
-    // failure. Installed by the v2 client.
-    using SubscriptionRequest = std::function<QCoro::Task<QVariant>()>;
-    static void setSubscriptionRequest(SubscriptionRequest request);
-
-    // Reads the subscription and writes the entitlements and the streaming
+    // Reads the subscription (GET "/subscription", through the registered
+    // SubscriptionSource) and writes the entitlements and the streaming
     // flag. Never fails: a failed request leaves every key as it was.
     static QCoro::Task<> syncSubscription();
 
@@ -39,7 +34,4 @@ public:
     // whether a session is still stored (false once a refused renewal has
     // cleared it).
     static QCoro::Task<std::optional<bool>> restoreSession();
-
-private:
-    static inline SubscriptionRequest s_subscriptionRequest;
 };

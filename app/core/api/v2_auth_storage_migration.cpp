@@ -7,6 +7,7 @@
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
+#include "toolkit/service_registry.h"
 
 const QStringList V2AuthStorageMigration::legacyAuthKeys = {
     QStringLiteral("logined"),
@@ -98,7 +99,7 @@ bool V2AuthStorageMigration::isAuthStorageMigrated()
 
 QCoro::Task<> V2AuthStorageMigration::syncLoginFlags()
 {
-    if (V2Session::instance().hasSession()) {
+    if (locator().get<V2Session>().hasSession()) {
         co_await localStoreWrite(QStringLiteral("logined"), true);
         co_await localStoreWrite(QStringLiteral("user_logined"), true);
     } else if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))) {
@@ -113,8 +114,8 @@ QCoro::Task<> V2AuthStorageMigration::wipeLegacyAuth()
     for (const QString &key : legacyAuthKeys)
         co_await localStoreRemove(key);
     try {
-        co_await SecureStorageService::instance().clearAll();
-        co_await V2Session::instance().resetMemory();
+        co_await locator().get<SecureStorageService>().clearAll();
+        co_await locator().get<V2Session>().resetMemory();
     } catch (...) {
         logWarning(QStringLiteral("V2AuthStorageMigration: secure clear failed: ")
                    + describeException(std::current_exception()));
@@ -134,9 +135,9 @@ QCoro::Task<> V2AuthStorageMigration::run()
             co_await awaitKeyValueStore();
         } catch (...) {
         }
-        co_await V2Session::instance().ensureLoaded();
+        co_await locator().get<V2Session>().ensureLoaded();
         if (hasV2Credentials()) {
-            co_await SecureStorageService::instance().deletePair(SecureStorageService::tokenExpiryKey,
+            co_await locator().get<SecureStorageService>().deletePair(SecureStorageService::tokenExpiryKey,
                                                                  SecureStorageService::tokenExpiryFallback);
             co_await syncLoginFlags();
         } else if (hasLegacyLoginState()) {

@@ -6,10 +6,12 @@
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
 
 #include <QDateTime>
 
-// The session is one object for the whole run (instance()), so its
+// The session is one object for the whole run (held by the service
+// registry), so its
 // coroutines never outlive it.
 
 namespace {
@@ -42,13 +44,7 @@ QCoro::Task<bool> alreadyLoaded()
 }
 } // namespace
 
-V2Session::V2Session(SecureStorageService &storage) : storage(storage) {}
-
-V2Session &V2Session::instance()
-{
-    static V2Session session(SecureStorageService::instance());
-    return session;
-}
+V2Session::V2Session(std::shared_ptr<SecureStorageService> storage) : m_storage(std::move(storage)), storage(*m_storage) {}
 
 QCoro::Task<> V2Session::ensureLoaded()
 {
@@ -261,7 +257,7 @@ QCoro::Task<> V2Session::resetMemory()
 
 bool hasLoginState()
 {
-    if (useV2Api() && V2Session::instance().hasSession())
+    if (useV2Api() && locator().get<V2Session>().hasSession())
         return true;
     return localStoreFlag(QStringLiteral("user_logined"));
 }

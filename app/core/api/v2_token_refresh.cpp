@@ -6,6 +6,7 @@
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -58,12 +59,6 @@ QString textField(const QJsonObject &object, const QString &key)
 }
 } // namespace
 
-V2TokenRefresh &V2TokenRefresh::instance()
-{
-    static V2TokenRefresh refresh;
-    return refresh;
-}
-
 QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
 {
     if (m_inFlight) {
@@ -72,12 +67,12 @@ QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
     }
     // The renewal forgets itself before its callers resume, so a caller that
     // asks again after the answer starts a new one.
-    auto run = [](bool clearOnRefusal) -> QCoro::Task<bool> {
+    auto run = [](V2TokenRefresh *self, bool clearOnRefusal) -> QCoro::Task<bool> {
         const bool renewed = co_await performRefresh(clearOnRefusal);
-        V2TokenRefresh::instance().m_inFlight.reset();
+        self->m_inFlight.reset();
         co_return renewed;
     };
-    const SharedTask<bool> started = SharedTask<bool>::start(run(clearSessionOnAuthFailure));
+    const SharedTask<bool> started = SharedTask<bool>::start(run(this, clearSessionOnAuthFailure));
     if (!started.isDone())
         m_inFlight = started;
     co_return co_await started.wait();
@@ -85,7 +80,7 @@ QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
 
 QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
 {
-    auto &session = V2Session::instance();
+    auto &session = locator().get<V2Session>();
     const std::optional<QString> refreshToken = co_await session.refreshToken();
     if (!refreshToken || refreshToken->isEmpty())
         co_return false;

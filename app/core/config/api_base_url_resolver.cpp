@@ -3,6 +3,7 @@
 #include "app/core/utils/url_text.h"
 
 #include "app/core/config/addressing_settings.h"
+#include "app/core/config/media_hosts.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
@@ -110,8 +111,7 @@ QString compactJson(const QJsonObject &object)
 
 QString defaultFileBaseUrl()
 {
-    return normalizeApiUrl(
-        AddressingSettings::value(AddressingSettings::defaultFileBaseUrlKey, AddressingSettings::defaultFileBaseUrl));
+    return normalizeApiUrl(MediaHosts::defaultFileHost());
 }
 
 // The base the app's constants were built with, remembered at first use.

@@ -2,6 +2,7 @@
 
 #include "app/core/config/addressing_settings.h"
 #include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/media_hosts.h"
 #include "app/core/services/local_store.h"
 #include "app/core/utils/json_read.h"
 
@@ -126,8 +127,7 @@ QString resolveFileBaseUrl()
         if (file.startsWith(QLatin1String("http://")) || file.startsWith(QLatin1String("https://")))
             return normalizeApiUrl(file);
     }
-    return normalizeApiUrl(
-        AddressingSettings::value(AddressingSettings::defaultFileBaseUrlKey, AddressingSettings::defaultFileBaseUrl));
+    return normalizeApiUrl(MediaHosts::defaultFileHost());
 }
 
 QStringList configBootstrapUrls()

@@ -1,7 +1,7 @@
 #include "app/core/models/fallback_session_profile.h"
 
 #include "app/core/services/local_store.h"
-#include "app/core/utils/utils.h"
+#include "app/core/services/seams.h"
 
 namespace {
 QString storedText(const QVariant &value)
@@ -12,8 +12,8 @@ QString storedText(const QVariant &value)
 
 std::optional<V2Profile> fallbackSessionProfile()
 {
-    const auto &hasSession = UtilsHooks::instance().hasSession;
-    if (!hasSession || !hasSession())
+    const SessionPresence *session = locator().find<SessionPresence>();
+    if (!session || !session->hasSession())
         return std::nullopt;
     const QVariant storedId = localStoreRead(QStringLiteral("v2_profile_id"));
     if (storedId.typeId() != QMetaType::QString || storedId.toString().isEmpty())

@@ -218,7 +218,8 @@ QString canonicalJson(const QJsonValue &value)
     return out;
 }
 
-std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJsonObject &manifest)
+std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJsonObject &manifest,
+                                                                     std::optional<QDateTime> checkedAt)
 {
     if (manifest.value(QStringLiteral("v")) != QJsonValue(1))
         return std::nullopt;
@@ -229,7 +230,8 @@ std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJs
     if (!parseIsoDateTime(manifest.value(QStringLiteral("issuedAt"))))
         return std::nullopt;
     const auto expires = parseIsoDateTime(manifest.value(QStringLiteral("expiresAt")));
-    if (!expires || expires->toUTC() <= DomainManifestVerifier::now().toUTC())
+    const QDateTime now = checkedAt.value_or(Clock::instance().now());
+    if (!expires || expires->toUTC() <= now.toUTC())
         return std::nullopt;
     const QJsonValue domains = manifest.value(QStringLiteral("domains"));
     if (!domains.isArray())
@@ -243,13 +245,6 @@ std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJs
         document.domains.append(*domain);
     }
     return document;
-}
-
-QDateTime DomainManifestVerifier::now()
-{
-    if (clock)
-        return clock();
-    return Clock::instance().now();
 }
 
 bool DomainManifestVerifier::verifyWithKey(const QJsonObject &manifest, const QString &signature,
@@ -340,18 +335,9 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
 
         if (!ignoreExpiry)
             co_return DomainManifestDocument::fromJson(manifest.toObject());
-        // The expiry test runs against the epoch, within this one step.
-        const auto saved = DomainManifestVerifier::clock;
-        DomainManifestVerifier::clock = [] { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); };
-        std::optional<DomainManifestDocument> parsed;
-        try {
-            parsed = DomainManifestDocument::fromJson(manifest.toObject());
-        } catch (...) {
-            DomainManifestVerifier::clock = saved;
-            throw;
-        }
-        DomainManifestVerifier::clock = saved;
-        co_return parsed;
+        // An expired copy still names bases worth trying: its expiry is
+        // checked against the epoch.
+        co_return DomainManifestDocument::fromJson(manifest.toObject(), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
     } catch (...) {
         co_return std::nullopt;
     }

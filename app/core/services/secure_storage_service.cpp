@@ -5,6 +5,7 @@
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "platform/system_keychain.h"
+#include "toolkit/service_registry.h"
 
 #include <QStringDecoder>
 
@@ -38,12 +39,6 @@ QString storedText(const QString &key)
 } // namespace
 
 SecureStorageService::SecureStorageService(std::shared_ptr<Keychain> keychain) : m_keychain(std::move(keychain)) {}
-
-SecureStorageService &SecureStorageService::instance()
-{
-    static SecureStorageService _instance(std::make_shared<SystemKeychain>(SecuritySettings::keychainService));
-    return _instance;
-}
 
 void SecureStorageService::setKeychain(std::shared_ptr<Keychain> keychain)
 {

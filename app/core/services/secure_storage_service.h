@@ -46,8 +46,6 @@ public:
 
     explicit SecureStorageService(std::shared_ptr<Keychain> keychain);
 
-    // The one instance of the run, over the system keychain.
-    static SecureStorageService &instance();
 
     QCoro::Task<std::optional<QString>> readSecure(QString fallbackKey, QString keychainKey);
     // True when the keychain took the value; false when it went to the

@@ -11,6 +11,7 @@
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/seams.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -168,10 +169,11 @@ QCoro::Task<bool> SplashBootstrapService::_probeBase(QString base)
 
 QCoro::Task<bool> SplashBootstrapService::_probeWithCurrentProbe(QString base)
 {
-    if (!s_probe)
+    ApiBaseProbe *probe = locator().find<ApiBaseProbe>();
+    if (!probe)
         co_return co_await _probeBase(base);
     try {
-        co_return co_await s_probe(base);
+        co_return co_await probe->probe(base);
     } catch (...) {
         co_return false;
     }
@@ -294,30 +296,21 @@ QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
     return out;
 }
 
-void SplashBootstrapService::setBaseProbeForTest(BaseProbe probe) { s_probe = std::move(probe); }
-
-SplashBootstrapService::LayoutSource &SplashBootstrapService::layoutSource()
-{
-    static LayoutSource source;
-    return source;
-}
-
 QCoro::Task<> SplashBootstrapService::prefetchHomeLayout()
 {
     if (!useV2Api())
         co_return;
-    const LayoutSource source = layoutSource();
-    if (!source.fetchHome) {
+    HomeLayoutSource *source = findSeam<HomeLayoutSource>();
+    if (!source) {
         debugLog(QStringLiteral("ℹ️ Home layout prefetch skipped: no layout service"));
         co_return;
     }
     try {
-        const HomeCatagory layout = co_await source.fetchHome();
+        const HomeCatagory layout = co_await source->fetchHome();
         const bool hasSections = layout.data && layout.data->rows && !layout.data->rows->isEmpty();
         if (!hasSections)
             co_return;
-        if (source.writeCache)
-            co_await source.writeCache(layout);
+        co_await source->writeCache(layout);
         parkPrefetchedHomeLayout(layout);
     } catch (...) {
         logWarning(QStringLiteral("Home layout prefetch failed: ") + describeException(std::current_exception()));

@@ -3,7 +3,8 @@
 
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
-#include "app/core/services/user_state_hooks.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/services/session_state.h"
 #include "app/core/utils/flexible_date.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
@@ -20,7 +21,7 @@ QString storedText(const QString &key)
 
 bool UserInfoService::isLoggedIn()
 {
-    const bool session = UserStateHooks::instance().callHasSession();
+    const bool session = hasV2Session();
     if (useV2Api())
         return session;
     const auto &store = KeyValueStore::instance();
@@ -75,9 +76,9 @@ bool hasProfileSession()
         return UserInfoService::isLoggedIn();
     const QString profileId = storedText(QStringLiteral("v2_profile_id"));
     QString deviceId = storedText(QStringLiteral("v2_device_id"));
-    const bool session = UserStateHooks::instance().callHasSession();
+    const bool session = hasV2Session();
     if (session && deviceId.isEmpty()) {
-        deviceId = UserStateHooks::instance().callGeneratedDeviceId();
+        deviceId = generatedDeviceId();
         KeyValueStore::instance().write(QStringLiteral("v2_device_id"), deviceId);
     }
     return session && !profileId.isEmpty() && !deviceId.isEmpty();
@@ -87,8 +88,8 @@ bool ensureSignedIn(bool skipCheck)
 {
     if (skipCheck || hasProfileSession())
         return true;
-    if (useV2Api() && UserStateHooks::instance().callHasSession()) {
-        UserStateHooks::instance().callResumeProfileSetup();
+    if (useV2Api() && hasV2Session()) {
+        resumeProfileSetupInBackground();
         return false;
     }
     if (!Router::instance().toNamed(AppRoutes::loginScreen))

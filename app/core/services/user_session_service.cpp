@@ -4,7 +4,7 @@
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/user_info_service.h"
-#include "app/core/services/user_state_hooks.h"
+#include "app/core/services/session_state.h"
 #include "app/core/utils/flexible_date.h"
 #include "toolkit/async.h"
 #include "platform/clock.h"
@@ -47,7 +47,7 @@ void UserSessionService::setPremium(bool value)
 QCoro::Task<bool> UserSessionService::refreshPremium()
 {
     QPointer<UserSessionService> self(this);
-    if (useV2Api() && UserStateHooks::instance().callHasSession()) {
+    if (useV2Api() && hasV2Session()) {
         try {
             co_await V2AuthService::syncSubscription();
             const bool premium = isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));

@@ -3,6 +3,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 
 #include "toolkit/async.h"
 #include "platform/clock.h"
@@ -16,12 +17,6 @@
 #include <QRegularExpression>
 
 #include <sodium.h>
-
-UtilsHooks &UtilsHooks::instance()
-{
-    static UtilsHooks hooks;
-    return hooks;
-}
 
 QString appBuildNumber() { return PackageInfo::current().buildNumber; }
 
@@ -75,10 +70,10 @@ QDateTime parseStoredDate(const QString &raw)
 
 QCoro::Task<> initLocalTables()
 {
-    const auto &hook = UtilsHooks::instance().initLocalTables;
-    if (!hook)
+    LocalTables *tables = findSeam<LocalTables>();
+    if (!tables)
         throw std::runtime_error("DictionaryDataBaseHelper is not registered");
-    co_await hook();
+    co_await tables->initBoxes();
 }
 
 QCoro::Task<> ensureUserAuthorized()
@@ -128,11 +123,11 @@ QCoro::Task<ServiceRegion> Utils::isInServiceRegion()
 {
     if (useV2Api())
         co_return ServiceRegion::inside;
-    const auto &lookup = UtilsHooks::instance().lookupCountryCode;
     try {
+        IpLocationLookup *lookup = findSeam<IpLocationLookup>();
         if (!lookup)
             throw std::runtime_error("the IP-location lookup is not available");
-        const DataState<QString> answer = co_await lookup();
+        const DataState<QString> answer = co_await lookup->countryCode();
         if (const auto *failed = answer.failure()) {
             logError(QStringLiteral("[Utils] Network request failed: ") + failed->error);
             co_return ServiceRegion::unknown;

@@ -8,6 +8,7 @@
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -54,6 +55,20 @@ QCoro::Task<std::optional<RequestOptions>> failoverTo(std::shared_ptr<FailoverCa
     co_return request;
 }
 
+class RecordingFailover : public RequestFailover
+{
+public:
+    explicit RecordingFailover(std::shared_ptr<FailoverCall> seen) : m_seen(std::move(seen)) {}
+    QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
+                                                           QString clientBaseUrl) override
+    {
+        return failoverTo(m_seen, std::move(request), std::move(error), std::move(clientBaseUrl));
+    }
+
+private:
+    std::shared_ptr<FailoverCall> m_seen;
+};
+
 } // namespace
 
 class TestLunaveoApiClient : public QObject
@@ -63,7 +78,7 @@ class TestLunaveoApiClient : public QObject
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeTransport> m_transport;
 
-    LunaveoApiClient &client() { return LunaveoApiClient::instance(); }
+    LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
 
     void startClient()
     {
@@ -77,10 +92,9 @@ private Q_SLOTS:
         auto &env = DotEnv::instance();
         env.clear();
         env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
+        env.set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
         m_store = std::make_unique<TempKeyValueStore>();
-        SecureStorageService::instance().setKeychain(std::make_shared<FakeKeychain>());
-        runTask(V2Session::instance().resetMemory());
+        installCoreServices();
         m_transport = std::make_shared<FakeTransport>();
         HttpClient::setDefaultTransport(m_transport);
         startClient();
@@ -88,8 +102,7 @@ private Q_SLOTS:
     void cleanup()
     {
         HttpClient::setDefaultTransport(nullptr);
-        LunaveoApiClient::setFailoverHook({});
-        LunaveoApiClient::setPackageInfoReader({});
+        locator().reset();
         m_store.reset();
         DotEnv::instance().clear();
     }
@@ -135,9 +148,13 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(bool, localMode);
         QFETCH(bool, allowed);
+        // Local mode talks to the debug base, otherwise the configured one.
         DotEnv::instance().set(QStringLiteral("API_BASE_URL"), base);
-        if (!localMode)
+        DotEnv::instance().set(QStringLiteral("DEBUG_API_BASE_URL"), base);
+        if (!localMode) {
             DotEnv::instance().unset(QStringLiteral("USE_LOCAL_API"));
+            DotEnv::instance().unset(QStringLiteral("DEBUG_API_BASE_URL"));
+        }
         startClient();
         m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
 
@@ -156,7 +173,7 @@ private Q_SLOTS:
     void preparationIsCapped()
     {
         FakeClock clock;
-        SecureStorageService::instance().setKeychain(std::make_shared<HangingKeychain>());
+        locator().get<SecureStorageService>().setKeychain(std::make_shared<HangingKeychain>());
         auto call = client().get(QStringLiteral("/movies"));
         QCoreApplication::processEvents();
         clock.advance(LunaveoApiClient::preparationCapMs);
@@ -179,9 +196,7 @@ private Q_SLOTS:
         QFETCH(QString, moveTo);
         auto seen = std::make_shared<FailoverCall>();
         seen->moveTo = moveTo;
-        LunaveoApiClient::setFailoverHook([seen](RequestOptions request, HttpException error, QString base) {
-            return failoverTo(seen, std::move(request), std::move(error), std::move(base));
-        });
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(seen));
         m_transport->enqueue(FakeAnswer::failing(HttpErrorKind::connectionError, QStringLiteral("Connection refused")));
         m_transport->enqueue(FakeAnswer::json(200, QJsonObject{{"ok", true}}));
 
@@ -202,7 +217,8 @@ private Q_SLOTS:
 
     void noPackageInformationDropsTheAppHeaders()
     {
-        LunaveoApiClient::setPackageInfoReader([]() -> std::optional<PackageInfo> { return std::nullopt; });
+        locator().put<LunaveoApiClient>(
+            std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
         startClient();
         m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
         runTask(client().get(QStringLiteral("/movies")));

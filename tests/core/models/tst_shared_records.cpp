@@ -8,6 +8,7 @@
 #include "app/core/resources/width_classes.h"
 #include "platform/key_value_store.h"
 #include "app/core/utils/utils.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,18 @@ QJsonObject object(const char *json)
 }
 } // namespace
 
+namespace {
+class FixedSession : public SessionPresence
+{
+public:
+    explicit FixedSession(bool present) : m_present(present) {}
+    bool hasSession() const override { return m_present; }
+
+private:
+    bool m_present;
+};
+} // namespace
+
 class TestSharedRecords : public QObject
 {
     Q_OBJECT
@@ -30,7 +43,7 @@ private Q_SLOTS:
     {
         KeyValueStore::instance().resetForTest();
         KeyValueStore::instance().initInMemory();
-        UtilsHooks::instance() = UtilsHooks{};
+        locator().reset();
     }
 
     void dataStateCarriesOneVariant()
@@ -130,7 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, session);
         QFETCH(QVariantMap, stored);
         QFETCH(QString, name);
-        UtilsHooks::instance().hasSession = [session] { return session; };
+        putSeam<SessionPresence>(std::make_shared<FixedSession>(session));
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             KeyValueStore::instance().write(it.key(), it.value());
         const std::optional<V2Profile> p = ::fallbackSessionProfile();
