@@ -177,13 +177,12 @@ class Catalogue {
     return episode ? episode.series.slug : null;
   }
 
-  // Every title slug and id and every collection slug and id: the names
-  // the image host serves pre-sized posters for (a card without a picture
-  // asks for the poster of its tag).
+  // Every title slug and id: the names the image host serves pre-sized
+  // posters for (a card without a picture asks for the poster of its tag,
+  // which is the title's slug, or its id when it has no destination).
   posterNames() {
     const names = [];
     for (const { title } of this.bySlug.values()) names.push(title.slug, title.id);
-    for (const c of this.collections.values()) names.push(c.slug, c.id);
     return names;
   }
 }

@@ -31,6 +31,7 @@ const { catalogueOf } = require('./catalogue');
 
 const DEFAULT_CACHE = path.join(__dirname, '..', '.media-cache');
 const IMAGE_SOURCES = ['catalogue', 'layouts', 'profiles'];
+const IMAGE_BATCH = 16;
 const RELATIVE_JPEG = /^[A-Za-z0-9_-]+(\/[A-Za-z0-9_.-]+)*\.jpg$/;
 const FONTS = [
   '/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf',
@@ -102,7 +103,7 @@ function hue(text) {
 }
 
 // A two-colour diagonal gradient per image, with its label in Latin letters.
-function imageArgs(images, dir) {
+function imageArgs(images, dir, prefix) {
   const font = FONTS.find((file) => fs.existsSync(file));
   const chains = [];
   const outputs = [];
@@ -114,7 +115,7 @@ function imageArgs(images, dir) {
       `gradients=s=${image.width}x${image.height}:c0=0x${c0}:c1=0x${c1}:x0=0:y0=0:` +
       `x1=${image.width}:y1=${image.height}:d=0.04:r=25,trim=end_frame=1`;
     if (font && image.width >= 160) {
-      const labelFile = `label${i}.txt`;
+      const labelFile = `label-${prefix}-${i}.txt`;
       fs.writeFileSync(path.join(dir, labelFile), image.label);
       const size = Math.max(12, Math.round(Math.min(image.width, image.height) / 12));
       chain += `,drawtext=fontfile=${font}:textfile=${labelFile}:fontsize=${size}:fontcolor=white:` +
@@ -143,8 +144,10 @@ function clipArgs(clip, hlsDir) {
   const gop = clip.fps * clip.segment_s;
   const args = ['-hide_banner', '-loglevel', 'error', '-y',
     '-f', 'lavfi', '-i', `testsrc2=s=${clip.variants[0].width}x${clip.variants[0].height}:r=${clip.fps}:d=${d}`];
+  // The tones stop a little early: AAC frames would otherwise spill a few
+  // milliseconds into a fourth, tiny segment.
   for (const audio of clip.audio) {
-    args.push('-f', 'lavfi', '-i', `sine=frequency=${audio.frequency_hz}:sample_rate=44100:duration=${d}`);
+    args.push('-f', 'lavfi', '-i', `sine=frequency=${audio.frequency_hz}:sample_rate=44100:duration=${d - 0.05}`);
   }
   const split = clip.variants.map((_, i) => `[s${i}]`).join('');
   const scales = clip.variants.map((v, i) => `[s${i}]scale=${v.width}:${v.height}[v${i}]`).join(';');
@@ -258,13 +261,17 @@ async function generate(plan, dir) {
     fs.mkdirSync(path.join(dir, hlsDir, name), { recursive: true });
   }
   fs.mkdirSync(subtitleDir, { recursive: true });
-  // Two ffmpeg runs side by side: the clip and the still images.
-  await Promise.all([
-    run('ffmpeg', clipArgs(clip, hlsDir), dir),
-    run('ffmpeg', imageArgs(plan.images, dir), dir),
-  ]);
+  // The clip in one ffmpeg run; beside it the pictures in small batches, one
+  // batch at a time (a run with every picture in one graph needs several
+  // hundred MB).
+  const batches = [];
+  for (let i = 0; i < plan.images.length; i += IMAGE_BATCH) batches.push(plan.images.slice(i, i + IMAGE_BATCH));
+  const pictures = async () => {
+    for (const [i, batch] of batches.entries()) await run('ffmpeg', imageArgs(batch, dir, `b${i}`), dir);
+  };
+  await Promise.all([run('ffmpeg', clipArgs(clip, hlsDir), dir), pictures()]);
   await writeClipPlaylists(clip, path.join(dir, hlsDir), subtitleDir);
-  for (const file of fs.readdirSync(dir)) if (/^label\d+\.txt$/.test(file)) fs.unlinkSync(path.join(dir, file));
+  for (const file of fs.readdirSync(dir)) if (/^label-.*\.txt$/.test(file)) fs.unlinkSync(path.join(dir, file));
 }
 
 // The media folder for this data, made when missing. Safe against several
