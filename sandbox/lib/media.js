@@ -102,7 +102,24 @@ function hue(text) {
   return digest.readUInt32BE(0);
 }
 
-// A two-colour diagonal gradient per image, with its label in Latin letters.
+// The label in lines that fit the picture's width, and the font size for it
+// (a bold Latin glyph is about 0.6 of the font size wide).
+function fitLabel(label, width, height) {
+  let size = Math.max(12, Math.round(Math.min(width, height) / 12));
+  const words = label.split(/\s+/).filter(Boolean);
+  const longest = Math.max(...words.map((word) => word.length));
+  const perLine = (fontSize) => Math.floor((width * 0.85) / (0.6 * fontSize));
+  while (size > 10 && perLine(size) < longest) size -= 1;
+  const lines = [];
+  for (const word of words) {
+    const last = lines.length ? lines[lines.length - 1] : null;
+    if (last !== null && `${last} ${word}`.length <= perLine(size)) lines[lines.length - 1] = `${last} ${word}`;
+    else lines.push(word);
+  }
+  return { lines, size };
+}
+
+// A two-colour gradient per image, with its label in Latin letters.
 function imageArgs(images, dir, prefix) {
   const font = FONTS.find((file) => fs.existsSync(file));
   const chains = [];
@@ -111,15 +128,17 @@ function imageArgs(images, dir, prefix) {
     const seed = hue(image.file);
     const c0 = (0x202020 + (seed & 0xbfbfbf)).toString(16).padStart(6, '0').slice(-6);
     const c1 = (0x101018 + ((seed >>> 8) & 0x3f3f5f)).toString(16).padStart(6, '0').slice(-6);
-    let chain =
-      `gradients=s=${image.width}x${image.height}:c0=0x${c0}:c1=0x${c1}:x0=0:y0=0:` +
-      `x1=${image.width}:y1=${image.height}:d=0.04:r=25,trim=end_frame=1`;
-    if (font && image.width >= 160) {
+    // Left to right; the filter reaches the end colour well before the end
+    // point, hence the end point past the edge.
+    const { width: w, height: h } = image;
+    let chain = `gradients=s=${w}x${h}:c0=0x${c0}:c1=0x${c1}:x0=0:y0=${h >> 1}:x1=${Math.round(w * 1.6)}:y1=${h >> 1}:` +
+      'd=0.04:r=25,trim=end_frame=1';
+    if (font && w >= 160) {
+      const { lines, size } = fitLabel(image.label, w, h);
       const labelFile = `label-${prefix}-${i}.txt`;
-      fs.writeFileSync(path.join(dir, labelFile), image.label);
-      const size = Math.max(12, Math.round(Math.min(image.width, image.height) / 12));
+      fs.writeFileSync(path.join(dir, labelFile), lines.join('\n'));
       chain += `,drawtext=fontfile=${font}:textfile=${labelFile}:fontsize=${size}:fontcolor=white:` +
-        `x=(w-tw)/2:y=h*0.72:box=1:boxcolor=black@0.45:boxborderw=${Math.round(size / 3)}`;
+        `line_spacing=${Math.round(size / 4)}:x=(w-tw)/2:y=h*0.7:box=1:boxcolor=black@0.45:boxborderw=${Math.round(size / 3)}`;
     }
     // Smaller copies come from the same picture, scaled.
     const sizes = [image, ...(image.copies || [])];
