@@ -40,7 +40,7 @@ bool skipForceUpdateCheck()
 }
 
 SplashScreenController::SplashScreenController(QObject *parent)
-    : QObject(parent), m_statusText(SplashTexts::preparing), m_versionLabel(SplashTexts::initialVersion)
+    : PageController(parent), m_statusText(SplashTexts::preparing), m_versionLabel(SplashTexts::initialVersion)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/services/seams.h"
+#include "toolkit/page_controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@ bool skipForceUpdateCheck();
 // ProfileSetupResume, MatureContentPull, ProfileCheck, ...) it finds in the
 // service registry; a part that is not in the app is skipped the way the
 // sequence skips a failing step.
-class SplashScreenController : public QObject
+class SplashScreenController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT
