@@ -191,8 +191,11 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
         };
         if (!bases)
             throw std::runtime_error("no API base resolution installed");
+        // A search that outlives its cap stores nothing: the splash has
+        // moved on by then.
+        Abandonment giveUp;
         try {
-            ok = co_await withTimeout(bases->resolve(firstLaunch, progress), resolutionCapMs);
+            ok = co_await withTimeout(bases->resolve(firstLaunch, progress, giveUp), resolutionCapMs, giveUp);
         } catch (const TimeoutException &) {
             logWarning(QStringLiteral("[Splash] bootstrap timed out — continuing"));
             ok = skipMode;

@@ -42,9 +42,9 @@ public:
 class SplashApiBaseBootstrap : public ApiBaseBootstrap
 {
 public:
-    QCoro::Task<bool> resolve(bool isFirstLaunch, Progress progress) override
+    QCoro::Task<bool> resolve(bool isFirstLaunch, Progress progress, Abandonment abandonment) override
     {
-        return SplashBootstrapService::resolve(isFirstLaunch, std::move(progress));
+        return SplashBootstrapService::resolve(isFirstLaunch, std::move(progress), std::move(abandonment));
     }
     QCoro::Task<> applyActiveApiBase() override { return ::applyActiveApiBase(); }
     QCoro::Task<> applyAppChannel(bool refreshBoundContent) override

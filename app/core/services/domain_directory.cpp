@@ -30,6 +30,7 @@ const QString kLunaveoService = QStringLiteral("lunaveo-api");
 const QString kWinnerSelected = QStringLiteral("startup winner selected");
 
 std::optional<SharedTask<bool>> g_startup;
+Abandonment g_startupAbandonment;
 
 QString storedText(const QString &key)
 {
@@ -496,8 +497,13 @@ std::optional<DomainCandidate> DomainDirectory::lastGoodCandidate(const QList<Do
     return std::nullopt;
 }
 
-QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winner)
+QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winner, Abandonment abandonment)
 {
+    // A run its caller gave up on leaves the state to the run after it.
+    if (abandonment.isAbandoned()) {
+        debugLog(QStringLiteral("🌐 [Domains] winner of an abandoned search not stored: ") + winner.baseUrl);
+        co_return;
+    }
     _lastOutage = DomainOutageKind::none;
     _nextRetryAt.reset();
     _backoffStep = 0;
@@ -508,9 +514,11 @@ QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winn
         co_await fetchDomainManifest(client, winner.baseUrl);
 }
 
-QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes)
+QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes, Abandonment abandonment)
 {
     const bool online = co_await isNetworkReachable(outcomes);
+    if (abandonment.isAbandoned())
+        co_return;
     _lastOutage = classifyOutage(outcomes, online);
     // Consecutive automatic failures wait longer each time, up to the last
     // step; a success or a manual retry starts again from the first.
@@ -521,7 +529,7 @@ QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes)
     debugLog(QStringLiteral("🌐 [Domains] no base answered: ") + domainOutageKindText(_lastOutage));
 }
 
-QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client)
+QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client, Abandonment abandonment)
 {
     const HttpClient probeClient = client ? *client : HttpClient();
     _nextRetryAt.reset();
@@ -532,17 +540,17 @@ QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client)
     if (!lastGood) {
         const RaceResult result = co_await race(probeClient, list, false);
         if (!result.winner) {
-            co_await recordOutage(result.outcomes);
+            co_await recordOutage(result.outcomes, abandonment);
             co_return false;
         }
-        co_await acceptWinner(probeClient, *result.winner);
-        co_return true;
+        co_await acceptWinner(probeClient, *result.winner, abandonment);
+        co_return !abandonment.isAbandoned();
     }
 
     const EdgeProbe edge = co_await probeEdgeHealth(probeClient, *lastGood);
     if (edge.outcome.ok) {
-        co_await acceptWinner(probeClient, edge.outcome);
-        co_return true;
+        co_await acceptWinner(probeClient, edge.outcome, abandonment);
+        co_return !abandonment.isAbandoned();
     }
     QList<DomainCandidate> others;
     for (const DomainCandidate &candidate : list) {
@@ -556,17 +564,21 @@ QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client)
     if (!result.winner) {
         QList<ProbeOutcome> outcomes{edge.outcome};
         outcomes.append(result.outcomes);
-        co_await recordOutage(outcomes);
+        co_await recordOutage(outcomes, abandonment);
         co_return false;
     }
-    co_await acceptWinner(probeClient, *result.winner);
-    co_return true;
+    co_await acceptWinner(probeClient, *result.winner, abandonment);
+    co_return !abandonment.isAbandoned();
 }
 
-QCoro::Task<bool> DomainDirectory::ensureStarted(std::optional<HttpClient> client)
+QCoro::Task<bool> DomainDirectory::ensureStarted(std::optional<HttpClient> client, Abandonment abandonment)
 {
-    if (!g_startup || g_startup->isDone())
-        g_startup = SharedTask<bool>::start(runStartup(std::move(client)));
+    // A run whose caller gave up stores nothing, so a later caller starts a
+    // run of its own rather than joining it.
+    if (!g_startup || g_startup->isDone() || g_startupAbandonment.isAbandoned()) {
+        g_startupAbandonment = abandonment;
+        g_startup = SharedTask<bool>::start(runStartup(std::move(client), abandonment));
+    }
     const SharedTask<bool> run = *g_startup;
     co_return co_await run.wait();
 }
@@ -600,4 +612,5 @@ void DomainDirectory::resetForTest()
     _nextRetryAt.reset();
     _backoffStep = 0;
     g_startup.reset();
+    g_startupAbandonment = Abandonment();
 }

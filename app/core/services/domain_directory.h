@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/http_client.h"
+#include "toolkit/async.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -78,8 +79,10 @@ class DomainDirectory
 public:
     // One start-up run shared by every caller while it runs; true when a
     // base was found and stored. Without a client the run makes its own.
-    static QCoro::Task<bool> ensureStarted(std::optional<HttpClient> client = std::nullopt);
-    static QCoro::Task<bool> runStartup(std::optional<HttpClient> client = std::nullopt);
+    static QCoro::Task<bool> ensureStarted(std::optional<HttpClient> client = std::nullopt,
+                                           Abandonment abandonment = {});
+    static QCoro::Task<bool> runStartup(std::optional<HttpClient> client = std::nullopt,
+                                        Abandonment abandonment = {});
 
     // The bases of the settings and the stored active base, in that order.
     static QList<DomainCandidate> configuredCandidates();
@@ -111,8 +114,8 @@ public:
 
 private:
     static std::optional<DomainCandidate> lastGoodCandidate(const QList<DomainCandidate> &candidates);
-    static QCoro::Task<> acceptWinner(HttpClient client, ProbeOutcome winner);
-    static QCoro::Task<> recordOutage(QList<ProbeOutcome> outcomes);
+    static QCoro::Task<> acceptWinner(HttpClient client, ProbeOutcome winner, Abandonment abandonment);
+    static QCoro::Task<> recordOutage(QList<ProbeOutcome> outcomes, Abandonment abandonment);
 
     static inline DomainOutageKind _lastOutage = DomainOutageKind::none;
     static inline std::optional<QDateTime> _nextRetryAt;

@@ -11,6 +11,7 @@
 // still wait for their part: a part that lands moves its entry.
 
 #include "platform/http_request.h"
+#include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
 #include <QString>
@@ -151,8 +152,9 @@ public:
     // (index, total) before each probe or configuration fetch.
     using Progress = std::function<void(int index, int total)>;
     virtual ~ApiBaseBootstrap() = default;
-    // True when a reachable base was found and stored.
-    virtual QCoro::Task<bool> resolve(bool isFirstLaunch, Progress progress) = 0;
+    // True when a reachable base was found and stored. Once `abandonment`
+    // is marked, the search stores nothing more.
+    virtual QCoro::Task<bool> resolve(bool isFirstLaunch, Progress progress, Abandonment abandonment) = 0;
     virtual QCoro::Task<> applyActiveApiBase() = 0;
     virtual QCoro::Task<> applyAppChannel(bool refreshBoundContent) = 0;
 };

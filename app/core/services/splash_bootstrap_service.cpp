@@ -55,44 +55,48 @@ std::optional<ParkedLayout> &parkedLayout()
 }
 } // namespace
 
-QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress onProgress)
+QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress onProgress, Abandonment abandonment)
 {
-    // 1. Skip mode: the resolved base alone.
+    // The found base is stored only while the caller still waits for it.
+    auto persist = [abandonment](QString base, std::optional<QString> configText = std::nullopt) -> QCoro::Task<bool> {
+        if (abandonment.isAbandoned()) {
+            logInfo(QStringLiteral("[Splash] base found after the search was given up; not stored: ") + base);
+            co_return false;
+        }
+        co_await persistActiveApiBase(base, configText);
+        co_return true;
+    };
+
+    // Skip mode: the resolved base alone.
     if (skipDomainFailover()) {
         const QString base = ApiBaseUrlResolver::resolve();
         report(onProgress, 1, 1);
         if (!co_await _probeWithCurrentProbe(base))
             co_return false;
-        co_await persistActiveApiBase(base);
-        co_return true;
+        co_return co_await persist(base);
     }
 
-    // 2. v2 mode: the domain directory's start-up race stores its own winner.
+    // v2 mode: the domain directory's start-up race stores its own winner.
     if (useV2Api())
-        co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient());
+        co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient(), abandonment);
 
-    // 3. The base that answered last time.
+    // The base that answered last time.
     const QString lastGood = normalizeApiUrl(localStoreRead(QStringLiteral("active_api_base_url")).toString().trimmed());
     if (!lastGood.isEmpty()) {
         report(onProgress, 1, 1);
-        if (co_await _probeWithCurrentProbe(lastGood)) {
-            co_await persistActiveApiBase(lastGood);
-            co_return true;
-        }
+        if (co_await _probeWithCurrentProbe(lastGood))
+            co_return co_await persist(lastGood);
     }
 
-    // 4. The candidates and the configuration objects.
+    // The candidates, probed in batches, then the bases the configuration
+    // objects name.
     const QStringList candidates = ApiBaseUrlResolver::candidateBases(isFirstLaunch);
     const QStringList configUrls = _configObjectUrls();
     const int total = int(candidates.size() + configUrls.size()) + 4;
 
-    // 5.
-    if (const auto found = co_await _probeInBatches(candidates, onProgress, 0, total)) {
-        co_await persistActiveApiBase(*found);
-        co_return true;
-    }
+    if (const auto found = co_await _probeInBatches(candidates, onProgress, 0, total))
+        co_return co_await persist(*found);
 
-    // 6. Bases named by the configuration objects.
     int index = int(candidates.size());
     for (const QString &url : configUrls) {
         ++index;
@@ -103,14 +107,10 @@ QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress o
         const QStringList bases = _basesFromConfig(*text);
         if (bases.isEmpty())
             continue;
-        if (const auto found = co_await _probeInBatches(bases, onProgress, index, total)) {
-            co_await persistActiveApiBase(*found, *text);
-            co_return true;
-        }
+        if (const auto found = co_await _probeInBatches(bases, onProgress, index, total))
+            co_return co_await persist(*found, *text);
         index += int(bases.size());
     }
-
-    // 7.
     co_return false;
 }
 

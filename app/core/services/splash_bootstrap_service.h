@@ -31,8 +31,9 @@ public:
     using Progress = ApiBaseBootstrap::Progress;
 
     // True when a reachable base was found and stored. Never throws for an
-    // unreachable server. `isFirstLaunch` puts the built-in bases first.
-    static QCoro::Task<bool> resolve(bool isFirstLaunch, Progress onProgress = {});
+    // unreachable server. `isFirstLaunch` puts the built-in bases first. A
+    // search its caller has given up on (`abandonment`) stores nothing.
+    static QCoro::Task<bool> resolve(bool isFirstLaunch, Progress onProgress = {}, Abandonment abandonment = {});
 
     // The start-up home layout prefetch (v2 mode): fetches the home layout,
     // writes it to the layout cache and parks it for the first home paint.

@@ -38,6 +38,7 @@ struct Script
 
     QStringList calls;
     int applyCalls = 0;
+    Abandonment abandonment;
 };
 
 QCoro::Task<bool> fakeResolve(std::shared_ptr<Script> s, ApiBaseBootstrap::Progress progress)
@@ -120,7 +121,11 @@ class FakeBases : public ApiBaseBootstrap
 {
 public:
     explicit FakeBases(std::shared_ptr<Script> s) : s(std::move(s)) {}
-    QCoro::Task<bool> resolve(bool, Progress progress) override { return fakeResolve(s, std::move(progress)); }
+    QCoro::Task<bool> resolve(bool, Progress progress, Abandonment abandonment) override
+    {
+        s->abandonment = abandonment;
+        return fakeResolve(s, std::move(progress));
+    }
     QCoro::Task<> applyActiveApiBase() override { return fakeApply(s); }
     QCoro::Task<> applyAppChannel(bool refresh) override { return record(s, refresh ? "channel+refresh" : "channel"); }
     std::shared_ptr<Script> s;
@@ -365,8 +370,11 @@ private Q_SLOTS:
         startSplash();
         m_clock->advance(SplashScreenController::resolutionCapMs - 1);
         QVERIFY(navigations().isEmpty());
+        QVERIFY(!m_script->abandonment.isAbandoned());
         m_clock->advance(1);
         QCOMPARE(navigations(), QStringList{landing});
+        // The search is told it was given up, so it stores nothing later.
+        QVERIFY(m_script->abandonment.isAbandoned());
         QCOMPARE(logs.matching(QStringLiteral("[Splash] bootstrap timed out — continuing")).size(), 1);
         // The resolution ends later in the background and changes nothing.
         m_clock->advance(10000);

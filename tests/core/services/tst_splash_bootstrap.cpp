@@ -208,6 +208,31 @@ private Q_SLOTS:
         QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 10}}));
     }
 
+    // A search its caller gave up on may still find a base, but stores it
+    // nowhere: the app has moved on.
+    void givenUpSearchStoresNothing()
+    {
+        useLegacyMode();
+        DotEnv::instance().set(QStringLiteral("SKIP_DOMAIN_FAILOVER"), QStringLiteral("true"));
+        DotEnv::instance().set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
+        FakeClock clock;
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("http://127.0.0.1:3001"), FakeBase{true, 1000}}});
+        Abandonment giveUp;
+        bool found = true;
+        bool done = false;
+        [](Abandonment a, bool *out, bool *finished) -> QCoro::Task<> {
+            *out = co_await SplashBootstrapService::resolve(false, {}, a);
+            *finished = true;
+        }(giveUp, &found, &done);
+        clock.advance(500);
+        giveUp.abandon();
+        clock.advance(500);
+        QVERIFY(done);
+        QVERIFY(!found);
+        QVERIFY(!localStoreRead(QStringLiteral("active_api_base_url")).isValid());
+    }
+
     void listOrderNotFinishingOrderDecides()
     {
         FakeClock clock;
