@@ -50,11 +50,12 @@ QString bearer(const std::optional<QString> &token)
     return QStringLiteral("Bearer ") + token.value_or(QString());
 }
 
+const QString preparationFailedExtra = QStringLiteral("preparationFailed");
+
 // The request hook's own failure: never failed over or renewed.
 bool isPreparationFailure(const HttpException &error)
 {
-    return error.kind() == HttpErrorKind::connectionTimeout && !error.hasResponse()
-           && error.message() == LunaveoApiClient::preparationTimeoutMessage;
+    return !error.hasResponse() && error.request().extra(preparationFailedExtra).toBool();
 }
 
 class ApiClientHooks : public HttpInterceptor
@@ -207,17 +208,25 @@ void LunaveoApiClient::loadPackageInfo()
 
 QCoro::Task<RequestOptions> LunaveoApiClient::onRequest(RequestOptions request)
 {
+    // Only the cap itself is a time-out; a refused destination, or a
+    // keychain or store that failed, is reported as the failure it is.
+    bool timedOut = false;
     std::exception_ptr failure;
     try {
         co_return co_await withTimeout(prepareRequest(request), preparationCapMs);
     } catch (const InsecureRequestBlocked &) {
-        // A refused destination is reported as the refusal it is.
         throw;
+    } catch (const TimeoutException &) {
+        timedOut = true;
     } catch (...) {
         failure = std::current_exception();
     }
-    throw HttpException(HttpErrorKind::connectionTimeout, preparationTimeoutMessage, request, std::nullopt,
-                        describeException(failure));
+    request.setExtra(preparationFailedExtra, true);
+    if (timedOut)
+        throw HttpException(HttpErrorKind::connectionTimeout, preparationTimeoutMessage, request);
+    HttpException error = HttpException::fromOtherError(failure, request);
+    error.request().setExtra(preparationFailedExtra, true);
+    throw error;
 }
 
 QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions request)

@@ -63,10 +63,11 @@ public:
     // Installs the pinned transport and the request and error hooks.
     void attachInterceptors(HttpClient &client);
 
-    // The request hook: prepareRequest() under its cap. A refused destination
-    // fails the request with the refusal itself; any other failure, or a
-    // preparation that outlasts the cap, with a connection time-out
-    // "Request preparation timed out".
+    // The request hook: prepareRequest() under its cap. A preparation that
+    // outlasts the cap fails with a connection time-out "Request preparation
+    // timed out"; any other failure (a refused destination, a keychain or
+    // store error) reaches the caller as itself. Neither is renewed or
+    // failed over.
     QCoro::Task<RequestOptions> onRequest(RequestOptions request);
     QCoro::Task<RequestOptions> prepareRequest(RequestOptions request);
     // The error hook: one token renewal and resend on a 401, then failover.

@@ -35,6 +35,22 @@ private:
     detail::CompletionSignal m_never;
 };
 
+// A keychain whose failure is not one the secure store knows how to absorb.
+class BrokenKeychain : public Keychain
+{
+public:
+    struct Failure
+    {
+    };
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        throw Failure();
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
 struct FailoverCall
 {
     int calls = 0;
@@ -183,6 +199,21 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), HttpErrorKind::connectionTimeout);
         QCOMPARE(error->message(), QStringLiteral("Request preparation timed out"));
         QVERIFY(m_transport->requests().isEmpty());
+    }
+
+    // Any other failure while the request is prepared reaches the caller as
+    // itself, not as a time-out, and is never failed over.
+    void preparationFailureKeepsItsCause()
+    {
+        auto seen = std::make_shared<FailoverCall>();
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(seen));
+        locator().get<SecureStorageService>().setKeychain(std::make_shared<BrokenKeychain>());
+        const auto error = failureOf(client().get(QStringLiteral("/movies")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::unknown);
+        QVERIFY(error->message() != LunaveoApiClient::preparationTimeoutMessage);
+        QVERIFY(m_transport->requests().isEmpty());
+        QCOMPARE(seen->calls, 0);
     }
 
     void failoverHookDecidesTheResend_data()
