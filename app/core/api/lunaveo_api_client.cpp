@@ -292,7 +292,7 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
     HttpException failure = error;
     RequestOptions request = error.request();
 
-    // 1. A 401 renews the access token once and resends. Sign-in and token
+    // A 401 renews the access token once and resends. Sign-in and token
     // paths never do: their 401 is the answer (a wrong code, a refused
     // token). A 401 that meets a renewal under way joins it; one whose
     // request went out before a renewal that has finished since is resent
@@ -325,7 +325,7 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
         }
     }
 
-    // 2. Network failures move the app to another base; idempotent requests
+    // Network failures move the app to another base; idempotent requests
     // are resent there.
     const std::optional<RequestOptions> resend = co_await tryFailover(failure.request(), failure);
     if (!resend)
