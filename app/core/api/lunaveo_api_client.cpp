@@ -185,12 +185,13 @@ HttpClient LunaveoApiClient::createHttpClient()
     settings.sendTimeoutMs = 0;
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
-    return HttpClient(settings);
+    HttpClient client(settings);
+    PinnedHttpClient::install(client, connectTimeoutMs);
+    return client;
 }
 
 void LunaveoApiClient::attachInterceptors(HttpClient &client)
 {
-    PinnedHttpClient::install(client, connectTimeoutMs);
     client.addInterceptor(std::make_shared<ApiClientHooks>(this));
 }
 

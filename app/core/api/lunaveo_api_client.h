@@ -57,10 +57,11 @@ public:
     QCoro::Task<HttpResponse> del(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined),
                                   QVariantMap queryParameters = {});
 
-    // A new HTTP client with this client's settings (base `apiRootUrl()`,
-    // time-outs, JSON headers), without hooks.
-    HttpClient createHttpClient();
-    // Installs the pinned transport and the request and error hooks.
+    // A new HTTP client with the v2 settings (base `apiRootUrl()`, time-outs,
+    // JSON headers) over the pinned transport, without hooks. The v2 client
+    // and the token renewal's own client are both made here.
+    static HttpClient createHttpClient();
+    // Installs the request and error hooks.
     void attachInterceptors(HttpClient &client);
 
     // The request hook: prepareRequest() under its cap. A preparation that

@@ -19,12 +19,6 @@ const QString plainRefreshKey = QStringLiteral("v2_refresh_token");
 const QString sessionPresentKey = QStringLiteral("v2_session_present");
 const QString profileIdKey = QStringLiteral("v2_profile_id");
 
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    return value.isValid() ? value.toString() : QString();
-}
-
 std::optional<QString> storedOptionalText(const QString &key)
 {
     const QVariant value = localStoreRead(key);
@@ -65,7 +59,7 @@ QCoro::Task<bool> V2Session::loadSecrets()
 {
     try {
         // Older versions kept the refresh token in a plain key.
-        const QString plainRefresh = storedText(plainRefreshKey);
+        const QString plainRefresh = localStoreAsText(plainRefreshKey);
         if (!plainRefresh.isEmpty()) {
             m_refreshToken = plainRefresh;
             co_await storage.writeSecure(SecureStorageService::refreshTokenFallback,
@@ -86,7 +80,7 @@ QCoro::Task<bool> V2Session::loadSecrets()
         m_profilePinToken = co_await storage.readSecure(SecureStorageService::profilePinTokenFallback,
                                                         SecureStorageService::profilePinTokenKey);
         if (!hasText(m_profilePinToken)) {
-            const QString plain = storedText(SecureStorageService::profilePinTokenFallback);
+            const QString plain = localStoreAsText(SecureStorageService::profilePinTokenFallback);
             if (!plain.isEmpty()) {
                 m_profilePinToken = plain;
                 co_await storage.writeSecure(SecureStorageService::profilePinTokenFallback,
@@ -96,7 +90,7 @@ QCoro::Task<bool> V2Session::loadSecrets()
         m_profilePinUntil = co_await storage.readSecure(SecureStorageService::profilePinUntilFallback,
                                                         SecureStorageService::profilePinUntilKey);
         if (!hasText(m_profilePinUntil)) {
-            const QString plain = storedText(SecureStorageService::profilePinUntilFallback);
+            const QString plain = localStoreAsText(SecureStorageService::profilePinUntilFallback);
             if (!plain.isEmpty()) {
                 m_profilePinUntil = plain;
                 co_await storage.writeSecure(SecureStorageService::profilePinUntilFallback,
@@ -135,7 +129,7 @@ bool V2Session::hasSession() const
         return true;
     if (hasText(m_refreshToken))
         return true;
-    return !storedText(plainRefreshKey).isEmpty();
+    return !localStoreAsText(plainRefreshKey).isEmpty();
 }
 
 std::optional<QString> V2Session::profileId() const
@@ -159,7 +153,7 @@ std::optional<QString> V2Session::profilePinUntil() const
 
 bool V2Session::hasValidProfilePin(const QString &profileId) const
 {
-    if (storedText(profileIdKey) != profileId)
+    if (localStoreAsText(profileIdKey) != profileId)
         return false;
     if (!hasText(profilePinToken()))
         return false;

@@ -34,22 +34,9 @@ public:
 // or failover of the v2 client, so a refused renewal never renews again.
 HttpClient renewalClient()
 {
-    HttpClientSettings settings;
-    settings.baseUrl = LunaveoApiClient::apiRootUrl();
-    settings.connectTimeoutMs = LunaveoApiClient::connectTimeoutMs;
-    settings.receiveTimeoutMs = LunaveoApiClient::receiveTimeoutMs;
-    settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-    settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
-    HttpClient client(settings);
-    PinnedHttpClient::install(client, LunaveoApiClient::connectTimeoutMs);
+    HttpClient client = LunaveoApiClient::createHttpClient();
     client.addInterceptor(std::make_shared<RefreshDestinationCheck>());
     return client;
-}
-
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    return value.isValid() ? value.toString() : QString();
 }
 
 QString textField(const QJsonObject &object, const QString &key)
@@ -104,12 +91,12 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
             logWarning(QStringLiteral("[V2TokenRefresh] the answer carries no access token"));
             co_return false;
         }
-        const QString userId = storedText(QStringLiteral("v2_user_id"));
+        const QString userId = localStoreAsText(QStringLiteral("v2_user_id"));
         if (userId.isEmpty()) {
             logWarning(QStringLiteral("[V2TokenRefresh] no stored user id"));
             co_return false;
         }
-        QString deviceId = storedText(QStringLiteral("v2_device_id")).trimmed();
+        QString deviceId = localStoreAsText(QStringLiteral("v2_device_id")).trimmed();
         if (deviceId.isEmpty())
             deviceId = generatedDeviceId();
         std::optional<QString> profileId;

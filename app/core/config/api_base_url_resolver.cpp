@@ -33,14 +33,6 @@ QString rawEnv(const QString &key)
 }
 
 // A stored value that is text; anything else counts as nothing stored.
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    if (value.typeId() != QMetaType::QString)
-        return QString();
-    return value.toString();
-}
-
 std::optional<QJsonObject> parseObject(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -266,7 +258,7 @@ std::optional<QString> storedConfigBaseUrl()
 QString activeApiBaseUrl()
 {
     if (!skipDomainFailover()) {
-        const QString active = storedText(kActiveBaseKey);
+        const QString active = localStoreText(kActiveBaseKey);
         if (!active.isEmpty())
             return mapRetiredApiHost(active);
         if (const auto configured = storedConfigBaseUrl())
@@ -427,7 +419,7 @@ QString ApiBaseUrlResolver::resolve()
     if (useLocalApi())
         return localApiBaseUrl();
     if (!skipDomainFailover()) {
-        const QString active = storedText(kActiveBaseKey).trimmed();
+        const QString active = localStoreText(kActiveBaseKey).trimmed();
         if (!active.isEmpty())
             return withoutTrailingSlashes(active);
         if (const auto configured = cachedConfigBaseUrl())
@@ -436,7 +428,7 @@ QString ApiBaseUrlResolver::resolve()
     const QString api = envValue(QStringLiteral("API_BASE_URL")).trimmed();
     if (!api.isEmpty())
         return withoutTrailingSlashes(api);
-    const QString applied = storedText(kAppliedBaseKey).trimmed();
+    const QString applied = localStoreText(kAppliedBaseKey).trimmed();
     if (!applied.isEmpty())
         return withoutTrailingSlashes(applied);
     return defaultApiBaseUrl();
@@ -457,7 +449,7 @@ QStringList ApiBaseUrlResolver::candidateBases(bool primaryFirst)
             bases.add(item);
         addStoredConfigBases(add);
     } else {
-        bases.add(storedText(kActiveBaseKey));
+        bases.add(localStoreText(kActiveBaseKey));
         bases.add(storedConfigBaseUrl());
         addStoredConfigBases(add);
         for (const QString &item : fallbacks)

@@ -32,14 +32,6 @@ const QString kWinnerSelected = QStringLiteral("startup winner selected");
 std::optional<SharedTask<bool>> g_startup;
 Abandonment g_startupAbandonment;
 
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    if (value.typeId() != QMetaType::QString)
-        return QString();
-    return value.toString();
-}
-
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,
                      std::optional<int> status = std::nullopt)
 {
@@ -398,7 +390,7 @@ QList<DomainCandidate> DomainDirectory::configuredCandidates()
         add(piece, false);
     // A stored base counts only while the allow-list admits it: it must not
     // bring a host of its own.
-    const QString active = storedText(kActiveBaseKey);
+    const QString active = localStoreText(kActiveBaseKey);
     if (isAllowedApiBase(active))
         add(active, false);
     return list;
@@ -477,8 +469,8 @@ QCoro::Task<RaceResult> DomainDirectory::race(HttpClient client, QList<DomainCan
 
 std::optional<DomainCandidate> DomainDirectory::lastGoodCandidate(const QList<DomainCandidate> &candidates)
 {
-    const QString active = storedText(kActiveBaseKey).trimmed();
-    const QString lastOk = storedText(kLastOkKey).trimmed();
+    const QString active = localStoreText(kActiveBaseKey).trimmed();
+    const QString lastOk = localStoreText(kLastOkKey).trimmed();
     if (active.isEmpty() || lastOk.isEmpty())
         return std::nullopt;
     QDateTime at = QDateTime::fromString(lastOk, Qt::ISODateWithMs);

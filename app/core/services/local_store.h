@@ -16,6 +16,13 @@ QCoro::Task<> localStoreWrite(QString key, QVariant value);
 // Completes when the key is removed.
 QCoro::Task<> localStoreRemove(QString key);
 
+// The stored value when it was written as text; empty for an absent key and
+// for a value of another type.
+QString localStoreText(const QString &key);
+// The stored value as text, whatever its type (a number as its digits, a
+// flag as "true" or "false"); empty for an absent key.
+QString localStoreAsText(const QString &key);
+
 // True only for the boolean true (the text "true" and the number 1 are not).
 bool isBooleanTrue(const QVariant &value);
 // The stored value of `key` is the boolean true.

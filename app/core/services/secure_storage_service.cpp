@@ -6,6 +6,7 @@
 #include "platform/key_value_store.h"
 #include "platform/system_keychain.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/local_store.h"
 
 #include <QStringDecoder>
 
@@ -31,11 +32,6 @@ QString decodeUtf8(const QByteArray &bytes)
     return text;
 }
 
-QString storedText(const QString &key)
-{
-    const QVariant value = KeyValueStore::instance().read(key);
-    return value.isValid() ? value.toString() : QString();
-}
 } // namespace
 
 SecureStorageService::SecureStorageService(std::shared_ptr<Keychain> keychain) : m_keychain(std::move(keychain)) {}
@@ -64,7 +60,7 @@ QCoro::Task<std::optional<QString>> SecureStorageService::readSecure(QString fal
         co_return value;
     }
     if (store.contains(fallbackKey)) {
-        const std::optional<QString> text = decryptFallback(storedText(fallbackKey));
+        const std::optional<QString> text = decryptFallback(localStoreAsText(fallbackKey));
         if (text && !text->isEmpty()) {
             co_await writeSecure(fallbackKey, keychainKey, *text);
             co_return text;

@@ -11,14 +11,6 @@
 #include "platform/key_value_store.h"
 #include "toolkit/router.h"
 
-namespace {
-QString storedText(const QString &key)
-{
-    const QVariant value = KeyValueStore::instance().read(key);
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-} // namespace
-
 bool UserInfoService::isLoggedIn()
 {
     const bool session = hasV2Session();
@@ -30,7 +22,7 @@ bool UserInfoService::isLoggedIn()
 
 bool UserInfoService::isPremium()
 {
-    const QString status = storedText(QStringLiteral("user_status"));
+    const QString status = localStoreAsText(QStringLiteral("user_status"));
     if (status == QLatin1String("free_user") || status == QLatin1String("free"))
         return false;
     std::optional<QDateTime> expiry;
@@ -54,7 +46,7 @@ UserInfoModel UserInfoService::getUserInfo()
 
 int UserInfoService::downloadedItemCount()
 {
-    QString text = storedText(QStringLiteral("downloaded_item"));
+    QString text = localStoreAsText(QStringLiteral("downloaded_item"));
     if (text.isEmpty())
         text = QStringLiteral("0");
     bool ok = false;
@@ -74,8 +66,8 @@ bool hasProfileSession()
 {
     if (!useV2Api())
         return UserInfoService::isLoggedIn();
-    const QString profileId = storedText(QStringLiteral("v2_profile_id"));
-    QString deviceId = storedText(QStringLiteral("v2_device_id"));
+    const QString profileId = localStoreAsText(QStringLiteral("v2_profile_id"));
+    QString deviceId = localStoreAsText(QStringLiteral("v2_device_id"));
     const bool session = hasV2Session();
     if (session && deviceId.isEmpty()) {
         deviceId = generatedDeviceId();

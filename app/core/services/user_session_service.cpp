@@ -22,11 +22,6 @@ void storeText(const QString &key, const std::optional<QString> &value)
         KeyValueStore::instance().remove(key);
 }
 
-QString storedText(const QString &key)
-{
-    const QVariant value = KeyValueStore::instance().read(key);
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
 } // namespace
 
 UserSessionService::UserSessionService(LegacyLogin legacyLogin, QObject *parent)
@@ -78,8 +73,8 @@ QCoro::Task<bool> UserSessionService::refreshLegacy()
 {
     if (useV2Api())
         co_return false;
-    const QString userTag = storedText(QStringLiteral("user_tag"));
-    const QString userAuth = storedText(QStringLiteral("user_auth"));
+    const QString userTag = localStoreAsText(QStringLiteral("user_tag"));
+    const QString userAuth = localStoreAsText(QStringLiteral("user_auth"));
     if (userTag.isEmpty() || userAuth.isEmpty() || !m_legacyLogin)
         co_return false;
     UserLoginParams params;
