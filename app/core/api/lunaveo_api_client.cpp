@@ -14,6 +14,7 @@
 #include "toolkit/async.h"
 #include "platform/dotenv.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QUrlQuery>
 
@@ -250,7 +251,7 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
         request.headers.set(QStringLiteral("X-App-Features"), QStringLiteral("adm_download"));
     }
 
-    const QVariant stored = localStoreRead(QStringLiteral("v2_profile_id"));
+    const QVariant stored = localStoreRead(StoredKeys::v2ProfileId);
     const QString profileId = stored.isValid() ? stored.toString() : QString();
     if (!profileId.isEmpty() && !authRequest) {
         request.headers.set(QStringLiteral("x-profile-id"), profileId);

@@ -12,6 +12,7 @@
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 const QString quotaKeys[] = {
@@ -48,11 +49,11 @@ QCoro::Task<> V2AuthService::syncSubscription()
 QCoro::Task<> V2AuthService::applyFreeEntitlements()
 {
     auto &store = KeyValueStore::instance();
-    store.write(QStringLiteral("user_status"), QStringLiteral("free"));
-    store.write(QStringLiteral("is_premium"), false);
+    store.write(StoredKeys::userStatus, QStringLiteral("free"));
+    store.write(StoredKeys::isPremium, false);
     store.write(QStringLiteral("has_direct_download"), false);
-    store.remove(QStringLiteral("time_out_premium"));
-    store.write(QStringLiteral("download_max"), QString::number(defaultDownloadMax));
+    store.remove(StoredKeys::premiumUntil);
+    store.write(StoredKeys::downloadMax, QString::number(defaultDownloadMax));
     co_await writeQuotaCounters(std::nullopt);
 }
 
@@ -73,18 +74,18 @@ QCoro::Task<> V2AuthService::applyEntitlements(QVariant body)
     const bool direct = subscriptionHasDirectDownload(*sub);
 
     auto &store = KeyValueStore::instance();
-    store.write(QStringLiteral("user_status"), statusText(active));
-    store.write(QStringLiteral("is_premium"), active);
+    store.write(StoredKeys::userStatus, statusText(active));
+    store.write(StoredKeys::isPremium, active);
     store.write(QStringLiteral("has_direct_download"), direct);
 
     // A paying user never gets fewer downloads than a free one: both branches
     // fall back to the same default.
-    store.write(QStringLiteral("download_max"), downloadMaxText(max));
+    store.write(StoredKeys::downloadMax, downloadMaxText(max));
     if (active && expiry) {
         co_await storePremiumExpiry(toLocalIso(*expiry));
         co_await writeQuotaCounters(quota);
     } else {
-        store.remove(QStringLiteral("time_out_premium"));
+        store.remove(StoredKeys::premiumUntil);
         co_await writeQuotaCounters(std::nullopt);
     }
 }

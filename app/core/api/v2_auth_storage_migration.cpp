@@ -8,6 +8,7 @@
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 const QStringList V2AuthStorageMigration::legacyAuthKeys = {
     QStringLiteral("logined"),
@@ -70,7 +71,7 @@ QCoro::Task<> V2AuthStorageMigration::awaitKeyValueStore()
 
 bool V2AuthStorageMigration::hasV2Credentials()
 {
-    const bool session = localStoreFlag(QStringLiteral("v2_session_present")) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
+    const bool session = localStoreFlag(StoredKeys::v2SessionPresent) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
     return session && isNonBlankValue(QStringLiteral("v2_user_id"));
 }
 
@@ -78,8 +79,8 @@ bool V2AuthStorageMigration::hasLegacyLoginState()
 {
     if (hasV2Credentials() || hasSchemaMarker())
         return false;
-    if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))
-        || localStoreFlag(QStringLiteral("Authorizedd")))
+    if (localStoreFlag(StoredKeys::logined) || localStoreFlag(StoredKeys::userLogined)
+        || localStoreFlag(StoredKeys::authorized))
         return true;
     static const QStringList traces = {
         QStringLiteral("user_auth"),       QStringLiteral("sec_auth_token"),    QStringLiteral("sec_user_auth"),
@@ -100,17 +101,17 @@ bool V2AuthStorageMigration::isAuthStorageMigrated()
 QCoro::Task<> V2AuthStorageMigration::syncLoginFlags()
 {
     if (locator().get<V2Session>().hasSession()) {
-        co_await localStoreWrite(QStringLiteral("logined"), true);
-        co_await localStoreWrite(QStringLiteral("user_logined"), true);
-    } else if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))) {
-        co_await localStoreWrite(QStringLiteral("logined"), false);
-        co_await localStoreWrite(QStringLiteral("user_logined"), false);
+        co_await localStoreWrite(StoredKeys::logined, true);
+        co_await localStoreWrite(StoredKeys::userLogined, true);
+    } else if (localStoreFlag(StoredKeys::logined) || localStoreFlag(StoredKeys::userLogined)) {
+        co_await localStoreWrite(StoredKeys::logined, false);
+        co_await localStoreWrite(StoredKeys::userLogined, false);
     }
 }
 
 QCoro::Task<> V2AuthStorageMigration::wipeLegacyAuth()
 {
-    const QVariant deviceId = localStoreRead(QStringLiteral("v2_device_id"));
+    const QVariant deviceId = localStoreRead(StoredKeys::v2DeviceId);
     for (const QString &key : legacyAuthKeys)
         co_await localStoreRemove(key);
     try {
@@ -120,10 +121,10 @@ QCoro::Task<> V2AuthStorageMigration::wipeLegacyAuth()
         logWarning(QStringLiteral("V2AuthStorageMigration: secure clear failed: ")
                    + describeException(std::current_exception()));
     }
-    co_await localStoreWrite(QStringLiteral("logined"), false);
-    co_await localStoreWrite(QStringLiteral("user_logined"), false);
+    co_await localStoreWrite(StoredKeys::logined, false);
+    co_await localStoreWrite(StoredKeys::userLogined, false);
     if (deviceId.isValid() && !deviceId.toString().trimmed().isEmpty())
-        co_await localStoreWrite(QStringLiteral("v2_device_id"), deviceId.toString());
+        co_await localStoreWrite(StoredKeys::v2DeviceId, deviceId.toString());
 }
 
 QCoro::Task<> V2AuthStorageMigration::run()

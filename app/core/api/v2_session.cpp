@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QDateTime>
 
@@ -123,7 +124,7 @@ QCoro::Task<std::optional<QString>> V2Session::refreshToken()
 
 bool V2Session::hasSession() const
 {
-    if (!localStoreFlag(QStringLiteral("logined")))
+    if (!localStoreFlag(StoredKeys::logined))
         return false;
     if (localStoreFlag(sessionPresentKey))
         return true;
@@ -175,13 +176,13 @@ QCoro::Task<> V2Session::saveLogin(QString accessToken, QString refreshToken, QS
                                  refreshToken);
     co_await localStoreRemove(plainRefreshKey);
     co_await localStoreWrite(sessionPresentKey, true);
-    co_await localStoreWrite(QStringLiteral("v2_user_id"), userId);
-    co_await localStoreWrite(QStringLiteral("v2_device_id"), deviceId);
-    co_await localStoreWrite(QStringLiteral("user_tag"), userId);
+    co_await localStoreWrite(StoredKeys::v2UserId, userId);
+    co_await localStoreWrite(StoredKeys::v2DeviceId, deviceId);
+    co_await localStoreWrite(StoredKeys::userTag, userId);
     if (profileId)
         co_await selectProfile(*profileId);
-    co_await localStoreWrite(QStringLiteral("logined"), true);
-    co_await localStoreWrite(QStringLiteral("user_logined"), true);
+    co_await localStoreWrite(StoredKeys::logined, true);
+    co_await localStoreWrite(StoredKeys::userLogined, true);
     co_await localStoreWrite(QStringLiteral("auth_schema_version"), 2);
     // The secrets in memory are current: a later ensureLoaded() need not
     // read them again.
@@ -235,7 +236,7 @@ QCoro::Task<> V2Session::clear()
     };
     for (const QString &key : keys)
         co_await localStoreRemove(key);
-    co_await localStoreWrite(QStringLiteral("user_logined"), false);
+    co_await localStoreWrite(StoredKeys::userLogined, false);
     co_await MatureContentPreferencesService().clear();
 }
 
@@ -253,7 +254,7 @@ bool hasLoginState()
 {
     if (useV2Api() && locator().get<V2Session>().hasSession())
         return true;
-    return localStoreFlag(QStringLiteral("user_logined"));
+    return localStoreFlag(StoredKeys::userLogined);
 }
 
 QString generatedDeviceId()

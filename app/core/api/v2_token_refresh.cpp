@@ -7,6 +7,7 @@
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QJsonObject>
 
@@ -91,16 +92,16 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
             logWarning(QStringLiteral("[V2TokenRefresh] the answer carries no access token"));
             co_return false;
         }
-        const QString userId = localStoreAsText(QStringLiteral("v2_user_id"));
+        const QString userId = localStoreAsText(StoredKeys::v2UserId);
         if (userId.isEmpty()) {
             logWarning(QStringLiteral("[V2TokenRefresh] no stored user id"));
             co_return false;
         }
-        QString deviceId = localStoreAsText(QStringLiteral("v2_device_id")).trimmed();
+        QString deviceId = localStoreAsText(StoredKeys::v2DeviceId).trimmed();
         if (deviceId.isEmpty())
             deviceId = generatedDeviceId();
         std::optional<QString> profileId;
-        const QVariant storedProfile = localStoreRead(QStringLiteral("v2_profile_id"));
+        const QVariant storedProfile = localStoreRead(StoredKeys::v2ProfileId);
         if (storedProfile.isValid())
             profileId = storedProfile.toString();
         // An answer without a new refresh token keeps the one just sent.

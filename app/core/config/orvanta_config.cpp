@@ -5,6 +5,7 @@
 #include "app/core/config/media_hosts.h"
 #include "app/core/services/local_store.h"
 #include "app/core/utils/json_read.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QJsonDocument>
 
@@ -105,7 +106,7 @@ QJsonObject OrvantaConfig::toJson() const
 OrvantaConfig loadCachedConfig()
 {
     const OrvantaConfig empty{Config()};
-    const QVariant stored = localStoreRead(QStringLiteral("config"));
+    const QVariant stored = localStoreRead(StoredKeys::remoteConfig);
     if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty())
         return empty;
     QJsonParseError error;

@@ -16,6 +16,7 @@
 #include "platform/package_info.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -97,7 +98,7 @@ void SplashScreenController::setStatus(const QString &text)
 
 bool SplashScreenController::isFirstLaunch()
 {
-    const QVariant stored = localStoreRead(QStringLiteral("isNotFirestTime"));
+    const QVariant stored = localStoreRead(StoredKeys::notFirstTime);
     if (!stored.isValid() || stored.isNull())
         return true;
     if (stored.typeId() == QMetaType::Bool)
@@ -378,7 +379,7 @@ QCoro::Task<> SplashScreenController::_navigateNext()
             if (!self)
                 co_return;
 
-            const QString profileId = localStoreRead(QStringLiteral("v2_profile_id")).toString();
+            const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
             if (!profileId.isEmpty()) {
                 if (mature && mature->needsOnboarding()) {
                     mature->openOnboarding();
@@ -401,7 +402,7 @@ QCoro::Task<> SplashScreenController::_navigateNext()
 QCoro::Task<> SplashScreenController::_verifyActiveProfile()
 {
     try {
-        const QString profileId = localStoreRead(QStringLiteral("v2_profile_id")).toString();
+        const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
         if (profileId.isEmpty()) {
             openProfileChoose();
             co_return;

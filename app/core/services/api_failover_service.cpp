@@ -11,6 +11,7 @@
 #include "app/core/services/seams.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "platform/debug_log.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 const QString kRobotHeader = QStringLiteral("x-robot-user");
@@ -113,7 +114,7 @@ QCoro::Task<std::optional<RequestOptions>> ApiFailoverService::tryFailover(Reque
     const auto next = co_await DomainDirectory::nextHealthyBase(failing);
     if (!next)
         co_return std::nullopt;
-    co_await localStoreWrite(QStringLiteral("active_api_base_url"), *next);
+    co_await localStoreWrite(StoredKeys::activeApiBaseUrl, *next);
     co_await applyActiveApiBase();
 
     const int retries = domainRetriesOf(request);
@@ -135,8 +136,8 @@ QCoro::Task<> applyActiveApiBase()
 {
     const QString base = activeApiBaseUrl();
     if (isAllowedApiBase(base)) {
-        co_await localStoreWrite(QStringLiteral("api_base_url"), base);
-        co_await localStoreWrite(QStringLiteral("active_api_base_url"), base);
+        co_await localStoreWrite(StoredKeys::apiBaseUrl, base);
+        co_await localStoreWrite(StoredKeys::activeApiBaseUrl, base);
     } else {
         logWarning(QStringLiteral("API base outside the allow-list not stored: ") + base);
     }

@@ -5,16 +5,17 @@
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/async.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 bool storedSession()
 {
     const auto &store = KeyValueStore::instance();
-    if (!isBooleanTrue(store.read(QStringLiteral("logined"))))
+    if (!isBooleanTrue(store.read(StoredKeys::logined)))
         return false;
-    if (isBooleanTrue(store.read(QStringLiteral("v2_session_present"))))
+    if (isBooleanTrue(store.read(StoredKeys::v2SessionPresent)))
         return true;
-    const QVariant refresh = store.read(QStringLiteral("v2_refresh_token"));
+    const QVariant refresh = store.read(StoredKeys::v2RefreshToken);
     return refresh.isValid() && !refresh.toString().isEmpty();
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/dotenv.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/core/services/seams.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,7 +82,7 @@ QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress o
         co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient(), abandonment);
 
     // The base that answered last time.
-    const QString lastGood = normalizeApiUrl(localStoreRead(QStringLiteral("active_api_base_url")).toString().trimmed());
+    const QString lastGood = normalizeApiUrl(localStoreRead(StoredKeys::activeApiBaseUrl).toString().trimmed());
     if (!lastGood.isEmpty()) {
         report(onProgress, 1, 1);
         if (co_await _probeWithCurrentProbe(lastGood))

@@ -10,6 +10,7 @@
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/router.h"
+#include "app/core/services/stored_keys.h"
 
 bool UserInfoService::isLoggedIn()
 {
@@ -17,28 +18,28 @@ bool UserInfoService::isLoggedIn()
     if (useV2Api())
         return session;
     const auto &store = KeyValueStore::instance();
-    return session || isBooleanTrue(store.read(QStringLiteral("user_logined"))) || isBooleanTrue(store.read(QStringLiteral("logined")));
+    return session || isBooleanTrue(store.read(StoredKeys::userLogined)) || isBooleanTrue(store.read(StoredKeys::logined));
 }
 
 bool UserInfoService::isPremium()
 {
-    const QString status = localStoreAsText(QStringLiteral("user_status"));
+    const QString status = localStoreAsText(StoredKeys::userStatus);
     if (status == QLatin1String("free_user") || status == QLatin1String("free"))
         return false;
     std::optional<QDateTime> expiry;
     try {
-        expiry = parseFlexibleDate(KeyValueStore::instance().read(QStringLiteral("time_out_premium")));
+        expiry = parseFlexibleDate(KeyValueStore::instance().read(StoredKeys::premiumUntil));
     } catch (const std::exception &) {
         // An unreadable expiry counts as unknown.
     }
     if (expiry)
         return Clock::instance().now() < *expiry;
-    return isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+    return isBooleanTrue(KeyValueStore::instance().read(StoredKeys::isPremium));
 }
 
 UserInfoModel UserInfoService::getUserInfo()
 {
-    const QVariant tag = KeyValueStore::instance().read(QStringLiteral("user_tag"));
+    const QVariant tag = KeyValueStore::instance().read(StoredKeys::userTag);
     if (!tag.isValid() || tag.isNull())
         return {};
     return {tag.toString()};
@@ -66,12 +67,12 @@ bool hasProfileSession()
 {
     if (!useV2Api())
         return UserInfoService::isLoggedIn();
-    const QString profileId = localStoreAsText(QStringLiteral("v2_profile_id"));
-    QString deviceId = localStoreAsText(QStringLiteral("v2_device_id"));
+    const QString profileId = localStoreAsText(StoredKeys::v2ProfileId);
+    QString deviceId = localStoreAsText(StoredKeys::v2DeviceId);
     const bool session = hasV2Session();
     if (session && deviceId.isEmpty()) {
         deviceId = generatedDeviceId();
-        KeyValueStore::instance().write(QStringLiteral("v2_device_id"), deviceId);
+        KeyValueStore::instance().write(StoredKeys::v2DeviceId, deviceId);
     }
     return session && !profileId.isEmpty() && !deviceId.isEmpty();
 }
@@ -93,8 +94,8 @@ QCoro::Task<> storePremiumExpiry(QVariant value)
 {
     const std::optional<QString> iso = flexibleDateToIso(value);
     if (iso)
-        KeyValueStore::instance().write(QStringLiteral("time_out_premium"), *iso);
+        KeyValueStore::instance().write(StoredKeys::premiumUntil, *iso);
     else
-        KeyValueStore::instance().remove(QStringLiteral("time_out_premium"));
+        KeyValueStore::instance().remove(StoredKeys::premiumUntil);
     co_return;
 }

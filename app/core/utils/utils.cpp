@@ -10,6 +10,7 @@
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "platform/package_info.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -78,7 +79,7 @@ QCoro::Task<> initLocalTables()
 
 QCoro::Task<> ensureUserAuthorized()
 {
-    if (!(localStoreFlag(QStringLiteral("Authorizedd")) && localStoreFlag(QStringLiteral("logined"))))
+    if (!(localStoreFlag(StoredKeys::authorized) && localStoreFlag(StoredKeys::logined)))
         co_await Utils::authorizeDevice();
     startDetached(initLocalTables(), QStringLiteral("[Database] initLocalTables"));
 }
@@ -86,10 +87,10 @@ QCoro::Task<> ensureUserAuthorized()
 bool hasActivePremium()
 {
     try {
-        const QVariant status = localStoreRead(QStringLiteral("user_status"));
+        const QVariant status = localStoreRead(StoredKeys::userStatus);
         if ((status.isValid() ? status.toString() : QStringLiteral("free_user")) != QLatin1String("premium"))
             return false;
-        const QVariant expiry = localStoreRead(QStringLiteral("time_out_premium"));
+        const QVariant expiry = localStoreRead(StoredKeys::premiumUntil);
         if (!expiry.isValid() || expiry.toString().trimmed().isEmpty())
             return false;
         const QDateTime end = parseStoredDate(expiry.toString());
@@ -146,7 +147,7 @@ QCoro::Task<ServiceRegion> Utils::isInServiceRegion()
 
 QCoro::Task<> Utils::authorizeDevice()
 {
-    const bool hasTag = localStoreRead(QStringLiteral("user_tag")).isValid();
+    const bool hasTag = localStoreRead(StoredKeys::userTag).isValid();
     if (useV2Api()) {
         if (!hasTag)
             storeDetached("user_tag", randomAlphanumeric(10));
@@ -165,7 +166,7 @@ QCoro::Task<> Utils::authorizeDevice()
         storeDetached("Authorizedd", true);
         break;
     case ServiceRegion::outside:
-        if (localStoreRead(QStringLiteral("user_tag")).isValid())
+        if (localStoreRead(StoredKeys::userTag).isValid())
             storeDetached("user_tag", randomAlphanumeric(20));
         storeDetached("logined", false);
         storeDetached("Authorizedd", false);

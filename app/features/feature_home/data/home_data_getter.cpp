@@ -2,6 +2,7 @@
 
 #include "app/core/services/local_store.h"
 #include "app/core/utils/json_read.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +38,7 @@ bool HomeDataGetter::isUsableConfig(const QString &text)
 
 std::optional<HttpResponse> HomeDataGetter::cachedConfigResponse()
 {
-    const QVariant stored = localStoreRead(QStringLiteral("config"));
+    const QVariant stored = localStoreRead(StoredKeys::remoteConfig);
     if (stored.typeId() != QMetaType::QString)
         return std::nullopt;
     const auto text = configText(QJsonValue(stored.toString()));

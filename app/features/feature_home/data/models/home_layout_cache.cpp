@@ -3,11 +3,12 @@
 #include "app/core/utils/record_json.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "platform/key_value_store.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 QString profilePart()
 {
-    const QVariant stored = KeyValueStore::instance().read(QStringLiteral("v2_profile_id"));
+    const QVariant stored = KeyValueStore::instance().read(StoredKeys::v2ProfileId);
     const auto text = RecordJson::textForm(stored);
     if (!text || text->isEmpty())
         return QStringLiteral("guest");

@@ -3,6 +3,7 @@
 #include "app/core/utils/json_read.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QJsonArray>
 
@@ -32,7 +33,7 @@ QJsonObject ProfileModelData::toJson() const
 ProfileModelData ProfileModelData::fromStorage()
 {
     const KeyValueStore &store = KeyValueStore::instance();
-    const QVariant stored = store.read(QStringLiteral("user_profile"));
+    const QVariant stored = store.read(StoredKeys::userProfile);
     if (stored.typeId() == QMetaType::QVariantMap) {
         try {
             return fromJson(QJsonObject::fromVariantMap(stored.toMap()));
@@ -43,8 +44,8 @@ ProfileModelData ProfileModelData::fromStorage()
         }
     }
     ProfileModelData profile;
-    const QVariant name = store.read(QStringLiteral("fullName"));
-    const QVariant auth = store.read(QStringLiteral("user_auth"));
+    const QVariant name = store.read(StoredKeys::fullName);
+    const QVariant auth = store.read(StoredKeys::userAuth);
     profile.fullName = name.isValid() ? name.toString() : QString();
     profile.userAuth = auth.isValid() ? auth.toString() : QString();
     return profile;
