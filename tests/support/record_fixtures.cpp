@@ -1,6 +1,6 @@
 #include "tests/support/record_fixtures.h"
 
-#include "app/core/utils/record_json.h"
+#include "platform/json_value.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -16,7 +16,7 @@ QByteArray readFixture(const QString &relativePath)
 QVariantMap jsonObject(const QByteArray &text)
 {
     QString error;
-    const auto object = RecordJson::decodeObject(text, &error);
+    const auto object = JsonValue::decodeObject(text, &error);
     if (!object)
         throw std::runtime_error("bad JSON in test: " + error.toStdString());
     return *object;
