@@ -6,6 +6,7 @@
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
+#include "platform/json_value.h"
 
 #include <QJsonObject>
 
@@ -51,10 +52,10 @@ QString storedText(const QString &key)
     return value.isValid() ? value.toString() : QString();
 }
 
-QString textField(const QJsonObject &object, const QString &key)
+QString textField(const QVariantMap &object, const QString &key)
 {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+    const QVariant value = object.value(key);
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text ? value.toString() : QString();
 }
 } // namespace
 
@@ -98,11 +99,11 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
         payload.insert(refreshTokenField, *refreshToken);
         const RequestBody body = RequestBody::json(payload);
         const HttpResponse response = co_await client.post(refreshPath, body);
-        if (!response.data.isObject()) {
+        if (JsonValue::kindOf(response.data) != JsonValue::Kind::Map) {
             logWarning(QStringLiteral("[V2TokenRefresh] the answer is not a JSON object"));
             co_return false;
         }
-        const QJsonObject answer = response.data.toObject();
+        const QVariantMap answer = response.data.toMap();
         const QString access = textField(answer, QStringLiteral("access_token"));
         const QString renewedRefresh = textField(answer, refreshTokenField);
         if (access.isEmpty()) {

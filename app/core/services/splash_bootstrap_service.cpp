@@ -10,6 +10,7 @@
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 
 #include <QJsonArray>
@@ -250,13 +251,11 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
         const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
         if (response.statusCode != 200)
             co_return std::nullopt;
+        // A text answer as it is, an object or a list as compact JSON.
         QString text;
-        if (response.data.isString() && !response.data.toString().isEmpty())
-            text = response.data.toString();
-        else if (response.data.isObject())
-            text = QString::fromUtf8(QJsonDocument(response.data.toObject()).toJson(QJsonDocument::Compact));
-        else if (response.data.isArray())
-            text = QString::fromUtf8(QJsonDocument(response.data.toArray()).toJson(QJsonDocument::Compact));
+        const JsonValue::Kind kind = JsonValue::kindOf(response.data);
+        if (kind == JsonValue::Kind::Text || kind == JsonValue::Kind::Map || kind == JsonValue::Kind::List)
+            text = JsonValue::textForm(response.data).value_or(QString());
         if (!isUsableConfigJson(text))
             co_return std::nullopt;
         co_return text;

@@ -21,7 +21,7 @@ QCoro::Task<QVariant> fetchSubscription()
     auto &client = LunaveoApiClient::instance();
     co_await client.init();
     const HttpResponse response = co_await client.get(QStringLiteral("/subscription"));
-    co_return response.data.toVariant();
+    co_return response.data;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "app/features/feature_video_player/data/models/playback_failure.h"
 #include "tests/support/record_fixtures.h"
 #include "platform/http_exception.h"
+#include "platform/json_value.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,7 +176,7 @@ private Q_SLOTS:
                 HttpResponse r;
                 r.statusCode = status;
                 r.body = body;
-                r.data = HttpResponse::decodeJson(body);
+                r.data = JsonValue::decodeBody(body);
                 response = r;
             }
             error = std::make_exception_ptr(HttpException(HttpErrorKind(kind), QStringLiteral("failed"),
