@@ -3,6 +3,7 @@
 #include "platform/json_value.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <stdexcept>
 
 QByteArray readFixture(const QString &relativePath)
@@ -25,4 +26,9 @@ QVariantMap jsonObject(const QByteArray &text)
 QVariantMap fixtureObject(const QString &relativePath)
 {
     return jsonObject(readFixture(relativePath));
+}
+
+QVariantMap reread(const QJsonObject &written)
+{
+    return jsonObject(QJsonDocument(written).toJson(QJsonDocument::Compact));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -11,3 +12,6 @@
 QByteArray readFixture(const QString &relativePath);
 QVariantMap fixtureObject(const QString &relativePath);
 QVariantMap jsonObject(const QByteArray &text);
+// What a record's writer produced, read back the way the app reads JSON it
+// stored: encoded as text, then decoded by the same decoder.
+QVariantMap reread(const QJsonObject &written);

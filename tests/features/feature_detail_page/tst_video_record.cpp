@@ -36,7 +36,7 @@ private Q_SLOTS:
         const QJsonObject json = v.toJson();
         QCOMPARE(json.value("video_type").toString(), QStringLiteral("subscribe"));  // the word, not a nested map
         QVERIFY(!json.contains("extra_key_the_reader_ignores"));
-        QCOMPARE(Video::fromJson(json), v);
+        QCOMPARE(Video::fromJson(reread(json)), v);
         // Through encoded text as the local rows store it.
         const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
         QCOMPARE(Video::fromJson(jsonObject(text)), v);
@@ -119,11 +119,11 @@ private Q_SLOTS:
             QVERIFY(!v.video_type->value.has_value());
             // Written as null, and read back as no VideoType at all.
             QVERIFY(v.toJson().value("video_type").isNull());
-            QVERIFY(!Video::fromJson(v.toJson()).video_type.has_value());
+            QVERIFY(!Video::fromJson(reread(v.toJson())).video_type.has_value());
             QVERIFY(VideoType(*v.video_type).toJson().value("video_type").isNull());
         } else {
             QCOMPARE(int(*v.video_type->value), value);
-            QCOMPARE(Video::fromJson(v.toJson()).video_type, v.video_type);
+            QCOMPARE(Video::fromJson(reread(v.toJson())).video_type, v.video_type);
             QCOMPARE(v.video_type->toJson().value("video_type").toString(), word);
         }
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(ep.seriesVideo);
         QCOMPARE(*ep.seriesVideo, series);
         // The series never reaches the JSON.
-        QVERIFY(!Video::fromJson(ep.toJson()).seriesVideo);
+        QVERIFY(!Video::fromJson(reread(ep.toJson())).seriesVideo);
 
         const Video ep4 = videoFromEpisode(without, series);
         QCOMPARE(ep4.thumbnail_1x, series.thumbnail_1x);

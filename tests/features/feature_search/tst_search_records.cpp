@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(json.value("count").toInt(), 57);
         QCOMPARE(json.value("data").toArray().at(0).toObject().size(), 11);
         // Written posters are full URLs, which the poster resolution keeps.
-        QCOMPARE(SearchModel::fromJson(json), page);
+        QCOMPARE(SearchModel::fromJson(reread(json)), page);
     }
 
     void pageWithoutData()

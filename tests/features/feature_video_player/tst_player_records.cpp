@@ -60,12 +60,12 @@ private Q_SLOTS:
         QCOMPARE(season.episoids->size(), 2);
         const QJsonObject json = season.toJson();
         QCOMPARE(json.value("episoids").toArray().at(0).toObject().size(), 12);
-        QCOMPARE(Eposiod::fromJson(json), season);
+        QCOMPARE(Eposiod::fromJson(reread(json)), season);
 
         Eposiod bare;
         bare.title = QStringLiteral("فصل ۱");
         QCOMPARE(bare.toJson().keys(), QStringList({"title"}));
-        QVERIFY(!Eposiod::fromJson(bare.toJson()).episoids.has_value());
+        QVERIFY(!Eposiod::fromJson(reread(bare.toJson())).episoids.has_value());
     }
 
     void failureFromCode_data()

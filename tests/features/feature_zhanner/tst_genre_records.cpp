@@ -130,7 +130,7 @@ private Q_SLOTS:
         const QJsonObject json = all.toJson();
         QCOMPARE(json.keys().size(), 4);
         QVERIFY(json.value("iconUrl").isNull());
-        QCOMPARE(TypeShow::fromJson(json), all);
+        QCOMPARE(TypeShow::fromJson(json.toVariantMap()), all);
         const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
         QCOMPARE(TypeShow::fromJson(jsonObject(text)), all);
 

@@ -25,7 +25,6 @@ struct GenreInfo
     std::optional<QString> icon;
 
     static GenreInfo fromJson(const QVariantMap &json);
-    static GenreInfo fromJson(const QJsonObject &json);
 
     bool operator==(const GenreInfo &) const = default;
 };
@@ -38,7 +37,6 @@ struct GenreCounts
     qint64 total = 0;
 
     static GenreCounts fromJson(const QVariantMap &json);
-    static GenreCounts fromJson(const QJsonObject &json);
 
     bool operator==(const GenreCounts &) const = default;
 };
@@ -57,7 +55,6 @@ struct GenreBrowseItem
     bool hasDub = false;                    // only for the JSON value true
 
     static GenreBrowseItem fromJson(const QVariantMap &json);
-    static GenreBrowseItem fromJson(const QJsonObject &json);
 
     bool operator==(const GenreBrowseItem &) const = default;
 };
@@ -72,7 +69,6 @@ struct GenreBrowseResult
     qint64 total = 0;
 
     static GenreBrowseResult fromJson(const QVariantMap &json);
-    static GenreBrowseResult fromJson(const QJsonObject &json);
 
     bool operator==(const GenreBrowseResult &) const = default;
 };
