@@ -11,8 +11,8 @@ struct SearchVideo;
 
 // Lenient whole number: a JSON integer as it is; anything else is turned into
 // text (absent: the empty text) and parsed as a decimal integer; the fallback
-// when that fails. "12" gives 12; 12.0 and "12.5" give the fallback (12.0 is
-// told from 12 only in a tree made by RecordJson::decode).
+// when that fails. "12" gives 12; 12.0 and "12.5" give the fallback (the
+// app's JSON decoder keeps 12.0 apart from 12 in answers and stored text).
 qint64 readGenreInt(const QVariant &value, qint64 fallback = 0);
 
 // A genre's record. Every value is read through its text form.
