@@ -326,12 +326,11 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
         const QVariant stored = localStoreRead(domainManifestCacheKey);
         if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty())
             co_return std::nullopt;
-        const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8());
-        if (!document.isObject())
+        const auto object = JsonValue::decodeObject(stored.toString().toUtf8());
+        if (!object)
             co_return std::nullopt;
-        const QJsonObject object = document.object();
-        const QJsonValue manifest = object.value(QStringLiteral("manifest"));
-        const QJsonValue signature = object.value(QStringLiteral("signature"));
+        const QJsonValue manifest = QJsonValue::fromVariant(object->value(QStringLiteral("manifest")));
+        const QJsonValue signature = QJsonValue::fromVariant(object->value(QStringLiteral("signature")));
         if (!manifest.isObject() || !signature.isString())
             co_return std::nullopt;
         const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());

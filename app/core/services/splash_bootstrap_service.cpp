@@ -13,9 +13,6 @@
 #include "platform/json_value.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -267,10 +264,10 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
 QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
 {
     QStringList out;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("config")).isObject())
+    const auto document = JsonValue::decodeObject(text.toUtf8());
+    if (!document || JsonValue::kindOf(document->value(QStringLiteral("config"))) != JsonValue::Kind::Map)
         return out;
-    const QJsonObject config = document.object().value(QStringLiteral("config")).toObject();
+    const QVariantMap config = document->value(QStringLiteral("config")).toMap();
 
     static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
     auto add = [&out](const QString &entry) {
@@ -278,13 +275,13 @@ QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
         if (!base.isEmpty() && !out.contains(base))
             out << base;
     };
-    auto addValue = [&](const QJsonValue &value) {
-        if (value.isString()) {
+    auto addValue = [&](const QVariant &value) {
+        if (JsonValue::kindOf(value) == JsonValue::Kind::Text) {
             for (const QString &part : value.toString().split(separators))
                 add(part);
-        } else if (value.isArray()) {
-            for (const QJsonValue &item : value.toArray())
-                add(item.isString() ? item.toString() : item.toVariant().toString());
+        } else if (JsonValue::kindOf(value) == JsonValue::Kind::List) {
+            for (const QVariant &item : value.toList())
+                add(item.toString());
         }
     };
     addValue(config.value(QStringLiteral("baseUrl")));
