@@ -15,16 +15,16 @@ private Q_SLOTS:
     {
         const Video v = Video::fromJson(fixtureObject("records/video_full.json"));
         QCOMPARE(v.id, QStringLiteral("1204"));
-        QCOMPARE(v.title, QStringLiteral("شب‌های روشن"));
+        QCOMPARE(v.title, QStringLiteral("فانوس‌های کوه نمک"));
         QCOMPARE(v.desc, QStringLiteral("  داستان یک معلم ادبیات  "));  // not trimmed
         QVERIFY(!v.quality_1440.has_value());                            // null
         QCOMPARE(v.quality_2160, QString(""));                           // present, empty
         QCOMPARE(v.tag_data, QStringList({"درام", "عاشقانه"}));
         QCOMPARE(v.artist_data->size(), 2);
-        QCOMPARE(v.artist_data->at(0).artist_tag, QStringLiteral("hedieh"));
+        QCOMPARE(v.artist_data->at(0).artist_tag, QStringLiteral("termeh"));
         QVERIFY(!v.artist_data->at(1).artist_pic.has_value());
         QVERIFY(!v.artist_data->at(1).artist_tag.has_value());
-        QCOMPARE(v.trailer_sources->at(0).path, QStringLiteral("trailers/shab.mp4"));
+        QCOMPARE(v.trailer_sources->at(0).path, QStringLiteral("trailers/fanoos.mp4"));
         QCOMPARE(v.video_type->value, std::optional<VideoTypeEnum>(VideoTypeEnum::premium));
         QCOMPARE(v.duration, QStringLiteral("1:35:00"));
         QVERIFY(!v.seriesVideo);

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(row.viewColor, QStringLiteral("#1A1A2E+0.8"));
         QCOMPARE(row.colorAlpha, QStringLiteral("255"));
         QCOMPARE(row.items->size(), 2);
-        QCOMPARE(row.items->at(0).artist_tags, QStringLiteral("hedieh,amin"));
+        QCOMPARE(row.items->at(0).artist_tags, QStringLiteral("termeh,bardia"));
         QVERIFY(!row.items->at(0).thumbnail_3x.has_value());
 
         QVERIFY(page.rows->at(1).items.has_value());        // "data": []

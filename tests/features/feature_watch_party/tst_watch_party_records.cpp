@@ -372,11 +372,11 @@ private Q_SLOTS:
         QCOMPARE(event.activity, QStringLiteral("inactive"));
         QVERIFY(event.content);
         QCOMPARE(event.content->id, QStringLiteral("5"));
-        QCOMPARE(event.content->title, QStringLiteral("Inception"));
+        QCOMPARE(event.content->title, QStringLiteral("The Salt Orchard"));
         // An empty title and cover fall back to the content's.
-        QCOMPARE(event.displayTitle(), QStringLiteral("Inception"));
+        QCOMPARE(event.displayTitle(), QStringLiteral("The Salt Orchard"));
         QCOMPARE(event.coverUrl(), std::optional<QString>(QStringLiteral("https://cdn.example.test/p.jpg")));
-        QCOMPARE(event.contentSlug(), std::optional<QString>(QStringLiteral("inception")));
+        QCOMPARE(event.contentSlug(), std::optional<QString>(QStringLiteral("salt-orchard")));
         // No zone: local time (Tehran, +03:30), so 15:30 local is 12:00Z.
         QVERIFY(event.scheduledAt);
         QCOMPARE(event.scheduledAt->toMSecsSinceEpoch(), kNowMs);
