@@ -5,6 +5,7 @@
 
 #include <QNetworkReply>
 #include <QString>
+#include <QVariant>
 
 #include <exception>
 #include <memory>
@@ -52,7 +53,7 @@ public:
     const HttpResponse *response() const { return m_response.get(); }
     std::optional<int> statusCode() const;
     // The answer's body (decoded JSON where it is JSON), or null.
-    QJsonValue responseData() const;
+    QVariant responseData() const;
 
     // The server's "message" and "error_code" ("errorCode"), read at the top
     // of the answer or inside its "data" or "error" object. Empty when absent.
@@ -67,7 +68,7 @@ public:
     static HttpErrorKind kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
                                              bool connected);
     // Reads a field of a server answer the lenient way described above.
-    static QString readServerField(const QJsonValue &data, const QString &snakeName, const QString &camelName);
+    static QString readServerField(const QVariant &data, const QString &snakeName, const QString &camelName);
 
 private:
     HttpErrorKind m_kind;

@@ -3,8 +3,8 @@
 
 #include "app/core/utils/flexible_date.h"
 #include "platform/clock.h"
+#include "platform/json_value.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariantHash>
@@ -68,20 +68,9 @@ std::optional<QVariantMap> asJsonMap(const QVariant &value)
 {
     if (auto map = asStringKeyedMap(value))
         return map;
-    QString text;
-    if (value.typeId() == QMetaType::QString)
-        text = value.toString();
-    else if (value.typeId() == QMetaType::QJsonValue && value.toJsonValue().isString())
-        text = value.toJsonValue().toString();
-    else if (value.typeId() == QMetaType::QByteArray)
-        text = QString::fromUtf8(value.toByteArray());
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object().toVariantMap();
+    if (value.typeId() == QMetaType::QJsonValue && value.toJsonValue().isString())
+        return JsonValue::objectIn(value.toJsonValue().toString());
+    return JsonValue::objectIn(value);
 }
 
 std::optional<QVariantMap> unwrapSubscriptionPayload(const QVariant &body)

@@ -8,6 +8,7 @@
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
 #include "app/core/services/stored_keys.h"
+#include "platform/json_value.h"
 
 #include <QJsonObject>
 
@@ -40,10 +41,10 @@ HttpClient renewalClient()
     return client;
 }
 
-QString textField(const QJsonObject &object, const QString &key)
+QString textField(const QVariantMap &object, const QString &key)
 {
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+    const QVariant value = object.value(key);
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text ? value.toString() : QString();
 }
 } // namespace
 
@@ -81,11 +82,11 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
         payload.insert(refreshTokenField, *refreshToken);
         const RequestBody body = RequestBody::json(payload);
         const HttpResponse response = co_await client.post(refreshPath, body);
-        if (!response.data.isObject()) {
+        if (JsonValue::kindOf(response.data) != JsonValue::Kind::Map) {
             logWarning(QStringLiteral("[V2TokenRefresh] the answer is not a JSON object"));
             co_return false;
         }
-        const QJsonObject answer = response.data.toObject();
+        const QVariantMap answer = response.data.toMap();
         const QString access = textField(answer, QStringLiteral("access_token"));
         const QString renewedRefresh = textField(answer, refreshTokenField);
         if (access.isEmpty()) {

@@ -10,6 +10,7 @@
 #include "app/core/utils/constants.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,15 +34,14 @@ QString rawEnv(const QString &key)
 }
 
 // A stored value that is text; anything else counts as nothing stored.
+// A configuration document given as text. It is edited and written back in
+// Qt's JSON form.
 std::optional<QJsonObject> parseObject(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    const auto document = JsonValue::decodeObject(text.toUtf8());
+    if (!document)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return QJsonObject::fromVariantMap(*document);
 }
 
 // The stored configuration document; a map written by older code is taken

@@ -91,7 +91,7 @@ public:
         auto &client = locator().get<LunaveoApiClient>();
         co_await client.init();
         const HttpResponse response = co_await client.get(QStringLiteral("/subscription"));
-        co_return response.data.toVariant();
+        co_return response.data;
     }
 };
 

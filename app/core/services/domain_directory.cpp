@@ -10,12 +10,10 @@
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_manifest.h"
 #include "app/core/services/local_store.h"
-#include "app/core/utils/json_read.h"
 #include "platform/debug_log.h"
+#include "platform/json_value.h"
 
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <QTcpSocket>
 #include <QUrl>
@@ -238,23 +236,35 @@ std::optional<QString> acceptCandidateUrl(const QString &text)
     return std::nullopt;
 }
 
-bool isHealthyEdgeAnswer(const QJsonValue &body)
+namespace {
+bool isTrue(const QVariant &value)
 {
-    const auto object = JsonRead::asJsonObject(body);
-    return object && object->value(QStringLiteral("ok")) == QJsonValue(true)
-           && object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService);
+    return JsonValue::kindOf(value) == JsonValue::Kind::Boolean && value.toBool();
 }
 
-bool isHealthyLegacyAnswer(const QJsonValue &body)
+bool isLunaveoService(const QVariant &value)
 {
-    const auto object = JsonRead::asJsonObject(body);
-    if (!object || object->value(QStringLiteral("ok")) != QJsonValue(true))
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text && value.toString() == kLunaveoService;
+}
+} // namespace
+
+bool isHealthyEdgeAnswer(const QVariant &body)
+{
+    const auto object = JsonValue::objectIn(body);
+    return object && isTrue(object->value(QStringLiteral("ok")))
+           && isLunaveoService(object->value(QStringLiteral("service")));
+}
+
+bool isHealthyLegacyAnswer(const QVariant &body)
+{
+    const auto object = JsonValue::objectIn(body);
+    if (!object || !isTrue(object->value(QStringLiteral("ok"))))
         return false;
-    if (object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService))
+    if (isLunaveoService(object->value(QStringLiteral("service"))))
         return true;
-    const QJsonValue services = object->value(QStringLiteral("services"));
-    return services.isObject() && services.toObject().contains(QStringLiteral("postgres"))
-           && services.toObject().contains(QStringLiteral("redis"));
+    const QVariant services = object->value(QStringLiteral("services"));
+    return JsonValue::kindOf(services) == JsonValue::Kind::Map && services.toMap().contains(QStringLiteral("postgres"))
+           && services.toMap().contains(QStringLiteral("redis"));
 }
 
 QString failureReason(const HttpException &error)

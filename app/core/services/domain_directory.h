@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -63,8 +64,8 @@ QCoro::Task<EdgeProbe> probeEdgeHealth(HttpClient client, DomainCandidate candid
 // GET <base>/api/health; its latency starts at `extraMs`.
 QCoro::Task<ProbeOutcome> probeLegacyHealth(HttpClient client, DomainCandidate candidate, int extraMs,
                                             HttpCancelToken cancelToken = HttpCancelToken());
-bool isHealthyEdgeAnswer(const QJsonValue &body);
-bool isHealthyLegacyAnswer(const QJsonValue &body);
+bool isHealthyEdgeAnswer(const QVariant &body);
+bool isHealthyLegacyAnswer(const QVariant &body);
 // "tls", "timeout", "dns", the failure kind's name, or "http_<status>".
 QString failureReason(const HttpException &error);
 // Whether the device is online: some probe failed otherwise than by a

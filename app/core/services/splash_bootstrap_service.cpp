@@ -10,13 +10,11 @@
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -253,13 +251,11 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
         const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
         if (response.statusCode != 200)
             co_return std::nullopt;
+        // A text answer as it is, an object or a list as compact JSON.
         QString text;
-        if (response.data.isString() && !response.data.toString().isEmpty())
-            text = response.data.toString();
-        else if (response.data.isObject())
-            text = QString::fromUtf8(QJsonDocument(response.data.toObject()).toJson(QJsonDocument::Compact));
-        else if (response.data.isArray())
-            text = QString::fromUtf8(QJsonDocument(response.data.toArray()).toJson(QJsonDocument::Compact));
+        const JsonValue::Kind kind = JsonValue::kindOf(response.data);
+        if (kind == JsonValue::Kind::Text || kind == JsonValue::Kind::Map || kind == JsonValue::Kind::List)
+            text = JsonValue::textForm(response.data).value_or(QString());
         if (!isUsableConfigJson(text))
             co_return std::nullopt;
         co_return text;
@@ -271,10 +267,10 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
 QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
 {
     QStringList out;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("config")).isObject())
+    const auto document = JsonValue::decodeObject(text.toUtf8());
+    if (!document || JsonValue::kindOf(document->value(QStringLiteral("config"))) != JsonValue::Kind::Map)
         return out;
-    const QJsonObject config = document.object().value(QStringLiteral("config")).toObject();
+    const QVariantMap config = document->value(QStringLiteral("config")).toMap();
 
     static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
     auto add = [&out](const QString &entry) {
@@ -282,13 +278,13 @@ QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
         if (!base.isEmpty() && !out.contains(base))
             out << base;
     };
-    auto addValue = [&](const QJsonValue &value) {
-        if (value.isString()) {
+    auto addValue = [&](const QVariant &value) {
+        if (JsonValue::kindOf(value) == JsonValue::Kind::Text) {
             for (const QString &part : value.toString().split(separators))
                 add(part);
-        } else if (value.isArray()) {
-            for (const QJsonValue &item : value.toArray())
-                add(item.isString() ? item.toString() : item.toVariant().toString());
+        } else if (JsonValue::kindOf(value) == JsonValue::Kind::List) {
+            for (const QVariant &item : value.toList())
+                add(item.toString());
         }
     };
     addValue(config.value(QStringLiteral("baseUrl")));

@@ -9,12 +9,11 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 #include "platform/package_info.h"
 #include "app/core/services/stored_keys.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <sodium.h>
@@ -102,12 +101,8 @@ bool hasActivePremium()
 
 bool isJson(const QString &text)
 {
-    // Wrapping the text in an array accepts every JSON value at the top
-    // level, scalars included; anything but exactly one value fails.
-    QJsonParseError error{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
-    return error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
+    // Any one JSON value at the top level, scalars included.
+    return JsonValue::decode(text.toUtf8()).has_value();
 }
 
 bool isUuid(const QString &text)

@@ -98,7 +98,7 @@ private Q_SLOTS:
     {
         QCOMPARE(client().baseUrl(), sandbox.url() + QStringLiteral("/api"));
         const HttpResponse edge = runTask(client().get(QStringLiteral("/health/edge")));
-        QCOMPARE(edge.data[QStringLiteral("service")].toString(), QStringLiteral("lunaveo-api"));
+        QCOMPARE(edge.data.toMap().value(QStringLiteral("service")).toString(), QStringLiteral("lunaveo-api"));
         const QJsonObject seen = sandbox.requests(0, QStringLiteral("/api/health/edge")).at(0).toObject();
         const QJsonObject headers = seen.value(QStringLiteral("headers")).toObject();
         QCOMPARE(headers.value(QStringLiteral("accept")).toString(), QStringLiteral("application/json"));

@@ -2,10 +2,10 @@
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/services/streaming_entitlement.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/record_fixtures.h"
 #include "tests/support/temp_key_value_store.h"
 #include "tests/support/test_services.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 #include "tests/support/run_task.h"
@@ -16,12 +16,10 @@
 #include <stdexcept>
 
 namespace {
+// The recorded "/subscription" answers, decoded as the HTTP layer decodes them.
 QVariantMap answers()
 {
-    QFile file(QStringLiteral(LUNAVEO_FIXTURES_DIR "/subscription/answers.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("subscription answers fixture missing");
-    return QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
+    return fixtureObject(QStringLiteral("subscription/answers.json"));
 }
 
 QVariant answer(const char *name)

@@ -8,6 +8,7 @@
 #include "app/core/resources/width_classes.h"
 #include "platform/key_value_store.h"
 #include "app/core/utils/utils.h"
+#include "tests/support/record_fixtures.h"
 #include "tests/support/test_services.h"
 
 #include <QJsonDocument>
@@ -17,9 +18,9 @@
 #include <QTest>
 
 namespace {
-QJsonObject object(const char *json)
+QVariantMap object(const char *json)
 {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
+    return jsonObject(QByteArray(json));
 }
 } // namespace
 
@@ -95,12 +96,12 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         const QHash<QString, V2ProfileAvatar> avatars{
             {QStringLiteral("3"), V2ProfileAvatar::fromJson(object("{\"id\": \"3\", \"name\": \"fox\", \"imageUrl\": \"https://img.test/3.png\", \"extra\": 1}"))}};
-        const V2Profile p = V2Profile::fromJson(QJsonDocument::fromJson(json).object(), &avatars);
+        const V2Profile p = V2Profile::fromJson(jsonObject(json), &avatars);
         const QStringList got{p.id, p.name, p.type, p.maturityLevel, p.isLocked ? "true" : "false",
                               p.avatarId.value_or("-"), p.avatarUrl.value_or("-")};
         QCOMPARE(got, expected);
         // Without an avatar table no URL is filled.
-        QVERIFY(!V2Profile::fromJson(QJsonDocument::fromJson(json).object()).avatarUrl);
+        QVERIFY(!V2Profile::fromJson(jsonObject(json)).avatarUrl);
     }
 
     void asLockedChangesOnlyTheLock()
@@ -111,7 +112,7 @@ private Q_SLOTS:
         V2Profile unlockedAgain = locked;
         unlockedAgain.isLocked = false;
         QCOMPARE(unlockedAgain, p);
-        QCOMPARE(V2ProfileAvatar::fromJson(QJsonObject()).imageUrl, QString());
+        QCOMPARE(V2ProfileAvatar::fromJson(QVariantMap()).imageUrl, QString());
     }
 
     void fallbackSessionProfile_data()

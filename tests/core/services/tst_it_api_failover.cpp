@@ -90,7 +90,7 @@ private Q_SLOTS:
         sandbox.setAnswer(2, answered(QStringLiteral("/api/movies"), QStringLiteral("C")));
 
         const HttpResponse response = runTask(client().get(QStringLiteral("/movies")));
-        QCOMPARE(response.data[QStringLiteral("from")].toString(), QStringLiteral("C"));
+        QCOMPARE(response.data.toMap().value(QStringLiteral("from")).toString(), QStringLiteral("C"));
         QCOMPARE(response.request.extra(QStringLiteral("domainRetries")).toInt(), 2);
         for (int index : {0, 1, 2})
             QCOMPARE(sandbox.requests(index, QStringLiteral("/api/movies")).size(), 1);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         // Later requests already use the new base.
         sandbox.setAnswer(1, answered(QStringLiteral("/api/movies"), QStringLiteral("B")));
         const HttpResponse later = runTask(client().get(QStringLiteral("/movies")));
-        QCOMPARE(later.data[QStringLiteral("from")].toString(), QStringLiteral("B"));
+        QCOMPARE(later.data.toMap().value(QStringLiteral("from")).toString(), QStringLiteral("B"));
     }
 
     void serverErrorsStayOnTheBase()

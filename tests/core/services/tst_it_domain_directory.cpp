@@ -262,7 +262,7 @@ private Q_SLOTS:
     void tamperedDomainListIsRejected()
     {
         const HttpResponse real = runTask(m_client.get(base(0) + QStringLiteral("/api/public/domain-manifest")));
-        QJsonObject body = real.data.toObject();
+        QJsonObject body = QJsonObject::fromVariantMap(real.data.toMap());
         QJsonObject manifest = body["manifest"].toObject();
         manifest["notes"] = QStringLiteral("changed");
         body["manifest"] = manifest;

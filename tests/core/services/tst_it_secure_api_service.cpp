@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         const HttpResponse first = runTask(service().get(kHome, {{"version", "7"}}));
         const HttpResponse second = runTask(service().get(QStringLiteral("home.php")));
-        QCOMPARE(first.data[QStringLiteral("status")].toString(), QStringLiteral("success"));
+        QCOMPARE(first.data.toMap().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
         QCOMPARE(first.url.adjusted(QUrl::RemoveQuery), QUrl(base(0) + kHome));
         QCOMPARE(second.url, QUrl(base(0) + kHome));
         const QJsonArray requests = sandbox.requests(0, kHome);
@@ -164,7 +164,7 @@ private Q_SLOTS:
         const HttpResponse response = runTask(requestWithDomainFailover(
             QStringLiteral("POST"), QStringLiteral("update.php"), plain, RequestBody(), std::nullopt,
             {{"type", "get"}, {"version", "0"}, {"platform", "macos"}}));
-        QCOMPARE(response.data[QStringLiteral("need_update")].toBool(), true);
+        QCOMPARE(response.data.toMap().value(QStringLiteral("need_update")).toBool(), true);
         const QJsonArray requests = sandbox.requests(0, QStringLiteral("/v10/orvanta/update.php"));
         QCOMPARE(requests.size(), 1);
         const QJsonObject headers = requests[0][QStringLiteral("headers")].toObject();

@@ -109,11 +109,6 @@ Setting Setting::fromJson(const QVariantMap &json)
     return s;
 }
 
-Setting Setting::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject Setting::toJson() const
 {
     QJsonObject o;
@@ -128,11 +123,6 @@ HomeItemData HomeItemData::fromJson(const QVariantMap &json)
     HomeItemData card;
     readTexts(card, kCardFields, json, kCard);
     return card;
-}
-
-HomeItemData HomeItemData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject HomeItemData::toJson() const
@@ -162,11 +152,6 @@ HomeCatagoryItemModel HomeCatagoryItemModel::fromJson(const QVariantMap &json)
     return row;
 }
 
-HomeCatagoryItemModel HomeCatagoryItemModel::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject HomeCatagoryItemModel::toJson() const
 {
     QJsonObject o;
@@ -188,11 +173,6 @@ HomeCatagoryData HomeCatagoryData::fromJson(const QVariantMap &json)
     // The one lenient key: any non-null value is kept as its text form.
     page.homeRowRhythm = textFormAt(json, QStringLiteral("home_row_rhythm"));
     return page;
-}
-
-HomeCatagoryData HomeCatagoryData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject HomeCatagoryData::toJson() const
@@ -218,11 +198,6 @@ HomeCatagory HomeCatagory::fromJson(const QVariantMap &json)
     if (const auto data = optMap(json, QStringLiteral("data"), kEnvelope))
         envelope.data = HomeCatagoryData::fromJson(*data);
     return envelope;
-}
-
-HomeCatagory HomeCatagory::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject HomeCatagory::toJson() const
