@@ -13,7 +13,6 @@
 #include "app/core/utils/json_read.h"
 #include "platform/debug_log.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -80,15 +79,15 @@ struct TimedAnswer
 
 QCoro::Task<TimedAnswer> timedFetch(HttpClient client, RequestOptions request)
 {
+    // Timed on the process clock, the one the probe's time-outs run on.
     TimedAnswer answer;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
+    const qint64 startedMs = Clock::instance().nowMs();
     try {
         answer.response = co_await client.fetch(request);
     } catch (const HttpException &error) {
         answer.failure = error;
     }
-    answer.elapsedMs = stopwatch.elapsed();
+    answer.elapsedMs = Clock::instance().nowMs() - startedMs;
     co_return answer;
 }
 
