@@ -304,9 +304,14 @@ private Q_SLOTS:
     void scheduledReapplicationOutlivedByNothing()
     {
         auto *f = new Fixture();
+        const std::shared_ptr<QStringList> calls = f->fake->calls;
         f->window.scheduleFrameReapply();
         delete f;
-        QTest::qWait(MainHostWindow::frameReapplyDelayMs * 2); // must not touch the gone window
+        // Both the immediate and the deferred re-application are due by now;
+        // neither may reach the gone window.
+        QTest::qWait(MainHostWindow::frameReapplyDelayMs * 2);
+        // The window's last call is the one that unhooks it, as it is destroyed.
+        QCOMPARE(*calls, (QStringList{QStringLiteral("setDelegate"), QStringLiteral("destroyed")}));
     }
 
     void persistedFramesAreCleared()

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 
+// Answers travel as rows of the data-driven cases.
+Q_DECLARE_METATYPE(FakeAnswer)
+
 namespace {
 using Log = std::shared_ptr<QStringList>;
 
@@ -461,8 +464,6 @@ private Q_SLOTS:
                  kind);
     }
 };
-
-Q_DECLARE_METATYPE(FakeAnswer)
 
 QTEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

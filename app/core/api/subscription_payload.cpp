@@ -99,11 +99,11 @@ std::optional<QDateTime> subscriptionExpiry(const QVariantMap &sub)
     if (auto expiry = parseFlexibleDate(firstPresent(sub, "expiresAt", "expires_at")))
         return expiry;
     const std::optional<QVariantMap> plan = asJsonMap(sub.value(QStringLiteral("plan")));
-    const std::optional<qint64> days = plan ? intOrNull(firstPresent(*plan, "durationDays", "duration_days"))
-                                            : std::nullopt;
+    // A missing or unreadable duration counts as none.
+    const qint64 days = plan ? intOrNull(firstPresent(*plan, "durationDays", "duration_days")).value_or(0) : 0;
     const std::optional<QDateTime> start = parseFlexibleDate(firstPresent(sub, "startsAt", "starts_at"));
-    if (days && start && *days > 0)
-        return start->addMSecs(*days * 24 * 3600 * 1000);
+    if (start && days > 0)
+        return start->addMSecs(days * 24 * 3600 * 1000);
     return std::nullopt;
 }
 

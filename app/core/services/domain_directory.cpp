@@ -13,7 +13,6 @@
 #include "platform/debug_log.h"
 #include "platform/json_value.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTcpSocket>
 #include <QUrl>
@@ -71,15 +70,15 @@ struct TimedAnswer
 
 QCoro::Task<TimedAnswer> timedFetch(HttpClient client, RequestOptions request)
 {
+    // Timed on the process clock, the one the probe's time-outs run on.
     TimedAnswer answer;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
+    const qint64 startedMs = Clock::instance().nowMs();
     try {
         answer.response = co_await client.fetch(request);
     } catch (const HttpException &error) {
         answer.failure = error;
     }
-    answer.elapsedMs = stopwatch.elapsed();
+    answer.elapsedMs = Clock::instance().nowMs() - startedMs;
     co_return answer;
 }
 
