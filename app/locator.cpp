@@ -5,8 +5,30 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/core/services/seams.h"
+#include "app/core/services/sign_out_cleanups.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "app/core/services/user_session_service.h"
 #include "platform/key_value_store.h"
+
+namespace {
+// The profile area: so far the local mature-content preferences, which a
+// sign-out forgets.
+void registerProfileRow(ServiceRegistry &registry)
+{
+    registry.put<MatureContentPreferencesService>(std::make_shared<MatureContentPreferencesService>());
+    if (SignOutCleanups *cleanups = registry.find<SignOutCleanups>())
+        cleanups->add(QStringLiteral("mature-content preferences"),
+                      [] { return MatureContentPreferencesService().clear(); });
+}
+} // namespace
+
+void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows)
+{
+    for (const LocatorRow &row : rows) {
+        if (row.registerChain)
+            row.registerChain(registry);
+    }
+}
 
 const std::vector<LocatorRow> &locatorRows()
 {
@@ -26,7 +48,7 @@ const std::vector<LocatorRow> &locatorRows()
         {11, "Plans", nullptr},
         {12, "Support", nullptr},
         {13, "News", nullptr},
-        {14, "Profile", nullptr},
+        {14, "Profile", &registerProfileRow},
     };
     return rows;
 }
@@ -86,10 +108,7 @@ QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows)
 
     // The feature rows, in order.
     auto &registry = locator();
-    for (const LocatorRow &row : rows) {
-        if (row.registerChain)
-            row.registerChain(registry);
-    }
+    registerFeatureRows(registry, rows);
 
     // Controllers put by the set-up itself; one whose services are missing
     // is left to ensureGlobalControllers.

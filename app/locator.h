@@ -22,6 +22,8 @@ struct LocatorRow
 
 // The fixed, ordered rows `setupLocator` registers.
 const std::vector<LocatorRow> &locatorRows();
+// Registers the chains of `rows`, in order (setupLocator's first step).
+void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows = locatorRows());
 
 // One global controller: whether the controller registry already holds one,
 // whether the service registry holds every service it is built from, and how

@@ -2,12 +2,14 @@
 
 #include "app/core/services/core_services.h"
 #include "app/core/services/secure_storage_service.h"
+#include "app/locator.h"
 
 std::shared_ptr<FakeKeychain> installCoreServices()
 {
     locator().reset();
     auto keychain = std::make_shared<FakeKeychain>();
     registerCoreServices(locator(), std::make_shared<SecureStorageService>(keychain));
+    registerFeatureRows(locator());
     return keychain;
 }
 

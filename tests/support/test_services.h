@@ -6,9 +6,10 @@
 
 #include <memory>
 
-// Empties the service registry and registers the core services the way the
-// app does at start, over an in-memory keychain (which it answers). Tests
-// then replace a service or a seam by putting their own.
+// Empties the service registry and registers the core services and the
+// feature rows the way the app does at start, over an in-memory keychain
+// (which it answers). Tests then replace a service or a seam by putting their
+// own.
 std::shared_ptr<FakeKeychain> installCoreServices();
 
 // Puts `seam` into the registry under the interface `Seam` and answers it.

@@ -3,7 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/sign_out_cleanups.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
@@ -237,7 +237,10 @@ QCoro::Task<> V2Session::clear()
     for (const QString &key : keys)
         co_await localStoreRemove(key);
     co_await localStoreWrite(StoredKeys::userLogined, false);
-    co_await MatureContentPreferencesService().clear();
+    // The features' own sign-out steps (the mature-content preferences and
+    // the like).
+    if (SignOutCleanups *cleanups = locator().find<SignOutCleanups>())
+        co_await cleanups->runAll();
 }
 
 QCoro::Task<> V2Session::resetMemory()

@@ -10,6 +10,7 @@
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
+#include "app/core/services/sign_out_cleanups.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/utils/utils.h"
 #include "app/locator.h"
@@ -111,6 +112,7 @@ void registerCoreServices(ServiceRegistry &registry)
 
 void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStorageService> storage)
 {
+    registry.put<SignOutCleanups>(std::make_shared<SignOutCleanups>());
     registry.put<SecureStorageService>(storage);
     auto session = std::make_shared<V2Session>(storage);
     registry.put<V2Session>(session);
