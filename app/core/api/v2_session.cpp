@@ -3,6 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
+#include "app/core/services/streaming_entitlement.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
@@ -226,6 +227,7 @@ QCoro::Task<> V2Session::clearProfilePin()
 
 QCoro::Task<> V2Session::clear()
 {
+    clearLastStreamingEntitlement();
     co_await resetMemory();
     co_await storage.clearAll();
     static const QStringList keys = {

@@ -1,5 +1,8 @@
 #include "app/core/services/core_services.h"
 
+#include "app/core/ads/ads_gate.h"
+#include "app/core/ads/mobile_ads_service.h"
+#include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
@@ -129,4 +132,12 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<SubscriptionSource>(std::make_shared<ApiSubscription>());
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
+
+    // The splash makes the ads service; the premium-ads flag is a start-up
+    // warm-up.
+    registry.putLazy<MobileAdsService>([] { return std::make_shared<MobileAdsService>(); });
+    registry.put<AdsInit>(std::make_shared<MobileAdsStart>());
+    registry.putLazy<AdsGate>([] { return std::make_shared<AdsGate>(); });
+    registry.putLazy<PremiumAdsConfig>([] { return std::make_shared<PremiumAdsConfig>(); });
+    registry.put<PremiumAdsSync>(std::make_shared<PremiumAdsStart>());
 }
