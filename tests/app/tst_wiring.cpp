@@ -40,7 +40,7 @@ QList<Seam> registeredSeams()
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(),
-        seam<PremiumAdsSync>(),    seam<AdsInit>(),
+        seam<PremiumAdsSync>(),    seam<AdsInit>(),            seam<ReviewPromptStart>(),
     };
 }
 
@@ -48,7 +48,7 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),    seam<AppOpenedTracking>(),
+        seam<SearchBootstrap>(),     seam<AppOpenedTracking>(),
         seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
         seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
         seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),

@@ -9,6 +9,7 @@
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
+#include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/secure_api_service.h"
@@ -133,8 +134,10 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
 
-    // The splash makes the ads service; the premium-ads flag is a start-up
-    // warm-up.
+    // The review prompt counts from the start-up's first step; the splash
+    // makes the ads service; the premium-ads flag is a start-up warm-up.
+    registry.putLazy<ReviewPromptService>([] { return std::make_shared<ReviewPromptService>(); });
+    registry.put<ReviewPromptStart>(std::make_shared<ReviewPromptCounting>());
     registry.putLazy<MobileAdsService>([] { return std::make_shared<MobileAdsService>(); });
     registry.put<AdsInit>(std::make_shared<MobileAdsStart>());
     registry.putLazy<AdsGate>([] { return std::make_shared<AdsGate>(); });
