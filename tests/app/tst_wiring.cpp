@@ -40,7 +40,8 @@ QList<Seam> registeredSeams()
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(),
-        seam<PremiumAdsSync>(),    seam<AdsInit>(),            seam<ReviewPromptStart>(),
+        seam<ReviewPromptStart>(), seam<PremiumAdsSync>(),   seam<AdsInit>(),
+        seam<RecordDatabase>(),    seam<LocalTables>(),
     };
 }
 
@@ -48,15 +49,13 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<SearchBootstrap>(),     seam<AppOpenedTracking>(),
-        seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
-        seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
+        seam<SearchBootstrap>(),     seam<AppOpenedTracking>(),  seam<SubtitleFilterSync>(),
+        seam<NotificationBootstrap>(), seam<HomeLayoutSource>(), seam<DownloaderSetup>(),
         seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
-        seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<UpdateGate>(),
-        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(), seam<MatureContentPull>(),
-        seam<ProfileCheck>(),        seam<ProfilePinPage>(),     seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<UserMessages>(),
-        seam<DialogPresenter>(),
+        seam<IpLocationLookup>(),    seam<UpdateGate>(),         seam<StoreAccessGate>(),
+        seam<ProfileSetupResume>(),  seam<MatureContentPull>(),  seam<ProfileCheck>(),
+        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
+        seam<UserMessages>(),        seam<DialogPresenter>(),
     };
 }
 } // namespace
