@@ -40,6 +40,8 @@ QList<Seam> registeredSeams()
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(),
+        seam<ReviewPromptStart>(), seam<PremiumAdsSync>(),   seam<AdsInit>(),
+        seam<RecordDatabase>(),    seam<LocalTables>(),
     };
 }
 
@@ -47,14 +49,13 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),    seam<AppOpenedTracking>(),
-        seam<SubtitleFilterSync>(),  seam<PremiumAdsSync>(),     seam<NotificationBootstrap>(),
-        seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
+        seam<SearchBootstrap>(),     seam<AppOpenedTracking>(),  seam<SubtitleFilterSync>(),
+        seam<NotificationBootstrap>(), seam<HomeLayoutSource>(), seam<DownloaderSetup>(),
         seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
-        seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<UpdateGate>(),
-        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(), seam<MatureContentPull>(),
-        seam<ProfileCheck>(),        seam<ProfilePinPage>(),     seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<AdsInit>(),          seam<UserMessages>(),
+        seam<IpLocationLookup>(),    seam<UpdateGate>(),         seam<StoreAccessGate>(),
+        seam<ProfileSetupResume>(),  seam<MatureContentPull>(),  seam<ProfileCheck>(),
+        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
+        seam<UserMessages>(),        seam<DialogPresenter>(),
     };
 }
 } // namespace

@@ -1,11 +1,15 @@
 #include "app/core/services/core_services.h"
 
+#include "app/core/ads/ads_gate.h"
+#include "app/core/ads/mobile_ads_service.h"
+#include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
+#include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/secure_api_service.h"
@@ -131,4 +135,14 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<SubscriptionSource>(std::make_shared<ApiSubscription>());
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
+
+    // The review prompt counts from the start-up's first step; the splash
+    // makes the ads service; the premium-ads flag is a start-up warm-up.
+    registry.putLazy<ReviewPromptService>([] { return std::make_shared<ReviewPromptService>(); });
+    registry.put<ReviewPromptStart>(std::make_shared<ReviewPromptCounting>());
+    registry.putLazy<MobileAdsService>([] { return std::make_shared<MobileAdsService>(); });
+    registry.put<AdsInit>(std::make_shared<MobileAdsStart>());
+    registry.putLazy<AdsGate>([] { return std::make_shared<AdsGate>(); });
+    registry.putLazy<PremiumAdsConfig>([] { return std::make_shared<PremiumAdsConfig>(); });
+    registry.put<PremiumAdsSync>(std::make_shared<PremiumAdsStart>());
 }

@@ -11,8 +11,10 @@ class SecureStorageService;
 // clients, and the seams the core itself implements (the start-up body's
 // steps, the home layout prefetch, the API base bootstrap and failover, the
 // clients that follow a base change, the session restore and subscription,
-// the legacy device authorisation, the desktop URL launcher). The feature
-// rows of setupLocator come later, during the start-up body.
+// the legacy device authorisation, the desktop URL launcher), the review
+// prompt and the advertising policy (the review prompt counts from the
+// start-up's first step, the splash sets up the ads). The feature rows of
+// setupLocator come later, during the start-up body.
 void registerCoreServices(ServiceRegistry &registry);
 
 // The same over a given credential store (tests pass one over a fake
