@@ -1,4 +1,5 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/services/core_services.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<LunaveoApiClient>());
         QVERIFY(locator().isRegistered<SecureApiService>());
         QVERIFY(locator().isRegistered<UserSessionService>());
+        QVERIFY(locator().isRegistered<V2CatalogService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());
     }

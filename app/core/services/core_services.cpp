@@ -3,6 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
+#include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
@@ -120,6 +121,9 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<V2TokenRefresh>(std::make_shared<V2TokenRefresh>());
     registry.put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
     registry.put<SecureApiService>(std::make_shared<SecureApiService>());
+
+    // The v2 services of the backend areas every feature uses.
+    registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
 
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
