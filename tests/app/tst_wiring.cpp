@@ -1,5 +1,6 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/services/core_services.h"
@@ -40,7 +41,7 @@ QList<Seam> registeredSeams()
         seam<StartupBodySteps>(),  seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
-        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(),
+        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
     };
 }
 
@@ -50,12 +51,13 @@ QList<Seam> waitingSeams()
     return {
         seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),    seam<AppOpenedTracking>(),
         seam<SubtitleFilterSync>(),  seam<PremiumAdsSync>(),     seam<NotificationBootstrap>(),
-        seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
+        seam<RecordDatabase>(),      seam<DownloaderSetup>(),
         seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
         seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<UpdateGate>(),
         seam<StoreAccessGate>(),     seam<ProfileSetupResume>(), seam<MatureContentPull>(),
         seam<ProfileCheck>(),        seam<ProfilePinPage>(),     seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(), seam<AdsInit>(),          seam<UserMessages>(),
+        seam<CategoriesLayoutMapping>(),
     };
 }
 } // namespace
@@ -122,6 +124,7 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<LunaveoApiClient>());
         QVERIFY(locator().isRegistered<SecureApiService>());
         QVERIFY(locator().isRegistered<UserSessionService>());
+        QVERIFY(locator().isRegistered<V2LayoutService>());
         QVERIFY(locator().isRegistered<V2CatalogService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());

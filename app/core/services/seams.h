@@ -14,6 +14,7 @@
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
+#include <QMap>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -121,6 +122,17 @@ public:
     virtual ~HomeLayoutSource() = default;
     virtual QCoro::Task<HomeCatagory> fetchHome() = 0;
     virtual QCoro::Task<> writeCache(HomeCatagory layout) = 0;
+};
+
+// The categories tab's rows, from its layout document and the collections
+// fetched for it (by slug).
+class CategoriesLayoutMapping
+{
+public:
+    static constexpr const char *seamName = "CategoriesLayoutMapping";
+    virtual ~CategoriesLayoutMapping() = default;
+    virtual HomeCatagory mapCategoriesLayout(const QVariantMap &layout,
+                                             const QMap<QString, QVariantMap> &collections) = 0;
 };
 
 // The typed record store, opened while the registry is set up.
