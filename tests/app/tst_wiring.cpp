@@ -1,4 +1,5 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_session.h"
@@ -42,6 +43,7 @@ QList<Seam> registeredSeams()
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
+        seam<AppOpenedTracking>(),
     };
 }
 
@@ -49,7 +51,7 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),    seam<AppOpenedTracking>(),
+        seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),
         seam<SubtitleFilterSync>(),  seam<PremiumAdsSync>(),     seam<NotificationBootstrap>(),
         seam<RecordDatabase>(),      seam<DownloaderSetup>(),
         seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
@@ -126,6 +128,7 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<UserSessionService>());
         QVERIFY(locator().isRegistered<V2LayoutService>());
         QVERIFY(locator().isRegistered<V2CatalogService>());
+        QVERIFY(locator().isRegistered<V2AnalyticsService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());
     }

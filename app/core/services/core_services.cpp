@@ -1,6 +1,7 @@
 #include "app/core/services/core_services.h"
 
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
 #include "app/core/api/v2_catalog_service.h"
@@ -50,6 +51,15 @@ class LayoutServiceHomeSource : public HomeLayoutSource
 public:
     QCoro::Task<HomeCatagory> fetchHome() override { return locator().get<V2LayoutService>().fetchHome(); }
     QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
+};
+
+class TrackAppOpened : public AppOpenedTracking
+{
+public:
+    void start() override
+    {
+        startDetached(locator().get<V2AnalyticsService>().trackAppOpened(), QStringLiteral("trackAppOpened"));
+    }
 };
 
 class SplashApiBaseBootstrap : public ApiBaseBootstrap
@@ -136,10 +146,12 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     // The v2 services of the backend areas every feature uses.
     registry.put<V2LayoutService>(std::make_shared<V2LayoutService>());
     registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
+    registry.put<V2AnalyticsService>(std::make_shared<V2AnalyticsService>());
 
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
     registry.put<HomeLayoutSource>(std::make_shared<LayoutServiceHomeSource>());
+    registry.put<AppOpenedTracking>(std::make_shared<TrackAppOpened>());
     registry.put<ApiBaseBootstrap>(std::make_shared<SplashApiBaseBootstrap>());
     registry.put<V2ClientRebase>(std::make_shared<ApiClientFollowsBase>());
     registry.put<LegacyClientRebase>(std::make_shared<LegacyClientFollowsBase>());
