@@ -2,6 +2,7 @@
 #include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/services/core_services.h"
@@ -128,6 +129,7 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<UserSessionService>());
         QVERIFY(locator().isRegistered<V2LayoutService>());
         QVERIFY(locator().isRegistered<V2CatalogService>());
+        QVERIFY(locator().isRegistered<V2PlaybackService>());
         QVERIFY(locator().isRegistered<V2AnalyticsService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());

@@ -6,6 +6,7 @@
 #include "app/core/api/v2_auth_storage_migration.h"
 #include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
@@ -146,6 +147,7 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     // The v2 services of the backend areas every feature uses.
     registry.put<V2LayoutService>(std::make_shared<V2LayoutService>());
     registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
+    registry.put<V2PlaybackService>(std::make_shared<V2PlaybackService>());
     registry.put<V2AnalyticsService>(std::make_shared<V2AnalyticsService>());
 
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
