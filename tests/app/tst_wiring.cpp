@@ -1,5 +1,6 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_playback_service.h"
@@ -60,6 +61,7 @@ QList<Seam> waitingSeams()
         seam<StoreAccessGate>(),     seam<ProfileSetupResume>(), seam<MatureContentPull>(),
         seam<ProfileCheck>(),        seam<ProfilePinPage>(),     seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(), seam<AdsInit>(),          seam<UserMessages>(),
+        seam<PendingSignInMark>(),   seam<DemoPhoneMark>(),      seam<StoreAccessFullResolution>(),
         seam<CategoriesLayoutMapping>(),
     };
 }
@@ -127,6 +129,7 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<LunaveoApiClient>());
         QVERIFY(locator().isRegistered<SecureApiService>());
         QVERIFY(locator().isRegistered<UserSessionService>());
+        QVERIFY(locator().isRegistered<V2AuthService>());
         QVERIFY(locator().isRegistered<V2LayoutService>());
         QVERIFY(locator().isRegistered<V2CatalogService>());
         QVERIFY(locator().isRegistered<V2PlaybackService>());

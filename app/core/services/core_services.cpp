@@ -145,6 +145,7 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<SecureApiService>(std::make_shared<SecureApiService>());
 
     // The v2 services of the backend areas every feature uses.
+    registry.put<V2AuthService>(std::make_shared<V2AuthService>());
     registry.put<V2LayoutService>(std::make_shared<V2LayoutService>());
     registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
     registry.put<V2PlaybackService>(std::make_shared<V2PlaybackService>());

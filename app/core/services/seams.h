@@ -361,6 +361,37 @@ public:
     virtual void refreshForUser() = 0;
 };
 
+// The first-login profile set-up learns of a finished sign-in: who signed in
+// and how, so the set-up can finish the account later.
+class PendingSignInMark
+{
+public:
+    static constexpr const char *seamName = "PendingSignInMark";
+    virtual ~PendingSignInMark() = default;
+    virtual QCoro::Task<> markPendingSignIn(QString identity, QString method, std::optional<QString> displayName,
+                                            bool useGoogle) = 0;
+};
+
+// A phone sign-in with the demo phone number switches the account to the
+// demo catalogue.
+class DemoPhoneMark
+{
+public:
+    static constexpr const char *seamName = "DemoPhoneMark";
+    virtual ~DemoPhoneMark() = default;
+    virtual QCoro::Task<> markRobotUserForDemoPhone(QString phone) = 0;
+};
+
+// A store build's catalogue question answered as the full catalogue (after a
+// phone sign-in).
+class StoreAccessFullResolution
+{
+public:
+    static constexpr const char *seamName = "StoreAccessFullResolution";
+    virtual ~StoreAccessFullResolution() = default;
+    virtual QCoro::Task<> resolveStoreAccessAsFull() = 0;
+};
+
 // The notification token sent to the server.
 class NotificationTokenSync
 {
