@@ -4,8 +4,12 @@
 #include "app/core/ads/mobile_ads_service.h"
 #include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
@@ -17,6 +21,7 @@
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/utils/utils.h"
+#include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/locator.h"
 #include "platform/system_keychain.h"
 #include "toolkit/async.h"
@@ -41,6 +46,24 @@ public:
     void start() override
     {
         startDetached(SplashBootstrapService::prefetchHomeLayout(), QStringLiteral("prefetchHomeLayout"));
+    }
+};
+
+// The start-up prefetch fetches the home layout with the layout service and
+// keeps it in the layout cache.
+class LayoutServiceHomeSource : public HomeLayoutSource
+{
+public:
+    QCoro::Task<HomeCatagory> fetchHome() override { return locator().get<V2LayoutService>().fetchHome(); }
+    QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
+};
+
+class TrackAppOpened : public AppOpenedTracking
+{
+public:
+    void start() override
+    {
+        startDetached(locator().get<V2AnalyticsService>().trackAppOpened(), QStringLiteral("trackAppOpened"));
     }
 };
 
@@ -125,8 +148,17 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
     registry.put<SecureApiService>(std::make_shared<SecureApiService>());
 
+    // The v2 services of the backend areas every feature uses.
+    registry.put<V2AuthService>(std::make_shared<V2AuthService>());
+    registry.put<V2LayoutService>(std::make_shared<V2LayoutService>());
+    registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
+    registry.put<V2PlaybackService>(std::make_shared<V2PlaybackService>());
+    registry.put<V2AnalyticsService>(std::make_shared<V2AnalyticsService>());
+
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
+    registry.put<HomeLayoutSource>(std::make_shared<LayoutServiceHomeSource>());
+    registry.put<AppOpenedTracking>(std::make_shared<TrackAppOpened>());
     registry.put<ApiBaseBootstrap>(std::make_shared<SplashApiBaseBootstrap>());
     registry.put<V2ClientRebase>(std::make_shared<ApiClientFollowsBase>());
     registry.put<LegacyClientRebase>(std::make_shared<LegacyClientFollowsBase>());
