@@ -194,8 +194,8 @@ private Q_SLOTS:
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("cache-pause-initial"))), QStringLiteral("no"));
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-readahead-secs"))).toDouble(), 900.0);
         // Created with the 384 MiB buffer both ways.
-        QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-max-back-bytes"))),
-                 runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-max-bytes"))));
+        QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-max-bytes"))), QStringLiteral("402653184"));
+        QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-max-back-bytes"))), QStringLiteral("402653184"));
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("keep-open"))), QStringLiteral("yes"));
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("tls-verify"))), QStringLiteral("yes"));
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-lavf-o"))),

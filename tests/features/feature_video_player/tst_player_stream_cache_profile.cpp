@@ -1,4 +1,6 @@
 #include "app/features/feature_video_player/domain/player_stream_cache_profile.h"
+#include "platform/media_engine.h"
+#include "platform/mpv_properties.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -91,6 +93,22 @@ private Q_SLOTS:
         QCOMPARE(lines.filter(QStringLiteral(" — platform null")).size(), 11);
         QCOMPARE(lines.first(), QStringLiteral("🎬 [mpv] skip cache — platform null"));
         QCOMPARE(lines.last(), QStringLiteral("🎬 [Cache] applied forward=384MB readahead=600s"));
+    }
+
+    // libmpv itself takes all eleven writes.
+    void realEngineTakesTheProfile()
+    {
+        MediaEngineOptions options;
+        options.videoOutput = MediaEngineOptions::VideoOutput::None;
+        options.audioOutput = QStringLiteral("null");
+        MediaEngine engine(options);
+        LogCapture log;
+        runTask(applyStreamCacheProfile(&engine, PlayerStreamCacheProfile::highQuality()));
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("🎬 [Cache] applied forward=512MB readahead=900s")});
+        QCOMPARE(runTask(getMpvProperty(&engine, QStringLiteral("demuxer-max-bytes"))), QStringLiteral("536870912"));
+        QCOMPARE(runTask(getMpvProperty(&engine, QStringLiteral("demuxer-max-back-bytes"))), QStringLiteral("125829120"));
+        QCOMPARE(runTask(getMpvProperty(&engine, QStringLiteral("cache-secs"))).toDouble(), 900.0);
+        QCOMPARE(runTask(getMpvProperty(&engine, QStringLiteral("cache-pause-initial"))), QStringLiteral("no"));
     }
 };
 
