@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QCoroSignal>
+#include <QCoroTimer>
 
 #include <mpv/client.h>
 
@@ -687,6 +688,50 @@ void MediaEngine::setRenderContextAttached(bool attached)
         return;
     m_renderContextAttached = attached;
     Q_EMIT renderContextAttachedChanged(attached);
+    if (attached && m_handle && m_fileLoaded)
+        restartVideoOutput();
+}
+
+QCoro::Task<> MediaEngine::restartVideoOutput()
+{
+    // A media opened before any surface was there plays on the null output;
+    // choosing its picture again brings the libmpv output up.
+    const QPointer<MediaEngine> self(this);
+    try {
+        const QVariant output = co_await await(sendGetProperty(QStringLiteral("current-vo"), false));
+        const PlayerTrack video = selectedTracks().video;
+        if (!self || !m_handle || output.toString() == QLatin1String("libmpv") || video.isNo())
+            co_return;
+        debugLog(QStringLiteral("🎬 [mpv] video surface attached late; restarting the picture"));
+        co_await await(sendSetProperty(QStringLiteral("vid"), QStringLiteral("no")));
+        // The old output must be gone before the picture is chosen again,
+        // or libmpv sees no change and keeps it.
+        for (int tries = 0; tries < 40; ++tries) {
+            if (!self || !m_handle)
+                co_return;
+            bool gone = false;
+            try {
+                gone = (co_await await(sendGetProperty(QStringLiteral("current-vo"), false))).toString().isEmpty();
+            } catch (const PlayerEngineError &) {
+                gone = true;  // unavailable: no output at all
+            }
+            if (gone)
+                break;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(25));
+        }
+        if (!self || !m_handle)
+            co_return;
+        // The demuxer kept no packets of the deselected picture; a seek to
+        // where playback is makes it read them again.
+        const QStringList seekHere = {QStringLiteral("seek"), QString::number(double(position()) / 1000.0, 'f', 3),
+                                      QStringLiteral("absolute"), QStringLiteral("exact")};
+        auto chosen = sendSetProperty(QStringLiteral("vid"), video.id);
+        auto reread = sendCommand(seekHere);
+        co_await await(chosen);
+        co_await await(reread);
+    } catch (const PlayerEngineError &error) {
+        debugLog(QStringLiteral("🎬 [mpv] picture restart failed: ") + error.message());
+    }
 }
 
 void MediaEngine::releaseNativePlayer()

@@ -141,6 +141,7 @@ private:
     QCoro::Task<> runCommand(QStringList args);
     QCoro::Task<> runSetProperty(QString name, QString value);
     void releaseNativePlayer();
+    QCoro::Task<> restartVideoOutput();
 
     MediaEngineOptions m_options;
     mpv_handle *m_handle = nullptr;

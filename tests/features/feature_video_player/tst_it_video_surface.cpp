@@ -127,6 +127,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(stage.surface->framesDrawn() > drawn + 5, 15000);
     }
 
+    // A surface that comes after the media was opened still gets its
+    // picture.
+    void surfaceAttachedLate()
+    {
+        MediaEngineOptions options;
+        options.audioOutput = QStringLiteral("null");
+        options.renderContextWaitMs = 200;
+        MediaEngine engine(options);
+        runTask(engine.open(clipUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 0, 10000);
+        QVERIFY(!engine.renderContextAttached());
+
+        Stage stage = showSurface(&engine);
+        QTRY_VERIFY_WITH_TIMEOUT(stage.surface->framesDrawn() > 0, 15000);
+        QVERIFY(litShare(stage.window->grabWindow()) > 0.3);
+    }
+
     // The page's surface may go before the engine: the engine plays on.
     void surfaceGoesFirst()
     {
