@@ -1,5 +1,9 @@
 #include "platform/key_value_store.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 
@@ -138,6 +142,44 @@ KeyValueStore &KeyValueStore::instance()
     static KeyValueStore store;
     return store;
 }
+
+namespace {
+std::map<QString, std::unique_ptr<KeyValueStore>> &namedContainers()
+{
+    static std::map<QString, std::unique_ptr<KeyValueStore>> containers;
+    return containers;
+}
+
+bool isContainerName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('_') || c == QLatin1Char('-');
+    });
+}
+} // namespace
+
+KeyValueStore &KeyValueStore::container(const QString &name)
+{
+    auto &containers = namedContainers();
+    auto it = containers.find(name);
+    if (it != containers.end())
+        return *it->second;
+    auto store = std::make_unique<KeyValueStore>();
+    const KeyValueStore &main = instance();
+    if (!isContainerName(name)) {
+        logWarning(QStringLiteral("[Store] refused container name, kept in memory"));
+        store->initInMemory();
+    } else if (main.isPersistent()) {
+        store->init(QFileInfo(main.path()).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".json"));
+    } else {
+        store->initInMemory();
+    }
+    return *containers.emplace(name, std::move(store)).first->second;
+}
+
+void KeyValueStore::resetContainersForTest() { namedContainers().clear(); }
 
 QString KeyValueStore::defaultPath()
 {

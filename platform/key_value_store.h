@@ -20,6 +20,17 @@ public:
     // The process-wide default container.
     static KeyValueStore &instance();
 
+    // A named container ("video_settings", ...): a file of its own,
+    // "<name>.json" beside the default store's file, opened and loaded
+    // synchronously on the first call of the run, so its first read already
+    // sees what was saved. While the default store works in memory (or was
+    // never opened on a file) a named container does the same. Names are
+    // the app's own constants: anything but letters, digits, "_" and "-" is
+    // refused with an in-memory container.
+    static KeyValueStore &container(const QString &name);
+    // Forgets every named container (tests re-open them from their files).
+    static void resetContainersForTest();
+
     // Opens the file. With an empty path the file is "store.json" in
     // LUNAVEO_DATA_DIR, else the user's data folder. Idempotent: once the
     // file is open, a call with an empty path or the same path does nothing.

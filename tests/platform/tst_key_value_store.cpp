@@ -147,6 +147,27 @@ private Q_SLOTS:
         QCOMPARE(store.read(QStringLiteral("fullName")), QVariant(QStringLiteral("x")));
     }
 
+    // A named container is a file of its own beside the store: what it saved
+    // is there on the first read of the next run, and the default store does
+    // not see its keys.
+    void namedContainerKeepsItsOwnFile()
+    {
+        KeyValueStore::resetContainersForTest();
+        QVERIFY(KeyValueStore::container(QStringLiteral("video_settings")).write(QStringLiteral("volume"), 0.5));
+        QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("video_settings.json"))));
+        QVERIFY(!KeyValueStore::instance().contains(QStringLiteral("volume")));
+
+        KeyValueStore::resetContainersForTest();
+        reopen();
+        QCOMPARE(KeyValueStore::container(QStringLiteral("video_settings")).read(QStringLiteral("volume")),
+                 QVariant(0.5));
+        QVERIFY(!KeyValueStore::container(QStringLiteral("player_display")).contains(QStringLiteral("volume")));
+        // A name that could leave the folder stays in memory.
+        QVERIFY(KeyValueStore::container(QStringLiteral("../escape")).write(QStringLiteral("k"), 1));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("../escape.json"))));
+        KeyValueStore::resetContainersForTest();
+    }
+
     void initIsIdempotent()
     {
         auto &store = KeyValueStore::instance();
