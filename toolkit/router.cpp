@@ -164,6 +164,8 @@ bool Router::off(const QString &location, const QVariant &arguments)
     std::optional<RouteEntry> old;
     if (!m_stack.isEmpty())
         old = m_stack.takeLast();
+    if (old)
+        m_successors.insert(old->id, entry.id);
     m_stack.append(entry);
     logNavigation(Verb::Off, location);
     Q_EMIT replaced(entry.toMap());
@@ -171,6 +173,50 @@ bool Router::off(const QString &location, const QVariant &arguments)
         removeEntry(*old);
     Q_EMIT stackChanged();
     return true;
+}
+
+bool Router::offFrom(int id, const QString &location, const QVariant &arguments)
+{
+    const auto at = std::find_if(m_stack.cbegin(), m_stack.cend(), [id](const RouteEntry &e) { return e.id == id; });
+    if (at == m_stack.cend())
+        return false;
+    RouteEntry entry;
+    if (!build(location, arguments, &entry))
+        return false;
+    replaceFrom(int(at - m_stack.cbegin()), entry, location);
+    return true;
+}
+
+bool Router::replaceWithScreen(int fromId, const QString &name, const QString &screen, const QVariant &arguments)
+{
+    const auto at =
+        std::find_if(m_stack.cbegin(), m_stack.cend(), [fromId](const RouteEntry &e) { return e.id == fromId; });
+    if (at == m_stack.cend())
+        return false;
+    RouteEntry entry;
+    entry.name = name;
+    entry.screen = screen;
+    entry.arguments = plainArguments(arguments);
+    if (entry.arguments.typeId() == QMetaType::QVariantMap)
+        entry.screenArguments = entry.arguments.toMap();
+    entry.direct = true;
+    replaceFrom(int(at - m_stack.cbegin()), entry, name);
+    return true;
+}
+
+void Router::replaceFrom(int index, RouteEntry entry, const QString &name)
+{
+    entry.id = m_nextId++;
+    const QList<RouteEntry> old = m_stack.mid(index);
+    m_stack.remove(index, m_stack.size() - index);
+    m_stack.append(entry);
+    for (const RouteEntry &gone : old)
+        m_successors.insert(gone.id, entry.id);
+    logNavigation(Verb::Off, name);
+    Q_EMIT replacedFrom(entry.toMap(), index);
+    for (auto it = old.crbegin(); it != old.crend(); ++it)
+        removeEntry(*it);
+    Q_EMIT stackChanged();
 }
 
 bool Router::offAll(const QString &location, const QVariant &arguments)
@@ -256,8 +302,20 @@ QCoro::Task<> Router::untilRemoved(int id)
     }
 }
 
+QCoro::Task<> Router::untilEnded(int id)
+{
+    QPointer<Router> self(this);
+    for (;;) {
+        co_await untilRemoved(id);
+        if (!self || !m_successors.contains(id))
+            co_return;
+        id = m_successors.value(id);
+    }
+}
+
 void Router::resetForTest()
 {
+    m_successors.clear();
     const QList<RouteEntry> old = m_stack;
     m_stack.clear();
     for (const RouteEntry &e : old)

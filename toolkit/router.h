@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -74,6 +75,15 @@ public:
                              bool preventDuplicates = false);
     // Replace the current page; nothing happens when `location` is current.
     Q_INVOKABLE bool off(const QString &location, const QVariant &arguments = QVariant());
+    // Replace the page `id` and every page above it with one new page; the
+    // pages below stay. Answers false when `id` is not on the stack or no
+    // route matches.
+    bool offFrom(int id, const QString &location, const QVariant &arguments = QVariant());
+    // Replace the page `fromId` and every page above it with a screen given
+    // directly (not from the table), under the route name `name` (a page
+    // that stands in for the route it replaces keeps that route's name).
+    bool replaceWithScreen(int fromId, const QString &name, const QString &screen,
+                           const QVariant &arguments = QVariant());
     // Replace the whole stack.
     Q_INVOKABLE bool offAll(const QString &location, const QVariant &arguments = QVariant());
     // Push a screen directly, not by name; its route name is "/" + className.
@@ -95,6 +105,10 @@ public:
     // Completes when the page `id` has left the stack (at once when it is not
     // on the stack), for callers that wait until a pushed page is closed.
     QCoro::Task<> untilRemoved(int id);
+    // Completes when the page `id` has left the stack and so has every page
+    // that replaced it in its place (off, offFrom, replaceWithScreen): the
+    // end of what a pushed route became.
+    QCoro::Task<> untilEnded(int id);
 
     // Drops every page without signalling (tests).
     void resetForTest();
@@ -105,6 +119,8 @@ Q_SIGNALS:
     void pushed(const QVariantMap &page);
     void replaced(const QVariantMap &page);
     void resetTo(const QVariantMap &page);
+    // The page replaces the stack's pages from position `index` (0 = bottom) up.
+    void replacedFrom(const QVariantMap &page, int index);
     void popped();
     // Every navigation, for logs and tests.
     void navigated(Router::Verb verb, const QString &name);
@@ -117,7 +133,11 @@ private:
     void removeEntry(const RouteEntry &entry);
     void logNavigation(Verb verb, const QString &name);
 
+    void replaceFrom(int index, RouteEntry entry, const QString &name);
+
     std::vector<RouteDefinition> m_routes;
+    // The page that took the place of a replaced one, by id.
+    QHash<int, int> m_successors;
     QList<RouteEntry> m_stack;
     int m_nextId = 1;
 };

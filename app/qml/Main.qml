@@ -78,6 +78,10 @@ Rectangle {
             root._direct = page.direct
             stack.replace(AppRoutes.screenUrl(page.screen), { page: page })
         }
+        function onReplacedFrom(page, index) {
+            root._direct = page.direct
+            stack.replace(stack.get(index, StackView.ForceLoad), AppRoutes.screenUrl(page.screen), { page: page })
+        }
         function onResetTo(page) {
             root._direct = page.direct
             stack.replace(null, AppRoutes.screenUrl(page.screen), { page: page })

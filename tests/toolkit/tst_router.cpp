@@ -183,6 +183,72 @@ private Q_SLOTS:
         QCOMPARE(controllers.size(), std::size_t(2));
     }
 
+    // Lazy and detached registrations outlive the route they were made under;
+    // a forced delete runs the close step, and a lazy one is built again.
+    void lazyAndDetachedControllersFollowTheirOwner()
+    {
+        auto &router = Router::instance();
+        auto &controllers = ControllerRegistry::instance();
+        router.toNamed(QStringLiteral("/home"));
+        router.toNamed(QStringLiteral("/detail/a"));
+        int built = 0;
+        controllers.putLazy<PageController>([&built] {
+            ++built;
+            return new PageController;
+        });
+        QPointer<SharedController> detached = controllers.putDetached(new SharedController);
+        QVERIFY(controllers.isRegistered<PageController>());
+        QCOMPARE(controllers.find<PageController>(), nullptr);
+        QPointer<PageController> first = controllers.get<PageController>();
+        QCOMPARE(controllers.get<PageController>(), first.data());
+        QCOMPARE(built, 1);
+
+        router.back();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first.isNull());
+        QVERIFY(!detached.isNull());
+
+        controllers.forceDelete<PageController>();
+        QVERIFY(first.isNull());
+        QVERIFY(controllers.isRegistered<PageController>());
+        QVERIFY(controllers.get<PageController>() != nullptr);
+        QCOMPARE(built, 2);
+
+        struct Closing : QObject, ClosableController
+        {
+            int *closed;
+            explicit Closing(int *c) : closed(c) {}
+            void onClose() override { ++*closed; }
+        };
+        int closed = 0;
+        controllers.put(new Closing(&closed));
+        controllers.forceDelete<Closing>();
+        QCOMPARE(closed, 1);
+        QVERIFY(!controllers.isRegistered<Closing>());
+        controllers.forceDelete<SharedController>();
+        QVERIFY(detached.isNull());
+    }
+
+    // A new page can take the place of a page below the top together with
+    // everything above it.
+    void offFromReplacesThePageAndWhatIsAbove()
+    {
+        auto &router = Router::instance();
+        router.toNamed(QStringLiteral("/home"));
+        router.toNamed(QStringLiteral("/detail/a"));
+        const int middle = router.currentRouteId();
+        router.toNamed(QStringLiteral("/detail/b"));
+        QSignalSpy replaced(&router, &Router::replacedFrom);
+        QSignalSpy removed(&router, &Router::routeRemoved);
+        QVERIFY(router.offFrom(middle, QStringLiteral("/detail/c")));
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.currentRoute(), QStringLiteral("/detail/c"));
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(replaced.first().at(1).toInt(), 1);
+        QCOMPARE(removed.count(), 2);
+        QVERIFY(!router.offFrom(middle, QStringLiteral("/detail/d")));
+    }
+
     void puttingAnotherInstanceReplacesTheFirst()
     {
         auto &controllers = ControllerRegistry::instance();
