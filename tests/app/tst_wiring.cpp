@@ -61,7 +61,8 @@ QList<Seam> waitingSeams()
         seam<ProfileCheck>(),        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(), seam<UserMessages>(),      seam<DialogPresenter>(),
         seam<PendingSignInMark>(),   seam<DemoPhoneMark>(),       seam<StoreAccessFullResolution>(),
-        seam<CategoriesLayoutMapping>(),
+        seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
+        seam<TitleLoadByTag>(),      seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
     };
 }
 } // namespace

@@ -15,6 +15,13 @@ inline const QString releasePlatform = QStringLiteral("macos");
 // The advertising configuration's package and ad-network application ids.
 inline const QString adPackageName = QStringLiteral("app.lunaveo.desktop");
 inline const QString adNetworkAppId = QStringLiteral("orvanta-ads-app-0000");
+// The two interstitial units of the player's built-in pre-roll configuration.
+inline const QString prerollInterstitialUnitId = QStringLiteral("orvanta-ads-app-0000/preroll-1");
+inline const QString prerollFallbackInterstitialUnitId = QStringLiteral("orvanta-ads-app-0000/preroll-2");
+// A route the app opens right after the splash (debug builds only; the demo
+// run uses it to play a title before the title page exists). Read from the
+// dotenv file or the environment.
+inline const QString demoRouteKey = QStringLiteral("LUNAVEO_DEMO_ROUTE");
 // The app's listing on the Android store, for the review prompt when its
 // settings name no store link.
 inline const QString androidStoreListingUrl = QStringLiteral("https://store.orvanta.test/apps/app.lunaveo.android");

@@ -456,3 +456,72 @@ public:
     // Opens a link in an external application; answers whether it did.
     virtual bool launch(const QUrl &url) = 0;
 };
+
+// --- Player ---------------------------------------------------------------
+
+class PlayerEngine;
+struct Video;
+
+// The watch party as the player sees it. While none is registered there is
+// no party: no stored party arguments, never party playback, nothing to
+// attach, never a guest.
+class WatchPartyPlayback
+{
+public:
+    static constexpr const char *seamName = "WatchPartyPlayback";
+    virtual ~WatchPartyPlayback() = default;
+    // The argument map the party controller keeps while a party session is
+    // active; absent otherwise (the player then reads its route's own).
+    virtual std::optional<QVariantMap> partyArguments() = 0;
+    // The playback belongs to a party: the stored inline flag, a truthy
+    // "watch_party" or a "watch_party_id" of the current party in `routeArguments`.
+    virtual bool isInWatchPartyPlayback(const QVariantMap &routeArguments) = 0;
+    // The party lobby's inline player is playing.
+    virtual bool isWatchPartyInlinePlayback() = 0;
+    // A party controller exists and its party is neither in the lobby nor ended.
+    virtual bool isPartyInProgress() = 0;
+    // A party controller exists and its party session is active.
+    virtual bool hasActivePartySession() = 0;
+    // Makes the party controller exist and records whose playback opens.
+    virtual void setPlaybackPartyId(QString partyId) = 0;
+    virtual void attachWatchPartySync(PlayerEngine *engine) = 0;
+    virtual void detachWatchPartySync() = 0;
+    virtual void markPlaybackReady() = 0;
+    virtual QCoro::Task<> onWatchPartyPlayerOpened(QObject *playerController) = 0;
+    // A party sync controller is registered and this viewer is not the host.
+    virtual bool isGuestSession() = 0;
+    // The live party lets guests control playback.
+    virtual bool guestControlsEnabled() = 0;
+};
+
+// A title record loaded by its tag for the player route (the title page's
+// use case). Absent: the route cannot load a title it was not handed.
+class TitleLoadByTag
+{
+public:
+    static constexpr const char *seamName = "TitleLoadByTag";
+    virtual ~TitleLoadByTag() = default;
+    virtual QCoro::Task<DataState<Video>> getVideoDetail(QString tag, QString userTag) = 0;
+};
+
+// The custom pre-roll ad view the player page shows over the picture while a
+// pre-roll ad is set: a QML type of the app taking `adConfig` (a map of the
+// ad's JSON), `sessionId` and calling `finished()` once. Absent: an ad that
+// would be shown ends at once.
+class PlayerAdView
+{
+public:
+    static constexpr const char *seamName = "PlayerAdView";
+    virtual ~PlayerAdView() = default;
+    virtual QString viewType() const = 0;
+};
+
+// The player's settings side panel: a QML type of the app taking the player
+// page's controller as `player`. Absent: the panel cannot open.
+class PlayerSettingsPanel
+{
+public:
+    static constexpr const char *seamName = "PlayerSettingsPanel";
+    virtual ~PlayerSettingsPanel() = default;
+    virtual QString viewType() const = 0;
+};
