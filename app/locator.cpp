@@ -5,6 +5,7 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/core/data/records/dictionary_database_helper.h"
+#include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
@@ -40,7 +41,7 @@ const std::vector<LocatorRow> &locatorRows()
         {2, "Title detail", nullptr},
         {3, "Home", nullptr},
         {4, "Sign-in", nullptr},
-        {5, "Player reporting", nullptr},
+        {5, "Player reporting", &registerPlayerReportingRow},
         {6, "Play lists", nullptr},
         {7, "Legacy genres", nullptr},
         {8, "Artists", nullptr},

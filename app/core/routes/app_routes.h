@@ -39,7 +39,7 @@ struct RouteDefinition;
     ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Planned, noArguments) \
     ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Planned, domainAddressingArguments) \
     ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Planned, noArguments) \
-    ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Planned, noArguments) \
+    ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Built,   noArguments) \
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Planned, photoViewerArguments) \
     ROUTE(artist,                  "/artist",                    ArtistPage,                   Planned, artistArguments) \
     ROUTE(artistList,              "/artist_list",               ArtistList,                   Planned, noArguments) \

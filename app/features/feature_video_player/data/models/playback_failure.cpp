@@ -1,5 +1,9 @@
 #include "app/features/feature_video_player/data/models/playback_failure.h"
 
+#include "app/core/routes/app_routes.h"
+#include "app/core/services/seams.h"
+#include "toolkit/router.h"
+
 #include "platform/http_exception.h"
 #include "platform/json_value.h"
 
@@ -119,4 +123,23 @@ PlaybackFailure PlaybackFailure::fromError(std::exception_ptr error)
     } catch (...) {
     }
     return retryFailure(QStringLiteral("امکان شروع پخش وجود ندارد."));
+}
+
+void PlaybackFailure::runAction() const
+{
+    auto &router = Router::instance();
+    switch (action) {
+    case PlaybackFailureAction::login:
+        if (router.currentRoute() != AppRoutes::loginScreen)
+            router.toNamed(AppRoutes::loginScreen);
+        return;
+    case PlaybackFailureAction::subscription:
+        router.toNamed(AppRoutes::plans);
+        return;
+    case PlaybackFailureAction::retry:
+    case PlaybackFailureAction::goBack:
+        if (UserMessages *messages = findSeam<UserMessages>())
+            messages->showTitled(QStringLiteral("خطا"), message);
+        return;
+    }
 }

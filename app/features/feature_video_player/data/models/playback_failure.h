@@ -29,6 +29,11 @@ struct PlaybackFailure
     // `actionLabel` when non-empty, else the action's default text.
     QString buttonLabel() const;
 
+    // Does what the failure's action asks, outside the failure view: opens
+    // the sign-in page by name (not again when it is the current page),
+    // pushes the plans page, or shows the message titled "خطا".
+    void runAction() const;
+
     bool operator==(const PlaybackFailure &) const = default;
 };
 

@@ -1,0 +1,21 @@
+#include "app/features/feature_video_player/data/repository/video_player_repository.h"
+
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
+#include "platform/http_client.h"
+
+VideoDataReporter::VideoDataReporter() : m_client(std::make_unique<HttpClient>()) {}
+VideoDataReporter::~VideoDataReporter() = default;
+
+void registerPlayerReportingRow(ServiceRegistry &registry)
+{
+    auto reporter = std::make_shared<VideoDataReporter>();
+    auto repository = std::make_shared<VideoPlayerRepositoryImpl>(reporter);
+    registry.put<VideoDataReporter>(reporter);
+    registry.put<VideoPlayerRepositry>(repository);
+    registry.put<VideoPlayerUseCase>(std::make_shared<VideoPlayerUseCase>(repository));
+    if (!registry.isRegistered<PlayerEngineFactory>())
+        registry.put<PlayerEngineFactory>(std::make_shared<MediaEngineFactory>());
+    if (!registry.isRegistered<PlayerPipService>())
+        registry.putLazy<PlayerPipService>([] { return std::make_shared<PlayerPipService>(); });
+}

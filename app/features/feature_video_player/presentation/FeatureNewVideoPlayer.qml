@@ -1,0 +1,31 @@
+import QtQuick
+import Lunaveo
+
+// The player page: the picture of the page's engine on black. What is drawn
+// over the picture comes with the player surface.
+Rectangle {
+    id: playerPage
+    property var page: ({})
+    property bool isInline: false
+    readonly property alias state_: state
+    readonly property alias surface: surface
+
+    color: "black"
+
+    Component.onCompleted: FirstFrameGate.release()
+    Component.onDestruction: state.dispose()
+
+    FeatureNewVideoPlayerState {
+        id: state
+        isInline: playerPage.isInline
+        page: playerPage.page
+    }
+
+    VideoSurface {
+        id: surface
+        objectName: "videoSurface"
+        anchors.fill: parent
+        engine: state.engine
+        onFirstFrameDrawn: state.onFirstFrame()
+    }
+}

@@ -1,0 +1,172 @@
+#include "app/features/feature_video_player/presentation/feature_new_video_player.h"
+
+#include "app/core/review/review_prompt_service.h"
+#include "app/core/services/seams.h"
+#include "app/features/feature_video_player/data/repository/video_player_repository.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
+#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "platform/debug_log.h"
+#include "platform/media_engine.h"
+#include "toolkit/async.h"
+#include "toolkit/service_registry.h"
+
+FeatureNewVideoPlayerState::FeatureNewVideoPlayerState(QObject *parent) : PageController(parent) {}
+
+FeatureNewVideoPlayerState::~FeatureNewVideoPlayerState() { dispose(); }
+
+void FeatureNewVideoPlayerState::setInline(bool on)
+{
+    if (m_isInline == on)
+        return;
+    m_isInline = on;
+    Q_EMIT isInlineChanged();
+}
+
+PlayerEngine *FeatureNewVideoPlayerState::engine() const
+{
+    return m_core && m_core->hasPlayer() ? m_core->player() : nullptr;
+}
+
+void FeatureNewVideoPlayerState::onRoute(const RouteEntry &route)
+{
+    const QVariantMap args = route.arguments.typeId() == QMetaType::QVariantMap ? route.arguments.toMap() : QVariantMap();
+    start(args);
+}
+
+void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // 1. The engine library.
+    try {
+        ensurePlayerEngineInitialized();
+    } catch (...) {
+        debugLog(QStringLiteral("🎬 [Playback] media engine unavailable: ") + describeException(std::current_exception()));
+    }
+    // 2. What an earlier player left behind (its stop is posted now).
+    disposeMainPlayerControllers();
+    // 4-8. The satellites, reset for this page; controls start hidden.
+    registerPlayerControllers();
+    auto &registry = ControllerRegistry::instance();
+    m_overlay = registry.get<PlayerOverlayController>();
+    if (m_overlay)
+        m_overlay->resetForPage();
+    if (auto *session = registry.get<PlayerSessionController>())
+        session->resetForPage();
+    if (auto *display = registry.get<PlayerDisplayController>())
+        display->resetPicture();
+    if (m_overlay)
+        m_overlay->hideControls();
+
+    // 9. The core controller over the route's (or the party's) arguments.
+    QVariantMap arguments = routeArguments;
+    WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
+    if (party)
+        if (auto stored = party->partyArguments())
+            arguments = *stored;
+    std::shared_ptr<VideoPlayerUseCase> useCase;
+    if (locator().isRegistered<VideoPlayerUseCase>())
+        useCase = locator().getShared<VideoPlayerUseCase>();
+    m_core = registry.putDetached(new NewPageVideoPlayerController(useCase, arguments));
+
+    // 10. The review prompt waits while the player is open.
+    if (auto review = locator().find<ReviewPromptService>())
+        review->beginSuppression();
+
+    // 12. The player frame.
+    if (!m_isInline)
+        startDetached(PlayerPlatformService::applyPlayerFrame(), QStringLiteral("player frame"));
+
+    PlayerEngine *engine = nullptr;
+    try {
+        engine = m_core->player();
+        registry.putDetached(m_core->controller());
+        m_core->controller()->setParent(nullptr);
+    } catch (...) {
+        debugLog(QStringLiteral("🎬 [Playback] the player could not be created: ")
+                 + describeException(std::current_exception()));
+    }
+    // 16. Picture-in-picture follows this page's engine.
+    if (auto *pip = locator().find<PlayerPipService>(); pip && engine)
+        m_pipGeneration = pip->attach(engine);
+    // 17. The settings, applied to the engine.
+    m_settings = registry.putDetached(new VideoSettingsController);
+    if (engine)
+        m_settings->attachPlayer(engine);
+    // 18. Party sync.
+    syncParty();
+    Q_EMIT started();
+    // 19. Playback.
+    if (engine)
+        startDetached(m_core->prepareAndStartPlayback(), QStringLiteral("playback start"));
+}
+
+void FeatureNewVideoPlayerState::syncParty()
+{
+    WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
+    if (!party || !m_core)
+        return;
+    if (party->isInWatchPartyPlayback(m_core->arguments)) {
+        if (m_core->hasPlayer())
+            party->attachWatchPartySync(m_core->player());
+    } else if (!m_isInline) {
+        party->detachWatchPartySync();
+    }
+}
+
+void FeatureNewVideoPlayerState::onFirstFrame()
+{
+    // 20. After the first frame, the party sync once more.
+    if (!m_disposed)
+        syncParty();
+}
+
+void FeatureNewVideoPlayerState::dispose()
+{
+    if (m_disposed || !m_started)
+        return;
+    // 1.
+    m_disposed = true;
+    // 2.
+    if (auto review = locator().find<ReviewPromptService>())
+        review->endSuppression();
+    // 3.
+    if (!m_isInline)
+        if (WatchPartyPlayback *party = locator().find<WatchPartyPlayback>())
+            party->detachWatchPartySync();
+    // 7. The core controller (its engine's shutdown starts here).
+    try {
+        if (m_core)
+            m_core->dispose();
+    } catch (...) {
+    }
+    // 9.
+    if (m_core)
+        m_core->setDesktopFullscreen(false);
+    // 10.
+    PlayerPipService *pip = locator().find<PlayerPipService>();
+    const bool newerPlayer = pip && m_pipGeneration != 0 && pip->generation() != m_pipGeneration;
+    if (pip)
+        pip->dispose(m_pipGeneration);
+    // 11. Not when a newer player page has taken the window meanwhile.
+    if (!m_isInline && !newerPlayer)
+        startDetached(PlayerPlatformService::restoreDesktopWindow(), QStringLiteral("desktop frame"));
+    // 12. This page's controllers; the core's close step posts the stop.
+    auto &registry = ControllerRegistry::instance();
+    if (m_settings && registry.find<VideoSettingsController>() == m_settings)
+        registry.forceDelete<VideoSettingsController>();
+    if (m_core && registry.find<NewPageVideoPlayerController>() == m_core) {
+        registry.forceDelete<NewPageVideoPlayerController>();
+        registry.forceDelete<VideoPlayerViewController>();
+    }
+    // 13.
+    if (m_isInline) {
+        WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
+        if (!(party && party->isWatchPartyInlinePlayback()))
+            disposeRegisteredPlayerControllersAfterFrame();
+    }
+}

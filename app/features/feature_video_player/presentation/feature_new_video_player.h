@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "platform/player_engine.h"
+#include "toolkit/page_controller.h"
+
+#include <QPointer>
+#include <QtQml/qqml.h>
+
+class VideoSettingsController;
+class PlayerOverlayController;
+
+// The life of one player page: what an earlier player left is cleared, the
+// player's controllers are registered, the core controller is made from the
+// route arguments, the window takes the player frame and playback starts;
+// at the end everything is torn down in a fixed order, the session stopped
+// and the window given back to the desktop frame. The QML page
+// (FeatureNewVideoPlayer.qml) creates this and hands it the page; the page's
+// destruction runs the disposal.
+class FeatureNewVideoPlayerState : public PageController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isInline READ isInline WRITE setInline NOTIFY isInlineChanged)
+    Q_PROPERTY(NewPageVideoPlayerController *player READ pageVideoPlayerController NOTIFY started)
+    Q_PROPERTY(PlayerEngine *engine READ engine NOTIFY started)
+
+public:
+    explicit FeatureNewVideoPlayerState(QObject *parent = nullptr);
+    ~FeatureNewVideoPlayerState() override;
+
+    bool isInline() const { return m_isInline; }
+    void setInline(bool on);
+    NewPageVideoPlayerController *pageVideoPlayerController() const { return m_core; }
+    VideoSettingsController *videoSettingsController() const { return m_settings; }
+    PlayerEngine *engine() const;
+    bool isDisposed() const { return m_disposed; }
+
+    // Runs the start-up with these arguments (the route's, else the party's).
+    void start(const QVariantMap &routeArguments);
+    Q_INVOKABLE void dispose();
+    // The page's first frame was drawn.
+    Q_INVOKABLE void onFirstFrame();
+
+Q_SIGNALS:
+    void isInlineChanged();
+    void started();
+
+protected:
+    void onRoute(const RouteEntry &route) override;
+
+private:
+    void syncParty();
+
+    bool m_isInline = false;
+    bool m_started = false;
+    bool m_disposed = false;
+    int m_pipGeneration = 0;
+    QPointer<NewPageVideoPlayerController> m_core;
+    QPointer<VideoSettingsController> m_settings;
+    QPointer<PlayerOverlayController> m_overlay;
+};

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_video_player/data/models/eposiod.h"
+#include "app/features/feature_video_player/data/models/playback_manifest.h"
+#include "platform/player_engine.h"
+#include "toolkit/async.h"
+#include "toolkit/controller_registry.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqml.h>
+
+#include <memory>
+#include <optional>
+
+class VideoPlayerUseCase;
+class VideoPlayerViewController;
+class DictionaryDataBaseHelper;
+
+enum class PlayerSettingsRoute { hub, quality, speed, subtitle, subtitleTools, subtitleSync, subtitleStyle,
+                                 subtitleEncoding, audio, aspectRatio, videoAdjustments, performance, report };
+
+// The state of one open player page: its media engine and picture, the
+// playback session's manifest, the episodes, the resume prompt and the
+// position bookkeeping, and the start of the main stream. Registered by type
+// in the controller registry; its deletion (by force) runs onClose.
+class NewPageVideoPlayerController : public QObject, public ClosableController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Put by the player page.")
+    Q_PROPERTY(PlayerEngine *engine READ player CONSTANT)
+    Q_PROPERTY(bool isDesktopFullscreen READ isDesktopFullscreen NOTIFY isDesktopFullscreenChanged)
+    Q_PROPERTY(bool showResumeButton READ showResumeButtonValue NOTIFY resumeButtonChanged)
+    Q_PROPERTY(int resumeTargetSec READ resumeTargetSecValue NOTIFY resumeButtonChanged)
+    Q_PROPERTY(bool adShowing READ adShowingValue NOTIFY updated)
+
+public:
+    // `arguments` are the player route arguments (the party's while a party
+    // session is active).
+    NewPageVideoPlayerController(std::shared_ptr<VideoPlayerUseCase> useCase, QVariantMap arguments,
+                                 QObject *parent = nullptr);
+    ~NewPageVideoPlayerController() override;
+
+    // The engine, created on first read (throws when the library cannot be
+    // used; the next read tries again).
+    PlayerEngine *player();
+    VideoPlayerViewController *controller();
+    bool hasPlayer() const { return m_player != nullptr; }
+
+    // --- state (names as the player's views and satellites know them) ---
+    QVariantMap arguments;
+    Video sourceVideo;
+    std::optional<QString> customLink;
+    std::optional<QString> additionTitle;
+    std::optional<QString> localPath;
+    QList<EpisoidsData> episodes;
+    QList<Eposiod> seasons;
+    int episodeIndex = 0;
+    std::optional<Video> currentVideo;
+    std::optional<PlaybackManifest> manifest;
+    QString currentQualityLabel = QStringLiteral("Auto");
+    std::optional<QString> currentStreamUrl;
+
+    bool showResumeButton = false;
+    int resumeTargetSec = 0;
+    bool resumePromptShown = false;
+    bool resumeApplied = false;
+    int resumeAtSec = 0;
+    bool showNextEpisodeButton = false;
+    std::optional<QString> nextEpisodeLabel;
+
+    QVariantList resumeHistory;
+    QVariantMap resumeHistoryLast;
+
+    QList<QVariantMap> progressSamples;
+    QVariantMap lastSentSample;
+    bool progressReportRunning = false;
+    int ticks = 0;
+
+    bool changingSource = false;
+    bool switchingEpisode = false;
+    bool openingMedia = false;
+    bool episodesLoading = false;
+    qint64 maxPositionSeenMs = 0;
+    qint64 knownDurationMs = 0;
+    bool playbackStarted = false;
+    std::optional<int> completedEpisodeMarker;
+    QDateTime trackingSince = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    bool disposed = false;
+    bool listenersAttached = false;
+
+    std::optional<VideoAdConfig> adConfig;
+    bool adShowing = false;
+    bool contentPreloaded = false;
+    bool startContentAfterAd = false;
+    bool prerollDecided = false;
+    bool paidTitle = false;
+    bool adCounted = false;
+
+    bool episodePanelOpen = false;
+    bool settingsPanelOpen = false;
+    PlayerSettingsRoute settingsRoute = PlayerSettingsRoute::hub;
+    int settingsOpenCount = 0;
+
+    bool isDesktopFullscreen() const { return m_isDesktopFullscreen; }
+    void setDesktopFullscreen(bool on);
+    bool showResumeButtonValue() const { return showResumeButton; }
+    int resumeTargetSecValue() const { return resumeTargetSec; }
+    bool adShowingValue() const { return adShowing; }
+
+    // The film's title: the series' title for an episode record, else the
+    // title's own, else "".
+    QString movieTitle() const;
+
+    // --- engine listeners ---
+    void attachPlaybackListeners();
+    void detachPlaybackListeners();
+    void onPosition(qint64 positionMs);
+
+    void applyManifest(const PlaybackManifest &manifest);
+    void resetPositionTracking();
+    void restartPositionTracking();
+    Q_INVOKABLE void closeEpisodePanel();
+    Q_INVOKABLE void closeSettingsPanel();
+    void finishEpisodeSwitch();
+    static QString shortenForLog(const std::optional<QString> &text);
+    // A URL for a log line: its query (where tokens travel) left out.
+    static QString urlForLog(const std::optional<QString> &url);
+
+    void setCurrentEpisodeVideo(int index);
+
+    // --- start ---
+    QCoro::Task<> prepareAndStartPlayback();
+    void _applyManifestFromArguments();
+    QCoro::Task<> _loadResumePoint();
+    QCoro::Task<> _ensureStreamUrl();
+    QCoro::Task<QString> _resolveStreamUrl();
+    QCoro::Task<std::optional<QString>> _episodeStreamUrl(int index, bool preferCustomLink = true);
+    QCoro::Task<> _runPrerollGate();
+    QCoro::Task<> startMainStream(bool autoPlay);
+    QCoro::Task<> onAdFinished();
+    QCoro::Task<> _showPrerollAd(VideoAdConfig ad);
+    void _countAdView();
+    QCoro::Task<> _onDailyAdQuotaReached();
+
+    // --- close ---
+    // The registry's deletion: in v2 mode the stop of this controller's own
+    // session, then dispose.
+    void onClose() override;
+    // Marks the controller disposed (once), detaches the listeners and starts
+    // the engine's shutdown without waiting for it.
+    void dispose();
+
+    // The engine's position in whole seconds.
+    qint64 positionSeconds() const;
+
+Q_SIGNALS:
+    void isDesktopFullscreenChanged();
+    void resumeButtonChanged();
+    void nextEpisodeButtonChanged();
+    // Every other change (the views rebuild).
+    void updated();
+
+private:
+    void showResumePrompt();
+    void update() { Q_EMIT updated(); }
+    QString resumeDismissedKey() const;
+    bool isPartyPlayback();
+
+    std::shared_ptr<VideoPlayerUseCase> m_useCase;
+    std::shared_ptr<DictionaryDataBaseHelper> m_records;
+    QPointer<PlayerEngine> m_player;
+    VideoPlayerViewController *m_controller = nullptr;
+    bool m_isDesktopFullscreen = false;
+    bool m_skipResume = false;
+    bool m_dismissed = false;
+    qint64 m_lastSecond = -1;
+    std::optional<SharedTask<>> m_resolving;
+    QMetaObject::Connection m_positionSubscription;
+    QMetaObject::Connection m_playingSubscription;
+    QMetaObject::Connection m_completedSubscription;
+};
+
+// Shuts one engine down: pause (at most 500 ms), stop (at most 2 s), one
+// turn of the event loop, dispose; a failure or time-out of a step is
+// ignored and the next step runs. Never throws.
+QCoro::Task<> _disposePlayerSafely(QPointer<PlayerEngine> engine);
+
+// Waits until the engine reports a positive duration, checking every 100 ms,
+// for at most `timeoutMs`; answers whether a duration came.
+QCoro::Task<bool> waitForDuration(QPointer<PlayerEngine> engine, qint64 timeoutMs = 12000);
+// Seeks within the media: waits up to 4 s for a duration first (false
+// without one), holds the position within 0..duration; false when the seek
+// fails.
+QCoro::Task<bool> safeSeek(QPointer<PlayerEngine> engine, qint64 positionMs);
+
+// The registry routines of the player's controllers.
+void registerPlayerControllers();
+void disposeRegisteredPlayerControllers();
+void disposeMainPlayerControllers();
+void releasePlayer(NewPageVideoPlayerController *controller);
+void disposeRegisteredPlayerControllersAfterFrame();

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "app/features/feature_video_player/data/models/playback_manifest.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+// Keeps one page's playback session going: the manifest, the token renewal
+// schedule and the auto-next countdown. What renews and counts down while a
+// title plays is added with the playing session; at creation and after
+// resetForPage everything is off.
+class PlayerSessionController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Registered by the player page.")
+    Q_PROPERTY(bool autoNextVisible READ autoNextVisible NOTIFY autoNextChanged)
+    Q_PROPERTY(int autoNextSeconds READ autoNextSeconds NOTIFY autoNextChanged)
+    Q_PROPERTY(bool weakNetwork READ weakNetwork NOTIFY weakNetworkChanged)
+
+public:
+    explicit PlayerSessionController(QObject *parent = nullptr);
+    ~PlayerSessionController() override;
+
+    bool autoNextVisible() const { return m_autoNextVisible; }
+    int autoNextSeconds() const { return m_autoNextSeconds; }
+    bool weakNetwork() const { return m_weakNetwork; }
+
+    std::optional<PlaybackManifest> manifest;
+    int renewFailures = 0;
+    int autoNextToken = 0;
+    // Consecutive final completions (the still-watching count).
+    int stillWatchingCount = 0;
+    std::function<void(PlaybackManifest)> onRenewed;
+
+    bool hasRenewalTimer() const { return m_renewalTimer.isActive(); }
+    bool hasCountdownTimer() const { return m_countdownTimer.isActive(); }
+
+    // The manifest of the session (none stops renewals); failures back to 0.
+    void attachManifest(std::optional<PlaybackManifest> manifest);
+    void cancelAutoNext();
+    // The start of a page: flags off, countdown cancelled, counters 0,
+    // renewal callback and manifest cleared, renewal timer cancelled.
+    void resetForPage();
+
+Q_SIGNALS:
+    void autoNextChanged();
+    void weakNetworkChanged();
+
+private:
+    bool m_autoNextVisible = false;
+    int m_autoNextSeconds = 5;
+    bool m_weakNetwork = false;
+    QTimer m_renewalTimer;
+    QTimer m_countdownTimer;
+};
+
+// The intro and recap windows of the manifest and their skip chips.
+class PlayerSkipController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Registered by the player page.")
+    Q_PROPERTY(bool showSkipIntro READ showSkipIntro NOTIFY chipsChanged)
+    Q_PROPERTY(bool showSkipRecap READ showSkipRecap NOTIFY chipsChanged)
+
+public:
+    explicit PlayerSkipController(QObject *parent = nullptr) : QObject(parent) {}
+
+    bool showSkipIntro() const { return m_showSkipIntro; }
+    bool showSkipRecap() const { return m_showSkipRecap; }
+    std::optional<SkipMarker> introMarker;
+    std::optional<SkipMarker> recapMarker;
+    bool introDismissed = false;
+    bool recapDismissed = false;
+
+    // Takes the windows and clears both dismissals.
+    void setMarkers(std::optional<SkipMarker> intro, std::optional<SkipMarker> recap);
+    // Both chips hidden, both dismissals cleared.
+    void resetSkipState();
+
+Q_SIGNALS:
+    void chipsChanged();
+
+private:
+    bool m_showSkipIntro = false;
+    bool m_showSkipRecap = false;
+};
+
+// The kinds of the overlay's feedback panel.
+enum class PlayerHudType { none, volume, brightness, seek, speed, aspect, quality, audio };
+
+// What the overlay shows over the picture: the controls, the seek feedback,
+// the heads-up panel and the hold-for-speed banner.
+class PlayerOverlayController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Registered by the player page.")
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY overlayChanged)
+    Q_PROPERTY(bool holdSpeedVisible READ holdSpeedVisible NOTIFY overlayChanged)
+    Q_PROPERTY(double holdSpeedRate READ holdSpeedRate NOTIFY overlayChanged)
+
+public:
+    explicit PlayerOverlayController(QObject *parent = nullptr);
+
+    bool controlsVisible() const { return m_controlsVisible; }
+    bool holdSpeedVisible() const { return m_holdSpeedVisible; }
+    double holdSpeedRate() const { return m_holdSpeedRate; }
+    bool seekDragging() const { return m_seekDragging; }
+    QString seekDirection() const { return m_seekDirection; }
+    int seekSeconds() const { return m_seekSeconds; }
+    PlayerHudType hudType() const { return m_hudType; }
+    double hudValue() const { return m_hudValue; }
+    bool hideTimerActive() const { return m_hideTimer.isActive(); }
+
+    // The start of a page: seek drag off, banner hidden, seek indicator
+    // cleared, no HUD, controls shown with the hide timer restarted.
+    void resetForPage();
+    Q_INVOKABLE void hideControls();
+    Q_INVOKABLE void showHoldSpeed(double rate);
+    Q_INVOKABLE void updateHoldSpeed(double rate);
+    Q_INVOKABLE void hideHoldSpeed();
+
+Q_SIGNALS:
+    void overlayChanged();
+
+private:
+    bool m_controlsVisible = true;
+    bool m_holdSpeedVisible = false;
+    double m_holdSpeedRate = 2.0;
+    bool m_seekDragging = false;
+    QString m_seekDirection;
+    int m_seekSeconds = 0;
+    PlayerHudType m_hudType = PlayerHudType::none;
+    double m_hudValue = 0.0;
+    QString m_hudTexts[4];
+    QTimer m_hideTimer;
+};
+
+enum class PlayerAspectMode { fitScreen, fillScreen, stretch, crop, ratio16x9, ratio4x3, original };
+
+// The picture: aspect, zoom and colour adjustments, and the controls lock.
+class PlayerDisplayController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Registered by the player page.")
+    Q_PROPERTY(bool controlsLocked READ controlsLocked NOTIFY displayChanged)
+
+public:
+    explicit PlayerDisplayController(QObject *parent = nullptr) : QObject(parent) {}
+
+    PlayerAspectMode aspectMode = PlayerAspectMode::fitScreen;
+    double zoom = 1.0;
+    QPointF zoomOffset;
+    double brightness = 0.0;
+    double contrast = 1.0;
+    double saturation = 1.0;
+    bool controlsLocked() const { return m_controlsLocked; }
+    void setControlsLocked(bool locked);
+
+    // Zoom, offset, brightness, contrast and saturation back to neutral and
+    // the lock off; the aspect mode stays.
+    void resetPicture();
+
+Q_SIGNALS:
+    void displayChanged();
+
+private:
+    bool m_controlsLocked = false;
+};
