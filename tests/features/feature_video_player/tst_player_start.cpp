@@ -12,6 +12,7 @@
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -308,7 +309,7 @@ private Q_SLOTS:
         QPointer<FakePlayerEngine> engine = new FakePlayerEngine;
         engine->hangPause();
         engine->hangStop();
-        _disposePlayerSafely(engine);
+        _disposePlayerSafely(QPointer<PlayerEngine>(engine.data()));
         QCOMPARE(engine->calls(), QStringList{QStringLiteral("pause")});
         clock.advance(499);
         QCOMPARE(engine->calls().size(), 1);
