@@ -1,0 +1,78 @@
+#include "app/core/api/v2_playback_service.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
+#include "tests/support/fake_player_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/sandbox_app.h"
+#include "toolkit/service_registry.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+class FakeEngineFactory : public PlayerEngineFactory
+{
+public:
+    PlayerEngine *create() override { return new FakePlayerEngine; }
+};
+
+V2PlaybackService &playback() { return locator().get<V2PlaybackService>(); }
+
+QStringList stoppedSessions()
+{
+    QStringList ids;
+    for (const QJsonValue &request : Sandbox::instance().requests(0, QStringLiteral("/api/playback/stop")))
+        ids << request["body"]["json"]["session_id"].toString();
+    return ids;
+}
+} // namespace
+
+class TestItPlayerLifecycle : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxApp> m_app;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(Sandbox::instance().isRunning(), qPrintable(Sandbox::instance().error())); }
+    void init()
+    {
+        m_app = std::make_unique<SandboxApp>();
+        m_app->signIn(QStringLiteral("pf_1001"));
+        locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
+        ControllerRegistry::instance().clear();
+    }
+    void cleanup()
+    {
+        ControllerRegistry::instance().clear();
+        m_app.reset();
+    }
+
+    // A page that closes after a newer page started stops its own session,
+    // once, and leaves the newer one (and its stored id) alone.
+    void closingStopsOnlyTheOwnSession()
+    {
+        const PlaybackManifest older = runTask(playback().start(QStringLiteral("mv_101"), QStringLiteral("movie")));
+        auto *first = new NewPageVideoPlayerController(
+            nullptr, QVariantMap{{PlayerArgs::playbackManifest, QVariant::fromValue(older)}});
+        ControllerRegistry::instance().putDetached(first);
+        first->applyManifest(older);
+        const PlaybackManifest newer = runTask(playback().start(QStringLiteral("mv_101"), QStringLiteral("movie")));
+        QVERIFY(newer.sessionId != older.sessionId);
+
+        disposeMainPlayerControllers();
+        QTRY_COMPARE(stoppedSessions().count(older.sessionId), 1);
+        QCOMPARE(stoppedSessions().count(newer.sessionId), 0);
+        QCOMPARE(playback().storedSessionId(), std::optional<QString>(newer.sessionId));
+        QVERIFY(!ControllerRegistry::instance().isRegistered<NewPageVideoPlayerController>());
+        // A second release does nothing more.
+        disposeMainPlayerControllers();
+        QTest::qWait(200);
+        QCOMPARE(stoppedSessions().count(older.sessionId), 1);
+    }
+};
+
+QTEST_MAIN(TestItPlayerLifecycle)
+#include "tst_it_player_lifecycle.moc"
