@@ -304,6 +304,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
     timeouts.connectMs = request.connectTimeoutMs.value_or(0);
     timeouts.sendMs = request.sendTimeoutMs.value_or(0);
     timeouts.receiveMs = request.receiveTimeoutMs.value_or(0);
+    timeouts.answerMs = request.answerDeadline();
 
     auto exchange = std::make_shared<HttpExchange>(std::move(wire), timeouts);
     const HttpCancelToken token = request.cancelToken;
@@ -332,8 +333,13 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
     response.request = request;
 
     const bool accepted = request.validateStatus(response.statusCode);
-    if (!accepted || request.responseType != ResponseType::stream)
-        response.body = co_await HttpBodyStream::readRest(exchange, request);
+    if (!accepted || request.responseType != ResponseType::stream) {
+        // An error answer is read whole even for a stream, and bounded.
+        qint64 limit = request.bodyLimit();
+        if (!accepted && limit <= 0)
+            limit = AnswerBounds::textBytes;
+        response.body = co_await readBounded(exchange, response, limit);
+    }
     if (!accepted) {
         response.data = JsonValue::decodeBody(response.body);
         throw HttpException::badResponse(response);
@@ -353,4 +359,33 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
         break;
     }
     co_return response;
+}
+
+QCoro::Task<QByteArray> HttpClient::readBounded(std::shared_ptr<HttpExchange> exchange, HttpResponse head,
+                                                 qint64 limit)
+{
+    const RequestOptions &request = head.request;
+    auto tooLarge = [&]() {
+        const QString message = QStringLiteral("The answer was too large: more than %1 bytes").arg(limit);
+        exchange->abort(HttpErrorKind::badResponse, message);
+        return HttpException(HttpErrorKind::badResponse, message, request, head);
+    };
+
+    // A declared length past the bound fails before anything is read; a
+    // declared length within it is reserved at once, so the body grows in
+    // place and is held once.
+    bool declared = false;
+    const qint64 length = head.headers.value(QStringLiteral("Content-Length")).trimmed().toLongLong(&declared);
+    if (declared && limit > 0 && length > limit)
+        throw tooLarge();
+
+    QByteArray body;
+    if (declared && length > 0)
+        body.reserve(length);
+    while (auto chunk = co_await HttpBodyStream::nextChunk(exchange, request)) {
+        if (limit > 0 && body.size() + chunk->size() > limit)
+            throw tooLarge();
+        body += *chunk;
+    }
+    co_return body;
 }

@@ -132,6 +132,10 @@ private:
     explicit HttpClient(std::shared_ptr<State> state) : d(std::move(state)) {}
     static QCoro::Task<HttpResponse> run(std::shared_ptr<State> state, RequestOptions request);
     static QCoro::Task<HttpResponse> send(std::shared_ptr<State> state, RequestOptions request);
+    // The whole body of the answer whose head is `head`, or the badResponse
+    // failure "too large" once it passes `limit` (0: no limit).
+    static QCoro::Task<QByteArray> readBounded(std::shared_ptr<HttpExchange> exchange, HttpResponse head,
+                                               qint64 limit);
 
     std::shared_ptr<State> d;
 };

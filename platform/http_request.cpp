@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <limits>
+
 RequestBody RequestBody::json(const QJsonValue &value)
 {
     RequestBody body;
@@ -168,4 +171,34 @@ QUrl RequestOptions::uri() const
     if (!query.isEmpty())
         url += (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(query);
     return QUrl(url, QUrl::TolerantMode);
+}
+
+qint64 RequestOptions::bodyLimit() const
+{
+    if (maxBodyBytes)
+        return std::max<qint64>(0, *maxBodyBytes);
+    switch (responseType) {
+    case ResponseType::json:
+    case ResponseType::text:
+        return AnswerBounds::textBytes;
+    case ResponseType::bytes:
+        return AnswerBounds::byteBytes;
+    case ResponseType::stream:
+        return 0;
+    }
+    return AnswerBounds::textBytes;
+}
+
+int RequestOptions::answerDeadline() const
+{
+    if (answerDeadlineMs)
+        return std::max(0, *answerDeadlineMs);
+    if (responseType == ResponseType::stream)
+        return 0;
+    const int receive = receiveTimeoutMs.value_or(0);
+    if (receive <= 0)
+        return 0;
+    return receive > std::numeric_limits<int>::max() / AnswerBounds::deadlineReceiveTimeouts
+               ? std::numeric_limits<int>::max()
+               : receive * AnswerBounds::deadlineReceiveTimeouts;
 }

@@ -20,6 +20,16 @@
 // stream read chunk by chunk while it arrives.
 enum class ResponseType { json, text, bytes, stream };
 
+// The bounds on an answer when the request sets none.
+namespace AnswerBounds {
+// JSON and text bodies, and the error answer of a stream.
+inline constexpr qint64 textBytes = 8 * 1024 * 1024;
+// Byte bodies; a download that needs more asks for it.
+inline constexpr qint64 byteBytes = 32 * 1024 * 1024;
+// The whole answer may take this many receive time-outs.
+inline constexpr int deadlineReceiveTimeouts = 3;
+}
+
 // The body of a request.
 class RequestBody
 {
@@ -82,6 +92,16 @@ public:
     std::optional<int> connectTimeoutMs;
     std::optional<int> sendTimeoutMs;
     std::optional<int> receiveTimeoutMs;
+    // How long the whole answer may take, from the end of the request to the
+    // end of the body, however steadily it trickles (the receive limit only
+    // bounds the gaps). Unset: a multiple of the receive limit for answers
+    // read whole, none for streams. 0 means no limit.
+    std::optional<int> answerDeadlineMs;
+    // The largest body read whole; a longer one is cut off and fails as
+    // badResponse "too large". Unset: the bound of AnswerBounds for the
+    // response type; streams have none, as they are read chunk by chunk.
+    // 0 means no limit.
+    std::optional<qint64> maxBodyBytes;
     // Which statuses are answers; other statuses fail as badResponse. Unset
     // takes the client's test (200 to 299).
     std::function<bool(int)> validateStatus;
@@ -96,6 +116,10 @@ public:
 
     // The full URL: base and path joined with one "/", then the query.
     QUrl uri() const;
+
+    // The limits in force once the client's defaults are filled in.
+    qint64 bodyLimit() const;
+    int answerDeadline() const;
 
 private:
     std::shared_ptr<QVariantMap> m_extras;

@@ -1,3 +1,4 @@
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
 #include "platform/http_client.h"
 #include "tests/support/http_failures.h"
@@ -13,6 +14,38 @@
 
 // Answers travel as rows of the data-driven cases.
 Q_DECLARE_METATYPE(FakeAnswer)
+
+namespace {
+// A request run to its end on the fake clock: the clock moves in steps of
+// `stepMs` until the request ends or `limitMs` have passed.
+struct ClockedOutcome
+{
+    std::optional<HttpResponse> response;
+    std::optional<HttpException> failure;
+    qint64 elapsedMs = -1;
+};
+
+ClockedOutcome runOnClock(FakeClock &clock, QCoro::Task<HttpResponse> task, qint64 stepMs, qint64 limitMs)
+{
+    auto outcome = std::make_shared<ClockedOutcome>();
+    auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<HttpResponse> running, std::shared_ptr<ClockedOutcome> out,
+       std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        try {
+            out->response = co_await std::move(running);
+        } catch (const HttpException &error) {
+            out->failure = error;
+        }
+        *finished = true;
+    }(std::move(task), outcome, done);
+    const qint64 start = clock.nowMs();
+    while (!*done && clock.nowMs() - start < limitMs)
+        clock.advance(stepMs);
+    if (*done)
+        outcome->elapsedMs = clock.nowMs() - start;
+    return *outcome;
+}
+}
 
 namespace {
 using Log = std::shared_ptr<QStringList>;
@@ -319,6 +352,58 @@ private Q_SLOTS:
         QVERIFY(!error->hasResponse());
     }
 
+    // However steadily it trickles, an answer read whole ends at its
+    // deadline, with the receive time-out kind.
+    void tricklingAnswerEndsAtItsDeadline_data()
+    {
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default: three receive limits") << -1 << 3000;
+        QTest::newRow("set by the request") << 1500 << 1500;
+    }
+    void tricklingAnswerEndsAtItsDeadline()
+    {
+        QFETCH(int, deadline);
+        QFETCH(int, expected);
+        FakeClock clock;
+        m_transport->enqueue(FakeAnswer::chunked(QList<QByteArray>(100, "x"), 200));
+        RequestOptions options;
+        options.receiveTimeoutMs = 1000;
+        if (deadline >= 0)
+            options.answerDeadlineMs = deadline;
+        const ClockedOutcome outcome = runOnClock(clock, m_client.get(QStringLiteral("/x"), {}, options), 100, 60000);
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->kind(), HttpErrorKind::receiveTimeout);
+        QCOMPARE(outcome.failure->message(), QStringLiteral("The answer did not end within %1 ms").arg(expected));
+        QVERIFY2(outcome.elapsedMs >= expected && outcome.elapsedMs <= expected + 100,
+                 qPrintable(QString::number(outcome.elapsedMs)));
+        QCOMPARE(m_transport->abortCount(), 1);
+    }
+
+    // A stream sets its own deadline: by default it may last as long as it
+    // keeps sending.
+    void longStreamHasNoDeadlineOfItsOwn()
+    {
+        FakeClock clock;
+        m_transport->enqueue(FakeAnswer::chunked(QList<QByteArray>(40, "x"), 200));
+        RequestOptions options;
+        options.responseType = ResponseType::stream;
+        options.receiveTimeoutMs = 1000;
+        const ClockedOutcome head = runOnClock(clock, m_client.get(QStringLiteral("/s"), {}, options), 100, 1000);
+        QVERIFY(head.response && head.response->stream);
+        auto read = std::make_shared<QByteArray>();
+        auto done = std::make_shared<bool>(false);
+        [](std::shared_ptr<HttpBodyStream> stream, std::shared_ptr<QByteArray> out,
+           std::shared_ptr<bool> finished) -> QCoro::Task<> {
+            *out = co_await stream->readAll();
+            *finished = true;
+        }(head.response->stream, read, done);
+        for (int step = 0; step < 200 && !*done; ++step)
+            clock.advance(100);
+        QVERIFY(*done);
+        QCOMPARE(*read, QByteArray(40, 'x'));
+    }
+
     void slowButSteadyStreamDoesNotTimeOut()
     {
         // The receive limit applies between chunks, not to the whole body.
@@ -386,6 +471,59 @@ private Q_SLOTS:
         const HttpResponse response = runTask(m_client.get(QStringLiteral("/api/health/edge"), {}, probe));
         QCOMPARE(response.statusCode, 404);
         QCOMPARE(response.data.toString(), QStringLiteral("missing"));
+    }
+
+    // A body read whole stops at its bound: a declared length past it fails
+    // before the body is read, a body without one when it passes it.
+    void answerPastItsBoundFailsAsTooLarge_data()
+    {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<bool>("fails");
+        const int json = int(ResponseType::json);
+        const int bytes = int(ResponseType::bytes);
+        const QByteArray kib(1024, 'x');
+
+        // The answers that fail would go on sending: the client stops them.
+        auto endless = [](FakeAnswer answer) {
+            answer.ends = false;
+            return answer;
+        };
+        FakeAnswer declared = FakeAnswer::chunked({"{}"});
+        declared.headers.set(QStringLiteral("Content-Length"), QString::number(AnswerBounds::textBytes + 1));
+        QTest::newRow("declared length past the JSON bound") << endless(declared) << json << qint64(-1) << true;
+        QTest::newRow("the same length within the byte bound") << declared << bytes << qint64(-1) << false;
+        QTest::newRow("chunks pass the bound") << endless(FakeAnswer::chunked({kib, kib, "x"})) << bytes << qint64(2048)
+                                               << true;
+        QTest::newRow("chunks end at the bound") << FakeAnswer::chunked({kib, kib}) << bytes << qint64(2048) << false;
+        QTest::newRow("no bound") << FakeAnswer::chunked({kib, kib, kib}) << bytes << qint64(0) << false;
+        QTest::newRow("an error answer is bounded too")
+            << endless(FakeAnswer::chunked({kib, kib, "x"}, 0, 503)) << json << qint64(2048) << true;
+    }
+    void answerPastItsBoundFailsAsTooLarge()
+    {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(int, responseType);
+        QFETCH(qint64, bound);
+        QFETCH(bool, fails);
+        m_transport->enqueue(answer);
+        RequestOptions options;
+        options.responseType = ResponseType(responseType);
+        if (bound >= 0)
+            options.maxBodyBytes = bound;
+        const auto error = failureOf(m_client.get(QStringLiteral("/big"), {}, options));
+        if (!fails) {
+            QVERIFY2(!error, error ? error->what() : "");
+            QCOMPARE(m_transport->abortCount(), 0);
+            return;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badResponse);
+        QVERIFY2(error->message().contains(QLatin1String("too large")), qPrintable(error->message()));
+        QCOMPARE(error->statusCode(), answer.status);
+        QVERIFY(error->response()->body.isEmpty());
+        QCOMPARE(m_transport->abortCount(), 1);
     }
 
     void serverMessageAndErrorCodeAreReadLeniently_data()
