@@ -347,7 +347,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
 
     switch (request.responseType) {
     case ResponseType::json:
-        response.data = JsonValue::decodeBody(response.body);
+        response.data = decodeJsonAnswer(response);
         break;
     case ResponseType::text:
         response.data = QString::fromUtf8(response.body);
@@ -388,4 +388,24 @@ QCoro::Task<QByteArray> HttpClient::readBounded(std::shared_ptr<HttpExchange> ex
         body += *chunk;
     }
     co_return body;
+}
+
+QVariant HttpClient::decodeJsonAnswer(const HttpResponse &response)
+{
+    if (response.body.trimmed().isEmpty())
+        return QVariant::fromValue(nullptr);
+    QString error;
+    if (std::optional<QVariant> decoded = JsonValue::decode(response.body, &error))
+        return *decoded;
+    // Not the answer the caller expects: a failure that keeps the status and,
+    // for the log, only the first bytes of the body with its secrets blanked.
+    HttpResponse refused = response;
+    refused.body.clear();
+    refused.data = answerExcerptForLog(response.body);
+    const QString type = response.headers.value(QStringLiteral("Content-Type"));
+    throw HttpException(HttpErrorKind::badResponse,
+                        QStringLiteral("The answer is not valid JSON (status %1%2): %3")
+                            .arg(response.statusCode)
+                            .arg(type.isEmpty() ? QString() : QStringLiteral(", ") + type, error),
+                        response.request, refused);
 }

@@ -136,6 +136,9 @@ private:
     // failure "too large" once it passes `limit` (0: no limit).
     static QCoro::Task<QByteArray> readBounded(std::shared_ptr<HttpExchange> exchange, HttpResponse head,
                                                qint64 limit);
+    // The body of an answer the caller reads as JSON; throws badResponse when
+    // it does not parse. A blank body is null.
+    static QVariant decodeJsonAnswer(const HttpResponse &response);
 
     std::shared_ptr<State> d;
 };

@@ -526,6 +526,99 @@ private Q_SLOTS:
         QCOMPARE(m_transport->abortCount(), 1);
     }
 
+    // A 2xx answer read as JSON must be JSON, whatever its content type says;
+    // text is text.
+    void jsonAnswersMustParse_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<QVariant>("expected"); // invalid: a bad-response failure
+        const int json = int(ResponseType::json);
+        const QVariant fails;
+        QTest::newRow("object") << QByteArray(R"({"ok":true})") << "application/json" << json
+                                << QVariant(QVariantMap{{"ok", true}});
+        QTest::newRow("JSON served as text") << QByteArray(R"({"ok":true})") << "text/plain; charset=utf-8" << json
+                                             << QVariant(QVariantMap{{"ok", true}});
+        QTest::newRow("a JSON text") << QByteArray(R"("salam")") << "application/json" << json << QVariant("salam");
+        QTest::newRow("blank is null") << QByteArray(" ") << "application/json" << json
+                                       << QVariant::fromValue(nullptr);
+        QTest::newRow("cut off") << QByteArray(R"({"data": [1, 2,)") << "application/json" << json << fails;
+        QTest::newRow("HTML page") << QByteArray("<!doctype html><h1>Back soon</h1>") << "text/html" << json << fails;
+        QTest::newRow("plain text") << QByteArray("OK") << "text/plain" << json << fails;
+        QTest::newRow("text asked for") << QByteArray(R"({"data": [1,)") << "application/json" << int(ResponseType::text)
+                                        << QVariant(R"({"data": [1,)");
+    }
+    void jsonAnswersMustParse()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, contentType);
+        QFETCH(int, responseType);
+        QFETCH(QVariant, expected);
+        FakeAnswer answer = FakeAnswer::chunked({body});
+        answer.headers.set(QStringLiteral("Content-Type"), contentType);
+        m_transport->enqueue(answer);
+        RequestOptions options;
+        options.responseType = ResponseType(responseType);
+        if (expected.isValid()) {
+            const HttpResponse response = runTask(m_client.get(QStringLiteral("/x"), {}, options));
+            QCOMPARE(response.data, expected);
+            return;
+        }
+        const auto error = failureOf(m_client.get(QStringLiteral("/x"), {}, options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badResponse);
+        QCOMPARE(error->statusCode(), 200);
+        QVERIFY2(error->message().contains(QLatin1String("not valid JSON")), qPrintable(error->message()));
+        QCOMPARE(error->responseData().toString(), QString::fromUtf8(body));
+    }
+
+    // What a failed JSON answer keeps for the log: its first bytes, never a
+    // credential it carried.
+    void failedJsonAnswerKeepsOnlyItsFirstBytes()
+    {
+        const QByteArray jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1c3ItMSJ9.c2lnbmF0dXJl";
+        const QByteArray body = "{\"access_token\":\"" + jwt + "\",\"refresh_token\":\"rt-secret-77\",\"user\":{\"name\":\""
+                                + QByteArray(4000, 'a');
+        m_transport->enqueue(FakeAnswer::chunked({body}));
+        const auto error = failureOf(m_client.post(QStringLiteral("/auth/refresh")));
+        QVERIFY(error);
+        QCOMPARE(error->statusCode(), 200);
+        QVERIFY(error->response()->body.isEmpty());
+        const QString excerpt = error->responseData().toString();
+        QVERIFY(excerpt.startsWith(QLatin1String("{\"access_token\":\"")));
+        QVERIFY(excerpt.toUtf8().size() <= 160);
+        for (const QString &text : {QString::fromLatin1(jwt), QStringLiteral("eyJ"), QStringLiteral("rt-secret-77")}) {
+            QVERIFY2(!excerpt.contains(text), qPrintable(excerpt));
+            QVERIFY(!error->message().contains(text) && !QString::fromUtf8(error->what()).contains(text));
+        }
+    }
+
+    void answerExcerptBlanksCredentials_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("token field") << QByteArray("{\"token\":\"abc.def\",\"ok\":1}") << 160
+                                     << QString::fromUtf8("{\"token\":\"…\",\"ok\":1}");
+        QTest::newRow("form fields") << QByteArray("refresh_token=rt-1&pin=4826&page=2") << 160
+                                     << QString::fromUtf8("refresh_token=\"…\"&pin=\"…\"&page=2");
+        QTest::newRow("bearer credential") << QByteArray("Authorization: Bearer abc123 sent") << 160
+                                           << QString::fromUtf8("Authorization: \"…\" … sent");
+        QTest::newRow("signed token anywhere") << QByteArray("<p>eyJhbGciOiJub25lIn0.eyJ4IjoxfQ.</p>") << 160
+                                               << QString::fromUtf8("<p>…</p>");
+        QTest::newRow("value cut off by the end") << QByteArray("{\"otp_code\":\"1234") << 160
+                                                  << QString::fromUtf8("{\"otp_code\":\"…\"");
+        QTest::newRow("cut inside a character") << QStringLiteral("سلام").toUtf8() << 5 << QStringLiteral("سل");
+    }
+    void answerExcerptBlanksCredentials()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, expected);
+        QCOMPARE(answerExcerptForLog(body, maxBytes), expected);
+    }
+
     void serverMessageAndErrorCodeAreReadLeniently_data()
     {
         QTest::addColumn<QByteArray>("body");
