@@ -62,6 +62,8 @@ void fillDefaults(const HttpClientSettings &settings, RequestOptions &request)
 {
     if (request.baseUrl.isEmpty())
         request.baseUrl = settings.baseUrl;
+    if (!request.pathMode)
+        request.pathMode = settings.pathMode;
     for (const auto &[name, value] : settings.headers.entries())
         request.headers.setIfMissing(name, value);
     if (!request.connectTimeoutMs)
@@ -223,6 +225,8 @@ QCoro::Task<HttpResponse> HttpClient::del(const QString &path, const RequestBody
 QCoro::Task<HttpResponse> HttpClient::run(std::shared_ptr<State> state, RequestOptions request)
 {
     fillDefaults(state->settings, request);
+    if (const QString refusal = request.pathRefusal(); !refusal.isEmpty())
+        throw HttpException(HttpErrorKind::unknown, refusal, request);
     const QList<std::shared_ptr<HttpInterceptor>> hooks = state->interceptors;
 
     for (const auto &hook : hooks) {

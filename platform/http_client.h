@@ -72,6 +72,8 @@ struct HttpClientSettings
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;
     HttpTlsConfig tls = HttpTlsConfig::systemTrust();
+    // How request paths are joined to the base (see PathMode).
+    PathMode pathMode = PathMode::urlText;
 };
 
 // An HTTP client: a base URL, default headers, time-outs, a trust profile and
@@ -107,7 +109,8 @@ public:
     static void setDefaultTransport(std::shared_ptr<HttpTransport> transport);
     static std::shared_ptr<HttpTransport> defaultTransport();
 
-    // Sends a request through the interceptors. Throws HttpException.
+    // Sends a request through the interceptors. Throws HttpException. A path
+    // its mode refuses fails before the interceptors run.
     QCoro::Task<HttpResponse> fetch(RequestOptions request) const;
 
     QCoro::Task<HttpResponse> get(const QString &path, const QVariantMap &query = QVariantMap(),

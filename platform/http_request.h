@@ -20,6 +20,19 @@
 // stream read chunk by chunk while it arrives.
 enum class ResponseType { json, text, bytes, stream };
 
+// How a request's path is joined to its base URL.
+enum class PathMode {
+    // URL text: a "?" in the path starts its query and a "#" its fragment.
+    urlText,
+    // The path exactly as given, for paths built from encoded segments: its
+    // percent-escapes are kept, "?", "#" and every other character that
+    // cannot stand in a path are percent-encoded, and a segment that is "."
+    // or ".." in any spelling ("%2E%2E" too) is refused before anything is
+    // sent, so no segment can walk out of the base. An absolute "http(s)://"
+    // URL is still used as it stands.
+    asGiven,
+};
+
 // The bounds on an answer when the request sets none.
 namespace AnswerBounds {
 // JSON and text bodies, and the error answer of a stream.
@@ -81,8 +94,10 @@ public:
     // Empty: the client's base URL.
     QString baseUrl;
     // Relative to the base URL, or an absolute "http(s)://" URL that is used
-    // as it stands. A query string in the path is kept.
+    // as it stands. How a relative path is read follows `pathMode`.
     QString path;
+    // Unset takes the client's mode.
+    std::optional<PathMode> pathMode;
     // Values are sent as text; a list value repeats its key.
     QVariantMap queryParameters;
     HttpHeaders headers;
@@ -114,8 +129,11 @@ public:
     // Gives this copy its own extras (for a new request built from an old one).
     void detachExtras();
 
-    // The full URL: base and path joined with one "/", then the query.
+    // The full URL: base and path joined with one "/", then the query. An
+    // invalid URL when the path is refused (see pathRefusal()).
     QUrl uri() const;
+    // Why the path cannot be sent in its mode, or empty when it can.
+    QString pathRefusal() const;
 
     // The limits in force once the client's defaults are filled in.
     qint64 bodyLimit() const;

@@ -654,6 +654,60 @@ private Q_SLOTS:
         QCOMPARE(error->errorCode(), code);
     }
 
+    // A path given as it is keeps its encoded segments on the wire; a dot
+    // segment in any spelling is refused before any hook or transfer.
+    void pathsAsGivenKeepTheirSegments_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("query");
+        QTest::addColumn<QByteArray>("expected"); // empty: refused
+        const QByteArray api = "https://h.test/api";
+        const QVariantMap none;
+        const QByteArray refused;
+        QTest::newRow("encoded slash") << "/movies/a%2Fb" << none << api + "/movies/a%2Fb";
+        QTest::newRow("encoded walk up stays a segment") << "/movies/..%2F..%2Fauth%2Frefresh" << none
+                                                         << api + "/movies/..%2F..%2Fauth%2Frefresh";
+        QTest::newRow("question mark is part of the path") << "/movies/a?x=1" << none << api + "/movies/a%3Fx=1";
+        QTest::newRow("hash is part of the path") << "/movies/a#frag" << none << api + "/movies/a%23frag";
+        QTest::newRow("escaped percent kept") << "/movies/%252e%252e" << none << api + "/movies/%252e%252e";
+        QTest::newRow("bare percent escaped") << "/movies/50%" << none << api + "/movies/50%25";
+        QTest::newRow("persian text") << QStringLiteral("/movies/رود") << none << api + "/movies/%D8%B1%D9%88%D8%AF";
+        QTest::newRow("double slash stays on the host") << "//evil.example" << none << api + "//evil.example";
+        QTest::newRow("query from the map") << "/search" << QVariantMap{{"q", "a?b#c"}} << api + "/search?q=a%3Fb%23c";
+        QTest::newRow("dot dot") << "/movies/../auth/refresh" << none << refused;
+        QTest::newRow("leading dot dot") << "../auth/refresh" << none << refused;
+        QTest::newRow("dot") << "/movies/./x" << none << refused;
+        QTest::newRow("encoded dot dot") << "/movies/%2E%2E/x" << none << refused;
+        QTest::newRow("half encoded") << "/movies/.%2e" << none << refused;
+        QTest::newRow("encoded dot at the end") << "/movies/%2e" << none << refused;
+    }
+    void pathsAsGivenKeepTheirSegments()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, query);
+        QFETCH(QByteArray, expected);
+        HttpClientSettings settings;
+        settings.baseUrl = QStringLiteral("https://h.test/api");
+        settings.pathMode = PathMode::asGiven;
+        HttpClient client = makeClient(settings);
+        auto log = std::make_shared<QStringList>();
+        client.addInterceptor(std::make_shared<TracingInterceptor>(QStringLiteral("hook"), log));
+        m_transport->enqueue(FakeAnswer::json(200, QJsonObject()));
+
+        const auto error = failureOf(client.get(path, query));
+        if (expected.isEmpty()) {
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpErrorKind::unknown);
+            QVERIFY2(error->message().contains(QLatin1String("\"..\"")), qPrintable(error->message()));
+            QVERIFY(m_transport->requests().isEmpty());
+            QVERIFY(log->isEmpty());
+            return;
+        }
+        QVERIFY2(!error, error ? error->what() : "");
+        QCOMPARE(m_transport->requests().size(), 1);
+        QCOMPARE(m_transport->requests().first().url.toEncoded(), expected);
+    }
+
     void invalidUrlFailsBeforeSending()
     {
         HttpClient client = makeClient();
