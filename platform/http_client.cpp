@@ -351,7 +351,10 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
 
     switch (request.responseType) {
     case ResponseType::json:
-        response.data = decodeJsonAnswer(response);
+        // A 2xx answer must be JSON; another status the caller accepts (a
+        // probe's 404) is read leniently, as error answers are.
+        response.data = isSuccessStatus(response.statusCode) ? decodeJsonAnswer(response)
+                                                             : JsonValue::decodeBody(response.body);
         break;
     case ResponseType::text:
         response.data = QString::fromUtf8(response.body);

@@ -534,32 +534,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("contentType");
         QTest::addColumn<int>("responseType");
         QTest::addColumn<QVariant>("expected"); // invalid: a bad-response failure
+        QTest::addColumn<int>("status");
         const int json = int(ResponseType::json);
         const QVariant fails;
         QTest::newRow("object") << QByteArray(R"({"ok":true})") << "application/json" << json
-                                << QVariant(QVariantMap{{"ok", true}});
+                                << QVariant(QVariantMap{{"ok", true}}) << 200;
         QTest::newRow("JSON served as text") << QByteArray(R"({"ok":true})") << "text/plain; charset=utf-8" << json
-                                             << QVariant(QVariantMap{{"ok", true}});
-        QTest::newRow("a JSON text") << QByteArray(R"("salam")") << "application/json" << json << QVariant("salam");
+                                             << QVariant(QVariantMap{{"ok", true}}) << 200;
+        QTest::newRow("a JSON text") << QByteArray(R"("salam")") << "application/json" << json << QVariant("salam") << 200;
         QTest::newRow("blank is null") << QByteArray(" ") << "application/json" << json
-                                       << QVariant::fromValue(nullptr);
-        QTest::newRow("cut off") << QByteArray(R"({"data": [1, 2,)") << "application/json" << json << fails;
-        QTest::newRow("HTML page") << QByteArray("<!doctype html><h1>Back soon</h1>") << "text/html" << json << fails;
-        QTest::newRow("plain text") << QByteArray("OK") << "text/plain" << json << fails;
+                                       << QVariant::fromValue(nullptr) << 200;
+        QTest::newRow("cut off") << QByteArray(R"({"data": [1, 2,)") << "application/json" << json << fails << 200;
+        QTest::newRow("HTML page") << QByteArray("<!doctype html><h1>Back soon</h1>") << "text/html" << json << fails << 200;
+        QTest::newRow("plain text") << QByteArray("OK") << "text/plain" << json << fails << 200;
+        QTest::newRow("accepted 404 page read leniently") << QByteArray("<h1>Not here</h1>") << "text/html" << json
+                                                          << QVariant("<h1>Not here</h1>") << 404;
         QTest::newRow("text asked for") << QByteArray(R"({"data": [1,)") << "application/json" << int(ResponseType::text)
-                                        << QVariant(R"({"data": [1,)");
+                                        << QVariant(R"({"data": [1,)") << 200;
     }
     void jsonAnswersMustParse()
     {
+        QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, contentType);
         QFETCH(int, responseType);
         QFETCH(QVariant, expected);
-        FakeAnswer answer = FakeAnswer::chunked({body});
+        FakeAnswer answer = FakeAnswer::chunked({body}, 0, status);
         answer.headers.set(QStringLiteral("Content-Type"), contentType);
         m_transport->enqueue(answer);
         RequestOptions options;
         options.responseType = ResponseType(responseType);
+        options.validateStatus = [](int code) { return code < 500; };
         if (expected.isValid()) {
             const HttpResponse response = runTask(m_client.get(QStringLiteral("/x"), {}, options));
             QCOMPARE(response.data, expected);
@@ -568,7 +573,7 @@ private Q_SLOTS:
         const auto error = failureOf(m_client.get(QStringLiteral("/x"), {}, options));
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::badResponse);
-        QCOMPARE(error->statusCode(), 200);
+        QCOMPARE(error->statusCode(), status);
         QVERIFY2(error->message().contains(QLatin1String("not valid JSON")), qPrintable(error->message()));
         QCOMPARE(error->responseData().toString(), QString::fromUtf8(body));
     }
