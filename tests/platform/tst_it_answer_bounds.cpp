@@ -4,7 +4,6 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -23,23 +22,10 @@ HttpClient apiClient(const QString &baseUrl)
     settings.receiveTimeoutMs = 20000;
     return HttpClient(settings);
 }
-
-// The peak resident memory of this process so far, in KiB (VmHWM).
-qint64 peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 }
 
 // Answers that never end or never stop growing, from the sandbox: each ends
-// as a clear failure, with memory bounded.
+// as a clear failure.
 class TestItAnswerBounds : public QObject
 {
     Q_OBJECT
@@ -57,14 +43,15 @@ private Q_SLOTS:
     void init() { sandbox.reset(); }
 
     // A 50 MiB JSON answer, with and without a declared length: the client
-    // stops reading at the bound and its memory never holds the answer.
-    void oversizeAnswerFailsWithMemoryBounded_data()
+    // stops reading at the bound and leaves. (What this costs in memory is
+    // measured by bench/bench_answer_memory.)
+    void oversizeAnswerFailsAsTooLarge_data()
     {
         QTest::addColumn<bool>("chunked");
         QTest::newRow("declared length") << false;
         QTest::newRow("no declared length") << true;
     }
-    void oversizeAnswerFailsWithMemoryBounded()
+    void oversizeAnswerFailsAsTooLarge()
     {
         QFETCH(bool, chunked);
         sandbox.setAnswer({{"path", "/api/catalogue/all"}, {"kind", "oversize"}, {"chunked", chunked}});
@@ -74,10 +61,6 @@ private Q_SLOTS:
         QCOMPARE(error->statusCode(), 200);
         QVERIFY2(error->message().contains(QLatin1String("too large")), qPrintable(error->message()));
         QTRY_VERIFY(clientLeftEarly(QStringLiteral("/api/catalogue/all")));
-
-        const qint64 peak = peakResidentKiB();
-        QVERIFY(peak > 0);
-        QVERIFY2(peak < 100 * 1024, qPrintable(QStringLiteral("peak resident memory %1 KiB").arg(peak)));
     }
 
     // A body that keeps coming in small pieces never trips the limit between
