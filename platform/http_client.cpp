@@ -62,6 +62,8 @@ void fillDefaults(const HttpClientSettings &settings, RequestOptions &request)
 {
     if (request.baseUrl.isEmpty())
         request.baseUrl = settings.baseUrl;
+    if (!request.pathMode)
+        request.pathMode = settings.pathMode;
     for (const auto &[name, value] : settings.headers.entries())
         request.headers.setIfMissing(name, value);
     if (!request.connectTimeoutMs)
@@ -223,6 +225,8 @@ QCoro::Task<HttpResponse> HttpClient::del(const QString &path, const RequestBody
 QCoro::Task<HttpResponse> HttpClient::run(std::shared_ptr<State> state, RequestOptions request)
 {
     fillDefaults(state->settings, request);
+    if (const QString refusal = request.pathRefusal(); !refusal.isEmpty())
+        throw HttpException(HttpErrorKind::unknown, refusal, request);
     const QList<std::shared_ptr<HttpInterceptor>> hooks = state->interceptors;
 
     for (const auto &hook : hooks) {
@@ -304,6 +308,7 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
     timeouts.connectMs = request.connectTimeoutMs.value_or(0);
     timeouts.sendMs = request.sendTimeoutMs.value_or(0);
     timeouts.receiveMs = request.receiveTimeoutMs.value_or(0);
+    timeouts.answerMs = request.answerDeadline();
 
     auto exchange = std::make_shared<HttpExchange>(std::move(wire), timeouts);
     const HttpCancelToken token = request.cancelToken;
@@ -332,8 +337,13 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
     response.request = request;
 
     const bool accepted = request.validateStatus(response.statusCode);
-    if (!accepted || request.responseType != ResponseType::stream)
-        response.body = co_await HttpBodyStream::readRest(exchange, request);
+    if (!accepted || request.responseType != ResponseType::stream) {
+        // An error answer is read whole even for a stream, and bounded.
+        qint64 limit = request.bodyLimit();
+        if (!accepted && limit <= 0)
+            limit = AnswerBounds::textBytes;
+        response.body = co_await readBounded(exchange, response, limit);
+    }
     if (!accepted) {
         response.data = JsonValue::decodeBody(response.body);
         throw HttpException::badResponse(response);
@@ -341,7 +351,10 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
 
     switch (request.responseType) {
     case ResponseType::json:
-        response.data = JsonValue::decodeBody(response.body);
+        // A 2xx answer must be JSON; another status the caller accepts (a
+        // probe's 404) is read leniently, as error answers are.
+        response.data = isSuccessStatus(response.statusCode) ? decodeJsonAnswer(response)
+                                                             : JsonValue::decodeBody(response.body);
         break;
     case ResponseType::text:
         response.data = QString::fromUtf8(response.body);
@@ -353,4 +366,53 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
         break;
     }
     co_return response;
+}
+
+QCoro::Task<QByteArray> HttpClient::readBounded(std::shared_ptr<HttpExchange> exchange, HttpResponse head,
+                                                 qint64 limit)
+{
+    const RequestOptions &request = head.request;
+    auto tooLarge = [&]() {
+        const QString message = QStringLiteral("The answer was too large: more than %1 bytes").arg(limit);
+        exchange->abort(HttpErrorKind::badResponse, message);
+        return HttpException(HttpErrorKind::badResponse, message, request, head);
+    };
+
+    // A declared length past the bound fails before anything is read; a
+    // declared length within it is reserved at once, so the body grows in
+    // place and is held once.
+    bool declared = false;
+    const qint64 length = head.headers.value(QStringLiteral("Content-Length")).trimmed().toLongLong(&declared);
+    if (declared && limit > 0 && length > limit)
+        throw tooLarge();
+
+    QByteArray body;
+    if (declared && length > 0)
+        body.reserve(length);
+    while (auto chunk = co_await HttpBodyStream::nextChunk(exchange, request)) {
+        if (limit > 0 && body.size() + chunk->size() > limit)
+            throw tooLarge();
+        body += *chunk;
+    }
+    co_return body;
+}
+
+QVariant HttpClient::decodeJsonAnswer(const HttpResponse &response)
+{
+    if (response.body.trimmed().isEmpty())
+        return QVariant::fromValue(nullptr);
+    QString error;
+    if (std::optional<QVariant> decoded = JsonValue::decode(response.body, &error))
+        return *decoded;
+    // Not the answer the caller expects: a failure that keeps the status and,
+    // for the log, only the first bytes of the body with its secrets blanked.
+    HttpResponse refused = response;
+    refused.body.clear();
+    refused.data = answerExcerptForLog(response.body);
+    const QString type = response.headers.value(QStringLiteral("Content-Type"));
+    throw HttpException(HttpErrorKind::badResponse,
+                        QStringLiteral("The answer is not valid JSON (status %1%2): %3")
+                            .arg(response.statusCode)
+                            .arg(type.isEmpty() ? QString() : QStringLiteral(", ") + type, error),
+                        response.request, refused);
 }

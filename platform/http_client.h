@@ -72,6 +72,8 @@ struct HttpClientSettings
     int sendTimeoutMs = 0;
     int receiveTimeoutMs = 0;
     HttpTlsConfig tls = HttpTlsConfig::systemTrust();
+    // How request paths are joined to the base (see PathMode).
+    PathMode pathMode = PathMode::urlText;
 };
 
 // An HTTP client: a base URL, default headers, time-outs, a trust profile and
@@ -107,7 +109,8 @@ public:
     static void setDefaultTransport(std::shared_ptr<HttpTransport> transport);
     static std::shared_ptr<HttpTransport> defaultTransport();
 
-    // Sends a request through the interceptors. Throws HttpException.
+    // Sends a request through the interceptors. Throws HttpException. A path
+    // its mode refuses fails before the interceptors run.
     QCoro::Task<HttpResponse> fetch(RequestOptions request) const;
 
     QCoro::Task<HttpResponse> get(const QString &path, const QVariantMap &query = QVariantMap(),
@@ -132,6 +135,13 @@ private:
     explicit HttpClient(std::shared_ptr<State> state) : d(std::move(state)) {}
     static QCoro::Task<HttpResponse> run(std::shared_ptr<State> state, RequestOptions request);
     static QCoro::Task<HttpResponse> send(std::shared_ptr<State> state, RequestOptions request);
+    // The whole body of the answer whose head is `head`, or the badResponse
+    // failure "too large" once it passes `limit` (0: no limit).
+    static QCoro::Task<QByteArray> readBounded(std::shared_ptr<HttpExchange> exchange, HttpResponse head,
+                                               qint64 limit);
+    // The body of an answer the caller reads as JSON; throws badResponse when
+    // it does not parse. A blank body is null.
+    static QVariant decodeJsonAnswer(const HttpResponse &response);
 
     std::shared_ptr<State> d;
 };

@@ -2,6 +2,9 @@
 
 #include "platform/json_value.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <stdexcept>
 
 QString httpErrorKindName(HttpErrorKind kind)
@@ -25,6 +28,45 @@ QString httpErrorKindName(HttpErrorKind kind)
         return QStringLiteral("unknown");
     }
     return QStringLiteral("unknown");
+}
+
+namespace {
+// The length of the whole UTF-8 characters at the start of `bytes`.
+qsizetype wholeCharacters(const QByteArray &bytes)
+{
+    qsizetype end = bytes.size();
+    // Step back over at most three continuation bytes to the last lead byte.
+    qsizetype lead = end - 1;
+    while (lead >= 0 && end - lead <= 4 && (uchar(bytes.at(lead)) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return end;
+    const uchar first = uchar(bytes.at(lead));
+    const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return end - lead < needed ? lead : end;
+}
+}
+
+QString answerExcerptForLog(const QByteArray &body, int maxBytes)
+{
+    QByteArray head = body.left(std::max(0, maxBytes));
+    head.truncate(wholeCharacters(head));
+    QString text = QString::fromUtf8(head);
+
+    static const QString blank = QStringLiteral("…");
+    // Whole credentials first, then the values of credential fields:
+    // "access_token": "…", refresh_token=…, "pin": 1234 (a value may be cut
+    // off by the excerpt's end).
+    static const QRegularExpression signedToken(QStringLiteral(R"(eyJ[\w-]+\.[\w-]*(?:\.[\w-]*)?)"));
+    text.replace(signedToken, blank);
+    static const QRegularExpression bearer(QStringLiteral(R"(\b(bearer|basic)\s+[\w.~+/=-]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    text.replace(bearer, QStringLiteral("\\1 ") + blank);
+    static const QRegularExpression field(
+        QStringLiteral(R"(("?[\w-]*(?:token|secret|password|passwd|pin|otp|authorization|cookie|api_?key)[\w-]*"?\s*[:=]\s*)(?:"(?:[^"\\]|\\.)*"?|[^\s,&;}\]]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(field, QStringLiteral("\\1\"") + blank + QLatin1Char('"'));
+    return text;
 }
 
 HttpException::HttpException(HttpErrorKind kind, const QString &message, const RequestOptions &request,

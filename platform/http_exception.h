@@ -27,6 +27,12 @@ enum class HttpErrorKind {
 // "connectionTimeout", "badResponse", ...
 QString httpErrorKindName(HttpErrorKind kind);
 
+// The first bytes of an answer's body as text for a log: at most `maxBytes`
+// of it, cut on a character boundary, with the values of token, secret, password
+// and PIN fields, bearer credentials and anything shaped like a signed token
+// blanked out.
+QString answerExcerptForLog(const QByteArray &body, int maxBytes = 160);
+
 // The one failure type of the HTTP layer.
 class HttpException : public std::exception
 {

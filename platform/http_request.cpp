@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <limits>
+
 RequestBody RequestBody::json(const QJsonValue &value)
 {
     RequestBody body;
@@ -153,8 +156,86 @@ QByteArray encodeQuery(const QVariantMap &query)
 }
 }
 
+namespace {
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Characters that stand in a path as they are: the unreserved ones, the
+// sub-delimiters, ":", "@" and the "/" between segments.
+bool isPathCharacter(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return QByteArrayView("-._~!$&'()*+,;=:@/").contains(c);
+}
+
+// The path for the wire: escapes already in it are kept, anything else that
+// cannot stand in a path ("?", "#", "%" without two hex digits, blanks,
+// non-ASCII text) is escaped.
+QByteArray pathAsGiven(const QString &path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        if (c == '%' && i + 2 < utf8.size() && isHexDigit(utf8.at(i + 1)) && isHexDigit(utf8.at(i + 2))) {
+            out += utf8.mid(i, 3);
+            i += 2;
+        } else if (isPathCharacter(c)) {
+            out += c;
+        } else {
+            out += '%';
+            out += QByteArray::number(uchar(c), 16).rightJustified(2, '0').toUpper();
+        }
+    }
+    return out;
+}
+
+// Whether a segment of an encoded path is "." or ".." once decoded: URL
+// parsers decode "%2E" to "." before they resolve dot segments.
+bool isDotSegment(const QByteArray &segment)
+{
+    const QByteArray decoded = QByteArray::fromPercentEncoding(segment);
+    return decoded == "." || decoded == "..";
+}
+
+bool hasDotSegment(const QByteArray &encodedPath)
+{
+    const QList<QByteArray> segments = encodedPath.split('/');
+    return std::any_of(segments.cbegin(), segments.cend(), isDotSegment);
+}
+}
+
+QString RequestOptions::pathRefusal() const
+{
+    if (pathMode.value_or(PathMode::urlText) != PathMode::asGiven || isAbsoluteUrl(path))
+        return QString();
+    if (hasDotSegment(pathAsGiven(path)))
+        return QStringLiteral("The request path has a \".\" or \"..\" segment");
+    return QString();
+}
+
 QUrl RequestOptions::uri() const
 {
+    const QByteArray query = encodeQuery(queryParameters);
+    if (pathMode.value_or(PathMode::urlText) == PathMode::asGiven && !isAbsoluteUrl(path)) {
+        const QByteArray encodedPath = pathAsGiven(path);
+        if (hasDotSegment(encodedPath))
+            return QUrl();
+        QByteArray url = QUrl(baseUrl, QUrl::TolerantMode).toEncoded();
+        if (!encodedPath.isEmpty()) {
+            if (url.endsWith('/'))
+                url.chop(1);
+            url += encodedPath.startsWith('/') ? encodedPath : '/' + encodedPath;
+        }
+        if (!query.isEmpty())
+            url += '?' + query;
+        return QUrl::fromEncoded(url, QUrl::StrictMode);
+    }
+
     QString url = path;
     if (!isAbsoluteUrl(path)) {
         url = baseUrl;
@@ -164,8 +245,37 @@ QUrl RequestOptions::uri() const
             url += path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path;
         }
     }
-    const QByteArray query = encodeQuery(queryParameters);
     if (!query.isEmpty())
         url += (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(query);
     return QUrl(url, QUrl::TolerantMode);
+}
+
+qint64 RequestOptions::bodyLimit() const
+{
+    if (maxBodyBytes)
+        return std::max<qint64>(0, *maxBodyBytes);
+    switch (responseType) {
+    case ResponseType::json:
+    case ResponseType::text:
+        return AnswerBounds::textBytes;
+    case ResponseType::bytes:
+        return AnswerBounds::byteBytes;
+    case ResponseType::stream:
+        return 0;
+    }
+    return AnswerBounds::textBytes;
+}
+
+int RequestOptions::answerDeadline() const
+{
+    if (answerDeadlineMs)
+        return std::max(0, *answerDeadlineMs);
+    if (responseType == ResponseType::stream)
+        return 0;
+    const int receive = receiveTimeoutMs.value_or(0);
+    if (receive <= 0)
+        return 0;
+    return receive > std::numeric_limits<int>::max() / AnswerBounds::deadlineReceiveTimeouts
+               ? std::numeric_limits<int>::max()
+               : receive * AnswerBounds::deadlineReceiveTimeouts;
 }

@@ -20,6 +20,29 @@
 // stream read chunk by chunk while it arrives.
 enum class ResponseType { json, text, bytes, stream };
 
+// How a request's path is joined to its base URL.
+enum class PathMode {
+    // URL text: a "?" in the path starts its query and a "#" its fragment.
+    urlText,
+    // The path exactly as given, for paths built from encoded segments: its
+    // percent-escapes are kept, "?", "#" and every other character that
+    // cannot stand in a path are percent-encoded, and a segment that is "."
+    // or ".." in any spelling ("%2E%2E" too) is refused before anything is
+    // sent, so no segment can walk out of the base. An absolute "http(s)://"
+    // URL is still used as it stands.
+    asGiven,
+};
+
+// The bounds on an answer when the request sets none.
+namespace AnswerBounds {
+// JSON and text bodies, and the error answer of a stream.
+inline constexpr qint64 textBytes = 8 * 1024 * 1024;
+// Byte bodies; a download that needs more asks for it.
+inline constexpr qint64 byteBytes = 32 * 1024 * 1024;
+// The whole answer may take this many receive time-outs.
+inline constexpr int deadlineReceiveTimeouts = 3;
+}
+
 // The body of a request.
 class RequestBody
 {
@@ -71,8 +94,10 @@ public:
     // Empty: the client's base URL.
     QString baseUrl;
     // Relative to the base URL, or an absolute "http(s)://" URL that is used
-    // as it stands. A query string in the path is kept.
+    // as it stands. How a relative path is read follows `pathMode`.
     QString path;
+    // Unset takes the client's mode.
+    std::optional<PathMode> pathMode;
     // Values are sent as text; a list value repeats its key.
     QVariantMap queryParameters;
     HttpHeaders headers;
@@ -82,6 +107,16 @@ public:
     std::optional<int> connectTimeoutMs;
     std::optional<int> sendTimeoutMs;
     std::optional<int> receiveTimeoutMs;
+    // How long the whole answer may take, from the end of the request to the
+    // end of the body, however steadily it trickles (the receive limit only
+    // bounds the gaps). Unset: a multiple of the receive limit for answers
+    // read whole, none for streams. 0 means no limit.
+    std::optional<int> answerDeadlineMs;
+    // The largest body read whole; a longer one is cut off and fails as
+    // badResponse "too large". Unset: the bound of AnswerBounds for the
+    // response type; streams have none, as they are read chunk by chunk.
+    // 0 means no limit.
+    std::optional<qint64> maxBodyBytes;
     // Which statuses are answers; other statuses fail as badResponse. Unset
     // takes the client's test (200 to 299).
     std::function<bool(int)> validateStatus;
@@ -94,8 +129,15 @@ public:
     // Gives this copy its own extras (for a new request built from an old one).
     void detachExtras();
 
-    // The full URL: base and path joined with one "/", then the query.
+    // The full URL: base and path joined with one "/", then the query. An
+    // invalid URL when the path is refused (see pathRefusal()).
     QUrl uri() const;
+    // Why the path cannot be sent in its mode, or empty when it can.
+    QString pathRefusal() const;
+
+    // The limits in force once the client's defaults are filled in.
+    qint64 bodyLimit() const;
+    int answerDeadline() const;
 
 private:
     std::shared_ptr<QVariantMap> m_extras;

@@ -58,6 +58,8 @@ void HttpExchange::moveTo(Phase phase)
     if (isDone() || phase <= m_phase)
         return;
     m_phase = phase;
+    if (phase == Phase::receiving)
+        m_receivingSinceMs = Clock::instance().nowMs();
 }
 
 void HttpExchange::markConnected()
@@ -170,9 +172,19 @@ std::optional<qint64> HttpExchange::deadline() const
     case Phase::failed:
         return std::nullopt;
     }
-    if (limit <= 0)
+    std::optional<qint64> due;
+    if (limit > 0)
+        due = m_lastActivityMs + limit;
+    if (const std::optional<qint64> answerDue = answerDeadline())
+        due = due ? std::min(*due, *answerDue) : *answerDue;
+    return due;
+}
+
+std::optional<qint64> HttpExchange::answerDeadline() const
+{
+    if (m_phase != Phase::receiving || m_timeouts.answerMs <= 0 || !m_receivingSinceMs)
         return std::nullopt;
-    return m_lastActivityMs + limit;
+    return *m_receivingSinceMs + m_timeouts.answerMs;
 }
 
 void HttpExchange::armWatchdog()
@@ -221,8 +233,13 @@ void HttpExchange::onWatchdog(quint64 generation)
               QStringLiteral("Sending the request timed out after %1 ms").arg(m_timeouts.sendMs));
         break;
     default:
-        abort(HttpErrorKind::receiveTimeout,
-              QStringLiteral("Receiving the answer timed out after %1 ms").arg(m_timeouts.receiveMs));
+        if (const std::optional<qint64> answerDue = answerDeadline(); answerDue && Clock::instance().nowMs() >= *answerDue) {
+            abort(HttpErrorKind::receiveTimeout,
+                  QStringLiteral("The answer did not end within %1 ms").arg(m_timeouts.answerMs));
+        } else {
+            abort(HttpErrorKind::receiveTimeout,
+                  QStringLiteral("Receiving the answer timed out after %1 ms").arg(m_timeouts.receiveMs));
+        }
         break;
     }
 }

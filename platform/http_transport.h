@@ -36,12 +36,14 @@ struct HttpWireRequest
 // Milliseconds; 0 means no limit. The connect limit runs from the start
 // until the connection is made; the send limit while the body goes out with
 // no progress; the receive limit while nothing arrives (before the head and
-// between body chunks).
+// between body chunks); the answer limit from the end of the request to the
+// end of the body, however steadily it arrives.
 struct HttpTimeouts
 {
     int connectMs = 0;
     int sendMs = 0;
     int receiveMs = 0;
+    int answerMs = 0;
 };
 
 struct HttpTransferFailure
@@ -113,6 +115,7 @@ private:
     void touch();
     void moveTo(Phase phase);
     std::optional<qint64> deadline() const;
+    std::optional<qint64> answerDeadline() const;
     void armWatchdog();
     void onWatchdog(quint64 generation);
     static QCoro::Task<> watchdogTick(std::weak_ptr<HttpExchange> exchange, qint64 waitMs, quint64 generation);
@@ -123,6 +126,7 @@ private:
     bool m_connected = false;
     bool m_watching = false;
     qint64 m_lastActivityMs = 0;
+    std::optional<qint64> m_receivingSinceMs;
     std::optional<qint64> m_armedFor;
     quint64 m_watchGeneration = 0;
     std::function<void()> m_abortHandler;

@@ -27,6 +27,9 @@ QNetworkAccessManager *QtHttpTransport::networkManager(const HttpTlsConfig &tls)
 }
 
 namespace {
+// How much of an answer Qt holds before the client takes it.
+constexpr qint64 readBufferBytes = 1024 * 1024;
+
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     // Qt reports 4xx and 5xx answers as errors of these ranges (400 as an
@@ -115,6 +118,11 @@ void QtHttpTransport::start(std::shared_ptr<HttpExchange> exchange)
         reply = manager->deleteResource(request);
     else
         reply = manager->sendCustomRequest(request, method, wire.body);
+
+    // Qt's own buffer is bounded too: without a bound its network thread
+    // reads an answer as fast as it comes, whatever the client keeps of it,
+    // and a huge answer sits whole in memory before the client can stop it.
+    reply->setReadBufferSize(readBufferBytes);
 
     auto state = std::make_shared<ReplyState>();
     HttpExchange *raw = exchange.get();

@@ -45,6 +45,8 @@ private Q_SLOTS:
         QTest::newRow("blanks") << "   " << "  " << card << "";
         QTest::newRow("id at hero") << "" << "123" << hero << kImageHost + "/files/image/videos/600/123.jpg";
         QTest::newRow("id at card, trimmed") << " " << " 123 " << card << kImageHost + "/files/image/videos/300/123.jpg";
+        QTest::newRow("id stays in its segment") << "" << "../a?b#c" << card
+                                                 << kImageHost + "/files/image/videos/300/..%2Fa%3Fb%23c.jpg";
         QTest::newRow("http upgraded") << "http://cdn.example/a.jpg" << "x" << card << "https://cdn.example/a.jpg";
         QTest::newRow("capital scheme upgraded") << "HTTP://cdn.example/a.jpg" << "" << card << "https://cdn.example/a.jpg";
         QTest::newRow("https kept") << " https://cdn.example/a.jpg " << "" << card << "https://cdn.example/a.jpg";

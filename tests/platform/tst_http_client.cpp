@@ -1,3 +1,4 @@
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
 #include "platform/http_client.h"
 #include "tests/support/http_failures.h"
@@ -13,6 +14,38 @@
 
 // Answers travel as rows of the data-driven cases.
 Q_DECLARE_METATYPE(FakeAnswer)
+
+namespace {
+// A request run to its end on the fake clock: the clock moves in steps of
+// `stepMs` until the request ends or `limitMs` have passed.
+struct ClockedOutcome
+{
+    std::optional<HttpResponse> response;
+    std::optional<HttpException> failure;
+    qint64 elapsedMs = -1;
+};
+
+ClockedOutcome runOnClock(FakeClock &clock, QCoro::Task<HttpResponse> task, qint64 stepMs, qint64 limitMs)
+{
+    auto outcome = std::make_shared<ClockedOutcome>();
+    auto done = std::make_shared<bool>(false);
+    [](QCoro::Task<HttpResponse> running, std::shared_ptr<ClockedOutcome> out,
+       std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        try {
+            out->response = co_await std::move(running);
+        } catch (const HttpException &error) {
+            out->failure = error;
+        }
+        *finished = true;
+    }(std::move(task), outcome, done);
+    const qint64 start = clock.nowMs();
+    while (!*done && clock.nowMs() - start < limitMs)
+        clock.advance(stepMs);
+    if (*done)
+        outcome->elapsedMs = clock.nowMs() - start;
+    return *outcome;
+}
+}
 
 namespace {
 using Log = std::shared_ptr<QStringList>;
@@ -319,6 +352,58 @@ private Q_SLOTS:
         QVERIFY(!error->hasResponse());
     }
 
+    // However steadily it trickles, an answer read whole ends at its
+    // deadline, with the receive time-out kind.
+    void tricklingAnswerEndsAtItsDeadline_data()
+    {
+        QTest::addColumn<int>("deadline");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("default: three receive limits") << -1 << 3000;
+        QTest::newRow("set by the request") << 1500 << 1500;
+    }
+    void tricklingAnswerEndsAtItsDeadline()
+    {
+        QFETCH(int, deadline);
+        QFETCH(int, expected);
+        FakeClock clock;
+        m_transport->enqueue(FakeAnswer::chunked(QList<QByteArray>(100, "x"), 200));
+        RequestOptions options;
+        options.receiveTimeoutMs = 1000;
+        if (deadline >= 0)
+            options.answerDeadlineMs = deadline;
+        const ClockedOutcome outcome = runOnClock(clock, m_client.get(QStringLiteral("/x"), {}, options), 100, 60000);
+        QVERIFY(outcome.failure);
+        QCOMPARE(outcome.failure->kind(), HttpErrorKind::receiveTimeout);
+        QCOMPARE(outcome.failure->message(), QStringLiteral("The answer did not end within %1 ms").arg(expected));
+        QVERIFY2(outcome.elapsedMs >= expected && outcome.elapsedMs <= expected + 100,
+                 qPrintable(QString::number(outcome.elapsedMs)));
+        QCOMPARE(m_transport->abortCount(), 1);
+    }
+
+    // A stream sets its own deadline: by default it may last as long as it
+    // keeps sending.
+    void longStreamHasNoDeadlineOfItsOwn()
+    {
+        FakeClock clock;
+        m_transport->enqueue(FakeAnswer::chunked(QList<QByteArray>(40, "x"), 200));
+        RequestOptions options;
+        options.responseType = ResponseType::stream;
+        options.receiveTimeoutMs = 1000;
+        const ClockedOutcome head = runOnClock(clock, m_client.get(QStringLiteral("/s"), {}, options), 100, 1000);
+        QVERIFY(head.response && head.response->stream);
+        auto read = std::make_shared<QByteArray>();
+        auto done = std::make_shared<bool>(false);
+        [](std::shared_ptr<HttpBodyStream> stream, std::shared_ptr<QByteArray> out,
+           std::shared_ptr<bool> finished) -> QCoro::Task<> {
+            *out = co_await stream->readAll();
+            *finished = true;
+        }(head.response->stream, read, done);
+        for (int step = 0; step < 200 && !*done; ++step)
+            clock.advance(100);
+        QVERIFY(*done);
+        QCOMPARE(*read, QByteArray(40, 'x'));
+    }
+
     void slowButSteadyStreamDoesNotTimeOut()
     {
         // The receive limit applies between chunks, not to the whole body.
@@ -388,6 +473,157 @@ private Q_SLOTS:
         QCOMPARE(response.data.toString(), QStringLiteral("missing"));
     }
 
+    // A body read whole stops at its bound: a declared length past it fails
+    // before the body is read, a body without one when it passes it.
+    void answerPastItsBoundFailsAsTooLarge_data()
+    {
+        QTest::addColumn<FakeAnswer>("answer");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<bool>("fails");
+        const int json = int(ResponseType::json);
+        const int bytes = int(ResponseType::bytes);
+        const QByteArray kib(1024, 'x');
+
+        // The answers that fail would go on sending: the client stops them.
+        auto endless = [](FakeAnswer answer) {
+            answer.ends = false;
+            return answer;
+        };
+        FakeAnswer declared = FakeAnswer::chunked({"{}"});
+        declared.headers.set(QStringLiteral("Content-Length"), QString::number(AnswerBounds::textBytes + 1));
+        QTest::newRow("declared length past the JSON bound") << endless(declared) << json << qint64(-1) << true;
+        QTest::newRow("the same length within the byte bound") << declared << bytes << qint64(-1) << false;
+        QTest::newRow("chunks pass the bound") << endless(FakeAnswer::chunked({kib, kib, "x"})) << bytes << qint64(2048)
+                                               << true;
+        QTest::newRow("chunks end at the bound") << FakeAnswer::chunked({kib, kib}) << bytes << qint64(2048) << false;
+        QTest::newRow("no bound") << FakeAnswer::chunked({kib, kib, kib}) << bytes << qint64(0) << false;
+        QTest::newRow("an error answer is bounded too")
+            << endless(FakeAnswer::chunked({kib, kib, "x"}, 0, 503)) << json << qint64(2048) << true;
+    }
+    void answerPastItsBoundFailsAsTooLarge()
+    {
+        QFETCH(FakeAnswer, answer);
+        QFETCH(int, responseType);
+        QFETCH(qint64, bound);
+        QFETCH(bool, fails);
+        m_transport->enqueue(answer);
+        RequestOptions options;
+        options.responseType = ResponseType(responseType);
+        if (bound >= 0)
+            options.maxBodyBytes = bound;
+        const auto error = failureOf(m_client.get(QStringLiteral("/big"), {}, options));
+        if (!fails) {
+            QVERIFY2(!error, error ? error->what() : "");
+            QCOMPARE(m_transport->abortCount(), 0);
+            return;
+        }
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badResponse);
+        QVERIFY2(error->message().contains(QLatin1String("too large")), qPrintable(error->message()));
+        QCOMPARE(error->statusCode(), answer.status);
+        QVERIFY(error->response()->body.isEmpty());
+        QCOMPARE(m_transport->abortCount(), 1);
+    }
+
+    // A 2xx answer read as JSON must be JSON, whatever its content type says;
+    // text is text.
+    void jsonAnswersMustParse_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<int>("responseType");
+        QTest::addColumn<QVariant>("expected"); // invalid: a bad-response failure
+        QTest::addColumn<int>("status");
+        const int json = int(ResponseType::json);
+        const QVariant fails;
+        QTest::newRow("object") << QByteArray(R"({"ok":true})") << "application/json" << json
+                                << QVariant(QVariantMap{{"ok", true}}) << 200;
+        QTest::newRow("JSON served as text") << QByteArray(R"({"ok":true})") << "text/plain; charset=utf-8" << json
+                                             << QVariant(QVariantMap{{"ok", true}}) << 200;
+        QTest::newRow("a JSON text") << QByteArray(R"("salam")") << "application/json" << json << QVariant("salam") << 200;
+        QTest::newRow("blank is null") << QByteArray(" ") << "application/json" << json
+                                       << QVariant::fromValue(nullptr) << 200;
+        QTest::newRow("cut off") << QByteArray(R"({"data": [1, 2,)") << "application/json" << json << fails << 200;
+        QTest::newRow("HTML page") << QByteArray("<!doctype html><h1>Back soon</h1>") << "text/html" << json << fails << 200;
+        QTest::newRow("plain text") << QByteArray("OK") << "text/plain" << json << fails << 200;
+        QTest::newRow("accepted 404 page read leniently") << QByteArray("<h1>Not here</h1>") << "text/html" << json
+                                                          << QVariant("<h1>Not here</h1>") << 404;
+        QTest::newRow("text asked for") << QByteArray(R"({"data": [1,)") << "application/json" << int(ResponseType::text)
+                                        << QVariant(R"({"data": [1,)") << 200;
+    }
+    void jsonAnswersMustParse()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, contentType);
+        QFETCH(int, responseType);
+        QFETCH(QVariant, expected);
+        FakeAnswer answer = FakeAnswer::chunked({body}, 0, status);
+        answer.headers.set(QStringLiteral("Content-Type"), contentType);
+        m_transport->enqueue(answer);
+        RequestOptions options;
+        options.responseType = ResponseType(responseType);
+        options.validateStatus = [](int code) { return code < 500; };
+        if (expected.isValid()) {
+            const HttpResponse response = runTask(m_client.get(QStringLiteral("/x"), {}, options));
+            QCOMPARE(response.data, expected);
+            return;
+        }
+        const auto error = failureOf(m_client.get(QStringLiteral("/x"), {}, options));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::badResponse);
+        QCOMPARE(error->statusCode(), status);
+        QVERIFY2(error->message().contains(QLatin1String("not valid JSON")), qPrintable(error->message()));
+        QCOMPARE(error->responseData().toString(), QString::fromUtf8(body));
+    }
+
+    // What a failed JSON answer keeps for the log: its first bytes, never a
+    // credential it carried.
+    void failedJsonAnswerKeepsOnlyItsFirstBytes()
+    {
+        const QByteArray jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ1c3ItMSJ9.c2lnbmF0dXJl";
+        const QByteArray body = "{\"access_token\":\"" + jwt + "\",\"refresh_token\":\"rt-secret-77\",\"user\":{\"name\":\""
+                                + QByteArray(4000, 'a');
+        m_transport->enqueue(FakeAnswer::chunked({body}));
+        const auto error = failureOf(m_client.post(QStringLiteral("/auth/refresh")));
+        QVERIFY(error);
+        QCOMPARE(error->statusCode(), 200);
+        QVERIFY(error->response()->body.isEmpty());
+        const QString excerpt = error->responseData().toString();
+        QVERIFY(excerpt.startsWith(QLatin1String("{\"access_token\":\"")));
+        QVERIFY(excerpt.toUtf8().size() <= 160);
+        for (const QString &text : {QString::fromLatin1(jwt), QStringLiteral("eyJ"), QStringLiteral("rt-secret-77")}) {
+            QVERIFY2(!excerpt.contains(text), qPrintable(excerpt));
+            QVERIFY(!error->message().contains(text) && !QString::fromUtf8(error->what()).contains(text));
+        }
+    }
+
+    void answerExcerptBlanksCredentials_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("token field") << QByteArray("{\"token\":\"abc.def\",\"ok\":1}") << 160
+                                     << QString::fromUtf8("{\"token\":\"…\",\"ok\":1}");
+        QTest::newRow("form fields") << QByteArray("refresh_token=rt-1&pin=4826&page=2") << 160
+                                     << QString::fromUtf8("refresh_token=\"…\"&pin=\"…\"&page=2");
+        QTest::newRow("bearer credential") << QByteArray("Authorization: Bearer abc123 sent") << 160
+                                           << QString::fromUtf8("Authorization: \"…\" … sent");
+        QTest::newRow("signed token anywhere") << QByteArray("<p>eyJhbGciOiJub25lIn0.eyJ4IjoxfQ.</p>") << 160
+                                               << QString::fromUtf8("<p>…</p>");
+        QTest::newRow("value cut off by the end") << QByteArray("{\"otp_code\":\"1234") << 160
+                                                  << QString::fromUtf8("{\"otp_code\":\"…\"");
+        QTest::newRow("cut inside a character") << QStringLiteral("سلام").toUtf8() << 5 << QStringLiteral("سل");
+    }
+    void answerExcerptBlanksCredentials()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, maxBytes);
+        QFETCH(QString, expected);
+        QCOMPARE(answerExcerptForLog(body, maxBytes), expected);
+    }
+
     void serverMessageAndErrorCodeAreReadLeniently_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -421,6 +657,60 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->serverMessage(), message);
         QCOMPARE(error->errorCode(), code);
+    }
+
+    // A path given as it is keeps its encoded segments on the wire; a dot
+    // segment in any spelling is refused before any hook or transfer.
+    void pathsAsGivenKeepTheirSegments_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("query");
+        QTest::addColumn<QByteArray>("expected"); // empty: refused
+        const QByteArray api = "https://h.test/api";
+        const QVariantMap none;
+        const QByteArray refused;
+        QTest::newRow("encoded slash") << "/movies/a%2Fb" << none << api + "/movies/a%2Fb";
+        QTest::newRow("encoded walk up stays a segment") << "/movies/..%2F..%2Fauth%2Frefresh" << none
+                                                         << api + "/movies/..%2F..%2Fauth%2Frefresh";
+        QTest::newRow("question mark is part of the path") << "/movies/a?x=1" << none << api + "/movies/a%3Fx=1";
+        QTest::newRow("hash is part of the path") << "/movies/a#frag" << none << api + "/movies/a%23frag";
+        QTest::newRow("escaped percent kept") << "/movies/%252e%252e" << none << api + "/movies/%252e%252e";
+        QTest::newRow("bare percent escaped") << "/movies/50%" << none << api + "/movies/50%25";
+        QTest::newRow("persian text") << QStringLiteral("/movies/رود") << none << api + "/movies/%D8%B1%D9%88%D8%AF";
+        QTest::newRow("double slash stays on the host") << "//evil.example" << none << api + "//evil.example";
+        QTest::newRow("query from the map") << "/search" << QVariantMap{{"q", "a?b#c"}} << api + "/search?q=a%3Fb%23c";
+        QTest::newRow("dot dot") << "/movies/../auth/refresh" << none << refused;
+        QTest::newRow("leading dot dot") << "../auth/refresh" << none << refused;
+        QTest::newRow("dot") << "/movies/./x" << none << refused;
+        QTest::newRow("encoded dot dot") << "/movies/%2E%2E/x" << none << refused;
+        QTest::newRow("half encoded") << "/movies/.%2e" << none << refused;
+        QTest::newRow("encoded dot at the end") << "/movies/%2e" << none << refused;
+    }
+    void pathsAsGivenKeepTheirSegments()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, query);
+        QFETCH(QByteArray, expected);
+        HttpClientSettings settings;
+        settings.baseUrl = QStringLiteral("https://h.test/api");
+        settings.pathMode = PathMode::asGiven;
+        HttpClient client = makeClient(settings);
+        auto log = std::make_shared<QStringList>();
+        client.addInterceptor(std::make_shared<TracingInterceptor>(QStringLiteral("hook"), log));
+        m_transport->enqueue(FakeAnswer::json(200, QJsonObject()));
+
+        const auto error = failureOf(client.get(path, query));
+        if (expected.isEmpty()) {
+            QVERIFY(error);
+            QCOMPARE(error->kind(), HttpErrorKind::unknown);
+            QVERIFY2(error->message().contains(QLatin1String("\"..\"")), qPrintable(error->message()));
+            QVERIFY(m_transport->requests().isEmpty());
+            QVERIFY(log->isEmpty());
+            return;
+        }
+        QVERIFY2(!error, error ? error->what() : "");
+        QCOMPARE(m_transport->requests().size(), 1);
+        QCOMPARE(m_transport->requests().first().url.toEncoded(), expected);
     }
 
     void invalidUrlFailsBeforeSending()

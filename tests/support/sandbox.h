@@ -31,7 +31,8 @@ public:
     // The control surface, as tasks.
     QCoro::Task<QJsonArray> requestsTask(int base = 0, const QString &path = QString()) const;
     // An answer: {"path", "method"?, "status"?, "json"? | "body"?, "headers"?,
-    // "delay_ms"?, "drop"?, "chunks"?, "chunk_delay_ms"?, "drop_after_chunks"?, "times"?}.
+    // "delay_ms"?, "drop"?, "chunks"?, "chunk_delay_ms"?, "drop_after_chunks"?, "times"?}, or a hostile
+    // "kind" (sandbox/README.md).
     QCoro::Task<> setAnswerTask(int base, QJsonObject answer) const;
     QCoro::Task<> resetTask(int base) const;
     // A control action that a route module adds ("auth/session", ...); answers

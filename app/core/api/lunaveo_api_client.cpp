@@ -16,8 +16,6 @@
 #include "toolkit/service_registry.h"
 #include "app/core/services/stored_keys.h"
 
-#include <QUrlQuery>
-
 // The client is one object for the whole run (held by the service registry),
 // so its coroutines never outlive it.
 
@@ -29,14 +27,6 @@ QString pathOnly(const QString &path)
 {
     const qsizetype question = path.indexOf(QLatin1Char('?'));
     return question < 0 ? path : path.left(question);
-}
-
-bool pathQueryHas(const QString &path, const QString &key)
-{
-    const qsizetype question = path.indexOf(QLatin1Char('?'));
-    if (question < 0)
-        return false;
-    return QUrlQuery(path.mid(question + 1)).hasQueryItem(key);
 }
 
 RequestBody bodyOf(const QJsonValue &data)
@@ -184,6 +174,9 @@ HttpClient LunaveoApiClient::createHttpClient()
     settings.connectTimeoutMs = connectTimeoutMs;
     settings.receiveTimeoutMs = receiveTimeoutMs;
     settings.sendTimeoutMs = 0;
+    // Paths come from apiPath(): they are joined to the API root as they are,
+    // never read as URL text.
+    settings.pathMode = PathMode::asGiven;
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     HttpClient client(settings);
@@ -261,7 +254,7 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
             request.headers.set(QStringLiteral("x-profile-pin-token"), *pin);
         const QString key = QStringLiteral("profile_id");
         if (request.method.toUpper() == QLatin1String("GET") && isProfileScopedPath(request.path)
-            && !request.queryParameters.contains(key) && !pathQueryHas(request.path, key)) {
+            && !request.queryParameters.contains(key)) {
             request.queryParameters.insert(key, profileId);
         }
     }

@@ -27,7 +27,11 @@ public:
 // hands network failures to the failover hook.
 //
 // The verbs answer the HTTP client's response (the decoded JSON body is in
-// `data`) or throw its HttpException.
+// `data`) or throw its HttpException; a 2xx answer that is not JSON fails as
+// badResponse. A path is joined to the API root exactly as given (build it
+// with apiPath()): a "?" or "#" in it is part of the path, not a query or a
+// fragment, and a "." or ".." segment, encoded or not, is refused before
+// anything is sent. Query values go in `queryParameters`.
 class LunaveoApiClient
 {
 public:

@@ -37,7 +37,8 @@ public:
 
     // POST "/auth/request-otp": "success" with "OTP sent" when the answer is
     // an object whose "success" is true, else "error" with the Persian
-    // failure text. A failed request throws the client's HttpException.
+    // failure text. A failed request, an answer that is not JSON included,
+    // throws the client's HttpException.
     QCoro::Task<OTPModel> requestOtp(QString phone);
 
     // POST "/auth/verify-otp" with the device object; saves the login, then

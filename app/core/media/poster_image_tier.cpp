@@ -2,6 +2,7 @@
 
 #include "app/core/utils/url_text.h"
 
+#include "app/core/api/api_path.h"
 #include "app/core/config/media_hosts.h"
 #include "app/core/config/orvanta_config.h"
 
@@ -72,8 +73,11 @@ QString resolvePosterUrl(const std::optional<QString> &path, const std::optional
         const QString i = id.value_or(QString()).trimmed();
         if (i.isEmpty())
             return QString();
+        // The id and its extension are one path segment, whatever the id
+        // holds ("/", "?", "#", "%", dots): it can only name an image file.
         return withoutTrailingSlashes(MediaHosts::imageHost())
-            + QStringLiteral("/files/image/videos/%1/%2.jpg").arg(posterTierUrlSize(tier)).arg(i);
+            + QStringLiteral("/files/image/videos/%1/").arg(posterTierUrlSize(tier))
+            + encodePathSegment(i + QStringLiteral(".jpg"));
     }
     if (!isAbsoluteImageUrl(p))
         return resolveImageUrl(p);

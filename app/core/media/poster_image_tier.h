@@ -16,7 +16,8 @@ std::optional<int> posterTierDecodeHeight(PosterImageTier tier);
 int posterTierUrlSize(PosterImageTier tier);
 
 // The poster address of a title from a path (absolute or relative to the file
-// base) or, when the path is blank, from the title's id on the image host.
+// base) or, when the path is blank, from the title's id on the image host
+// (the id percent-encoded inside its one path segment).
 // Plain http addresses are upgraded to https. Never fails; blank path and id
 // give the empty text.
 QString resolvePosterUrl(const std::optional<QString> &path, const std::optional<QString> &id,

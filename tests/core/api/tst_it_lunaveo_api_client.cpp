@@ -200,8 +200,12 @@ private Q_SLOTS:
             QVERIFY(!sentQuery.contains(QStringLiteral("profile_id")));
         else
             QCOMPARE(sentQuery.value(QStringLiteral("profile_id")).toString(), profileQuery);
-        if (path.contains(QLatin1Char('?')))
-            QCOMPARE(sentQuery.value(QStringLiteral("lang")).toString(), QStringLiteral("fa"));
+        // A "?" in the path is part of the path, never a query.
+        if (path.contains(QLatin1Char('?'))) {
+            QVERIFY(!sentQuery.contains(QStringLiteral("lang")));
+            QCOMPARE(seen.value(QStringLiteral("target")).toString(),
+                     QStringLiteral("/api") + QString(path).replace(QLatin1Char('?'), QLatin1String("%3F")));
+        }
     }
 
     // The renewal is shared: every request that meets the stale token waits

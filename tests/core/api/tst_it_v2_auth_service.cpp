@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTest::newRow("sent") << QJsonObject() << "success";
         QTest::newRow("success false") << QJsonObject{{"json", QJsonObject{{"success", false}}}} << "error";
         QTest::newRow("success as text") << QJsonObject{{"json", QJsonObject{{"success", "true"}}}} << "error";
-        QTest::newRow("not an object") << QJsonObject{{"kind", "html"}} << "error";
+        QTest::newRow("a JSON text") << QJsonObject{{"json", "OK"}} << "error";
         QTest::newRow("a list") << QJsonObject{{"json", QJsonArray{true}}} << "error";
     }
     void requestOtp()
@@ -241,6 +241,15 @@ private Q_SLOTS:
     void requestOtpFailureReachesTheCaller()
     {
         QVERIFY_THROWS_EXCEPTION(HttpException, runTask(auth().requestOtp(QStringLiteral("12345"))));
+        // A page that is not JSON at all is a failed request, not a refusal.
+        Sandbox::instance().setAnswer({{"path", "/api/auth/request-otp"}, {"kind", "html"}});
+        try {
+            runTask(auth().requestOtp(phone));
+            QFAIL("an HTML page was read as an answer");
+        } catch (const HttpException &error) {
+            QCOMPARE(error.kind(), HttpErrorKind::badResponse);
+            QCOMPARE(error.statusCode(), 200);
+        }
     }
 
     // Without a display name the first profile's name is the full name; the

@@ -84,6 +84,29 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runTask(service().get(base(0) + kHome)));
     }
 
+    // Form fields and query values reach the server as typed, whatever they
+    // hold: the form encoder escapes every delimiter.
+    void formAndQueryValuesArriveAsTyped_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("ampersand") << "a&b=c";
+        QTest::newRow("equals") << "x=1";
+        QTest::newRow("hash") << "#top";
+        QTest::newRow("plus and blanks") << "1+1 = 2";
+        QTest::newRow("percent") << "100%25";
+        QTest::newRow("persian") << QStringLiteral("سلام، دنیا؟");
+    }
+    void formAndQueryValuesArriveAsTyped()
+    {
+        QFETCH(QString, value);
+        runTask(service().post(QStringLiteral("home.php"), RequestBody::form(QVariantMap{{"text", value}})));
+        runTask(service().get(kHome, {{"q", value}}));
+        const QJsonArray seen = sandbox.requests(0, kHome);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0][QStringLiteral("body")][QStringLiteral("form")].toObject(), (QJsonObject{{"text", value}}));
+        QCOMPARE(seen[1][QStringLiteral("query")].toObject(), (QJsonObject{{"q", value}}));
+    }
+
     void getMovesTheAppToTheBaseThatAnswered()
     {
         sandbox.setAnswer(0, dropped(kHome));

@@ -156,6 +156,10 @@ private Q_SLOTS:
         QTest::newRow("null tracking event") << QByteArray(R"({"campaign_id": "c9", "tracking_urls": {"event": null}})")
                                              << "/video-ads/c9/event";
         QTest::newRow("null campaign") << QByteArray(R"({"campaign_id": null, "tracking_urls": null})") << "<none>";
+        QTest::newRow("empty campaign") << QByteArray(R"({"campaign_id": ""})") << "<none>";
+        QTest::newRow("campaign that walks up") << QByteArray(R"({"campaign_id": ".."})") << "<none>";
+        QTest::newRow("campaign with a slash and a query") << QByteArray(R"({"campaign_id": "a/b?x"})")
+                                                           << "/video-ads/a%2Fb%3Fx/event";
     }
     void adEventPath()
     {

@@ -1,4 +1,5 @@
 #include "app/features/feature_video_player/data/models/playback_manifest.h"
+#include "app/core/api/api_path.h"
 
 #include "app/core/utils/record_json.h"
 
@@ -107,8 +108,10 @@ VideoAdConfig VideoAdConfig::fromJson(const QVariantMap &json)
     const auto tracking = optMap(json, QStringLiteral("tracking_urls"), kAd);
     if (tracking)
         ad.eventUrl = text(*tracking, "event");
+    // The campaign id is one segment of the address, whatever it holds; an
+    // id that cannot be one ("", "." or "..") gives no event address.
     if (!ad.eventUrl && campaign)
-        ad.eventUrl = QStringLiteral("/video-ads/") + *campaign + QStringLiteral("/event");
+        ad.eventUrl = tryApiPath({QStringLiteral("video-ads"), *campaign, QStringLiteral("event")});
     return ad;
 }
 

@@ -87,7 +87,8 @@ struct VideoAdConfig
     std::optional<QString> fallbackAdmobIosUnitId;
     bool showForSubscribers = false;
     // "tracking_urls"."event", else "/video-ads/<campaign_id>/event" when the
-    // answer has a campaign id, else absent; relative to the v2 API base.
+    // answer has a campaign id (encoded as one path segment; an empty, "."
+    // or ".." id gives none), else absent; relative to the v2 API base.
     std::optional<QString> eventUrl;
 
     static VideoAdConfig fromJson(const QVariantMap &json);
