@@ -1,6 +1,13 @@
 #include "app/core/services/core_services.h"
 
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_ai_assistant_service.h"
+#include "app/core/api/v2_browse_service.h"
+#include "app/core/api/v2_lists_service.h"
+#include "app/core/api/v2_plans_service.h"
+#include "app/core/api/v2_profiles_service.h"
+#include "app/core/api/v2_search_service.h"
+#include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
 #include "app/core/api/v2_session.h"
@@ -101,6 +108,49 @@ class UtilsDeviceAuthorization : public LegacyDeviceAuthorization
 public:
     QCoro::Task<> ensureUserAuthorized() override { return ::ensureUserAuthorized(); }
 };
+
+// The splash's check of the stored profile, over the account's profile list.
+class ProfilesServiceCheck : public ProfileCheck
+{
+public:
+    QCoro::Task<QVariantList> fetchProfiles() override
+    {
+        const QList<V2Profile> profiles = co_await locator().get<V2ProfilesService>().fetchProfiles();
+        QVariantList entries;
+        for (const V2Profile &profile : profiles) {
+            entries.append(QVariantMap{{QStringLiteral("id"), profile.id},
+                                       {QStringLiteral("name"), profile.name},
+                                       {QStringLiteral("type"), profile.type},
+                                       {QStringLiteral("maturityLevel"), profile.maturityLevel},
+                                       {QStringLiteral("isLocked"), profile.isLocked},
+                                       {QStringLiteral("avatarId"), profile.avatarId.value_or(QString())},
+                                       {QStringLiteral("avatarUrl"), profile.avatarUrl.value_or(QString())}});
+        }
+        co_return entries;
+    }
+};
+
+// The v2 service classes of the backend areas, each one instance over the
+// registered v2 client; the splash's profile check goes through the
+// profiles service.
+void registerAreaServices(ServiceRegistry &registry)
+{
+    const std::shared_ptr<LunaveoApiClient> client = registry.getShared<LunaveoApiClient>();
+    registry.put<V2ProfilesService>(std::make_shared<V2ProfilesService>(client));
+    registry.put<V2TvService>(std::make_shared<V2TvService>(client));
+    registry.put<V2PlansService>(std::make_shared<V2PlansService>(client));
+    registry.put<V2NotificationPreferencesService>(std::make_shared<V2NotificationPreferencesService>(client));
+    registry.put<V2AiAssistantService>(std::make_shared<V2AiAssistantService>(client));
+    registry.put<V2SupportService>(std::make_shared<V2SupportService>(client));
+    registry.put<V2WatchPartyService>(std::make_shared<V2WatchPartyService>(client));
+    registry.put<V2BrowseService>(std::make_shared<V2BrowseService>(client));
+    registry.put<V2GenreService>(std::make_shared<V2GenreService>(client));
+    registry.put<V2SearchService>(std::make_shared<V2SearchService>(client));
+    registry.put<V2WatchlistService>(std::make_shared<V2WatchlistService>(client));
+    registry.put<V2FavoritesService>(std::make_shared<V2FavoritesService>(client));
+    registry.put<V2CommentsService>(std::make_shared<V2CommentsService>(client));
+    registry.put<ProfileCheck>(std::make_shared<ProfilesServiceCheck>());
+}
 } // namespace
 
 void registerCoreServices(ServiceRegistry &registry)
@@ -131,4 +181,6 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<SubscriptionSource>(std::make_shared<ApiSubscription>());
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
+
+    registerAreaServices(registry);
 }

@@ -11,8 +11,12 @@ class SecureStorageService;
 // clients, and the seams the core itself implements (the start-up body's
 // steps, the home layout prefetch, the API base bootstrap and failover, the
 // clients that follow a base change, the session restore and subscription,
-// the legacy device authorisation, the desktop URL launcher). The feature
-// rows of setupLocator come later, during the start-up body.
+// the legacy device authorisation, the desktop URL launcher), and the v2
+// service classes of the backend areas (profiles and television, plans and
+// notification preferences, AI assistant and support, watch parties, browse
+// and genres, search, watch list, favourites and comments) with the splash's
+// profile check over the profiles service. The feature rows of setupLocator
+// come later, during the start-up body.
 void registerCoreServices(ServiceRegistry &registry);
 
 // The same over a given credential store (tests pass one over a fake
