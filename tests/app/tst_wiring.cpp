@@ -1,7 +1,12 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
+#include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_browse_service.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_lists_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_plans_service.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/api/v2_search_service.h"
@@ -46,7 +51,9 @@ QList<Seam> registeredSeams()
         seam<StartupBodySteps>(),  seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
-        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(),
+        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
+        seam<AppOpenedTracking>(), seam<ReviewPromptStart>(), seam<PremiumAdsSync>(), seam<AdsInit>(),
+        seam<RecordDatabase>(),    seam<LocalTables>(),
         seam<ProfileCheck>(),
     };
 }
@@ -55,14 +62,14 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),    seam<AppOpenedTracking>(),
-        seam<SubtitleFilterSync>(),  seam<PremiumAdsSync>(),     seam<NotificationBootstrap>(),
-        seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
-        seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
-        seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<UpdateGate>(),
-        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(), seam<MatureContentPull>(),
+        seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
+        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
+        seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<UpdateGate>(),
+        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(),  seam<MatureContentPull>(),
         seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<AdsInit>(),          seam<UserMessages>(),
+        seam<NotificationTokenSync>(), seam<UserMessages>(),      seam<DialogPresenter>(),
+        seam<PendingSignInMark>(),   seam<DemoPhoneMark>(),       seam<StoreAccessFullResolution>(),
+        seam<CategoriesLayoutMapping>(),
     };
 }
 } // namespace
@@ -129,6 +136,11 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<LunaveoApiClient>());
         QVERIFY(locator().isRegistered<SecureApiService>());
         QVERIFY(locator().isRegistered<UserSessionService>());
+        QVERIFY(locator().isRegistered<V2AuthService>());
+        QVERIFY(locator().isRegistered<V2LayoutService>());
+        QVERIFY(locator().isRegistered<V2CatalogService>());
+        QVERIFY(locator().isRegistered<V2PlaybackService>());
+        QVERIFY(locator().isRegistered<V2AnalyticsService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());
     }

@@ -4,6 +4,7 @@
 #include "app/core/api/v2_service_support.h"
 #include "platform/http_transport.h"
 #include "platform/json_value.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +14,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kAi = QStringLiteral("V2AiAssistantService");
 const QString kSupport = QStringLiteral("V2SupportService");
 const QString kActiveMessages = QStringLiteral("/support/tickets/active/messages");
@@ -92,13 +95,12 @@ QStringList ServerSentEventBuffer::append(const QString &text)
     return payloads;
 }
 
-V2AiAssistantService::V2AiAssistantService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<> V2AiAssistantService::streamChat(QString message, std::optional<QString> featureType,
                                                QVariantList movieIds, QVariantList history, TokenCallback onToken,
                                                DoneCallback onDone, ErrorCallback onError)
 {
-    const HttpClient http = m_client->httpClient();
+    const HttpClient http = apiClient().httpClient();
     QJsonObject body{{QStringLiteral("message"), message}};
     if (featureType)
         body.insert(QStringLiteral("feature_type"), *featureType);
@@ -150,7 +152,7 @@ QCoro::Task<> V2AiAssistantService::streamChat(QString message, std::optional<QS
 QCoro::Task<std::optional<QVariantMap>> V2AiAssistantService::fetchUsage()
 {
     const QString path = QStringLiteral("/ai/usage");
-    const HttpResponse response = co_await m_client->get(path);
+    const HttpResponse response = co_await apiClient().get(path);
     const QVariantMap answer = requireObject(response.data, kAi, path);
     const QVariant quota = answer.value(QStringLiteral("quota"));
     if (kindOf(quota) != Kind::Map)
@@ -163,20 +165,20 @@ QCoro::Task<> V2AiAssistantService::sendFeedback(QString messageId, bool isPosit
     QJsonObject body{{QStringLiteral("message_id"), messageId}, {QStringLiteral("is_positive"), isPositive}};
     if (featureType)
         body.insert(QStringLiteral("feature_type"), *featureType);
-    co_await m_client->post(QStringLiteral("/ai/feedback"), body);
+    co_await apiClient().post(QStringLiteral("/ai/feedback"), body);
 }
 
 QCoro::Task<QStringList> V2AiAssistantService::fetchSuggestions()
 {
     const QString path = QStringLiteral("/ai/suggestions");
-    const HttpResponse response = co_await m_client->get(path);
+    const HttpResponse response = co_await apiClient().get(path);
     const QVariant answer = response.data;
     co_return promptsOf(requireObject(answer, kAi, path));
 }
 
 QCoro::Task<QList<QVariantMap>> V2AiAssistantService::fetchCreditPackages()
 {
-    const HttpResponse response = co_await m_client->get(QStringLiteral("/ai/credit-packages"));
+    const HttpResponse response = co_await apiClient().get(QStringLiteral("/ai/credit-packages"));
     const QVariant answer = response.data;
     co_return packagesOf(answer);
 }
@@ -185,16 +187,15 @@ QCoro::Task<QVariantMap> V2AiAssistantService::purchaseCredit(QString creditPack
 {
     const QString path = QStringLiteral("/ai/credit/purchase");
     const QJsonObject body{{QStringLiteral("credit_package_id"), creditPackageId}};
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     co_return requireObject(response.data, kAi, path);
 }
 
-V2SupportService::V2SupportService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<> V2SupportService::ready()
 {
-    co_await m_client->init();
-    co_await m_client->refreshBaseUrl();
+    co_await apiClient().init();
+    co_await apiClient().refreshBaseUrl();
 }
 
 QCoro::Task<QVariantMap> V2SupportService::fetchMessages(std::optional<QString> beforeId)
@@ -204,7 +205,7 @@ QCoro::Task<QVariantMap> V2SupportService::fetchMessages(std::optional<QString> 
     query.insert(QStringLiteral("limit"), pageSize);
     if (beforeId && !beforeId->isEmpty())
         query.insert(QStringLiteral("before_id"), *beforeId);
-    const HttpResponse response = co_await m_client->get(kActiveMessages, query);
+    const HttpResponse response = co_await apiClient().get(kActiveMessages, query);
     co_return requireObject(response.data, kSupport, kActiveMessages);
 }
 
@@ -212,7 +213,7 @@ QCoro::Task<QVariantMap> V2SupportService::sendMessage(QString body)
 {
     co_await ready();
     const QJsonObject message{{QStringLiteral("body"), body}};
-    const HttpResponse response = co_await m_client->post(kActiveMessages, message);
+    const HttpResponse response = co_await apiClient().post(kActiveMessages, message);
     co_return requireObject(response.data, kSupport, kActiveMessages);
 }
 
@@ -224,7 +225,7 @@ QCoro::Task<QVariantMap> V2SupportService::sendImageMessage(QString body, QByteA
     if (!text.isEmpty())
         form.addField(QStringLiteral("body"), text);
     form.addFile(QStringLiteral("image"), image, QStringLiteral("support-image.jpg"), QStringLiteral("image/jpeg"));
-    const HttpClient http = m_client->httpClient();
+    const HttpClient http = apiClient().httpClient();
     const RequestBody request = RequestBody::multipart(form);
     const HttpResponse response = co_await http.post(kActiveMessages, request);
     co_return requireObject(response.data, kSupport, kActiveMessages);
@@ -234,7 +235,7 @@ QCoro::Task<QVariantMap> V2SupportService::generateReply()
 {
     co_await ready();
     const QString path = QStringLiteral("/support/tickets/active/generate-reply");
-    const HttpResponse response = co_await m_client->post(path);
+    const HttpResponse response = co_await apiClient().post(path);
     co_return requireObject(response.data, kSupport, path);
 }
 
@@ -242,6 +243,6 @@ QCoro::Task<QVariantMap> V2SupportService::escalate()
 {
     co_await ready();
     const QString path = QStringLiteral("/support/tickets/active/escalate");
-    const HttpResponse response = co_await m_client->post(path);
+    const HttpResponse response = co_await apiClient().post(path);
     co_return requireObject(response.data, kSupport, path);
 }

@@ -26,7 +26,6 @@ public:
     using DoneCallback = std::function<void(const QVariantMap &event)>;
     using ErrorCallback = std::function<void(const AiStreamError &error)>;
 
-    explicit V2AiAssistantService(std::shared_ptr<LunaveoApiClient> client);
 
     // POST "/ai/chat/stream" on the client's HTTP client, read as server-sent
     // events while they arrive (receive time-out 120 s). "token" events give
@@ -52,9 +51,6 @@ public:
 
     static constexpr int streamReceiveTimeoutMs = 120000;
     static QString noStreamMessage() { return QStringLiteral("پاسخ استریم دریافت نشد"); }
-
-private:
-    std::shared_ptr<LunaveoApiClient> m_client;
 };
 
 // The server-sent event reader of the chat stream: text is added as it is
@@ -77,7 +73,6 @@ private:
 class V2SupportService
 {
 public:
-    explicit V2SupportService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/support/tickets/active/messages" with "limit" 50, and "before_id"
     // for an older page when given and not empty.
@@ -93,6 +88,4 @@ public:
 
 private:
     QCoro::Task<> ready();
-
-    std::shared_ptr<LunaveoApiClient> m_client;
 };

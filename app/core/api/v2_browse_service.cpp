@@ -2,15 +2,19 @@
 
 #include "app/core/api/api_path.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/core/media/poster_image_tier.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
+#include "toolkit/service_registry.h"
 
 using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kRecord = QStringLiteral("V2BrowseService");
 const QString kGenreRecord = QStringLiteral("V2GenreService");
 
@@ -96,12 +100,6 @@ QVariantMap pageQuery(int page, int limit)
 }
 } // namespace
 
-V2BrowseService::V2BrowseService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
-
-QVariantMap V2BrowseService::matureAllowedParam() const
-{
-    return {{QStringLiteral("mature_allowed"), m_maturePreferences.matureAllowed()}};
-}
 
 QList<TypeShow> V2BrowseService::parseGenres(const QVariant &answer, bool withAllChip)
 {
@@ -142,15 +140,15 @@ QList<TypeShow> V2BrowseService::parseGenres(const QVariant &answer, bool withAl
 
 QCoro::Task<QList<TypeShow>> V2BrowseService::fetchGenres()
 {
-    const HttpResponse response = co_await m_client->get(QStringLiteral("/genres"), matureAllowedParam());
+    const HttpResponse response = co_await apiClient().get(QStringLiteral("/genres"), matureAllowedQuery());
     co_return parseGenres(response.data, false);
 }
 
 QCoro::Task<QList<TypeShow>> V2BrowseService::fetchGenresForType(bool isSeries)
 {
-    QVariantMap query = matureAllowedParam();
+    QVariantMap query = matureAllowedQuery();
     query.insert(QStringLiteral("content_type"), isSeries ? QStringLiteral("series") : QStringLiteral("movie"));
-    const HttpResponse response = co_await m_client->get(QStringLiteral("/genres"), query);
+    const HttpResponse response = co_await apiClient().get(QStringLiteral("/genres"), query);
     co_return parseGenres(response.data, true);
 }
 
@@ -168,8 +166,8 @@ QCoro::Task<HomeCatagory> V2BrowseService::fetchCatalogPage(QString cardType, in
                                                             QString title)
 {
     QVariantMap query = pageQuery(page, limit);
-    query.insert(matureAllowedParam());
-    const HttpResponse response = co_await m_client->get(path, query);
+    query.insert(matureAllowedQuery());
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return catalogPageOf(requireObject(answer, kRecord, path), cardType, path, title);
 }
@@ -192,18 +190,12 @@ QCoro::Task<HomeCatagory> V2BrowseService::fetchBrowseSections(QString genre, QS
     const QString wanted = genre.trimmed();
     if (!wanted.isEmpty() && wanted != QLatin1String("all"))
         query.insert(QStringLiteral("genre"), wanted);
-    query.insert(matureAllowedParam());
-    const HttpResponse response = co_await m_client->get(path, query);
+    query.insert(matureAllowedQuery());
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return sectionsPageOf(requireObject(answer, kRecord, path), cardType, pageName);
 }
 
-V2GenreService::V2GenreService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
-
-QVariantMap V2GenreService::matureAllowedParam() const
-{
-    return {{QStringLiteral("mature_allowed"), m_maturePreferences.matureAllowed()}};
-}
 
 QCoro::Task<GenreBrowseResult> V2GenreService::browseGenre(GenreContentTab tab, bool dubbed, int page, QString slug,
                                                            GenreSortOption sort)
@@ -215,8 +207,8 @@ QCoro::Task<GenreBrowseResult> V2GenreService::browseGenre(GenreContentTab tab, 
                       {QStringLiteral("limit"), pageSize}};
     if (dubbed)
         query.insert(QStringLiteral("dubbed"), true);
-    query.insert(matureAllowedParam());
-    const HttpResponse response = co_await m_client->get(path, query);
+    query.insert(matureAllowedQuery());
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return GenreBrowseResult::fromJson(requireObject(answer, kGenreRecord, path));
 }
@@ -227,7 +219,7 @@ QCoro::Task<std::optional<GenreInfo>> V2GenreService::fetchGenreInfo(QString slu
     if (!path)
         co_return std::nullopt;
     try {
-        const HttpResponse response = co_await m_client->get(*path);
+        const HttpResponse response = co_await apiClient().get(*path);
         const QVariant answer = response.data;
         if (kindOf(answer) == Kind::Map)
             co_return GenreInfo::fromJson(answer.toMap());

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/features/feature_home/data/models/home_catagory.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "app/features/feature_series_movies/data/models/type_show.h"
 #include "app/features/feature_zhanner/data/models/genre_browse_result.h"
 #include "app/features/feature_zhanner/data/models/genre_nav_args.h"
@@ -25,7 +24,6 @@ class LunaveoApiClient;
 class V2BrowseService
 {
 public:
-    explicit V2BrowseService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/genres": the chips in the server's order.
     QCoro::Task<QList<TypeShow>> fetchGenres();
@@ -54,18 +52,12 @@ public:
     // that is neither a list nor an object.
     static QList<TypeShow> parseGenres(const QVariant &answer, bool withAllChip);
 
-private:
-    QVariantMap matureAllowedParam() const;
-
-    std::shared_ptr<LunaveoApiClient> m_client;
-    MatureContentPreferencesService m_maturePreferences;
 };
 
 // One genre's page of titles, and the genre's own record.
 class V2GenreService
 {
 public:
-    explicit V2GenreService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/genres/<slug>/browse" with the tab, the sort, "dubbed" only when
     // on, the page and 20 titles a page.
@@ -79,9 +71,4 @@ public:
 
     static constexpr int pageSize = 20;
 
-private:
-    QVariantMap matureAllowedParam() const;
-
-    std::shared_ptr<LunaveoApiClient> m_client;
-    MatureContentPreferencesService m_maturePreferences;
 };

@@ -4,6 +4,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/core/media/poster_image_tier.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -11,6 +12,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kProfileId = QStringLiteral("profile_id");
 const QString kComments = QStringLiteral("comments");
 const QString kCommentRecord = QStringLiteral("V2CommentsService");
@@ -49,19 +52,19 @@ QList<SearchVideo> titlesOf(const QVariant &answer, const QString &path, bool fa
     return titles;
 }
 
-QCoro::Task<QList<SearchVideo>> fetchList(std::shared_ptr<LunaveoApiClient> client, QString path, bool favourites)
+QCoro::Task<QList<SearchVideo>> fetchList(QString path, bool favourites)
 {
     const QString profileId = storedProfileId();
     QList<SearchVideo> titles;
     if (profileId.isEmpty())
         co_return titles;
     const QVariantMap query{{kProfileId, profileId}};
-    const HttpResponse response = co_await client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return titlesOf(answer, path, favourites);
 }
 
-QCoro::Task<> removeFrom(std::shared_ptr<LunaveoApiClient> client, QString list, QString contentId,
+QCoro::Task<> removeFrom(QString list, QString contentId,
                          QString contentType)
 {
     const QString profileId = storedProfileId();
@@ -70,7 +73,7 @@ QCoro::Task<> removeFrom(std::shared_ptr<LunaveoApiClient> client, QString list,
     const QString path = apiPath({list, wireContentType(contentType), contentId});
     const QVariantMap query{{kProfileId, profileId}};
     const QJsonValue noBody(QJsonValue::Undefined);
-    co_await client->del(path, noBody, query);
+    co_await apiClient().del(path, noBody, query);
 }
 
 // The author's display name: the "author" object's "name", else
@@ -116,11 +119,10 @@ QVariantList itemsOf(const QVariant &answer)
 }
 } // namespace
 
-V2WatchlistService::V2WatchlistService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<QList<SearchVideo>> V2WatchlistService::fetchWatchlist()
 {
-    return fetchList(m_client, QStringLiteral("/watchlist"), false);
+    return fetchList(QStringLiteral("/watchlist"), false);
 }
 
 QCoro::Task<> V2WatchlistService::add(QString contentId, QString contentType)
@@ -131,19 +133,18 @@ QCoro::Task<> V2WatchlistService::add(QString contentId, QString contentType)
     const QJsonObject body{{kProfileId, profileId},
                            {QStringLiteral("content_type"), wireContentType(contentType)},
                            {QStringLiteral("content_id"), contentId}};
-    co_await m_client->post(QStringLiteral("/watchlist"), body);
+    co_await apiClient().post(QStringLiteral("/watchlist"), body);
 }
 
 QCoro::Task<> V2WatchlistService::remove(QString contentId, QString contentType)
 {
-    return removeFrom(m_client, QStringLiteral("watchlist"), contentId, contentType);
+    return removeFrom(QStringLiteral("watchlist"), contentId, contentType);
 }
 
-V2FavoritesService::V2FavoritesService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<QList<SearchVideo>> V2FavoritesService::fetchFavorites()
 {
-    return fetchList(m_client, QStringLiteral("/favorites"), true);
+    return fetchList(QStringLiteral("/favorites"), true);
 }
 
 QCoro::Task<> V2FavoritesService::add(QString contentId, QString contentType, QString vidTag)
@@ -156,15 +157,14 @@ QCoro::Task<> V2FavoritesService::add(QString contentId, QString contentType, QS
         body.insert(QStringLiteral("content_id"), contentId);
     if (!vidTag.isEmpty())
         body.insert(QStringLiteral("vid_tag"), vidTag);
-    co_await m_client->post(QStringLiteral("/favorites"), body);
+    co_await apiClient().post(QStringLiteral("/favorites"), body);
 }
 
 QCoro::Task<> V2FavoritesService::remove(QString contentId, QString contentType)
 {
-    return removeFrom(m_client, QStringLiteral("favorites"), contentId, contentType);
+    return removeFrom(QStringLiteral("favorites"), contentId, contentType);
 }
 
-V2CommentsService::V2CommentsService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QList<CommentDataModel> V2CommentsService::commentsOf(const QVariant &answer)
 {
@@ -212,7 +212,7 @@ QCoro::Task<QList<CommentDataModel>> V2CommentsService::fetchComments(bool isSer
     const QString path = commentsPathOf(isSeries, slug);
     QVariantMap query = profileQuery();
     query.insert(QStringLiteral("page"), 1);
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return commentsOf(answer);
 }
@@ -221,7 +221,7 @@ QCoro::Task<QList<CommentRepliesDataModel>> V2CommentsService::fetchReplies(QStr
 {
     const QString path = apiPath({kComments, commentId, QStringLiteral("replies")});
     const QVariantMap query = profileQuery();
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return repliesOf(answer);
 }
@@ -231,7 +231,7 @@ QCoro::Task<> V2CommentsService::postComment(QString text, bool isSeries, QStrin
     const QString profileId = requireProfile();
     const QString path = commentsPathOf(isSeries, slug);
     const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("body"), text}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<QList<CommentRepliesDataModel>> V2CommentsService::postReply(QString text, QString commentId)
@@ -239,7 +239,7 @@ QCoro::Task<QList<CommentRepliesDataModel>> V2CommentsService::postReply(QString
     const QString profileId = requireProfile();
     const QString path = apiPath({kComments, commentId, QStringLiteral("replies")});
     const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("body"), text}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
     co_return co_await fetchReplies(commentId);
 }
 
@@ -248,7 +248,7 @@ QCoro::Task<CommentLikesData> V2CommentsService::likeComment(QString commentId)
     const QString profileId = requireProfile();
     const QString path = apiPath({kComments, commentId, QStringLiteral("like")});
     const QJsonObject body{{kProfileId, profileId}};
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     const QVariantMap answer = requireObject(response.data, kCommentRecord, path);
     CommendDataLiker liker;
     liker.likes = textFormAt(answer, QStringLiteral("like_count"));
@@ -268,7 +268,7 @@ QCoro::Task<CommentSpoilReport> V2CommentsService::reportSpoiler(QString comment
     const QString profileId = requireProfile();
     const QString path = apiPath({kComments, commentId, QStringLiteral("report-spoiler")});
     const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("reason"), reason}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
     CommentSpoilReport report;
     report.status = QStringLiteral("success");
     report.message = QStringLiteral("Reported");

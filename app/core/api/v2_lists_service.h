@@ -17,16 +17,12 @@ class LunaveoApiClient;
 class V2WatchlistService
 {
 public:
-    explicit V2WatchlistService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/watchlist"; an answer that is not a list gives an empty list.
     QCoro::Task<QList<SearchVideo>> fetchWatchlist();
     QCoro::Task<> add(QString contentId, QString contentType);
     // DELETE "/watchlist/<type>/<id>".
     QCoro::Task<> remove(QString contentId, QString contentType);
-
-private:
-    std::shared_ptr<LunaveoApiClient> m_client;
 };
 
 // The selected profile's favourites; as the watch list, and an entry whose
@@ -34,15 +30,11 @@ private:
 class V2FavoritesService
 {
 public:
-    explicit V2FavoritesService(std::shared_ptr<LunaveoApiClient> client);
 
     QCoro::Task<QList<SearchVideo>> fetchFavorites();
     // "content_id" and "vid_tag" are sent only when not empty.
     QCoro::Task<> add(QString contentId, QString contentType, QString vidTag);
     QCoro::Task<> remove(QString contentId, QString contentType);
-
-private:
-    std::shared_ptr<LunaveoApiClient> m_client;
 };
 
 // A title's comments and their replies, likes and spoiler reports, in the
@@ -51,7 +43,6 @@ private:
 class V2CommentsService
 {
 public:
-    explicit V2CommentsService(std::shared_ptr<LunaveoApiClient> client);
 
     // The first page; an answer without an "items" list gives an empty list.
     QCoro::Task<QList<CommentDataModel>> fetchComments(bool isSeries, QString slug);
@@ -69,7 +60,4 @@ public:
     // The "items" of a comments or replies answer; empty for any other shape.
     static QList<CommentDataModel> commentsOf(const QVariant &answer);
     static QList<CommentRepliesDataModel> repliesOf(const QVariant &answer);
-
-private:
-    std::shared_ptr<LunaveoApiClient> m_client;
 };

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
+#include "toolkit/service_registry.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -22,6 +23,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kRecord = QStringLiteral("V2PlansService");
 const QString kTehran = QStringLiteral("Asia/Tehran");
 const QString kDubai = QStringLiteral("Asia/Dubai");
@@ -127,8 +130,7 @@ bool isHomeMarketTimeZone(const DeviceTimeZone &zone)
     return false;
 }
 
-V2PlansService::V2PlansService(std::shared_ptr<LunaveoApiClient> client, DeviceTimeZoneReader timeZone)
-    : m_client(std::move(client)), m_timeZone(std::move(timeZone))
+V2PlansService::V2PlansService(DeviceTimeZoneReader timeZone) : m_timeZone(std::move(timeZone))
 {
 }
 
@@ -195,7 +197,7 @@ QCoro::Task<PlanModel> V2PlansService::fetchPlans(bool bustCache)
     QVariantMap query = timeZoneQuery();
     if (bustCache || !localStoreAsText(StoredKeys::v2UserId).trimmed().isEmpty())
         query.insert(QStringLiteral("_"), QString::number(Clock::instance().nowMs()));
-    const HttpResponse response = co_await m_client->get(QStringLiteral("/plans"), query);
+    const HttpResponse response = co_await apiClient().get(QStringLiteral("/plans"), query);
 
     QVariantList elements;
     QString bodyRegion;
@@ -251,19 +253,15 @@ QCoro::Task<PlanModel> V2PlansService::fetchPlans(bool bustCache)
     co_return model;
 }
 
-V2NotificationPreferencesService::V2NotificationPreferencesService(std::shared_ptr<LunaveoApiClient> client)
-    : m_client(std::move(client))
-{
-}
 
 QCoro::Task<std::optional<QVariantMap>> V2NotificationPreferencesService::fetchPreferences()
 {
     if (!UserInfoService::isLoggedIn())
         co_return std::nullopt;
     try {
-        co_await m_client->init();
+        co_await apiClient().init();
         const QString path = QStringLiteral("/users/me/notification-preferences");
-        const HttpResponse response = co_await m_client->get(path);
+        const HttpResponse response = co_await apiClient().get(path);
         const QVariantMap answer = requireObject(response.data, QStringLiteral("V2NotificationPreferencesService"), path);
         const QVariant push = answer.value(QStringLiteral("pushEnabled"));
         m_pushEnabled = kindOf(push) == Kind::Boolean ? push.toBool() : true;
@@ -286,14 +284,14 @@ QCoro::Task<bool> V2NotificationPreferencesService::updatePreferences(QVariantMa
         return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
     };
     try {
-        co_await m_client->init();
+        co_await apiClient().init();
         const QJsonObject body{{QStringLiteral("pushEnabled"), pushEnabled},
                                {QStringLiteral("categories"), QJsonObject::fromVariantMap(categories)},
                                {QStringLiteral("quietHoursStart"), orNull(quietHoursStart)},
                                {QStringLiteral("quietHoursEnd"), orNull(quietHoursEnd)},
                                {QStringLiteral("timezone"), orNull(timezone)},
                                {QStringLiteral("language"), language}};
-        co_await m_client->put(QStringLiteral("/users/me/notification-preferences"), body);
+        co_await apiClient().put(QStringLiteral("/users/me/notification-preferences"), body);
         m_pushEnabled = pushEnabled;
         co_return true;
     } catch (...) {

@@ -46,8 +46,7 @@ bool isHomeMarketTimeZone(const DeviceTimeZone &zone);
 class V2PlansService
 {
 public:
-    explicit V2PlansService(std::shared_ptr<LunaveoApiClient> client,
-                            DeviceTimeZoneReader timeZone = readSystemTimeZone);
+    explicit V2PlansService(DeviceTimeZoneReader timeZone = readSystemTimeZone);
 
     // GET "/plans" with the time-zone fields, and "_" = now in milliseconds
     // when `bustCache` is set or a user is signed in. Plans without an id,
@@ -65,7 +64,6 @@ public:
     static PlanData planFromJson(const QVariant &element, bool dollarMode);
 
 private:
-    std::shared_ptr<LunaveoApiClient> m_client;
     DeviceTimeZoneReader m_timeZone;
 };
 
@@ -74,7 +72,6 @@ private:
 class V2NotificationPreferencesService
 {
 public:
-    explicit V2NotificationPreferencesService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/users/me/notification-preferences": the answer object, its
     // "pushEnabled" cached (on when absent); nothing when signed out (no
@@ -92,6 +89,5 @@ public:
     static QMap<QString, bool> categoriesOf(const QVariantMap &preferences);
 
 private:
-    std::shared_ptr<LunaveoApiClient> m_client;
     bool m_pushEnabled = true;
 };

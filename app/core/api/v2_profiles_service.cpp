@@ -17,6 +17,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kRecord = QStringLiteral("V2ProfilesService");
 const QString kProfiles = QStringLiteral("profiles");
 
@@ -66,7 +68,6 @@ QVariant nullable(const std::optional<QString> &value)
 }
 } // namespace
 
-V2ProfilesService::V2ProfilesService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<QList<V2Profile>> V2ProfilesService::fetchProfiles(QHash<QString, V2ProfileAvatar> avatarsById)
 {
@@ -79,7 +80,7 @@ QCoro::Task<QList<V2Profile>> V2ProfilesService::fetchProfiles(QHash<QString, V2
             avatarsById.clear();
         }
     }
-    const HttpResponse response = co_await m_client->get(QStringLiteral("/profiles"));
+    const HttpResponse response = co_await apiClient().get(QStringLiteral("/profiles"));
     co_return profilesOf(response.data, avatarsById);
 }
 
@@ -114,7 +115,7 @@ QCoro::Task<QList<V2ProfileAvatar>> V2ProfilesService::fetchAvatars(std::optiona
     QVariantMap query;
     if (profileType)
         query.insert(QStringLiteral("type"), *profileType);
-    const HttpResponse response = co_await m_client->get(QStringLiteral("/profiles/avatars"), query);
+    const HttpResponse response = co_await apiClient().get(QStringLiteral("/profiles/avatars"), query);
     co_return avatarsOf(response.data);
 }
 
@@ -122,7 +123,7 @@ QCoro::Task<int> V2ProfilesService::fetchMaxProfiles()
 {
     QVariant data;
     try {
-        const HttpResponse response = co_await m_client->get(QStringLiteral("/subscription"));
+        const HttpResponse response = co_await apiClient().get(QStringLiteral("/subscription"));
         data = response.data;
     } catch (...) {
         co_return 1;
@@ -147,7 +148,7 @@ QCoro::Task<V2Profile> V2ProfilesService::createProfile(QString name, QString ty
                                                         bool lock, QString pin)
 {
     const QJsonObject body = profileBody(name, type, avatarId);
-    const HttpResponse response = co_await m_client->post(QStringLiteral("/profiles"), body);
+    const HttpResponse response = co_await apiClient().post(QStringLiteral("/profiles"), body);
     const V2Profile created = V2Profile::fromJson(requireObject(response.data, kRecord, QStringLiteral("/profiles")));
     if (!lock || pin.size() != 4)
         co_return created;
@@ -160,14 +161,14 @@ QCoro::Task<V2Profile> V2ProfilesService::updateProfile(QString id, QString name
 {
     const QString path = apiPath({kProfiles, id});
     const QJsonObject body = profileBody(name, type, avatarId);
-    const HttpResponse response = co_await m_client->patch(path, body);
+    const HttpResponse response = co_await apiClient().patch(path, body);
     co_return V2Profile::fromJson(requireObject(response.data, kRecord, path));
 }
 
 QCoro::Task<> V2ProfilesService::deleteProfile(QString id)
 {
     const QString path = apiPath({kProfiles, id});
-    co_await m_client->del(path);
+    co_await apiClient().del(path);
     if (storedProfileId() == id) {
         V2Session &session = locator().get<V2Session>();
         co_await session.selectProfile(QString());
@@ -179,21 +180,21 @@ QCoro::Task<> V2ProfilesService::setPin(QString id, QString pin)
 {
     const QString path = apiPath({kProfiles, id, QStringLiteral("set-pin")});
     const QJsonObject body{{QStringLiteral("pin"), pin}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<> V2ProfilesService::removePin(QString id, QString pin)
 {
     const QString path = apiPath({kProfiles, id, QStringLiteral("remove-pin")});
     const QJsonObject body{{QStringLiteral("pin"), pin}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<std::optional<QString>> V2ProfilesService::verifyPin(QString id, QString pin)
 {
     const QString path = apiPath({kProfiles, id, QStringLiteral("verify-pin")});
     const QJsonObject body{{QStringLiteral("pin"), pin}};
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     if (kindOf(response.data) != Kind::Map)
         co_return std::nullopt;
     const QVariantMap answer = response.data.toMap();
@@ -211,7 +212,6 @@ bool V2ProfilesService::isDefaultProfileName(const QString &name)
     return defaults.contains(name.trimmed().toLower());
 }
 
-V2TvService::V2TvService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 QString V2TvService::signedOutMessage()
 {
@@ -234,7 +234,7 @@ QCoro::Task<RequestDeviceModel> V2TvService::confirmTvCode(QString code)
     const QJsonObject body{{QStringLiteral("code"), code},
                            {QStringLiteral("device_id"), *deviceId},
                            {QStringLiteral("platform"), QStringLiteral("ios")}};
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     const QVariantMap answer = requireObject(response.data, QStringLiteral("V2TvService"), path);
 
     RequestDeviceModel model;

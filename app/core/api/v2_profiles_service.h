@@ -22,7 +22,6 @@ class LunaveoApiClient;
 class V2ProfilesService
 {
 public:
-    explicit V2ProfilesService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/profiles", in the server's order. With an empty avatar map the
     // avatar catalogue is loaded first (a failure leaves it empty). No body
@@ -54,16 +53,12 @@ public:
     // The names a first profile carries until the user's own name is taken:
     // "profile 1", "profile1", "پروفایل ۱", "پروفایل 1" (trimmed, any case).
     static bool isDefaultProfileName(const QString &name);
-
-private:
-    std::shared_ptr<LunaveoApiClient> m_client;
 };
 
 // Confirms a television's sign-in code for the signed-in account.
 class V2TvService
 {
 public:
-    explicit V2TvService(std::shared_ptr<LunaveoApiClient> client);
 
     // POST "/tv/auth/confirm" with the code as given, the stored device id
     // (made as "tv-" and the time in milliseconds, and stored, only when the
@@ -72,7 +67,4 @@ public:
     QCoro::Task<RequestDeviceModel> confirmTvCode(QString code);
 
     static QString signedOutMessage();
-
-private:
-    std::shared_ptr<LunaveoApiClient> m_client;
 };

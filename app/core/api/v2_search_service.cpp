@@ -1,7 +1,9 @@
 #include "app/core/api/v2_search_service.h"
 
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_service_support.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -9,6 +11,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kRecord = QStringLiteral("V2SearchService");
 const QString kEvents = QStringLiteral("/search/events");
 
@@ -58,12 +62,6 @@ QList<QVariantMap> popularTitlesOf(const QVariantMap &answer)
 }
 } // namespace
 
-V2SearchService::V2SearchService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
-
-QVariantMap V2SearchService::matureAllowedParam() const
-{
-    return {{QStringLiteral("mature_allowed"), m_maturePreferences.matureAllowed()}};
-}
 
 QCoro::Task<SearchModel> V2SearchService::search(QString q, QString genre, QString imdb, int page, QString type,
                                                  std::optional<QString> year)
@@ -77,10 +75,10 @@ QCoro::Task<SearchModel> V2SearchService::search(QString q, QString genre, QStri
         query.insert(QStringLiteral("year"), *year);
     if (!imdb.isEmpty())
         query.insert(QStringLiteral("imdb"), imdb);
-    query.insert(matureAllowedParam());
+    query.insert(matureAllowedQuery());
 
     const QString path = QStringLiteral("/search");
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return searchModelOf(requireObject(answer, kRecord, path));
 }
@@ -88,9 +86,9 @@ QCoro::Task<SearchModel> V2SearchService::search(QString q, QString genre, QStri
 QCoro::Task<QVariantMap> V2SearchService::fetchSuggestions(QString q)
 {
     QVariantMap query{{QStringLiteral("q"), q}};
-    query.insert(matureAllowedParam());
+    query.insert(matureAllowedQuery());
     const QString path = QStringLiteral("/search/suggestions");
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return requireObject(answer, kRecord, path);
 }
@@ -105,25 +103,25 @@ QCoro::Task<QVariantMap> V2SearchService::explore(int page, QString sort, QStrin
         query.insert(QStringLiteral("min_imdb"), minImdb);
     if (yearFrom > 0)
         query.insert(QStringLiteral("year_from"), yearFrom);
-    query.insert(matureAllowedParam());
+    query.insert(matureAllowedQuery());
     const QString path = QStringLiteral("/search/explore");
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     co_return requireObject(response.data, kRecord, path);
 }
 
 QCoro::Task<QVariantMap> V2SearchService::fetchBootstrap()
 {
     const QString path = QStringLiteral("/search/bootstrap");
-    const HttpResponse response = co_await m_client->get(path);
+    const HttpResponse response = co_await apiClient().get(path);
     co_return requireObject(response.data, kRecord, path);
 }
 
 QCoro::Task<QList<QVariantMap>> V2SearchService::fetchPopularTitles()
 {
     QVariantMap query{{QStringLiteral("sectionsLimit"), 2}, {QStringLiteral("itemsPerSection"), popularTitles}};
-    query.insert(matureAllowedParam());
+    query.insert(matureAllowedQuery());
     const QString path = QStringLiteral("/movies/browse");
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return popularTitlesOf(requireObject(answer, kRecord, path));
 }
@@ -135,7 +133,7 @@ QCoro::Task<> V2SearchService::trackSearchPerformed(QVariantMap filters, QString
                      {QStringLiteral("result_count"), resultCount}};
     addProfile(body);
     body.insert(QStringLiteral("filters"), QJsonObject::fromVariantMap(filters));
-    co_await m_client->post(kEvents, body);
+    co_await apiClient().post(kEvents, body);
 }
 
 QCoro::Task<> V2SearchService::trackResultClicked(QString clickedTitle, std::optional<QString> contentSlug,
@@ -156,5 +154,5 @@ QCoro::Task<> V2SearchService::trackResultClicked(QString clickedTitle, std::opt
                      {QStringLiteral("event_type"), QStringLiteral("result_clicked")}};
     addProfile(body);
     body.insert(QStringLiteral("filters"), filters);
-    co_await m_client->post(kEvents, body);
+    co_await apiClient().post(kEvents, body);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "app/features/feature_search/data/models/search_model.h"
 
 #include <QList>
@@ -20,7 +19,6 @@ class LunaveoApiClient;
 class V2SearchService
 {
 public:
-    explicit V2SearchService(std::shared_ptr<LunaveoApiClient> client);
 
     // GET "/search": hits from "items", else "hits", bare or wrapped in
     // "content"; the count is "total" when it is a number, else the hits
@@ -42,9 +40,4 @@ public:
     static constexpr int explorePageSize = 24;
     static constexpr int popularTitles = 6;
 
-private:
-    QVariantMap matureAllowedParam() const;
-
-    std::shared_ptr<LunaveoApiClient> m_client;
-    MatureContentPreferencesService m_maturePreferences;
 };

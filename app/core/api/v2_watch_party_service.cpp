@@ -3,6 +3,7 @@
 #include "app/core/api/api_path.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_service_support.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -10,6 +11,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
+LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+
 const QString kRecord = QStringLiteral("V2WatchPartyService");
 const QString kParties = QStringLiteral("watch-parties");
 const QString kProfileId = QStringLiteral("profile_id");
@@ -39,7 +42,6 @@ QList<Record> recordsAt(const QVariant &answer, const QString &key, const QStrin
 }
 } // namespace
 
-V2WatchPartyService::V2WatchPartyService(std::shared_ptr<LunaveoApiClient> client) : m_client(std::move(client)) {}
 
 WatchPartyModel V2WatchPartyService::partyFromBody(const QVariant &body)
 {
@@ -63,7 +65,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::create(QString contentId, QStr
     addDevice(body);
     if (visibility != QLatin1String("private"))
         body.insert(QStringLiteral("visibility"), visibility);
-    const HttpResponse response = co_await m_client->post(QStringLiteral("/watch-parties"), body);
+    const HttpResponse response = co_await apiClient().post(QStringLiteral("/watch-parties"), body);
     co_return partyFromBody(response.data);
 }
 
@@ -73,7 +75,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::join(QString id)
     const QString path = apiPath({kParties, id, QStringLiteral("join")});
     QJsonObject body{{kProfileId, profileId}};
     addDevice(body);
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     co_return partyFromBody(response.data);
 }
 
@@ -82,7 +84,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::joinByInviteCode(QString code)
     const QString profileId = requireProfile();
     QJsonObject body{{QStringLiteral("invite_code"), code.toUpper()}, {kProfileId, profileId}};
     addDevice(body);
-    const HttpResponse response = co_await m_client->post(QStringLiteral("/watch-parties/join"), body);
+    const HttpResponse response = co_await apiClient().post(QStringLiteral("/watch-parties/join"), body);
     co_return partyFromBody(response.data);
 }
 
@@ -91,7 +93,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::fetchParty(QString id)
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id});
     const QVariantMap query{{kProfileId, profileId}};
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     co_return partyFromBody(response.data);
 }
 
@@ -100,7 +102,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::start(QString id)
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("start")});
     const QJsonObject body{{kProfileId, profileId}};
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     const QVariant answer = response.data;
     if (kindOf(answer) != Kind::Map)
         throw ServiceStateError(invalidAnswerMessage());
@@ -115,7 +117,7 @@ QCoro::Task<std::optional<WatchPartyModel>> V2WatchPartyService::fetchActive()
         co_return std::nullopt;
     const QString path = QStringLiteral("/watch-parties/active");
     const QVariantMap query{{kProfileId, profileId}};
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     const QVariantMap answer = requireObject(response.data, kRecord, path);
     const QVariant party = answer.value(QStringLiteral("party"));
     if (kindOf(party) != Kind::Map)
@@ -130,7 +132,7 @@ QCoro::Task<> V2WatchPartyService::leave(QString id)
         co_return;
     const QString path = apiPath({kParties, id, QStringLiteral("leave")});
     const QJsonObject body{{kProfileId, profileId}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<WatchPartyModel> V2WatchPartyService::enableGuestControls(QString id)
@@ -138,7 +140,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::enableGuestControls(QString id
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("settings")});
     const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("guest_controls"), true}};
-    const HttpResponse response = co_await m_client->patch(path, body);
+    const HttpResponse response = co_await apiClient().patch(path, body);
     co_return partyFromBody(response.data);
 }
 
@@ -149,7 +151,7 @@ QCoro::Task<> V2WatchPartyService::kickMember(QString id, QString targetProfileI
     const QJsonObject body{{kProfileId, profileId},
                            {QStringLiteral("target_profile_id"), targetProfileId},
                            {QStringLiteral("ban"), ban}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<QList<WatchPartyChatMessage>> V2WatchPartyService::fetchMessages(QString id)
@@ -159,7 +161,7 @@ QCoro::Task<QList<WatchPartyChatMessage>> V2WatchPartyService::fetchMessages(QSt
         co_return QList<WatchPartyChatMessage>();
     const QString path = apiPath({kParties, id, QStringLiteral("messages")});
     const QVariantMap query{{kProfileId, profileId}, {QStringLiteral("limit"), 50}};
-    const HttpResponse response = co_await m_client->get(path, query);
+    const HttpResponse response = co_await apiClient().get(path, query);
     co_return recordsAt<WatchPartyChatMessage>(response.data, QStringLiteral("messages"), path);
 }
 
@@ -168,7 +170,7 @@ QCoro::Task<> V2WatchPartyService::reportMessage(QString id, QString messageId)
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("messages"), messageId, QStringLiteral("report")});
     const QJsonObject body{{kProfileId, profileId}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<QVariantMap> V2WatchPartyService::heartbeat(QString id)
@@ -176,21 +178,21 @@ QCoro::Task<QVariantMap> V2WatchPartyService::heartbeat(QString id)
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("heartbeat")});
     const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("seconds"), 60}};
-    const HttpResponse response = co_await m_client->post(path, body);
+    const HttpResponse response = co_await apiClient().post(path, body);
     co_return requireObject(response.data, kRecord, path);
 }
 
 QCoro::Task<QList<WatchPartyEventModel>> V2WatchPartyService::browseRooms()
 {
     const QString path = QStringLiteral("/watch-parties/browse");
-    const HttpResponse response = co_await m_client->get(path);
+    const HttpResponse response = co_await apiClient().get(path);
     co_return recordsAt<WatchPartyEventModel>(response.data, QStringLiteral("rooms"), path);
 }
 
 QCoro::Task<QList<WatchPartyEventModel>> V2WatchPartyService::fetchEvents()
 {
     const QString path = QStringLiteral("/watch-parties/events");
-    const HttpResponse response = co_await m_client->get(path);
+    const HttpResponse response = co_await apiClient().get(path);
     co_return recordsAt<WatchPartyEventModel>(response.data, QStringLiteral("events"), path);
 }
 
@@ -199,7 +201,7 @@ QCoro::Task<> V2WatchPartyService::setEventReminder(QString eventId)
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, QStringLiteral("events"), eventId, QStringLiteral("remind")});
     const QJsonObject body{{kProfileId, profileId}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<> V2WatchPartyService::cancelEventReminder(QString eventId)
@@ -208,12 +210,12 @@ QCoro::Task<> V2WatchPartyService::cancelEventReminder(QString eventId)
     const QString path =
         apiPath({kParties, QStringLiteral("events"), eventId, QStringLiteral("remind"), QStringLiteral("cancel")});
     const QJsonObject body{{kProfileId, profileId}};
-    co_await m_client->post(path, body);
+    co_await apiClient().post(path, body);
 }
 
 QCoro::Task<QVariantMap> V2WatchPartyService::fetchIceConfig()
 {
     const QString path = QStringLiteral("/watch-parties/ice-config");
-    const HttpResponse response = co_await m_client->get(path);
+    const HttpResponse response = co_await apiClient().get(path);
     co_return requireObject(response.data, kRecord, path);
 }

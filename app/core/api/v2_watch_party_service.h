@@ -25,7 +25,6 @@ class LunaveoApiClient;
 class V2WatchPartyService
 {
 public:
-    explicit V2WatchPartyService(std::shared_ptr<LunaveoApiClient> client);
 
     // "visibility" is sent only when it is not "private".
     QCoro::Task<WatchPartyModel> create(QString contentId, QString contentType,
@@ -59,6 +58,4 @@ private:
     // The room of an answer: "party", else "data", else the object itself;
     // ServiceStateError when the answer is not an object.
     static WatchPartyModel partyFromBody(const QVariant &body);
-
-    std::shared_ptr<LunaveoApiClient> m_client;
 };

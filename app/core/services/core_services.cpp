@@ -1,18 +1,26 @@
 #include "app/core/services/core_services.h"
 
+#include "app/core/ads/ads_gate.h"
+#include "app/core/ads/mobile_ads_service.h"
+#include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
+#include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_auth_service.h"
+#include "app/core/api/v2_auth_storage_migration.h"
 #include "app/core/api/v2_browse_service.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_lists_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_plans_service.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/api/v2_search_service.h"
 #include "app/core/api/v2_watch_party_service.h"
-#include "app/core/api/v2_auth_service.h"
-#include "app/core/api/v2_auth_storage_migration.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
+#include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/secure_api_service.h"
@@ -20,6 +28,7 @@
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/utils/utils.h"
+#include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/locator.h"
 #include "platform/system_keychain.h"
 #include "toolkit/async.h"
@@ -44,6 +53,24 @@ public:
     void start() override
     {
         startDetached(SplashBootstrapService::prefetchHomeLayout(), QStringLiteral("prefetchHomeLayout"));
+    }
+};
+
+// The start-up prefetch fetches the home layout with the layout service and
+// keeps it in the layout cache.
+class LayoutServiceHomeSource : public HomeLayoutSource
+{
+public:
+    QCoro::Task<HomeCatagory> fetchHome() override { return locator().get<V2LayoutService>().fetchHome(); }
+    QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
+};
+
+class TrackAppOpened : public AppOpenedTracking
+{
+public:
+    void start() override
+    {
+        startDetached(locator().get<V2AnalyticsService>().trackAppOpened(), QStringLiteral("trackAppOpened"));
     }
 };
 
@@ -130,27 +157,6 @@ public:
     }
 };
 
-// The v2 service classes of the backend areas, each one instance over the
-// registered v2 client; the splash's profile check goes through the
-// profiles service.
-void registerAreaServices(ServiceRegistry &registry)
-{
-    const std::shared_ptr<LunaveoApiClient> client = registry.getShared<LunaveoApiClient>();
-    registry.put<V2ProfilesService>(std::make_shared<V2ProfilesService>(client));
-    registry.put<V2TvService>(std::make_shared<V2TvService>(client));
-    registry.put<V2PlansService>(std::make_shared<V2PlansService>(client));
-    registry.put<V2NotificationPreferencesService>(std::make_shared<V2NotificationPreferencesService>(client));
-    registry.put<V2AiAssistantService>(std::make_shared<V2AiAssistantService>(client));
-    registry.put<V2SupportService>(std::make_shared<V2SupportService>(client));
-    registry.put<V2WatchPartyService>(std::make_shared<V2WatchPartyService>(client));
-    registry.put<V2BrowseService>(std::make_shared<V2BrowseService>(client));
-    registry.put<V2GenreService>(std::make_shared<V2GenreService>(client));
-    registry.put<V2SearchService>(std::make_shared<V2SearchService>(client));
-    registry.put<V2WatchlistService>(std::make_shared<V2WatchlistService>(client));
-    registry.put<V2FavoritesService>(std::make_shared<V2FavoritesService>(client));
-    registry.put<V2CommentsService>(std::make_shared<V2CommentsService>(client));
-    registry.put<ProfileCheck>(std::make_shared<ProfilesServiceCheck>());
-}
 } // namespace
 
 void registerCoreServices(ServiceRegistry &registry)
@@ -171,8 +177,31 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
     registry.put<SecureApiService>(std::make_shared<SecureApiService>());
 
+    // The v2 services of the backend areas every feature uses.
+    registry.put<V2AuthService>(std::make_shared<V2AuthService>());
+    registry.put<V2LayoutService>(std::make_shared<V2LayoutService>());
+    registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
+    registry.put<V2PlaybackService>(std::make_shared<V2PlaybackService>());
+    registry.put<V2AnalyticsService>(std::make_shared<V2AnalyticsService>());
+    registry.put<V2ProfilesService>(std::make_shared<V2ProfilesService>());
+    registry.put<V2TvService>(std::make_shared<V2TvService>());
+    registry.put<V2PlansService>(std::make_shared<V2PlansService>());
+    registry.put<V2NotificationPreferencesService>(std::make_shared<V2NotificationPreferencesService>());
+    registry.put<V2AiAssistantService>(std::make_shared<V2AiAssistantService>());
+    registry.put<V2SupportService>(std::make_shared<V2SupportService>());
+    registry.put<V2WatchPartyService>(std::make_shared<V2WatchPartyService>());
+    registry.put<V2BrowseService>(std::make_shared<V2BrowseService>());
+    registry.put<V2GenreService>(std::make_shared<V2GenreService>());
+    registry.put<V2SearchService>(std::make_shared<V2SearchService>());
+    registry.put<V2WatchlistService>(std::make_shared<V2WatchlistService>());
+    registry.put<V2FavoritesService>(std::make_shared<V2FavoritesService>());
+    registry.put<V2CommentsService>(std::make_shared<V2CommentsService>());
+
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
+    registry.put<HomeLayoutSource>(std::make_shared<LayoutServiceHomeSource>());
+    registry.put<AppOpenedTracking>(std::make_shared<TrackAppOpened>());
+    registry.put<ProfileCheck>(std::make_shared<ProfilesServiceCheck>());
     registry.put<ApiBaseBootstrap>(std::make_shared<SplashApiBaseBootstrap>());
     registry.put<V2ClientRebase>(std::make_shared<ApiClientFollowsBase>());
     registry.put<LegacyClientRebase>(std::make_shared<LegacyClientFollowsBase>());
@@ -182,5 +211,13 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
 
-    registerAreaServices(registry);
+    // The review prompt counts from the start-up's first step; the splash
+    // makes the ads service; the premium-ads flag is a start-up warm-up.
+    registry.putLazy<ReviewPromptService>([] { return std::make_shared<ReviewPromptService>(); });
+    registry.put<ReviewPromptStart>(std::make_shared<ReviewPromptCounting>());
+    registry.putLazy<MobileAdsService>([] { return std::make_shared<MobileAdsService>(); });
+    registry.put<AdsInit>(std::make_shared<MobileAdsStart>());
+    registry.putLazy<AdsGate>([] { return std::make_shared<AdsGate>(); });
+    registry.putLazy<PremiumAdsConfig>([] { return std::make_shared<PremiumAdsConfig>(); });
+    registry.put<PremiumAdsSync>(std::make_shared<PremiumAdsStart>());
 }

@@ -95,7 +95,7 @@ private Q_SLOTS:
         api.start();
         m_zone = std::make_shared<DeviceTimeZone>(zone(60, "CET", "Europe/Berlin"));
         locator().put<V2PlansService>(std::make_shared<V2PlansService>(
-            locator().getShared<LunaveoApiClient>(), [zone = m_zone] { return *zone; }));
+            [zone = m_zone] { return *zone; }));
     }
     void cleanup() { api.stop(); }
 
