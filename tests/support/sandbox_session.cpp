@@ -1,45 +1,26 @@
 #include "tests/support/sandbox_session.h"
 
-#include "app/core/api/lunaveo_api_client.h"
-#include "app/core/api/v2_session.h"
-#include "platform/dotenv.h"
-#include "tests/support/run_task.h"
-#include "tests/support/test_services.h"
-
 #include <QTest>
 
 void SandboxApi::start()
 {
-    sandbox().reset();
-    auto &env = DotEnv::instance();
-    env.clear();
-    env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-    env.set(QStringLiteral("DEBUG_API_BASE_URL"), sandbox().url() + QStringLiteral("/"));
-    m_store = std::make_unique<TempKeyValueStore>();
-    m_keychain = installCoreServices();
-    runTask(locator().get<LunaveoApiClient>().init());
+    m_app.reset();
+    m_app.emplace();
 }
 
 void SandboxApi::stop()
 {
-    locator().reset();
-    m_store.reset();
-    DotEnv::instance().clear();
+    m_app.reset();
 }
 
 QString SandboxApi::signIn(std::optional<QString> profileId)
 {
-    const QJsonObject answer = sandbox().control(QStringLiteral("POST"), QStringLiteral("auth/session")).toObject();
-    const QString access = answer.value(QStringLiteral("access_token")).toString();
-    runTask(locator().get<V2Session>().saveLogin(access, answer.value(QStringLiteral("refresh_token")).toString(),
-                                                 answer.value(QStringLiteral("user_id")).toString(),
-                                                 QStringLiteral("dev-1"), profileId));
-    return access;
+    return m_app->signIn(std::move(profileId)).accessToken;
 }
 
 QJsonArray SandboxApi::requests(const QString &path) const
 {
-    return sandbox().requests(0, path);
+    return m_app->requests(path);
 }
 
 QJsonObject SandboxApi::onlyRequest(const QString &path) const

@@ -3,10 +3,8 @@
 #include "app/core/api/api_path.h"
 #include "app/core/api/v2_service_support.h"
 #include "platform/http_exception.h"
-#include "tests/support/fake_keychain.h"
 #include "tests/support/run_task.h"
-#include "tests/support/sandbox.h"
-#include "tests/support/temp_key_value_store.h"
+#include "tests/support/sandbox_app.h"
 #include "toolkit/service_registry.h"
 
 #include <QJsonArray>
@@ -16,11 +14,11 @@
 #include <memory>
 #include <optional>
 
-// The v2 client of a fresh registry against base A of the sandbox, for the
-// integration tests of the service classes: start() resets the sandbox and
-// the key-value store, installs the core services in local mode and builds
-// the client; signIn() starts a sandbox session and saves it as a sign-in
-// does.
+// The sandbox app (SandboxApp) made and ended per test function, with the
+// request-log readers the service integration tests share: start() resets the
+// sandbox and the key-value store, installs the core services in local mode
+// and builds the client; signIn() starts a sandbox session and saves it as a
+// sign-in does.
 class SandboxApi
 {
 public:
@@ -28,7 +26,7 @@ public:
     void stop();
 
     // A sandbox session saved with `profileId` selected (none: no profile)
-    // and the device id "dev-1". Answers the access token.
+    // and the device id "dev-sandbox". Answers the access token.
     QString signIn(std::optional<QString> profileId = QStringLiteral("pf_1001"));
 
     // The requests base A logged for `path` (exactly), in order.
@@ -40,11 +38,10 @@ public:
     QStringList apiRequests() const;
 
     const Sandbox &sandbox() const { return Sandbox::instance(); }
-    FakeKeychain &keychain() { return *m_keychain; }
+    FakeKeychain &keychain() { return m_app->keychain(); }
 
 private:
-    std::unique_ptr<TempKeyValueStore> m_store;
-    std::shared_ptr<FakeKeychain> m_keychain;
+    std::optional<SandboxApp> m_app;
 };
 
 // The JSON body a request carried, and its query.
