@@ -42,9 +42,9 @@ public:
 // the sandbox's account: pf_1002 is locked there, pf_1001 is not, and
 // "pf_gone" is not one of its profiles.
 //
-// Today home opens first and the check runs after it; a locked profile then
-// opens the PIN page (its PIN token forgotten) and a profile the server no
-// longer lists the profile choice.
+// The check runs before home opens: a locked profile opens the PIN page (its
+// PIN token forgotten), or the profile choice while there is no PIN page, and
+// never home; a profile the server no longer lists opens the profile choice.
 class TestItSplashProfileCheck : public QObject
 {
     Q_OBJECT
@@ -98,15 +98,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QStringList>("landing");
         QTest::addColumn<QString>("pinPageFor");
-        QTest::newRow("locked on the server") << "pf_1002" << QStringList{"off /home"} << "pf_1002";
-        QTest::newRow("no longer listed") << "pf_gone" << QStringList{"off /home", "offAll /profile-choose"} << "";
-        QTest::newRow("open profile") << "pf_1001" << QStringList{"off /home"} << "";
+        QTest::addColumn<bool>("pinPage");
+        QTest::newRow("locked on the server") << "pf_1002" << QStringList{} << "pf_1002" << true;
+        QTest::newRow("locked, no PIN page yet") << "pf_1002" << QStringList{"offAll /profile-choose"} << "" << false;
+        QTest::newRow("no longer listed") << "pf_gone" << QStringList{"offAll /profile-choose"} << "" << true;
+        QTest::newRow("open profile") << "pf_1001" << QStringList{"off /home"} << "" << true;
     }
     void storedProfile()
     {
         QFETCH(QString, profile);
         QFETCH(QStringList, landing);
         QFETCH(QString, pinPageFor);
+        QFETCH(bool, pinPage);
+        if (!pinPage)
+            locator().remove<ProfilePinPage>();
         api.signIn(QStringLiteral("pf_1002"));
         QVERIFY(runTask(locator().get<V2ProfilesService>().verifyPin("pf_1002", "4826")));
         runTask(localStoreWrite(StoredKeys::v2ProfileId, profile));
@@ -114,13 +119,18 @@ private Q_SLOTS:
         m_splash = new SplashScreenController(this);
         m_splash->start();
         QTRY_COMPARE_WITH_TIMEOUT(api.requests("/api/profiles").size(), 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(navigations(), landing, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pin->opened.size(), pinPageFor.isEmpty() ? 0 : 1, 15000);
+        if (landing.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(m_pin->opened.size(), 1, 15000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(navigations(), landing, 15000);
+        QCOMPARE(m_pin->opened.size(), pinPageFor.isEmpty() ? 0 : 1);
         if (!pinPageFor.isEmpty()) {
             const QVariantMap opened = m_pin->opened.at(0);
             QCOMPARE(opened.value("id").toString(), pinPageFor);
             QCOMPARE(opened.value("isLocked"), QVariant(true));
             QCOMPARE(opened.value("name").toString(), QStringLiteral("بردیا"));
+        }
+        if (profile == QLatin1String("pf_1002")) {
             // The PIN must be asked again.
             QVERIFY(!locator().get<V2Session>().profilePinToken());
         }
