@@ -129,6 +129,20 @@ private Q_SLOTS:
         QCOMPARE(seen->failure, QStringLiteral("receiveTimeout"));
         QCOMPARE(seen->events, QStringList{"token:x"});
     }
+
+    // The chat goes on the client's HTTP engine directly and does not set the
+    // client up: before that it fails with the client's state error and
+    // sends nothing.
+    void engineMustExist()
+    {
+        locator().put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
+        auto seen = std::make_shared<Seen>();
+        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, runTask(chat(seen)));
+        QVERIFY(seen->events.isEmpty());
+        QVERIFY(m_transport->requests().isEmpty());
+        QCOMPARE(QString::fromUtf8(LunaveoApiClientNotInitialized().what()),
+                 QStringLiteral("LunaveoApiClient not initialized. Call init() first."));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestV2AiStream)
