@@ -189,9 +189,17 @@ class Catalogue {
 
 const cache = new WeakMap();
 
-// The catalogue of a DemoData, built once.
+// The catalogue of a DemoData, built once: catalogue.json with the titles of
+// catalogue_more.json, which fill the browse, genre and search pages until
+// they page.
 function catalogueOf(data) {
-  if (!cache.has(data)) cache.set(data, new Catalogue(data.get('catalogue')));
+  if (!cache.has(data)) {
+    const document = data.get('catalogue');
+    const more = data.get('catalogue_more');
+    document.films.push(...more.films);
+    document.series.push(...more.series);
+    cache.set(data, new Catalogue(document));
+  }
   return cache.get(data);
 }
 

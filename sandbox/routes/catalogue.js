@@ -3,7 +3,8 @@
 const { sendJson } = require('../lib/base');
 const { catalogueOf } = require('../lib/catalogue');
 
-// The demo catalogue (data/catalogue.json): five films and two series.
+// The demo catalogue (data/catalogue.json): five films and two series, and
+// the twenty films and one series of data/catalogue_more.json.
 //
 //   GET /api/movies/<slug>            a film; a series slug answers 404
 //   GET /api/series/<slug>            a series; a film slug answers 404

@@ -1,9 +1,16 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_auth_service.h"
+#include "app/core/api/v2_browse_service.h"
 #include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_lists_service.h"
 #include "app/core/api/v2_playback_service.h"
+#include "app/core/api/v2_plans_service.h"
+#include "app/core/api/v2_profiles_service.h"
+#include "app/core/api/v2_search_service.h"
+#include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/services/core_services.h"
@@ -47,6 +54,7 @@ QList<Seam> registeredSeams()
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
         seam<AppOpenedTracking>(), seam<ReviewPromptStart>(), seam<PremiumAdsSync>(), seam<AdsInit>(),
         seam<RecordDatabase>(),    seam<LocalTables>(),
+        seam<ProfileCheck>(),
     };
 }
 
@@ -58,7 +66,7 @@ QList<Seam> waitingSeams()
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
         seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<UpdateGate>(),
         seam<StoreAccessGate>(),     seam<ProfileSetupResume>(),  seam<MatureContentPull>(),
-        seam<ProfileCheck>(),        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
+        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(), seam<UserMessages>(),      seam<DialogPresenter>(),
         seam<PendingSignInMark>(),   seam<DemoPhoneMark>(),       seam<StoreAccessFullResolution>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
@@ -136,6 +144,25 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<V2AnalyticsService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());
+    }
+
+    // The service classes of the backend areas are single instances in the
+    // registry.
+    void areaServices()
+    {
+        QVERIFY(locator().isRegistered<V2ProfilesService>());
+        QVERIFY(locator().isRegistered<V2TvService>());
+        QVERIFY(locator().isRegistered<V2PlansService>());
+        QVERIFY(locator().isRegistered<V2NotificationPreferencesService>());
+        QVERIFY(locator().isRegistered<V2AiAssistantService>());
+        QVERIFY(locator().isRegistered<V2SupportService>());
+        QVERIFY(locator().isRegistered<V2WatchPartyService>());
+        QVERIFY(locator().isRegistered<V2BrowseService>());
+        QVERIFY(locator().isRegistered<V2GenreService>());
+        QVERIFY(locator().isRegistered<V2SearchService>());
+        QVERIFY(locator().isRegistered<V2WatchlistService>());
+        QVERIFY(locator().isRegistered<V2FavoritesService>());
+        QVERIFY(locator().isRegistered<V2CommentsService>());
     }
 };
 

@@ -385,8 +385,13 @@ QCoro::Task<> SplashScreenController::_navigateNext()
                     mature->openOnboarding();
                     co_return;
                 }
-                goHome(false);
-                startDetached(_verifyActiveProfile(), QStringLiteral("[Splash] profile check"));
+                // The profile is checked before home opens: a profile locked
+                // on the server must not show home before its PIN is asked.
+                const bool mayOpenHome = co_await _verifyActiveProfile();
+                if (!self)
+                    co_return;
+                if (mayOpenHome)
+                    goHome(false);
                 co_return;
             }
             openProfileChoose();
@@ -399,18 +404,18 @@ QCoro::Task<> SplashScreenController::_navigateNext()
     }
 }
 
-QCoro::Task<> SplashScreenController::_verifyActiveProfile()
+QCoro::Task<bool> SplashScreenController::_verifyActiveProfile()
 {
     try {
         const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
         if (profileId.isEmpty()) {
             openProfileChoose();
-            co_return;
+            co_return false;
         }
         // Without the profiles service there is nothing to check against.
         ProfileCheck *check = findSeam<ProfileCheck>();
         if (!check)
-            co_return;
+            co_return true;
         const QVariantList profiles = co_await check->fetchProfiles();
         std::optional<QVariantMap> match;
         for (const QVariant &entry : profiles) {
@@ -422,17 +427,27 @@ QCoro::Task<> SplashScreenController::_verifyActiveProfile()
         }
         if (!match) {
             openProfileChoose();
-            co_return;
+            co_return false;
         }
-        if (match->value(QStringLiteral("isLocked")).toBool()) {
+        // Only the boolean true locks a profile.
+        const QVariant locked = match->value(QStringLiteral("isLocked"));
+        if (locked.typeId() == QMetaType::Bool && locked.toBool()) {
             if (SessionRestore *session = findSeam<SessionRestore>())
                 co_await session->clearProfilePin();
+            // Until the PIN page exists, the profile choice is the way back
+            // in: a locked profile never lands on home unasked.
             if (ProfilePinPage *pin = findSeam<ProfilePinPage>())
                 pin->open(*match);
+            else
+                openProfileChoose();
+            co_return false;
         }
+        co_return true;
     } catch (...) {
+        logWarning(QStringLiteral("[Splash] profile check failed: ") + describeException(std::current_exception()));
         openProfileChoose();
     }
+    co_return false;
 }
 
 void SplashScreenController::_syncNotificationToken()

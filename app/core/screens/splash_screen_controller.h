@@ -66,7 +66,11 @@ private:
     QCoro::Task<std::optional<bool>> _bootstrapV2Session();
     QCoro::Task<bool> _runMandatoryUpdateGate();
     QCoro::Task<> _navigateNext();
-    static QCoro::Task<> _verifyActiveProfile();
+    // Checks the stored profile against the server before home opens: true
+    // when home may open; otherwise it has opened the PIN page (a locked
+    // profile) or the profile choice (none stored, no longer listed, the
+    // check failed).
+    static QCoro::Task<bool> _verifyActiveProfile();
     static void _syncNotificationToken();
     bool _initAds();
     static QCoro::Task<> _applyDesktopFrames();

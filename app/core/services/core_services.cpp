@@ -4,12 +4,19 @@
 #include "app/core/ads/mobile_ads_service.h"
 #include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
+#include "app/core/api/v2_browse_service.h"
 #include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_lists_service.h"
 #include "app/core/api/v2_playback_service.h"
+#include "app/core/api/v2_plans_service.h"
+#include "app/core/api/v2_profiles_service.h"
+#include "app/core/api/v2_search_service.h"
+#include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
@@ -128,6 +135,28 @@ class UtilsDeviceAuthorization : public LegacyDeviceAuthorization
 public:
     QCoro::Task<> ensureUserAuthorized() override { return ::ensureUserAuthorized(); }
 };
+
+// The splash's check of the stored profile, over the account's profile list.
+class ProfilesServiceCheck : public ProfileCheck
+{
+public:
+    QCoro::Task<QVariantList> fetchProfiles() override
+    {
+        const QList<V2Profile> profiles = co_await locator().get<V2ProfilesService>().fetchProfiles();
+        QVariantList entries;
+        for (const V2Profile &profile : profiles) {
+            entries.append(QVariantMap{{QStringLiteral("id"), profile.id},
+                                       {QStringLiteral("name"), profile.name},
+                                       {QStringLiteral("type"), profile.type},
+                                       {QStringLiteral("maturityLevel"), profile.maturityLevel},
+                                       {QStringLiteral("isLocked"), profile.isLocked},
+                                       {QStringLiteral("avatarId"), profile.avatarId.value_or(QString())},
+                                       {QStringLiteral("avatarUrl"), profile.avatarUrl.value_or(QString())}});
+        }
+        co_return entries;
+    }
+};
+
 } // namespace
 
 void registerCoreServices(ServiceRegistry &registry)
@@ -154,11 +183,25 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
     registry.put<V2PlaybackService>(std::make_shared<V2PlaybackService>());
     registry.put<V2AnalyticsService>(std::make_shared<V2AnalyticsService>());
+    registry.put<V2ProfilesService>(std::make_shared<V2ProfilesService>());
+    registry.put<V2TvService>(std::make_shared<V2TvService>());
+    registry.put<V2PlansService>(std::make_shared<V2PlansService>());
+    registry.put<V2NotificationPreferencesService>(std::make_shared<V2NotificationPreferencesService>());
+    registry.put<V2AiAssistantService>(std::make_shared<V2AiAssistantService>());
+    registry.put<V2SupportService>(std::make_shared<V2SupportService>());
+    registry.put<V2WatchPartyService>(std::make_shared<V2WatchPartyService>());
+    registry.put<V2BrowseService>(std::make_shared<V2BrowseService>());
+    registry.put<V2GenreService>(std::make_shared<V2GenreService>());
+    registry.put<V2SearchService>(std::make_shared<V2SearchService>());
+    registry.put<V2WatchlistService>(std::make_shared<V2WatchlistService>());
+    registry.put<V2FavoritesService>(std::make_shared<V2FavoritesService>());
+    registry.put<V2CommentsService>(std::make_shared<V2CommentsService>());
 
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
     registry.put<HomeLayoutSource>(std::make_shared<LayoutServiceHomeSource>());
     registry.put<AppOpenedTracking>(std::make_shared<TrackAppOpened>());
+    registry.put<ProfileCheck>(std::make_shared<ProfilesServiceCheck>());
     registry.put<ApiBaseBootstrap>(std::make_shared<SplashApiBaseBootstrap>());
     registry.put<V2ClientRebase>(std::make_shared<ApiClientFollowsBase>());
     registry.put<LegacyClientRebase>(std::make_shared<LegacyClientFollowsBase>());

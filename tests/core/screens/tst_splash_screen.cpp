@@ -473,29 +473,42 @@ private Q_SLOTS:
         QCOMPARE(m_script->calls.contains(QStringLiteral("resume")), resumed);
     }
 
-    void activeProfileIsCheckedAfterHome_data()
+    // The stored profile is checked before home opens: a locked one goes to
+    // its PIN page (the profile choice while there is no PIN page) and never
+    // shows home; a missing one, or a failed check, to the profile choice.
+    void activeProfileIsCheckedBeforeHome_data()
     {
         QTest::addColumn<QVariantList>("profiles");
         QTest::addColumn<bool>("fail");
+        QTest::addColumn<bool>("pinPage");
         QTest::addColumn<QStringList>("landing");
         QTest::addColumn<QStringList>("tail");
-        QTest::newRow("still listed") << QVariantList{profile("p0", true), profile("p1", false)} << false
+        QTest::newRow("still listed") << QVariantList{profile("p0", true), profile("p1", false)} << false << true
                                       << QStringList{"off /home"} << QStringList{"profiles"};
-        QTest::newRow("gone") << QVariantList{profile("p0", false)} << false
-                              << QStringList{"off /home", "offAll /profile-choose"} << QStringList{"profiles"};
-        QTest::newRow("locked") << QVariantList{profile("p1", true), profile("p1", false)} << false
-                                << QStringList{"off /home"} << QStringList{"profiles", "clearPin", "pin:p1"};
-        QTest::newRow("request fails") << QVariantList{} << true
-                                       << QStringList{"off /home", "offAll /profile-choose"} << QStringList{"profiles"};
+        QTest::newRow("gone") << QVariantList{profile("p0", false)} << false << true
+                              << QStringList{"offAll /profile-choose"} << QStringList{"profiles"};
+        QTest::newRow("locked") << QVariantList{profile("p1", true), profile("p1", false)} << false << true
+                                << QStringList{} << QStringList{"profiles", "clearPin", "pin:p1"};
+        QTest::newRow("locked, no PIN page yet") << QVariantList{profile("p1", true)} << false << false
+                                                 << QStringList{"offAll /profile-choose"}
+                                                 << QStringList{"profiles", "clearPin"};
+        QTest::newRow("locked as text is open")
+            << QVariantList{QVariantMap{{"id", "p1"}, {"isLocked", "true"}}} << false << true
+            << QStringList{"off /home"} << QStringList{"profiles"};
+        QTest::newRow("request fails") << QVariantList{} << true << true
+                                       << QStringList{"offAll /profile-choose"} << QStringList{"profiles"};
     }
-    void activeProfileIsCheckedAfterHome()
+    void activeProfileIsCheckedBeforeHome()
     {
         QFETCH(QVariantList, profiles);
         QFETCH(bool, fail);
+        QFETCH(bool, pinPage);
         QFETCH(QStringList, landing);
         QFETCH(QStringList, tail);
         configure(true, false, false);
         runTask(localStoreWrite(QStringLiteral("v2_profile_id"), QStringLiteral("p1")));
+        if (!pinPage)
+            locator().remove<ProfilePinPage>();
         m_script->session = 1;
         m_script->hasSession = true;
         m_script->profiles = profiles;

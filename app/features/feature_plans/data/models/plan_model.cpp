@@ -11,6 +11,13 @@
 
 namespace {
 
+int clampToInt(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 bool hasDirectDownloadIn(const QVariantMap &json)
 {
     using namespace RecordJson;
@@ -30,11 +37,6 @@ bool hasDirectDownloadIn(const QVariantMap &json)
     if (slug.contains(QLatin1String("direct-download")) || slug.contains(QLatin1String("direct_download")))
         return true;
     return slug.contains(QLatin1String("adm-download"));
-}
-
-int clampToInt(qint64 value)
-{
-    return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int concurrentStreamsIn(const QVariantMap &json)
@@ -58,8 +60,6 @@ int concurrentStreamsIn(const QVariantMap &json)
     }
     return 0;
 }
-
-} // namespace
 
 PlanAlternatePrice PlanAlternatePrice::fromJson(const QVariantMap &json)
 {

@@ -39,6 +39,18 @@ struct PlanAdmAddon
     static PlanAdmAddon fromJson(const QVariantMap &json);
 };
 
+// Whether a plan object offers direct download: "has_direct_download" is
+// true; or its "features" object has "directDownload", "direct_download" or
+// "admDownload" true; or "features" is a text naming "directDownload"; or
+// its "slug" (any case) holds "direct-download", "direct_download" or
+// "adm-download".
+bool hasDirectDownloadIn(const QVariantMap &json);
+// The concurrent streams of a plan object: the first present of
+// "maxConcurrentStreams", "max_concurrent_streams",
+// "plan_max_concurrent_streams", as an integer, a number cut toward zero or
+// a text holding an integer; 0 otherwise.
+int concurrentStreamsIn(const QVariantMap &json);
+
 // One plan of the catalogue.
 struct PlanData
 {

@@ -1,0 +1,327 @@
+'use strict';
+
+const { sendJson } = require('../lib/base');
+const { withDates } = require('../lib/data');
+const { catalogueOf } = require('../lib/catalogue');
+
+// Watch-party rooms over REST (data/watch_parties.json); the live channel is
+// not served here. Every call needs a valid access token; the calls that act
+// for a profile take "profile_id" (body, or query on GET), which must be one
+// of the user's profiles (400 "PROFILE_REQUIRED"), with a valid PIN token
+// for a locked one (403 "PROFILE_LOCKED").
+//
+//   POST  /api/watch-parties {"profile_id", "content_type", "content_id",
+//         "device_id"?, "visibility"?} -> 201 {"party"}: a new room "wp_7001",
+//         ... with the next invite code of "invite_codes"; the host is the
+//         profile. 403 "SUBSCRIPTION_REQUIRED" without an active plan, 409
+//         "WATCH_PARTY_ALREADY_ACTIVE" for a profile in a running room, 404
+//         "CONTENT_NOT_FOUND"
+//   POST  /api/watch-parties/<id>/join {"profile_id", "device_id"?} -> {"data"}
+//   POST  /api/watch-parties/join {"invite_code", "profile_id", "device_id"?}
+//         -> the room itself (no wrapper); codes compare exactly
+//         Joining: 404 "WATCH_PARTY_NOT_FOUND", 410 "WATCH_PARTY_ENDED", 403
+//         "WATCH_PARTY_BANNED", 409 "WATCH_PARTY_FULL", 409
+//         "WATCH_PARTY_ALREADY_ACTIVE" (a member of another running room)
+//   GET   /api/watch-parties/<id>?profile_id -> {"party"}
+//   POST  /api/watch-parties/<id>/start {"profile_id"} -> {"party"} playing
+//         (host only: 403 "WATCH_PARTY_NOT_HOST")
+//   GET   /api/watch-parties/active?profile_id -> {"party": room or null}
+//   POST  /api/watch-parties/<id>/leave {"profile_id"} -> {"ok"}; the host
+//         leaving ends the room
+//   PATCH /api/watch-parties/<id>/settings {"profile_id", "guest_controls"}
+//         -> {"party"} (host only)
+//   POST  /api/watch-parties/<id>/kick {"profile_id", "target_profile_id",
+//         "ban"} -> {"ok"} (host only); a banned profile cannot join again
+//   GET   /api/watch-parties/<id>/messages?profile_id&limit -> {"messages"}
+//   POST  /api/watch-parties/<id>/messages/<message id>/report {"profile_id"}
+//         -> {"ok"}; 404 "MESSAGE_NOT_FOUND"
+//   POST  /api/watch-parties/<id>/heartbeat {"profile_id", "seconds"} ->
+//         {"charged_minutes", "minutes_remaining", "minutes_limit"}; a room
+//         that is not playing answers 409 "WATCH_PARTY_NOT_STARTED", no
+//         minutes left 403 "WATCH_PARTY_QUOTA_EXHAUSTED"
+//   GET   /api/watch-parties/browse -> {"rooms"}: the public rooms running
+//   GET   /api/watch-parties/events?profile_id -> {"events"} with
+//         "reminder_set" for the profile
+//   POST  /api/watch-parties/events/<id>/remind, .../remind/cancel
+//         {"profile_id"} -> {"ok", "reminder_set"}; 404 "EVENT_NOT_FOUND"
+//   GET   /api/watch-parties/ice-config -> {"ice_servers", "ttl_s"}: loopback
+//         only
+//
+// The party minutes start at the subscription's
+// "watch_party_minutes_remaining".
+//
+//   GET  /__sandbox/watch-parties -> rooms, reminders, reports, minutes
+//   POST /__sandbox/watch-parties/minutes {"remaining"} -> sets the minutes left
+module.exports = function register(router, context) {
+  const demo = context.data.get('watch_parties');
+  const errors = demo.errors;
+  const catalogue = catalogueOf(context.data);
+  const titleExists = (id) => catalogue.byId.has(id) || catalogue.episodes.has(id);
+  let state;
+  const reset = () => {
+    const quota = context.subscription ? context.subscription.current().quota : null;
+    state = {
+      rooms: new Map(withDates(demo.rooms).map((room) => [room.id, room])),
+      nextRoom: demo.first_room_number,
+      codes: [...demo.invite_codes],
+      reminders: new Map(),
+      reports: [],
+      minutes: quota && Number.isInteger(quota.watch_party_minutes_remaining) ? quota.watch_party_minutes_remaining : 0,
+      minutesLimit: quota && Number.isInteger(quota.watch_party_minutes_limit) ? quota.watch_party_minutes_limit : 0,
+    };
+  };
+  reset();
+  router.onReset(reset);
+
+  const fail = (res, error) => sendJson(res, error.status, { message: error.message, error_code: error.error_code });
+  const bodyOf = (req) => (req.body.json && typeof req.body.json === 'object' && !Array.isArray(req.body.json) ? req.body.json : {});
+  const running = (room) => room.status !== 'ended';
+
+  // The acting profile of a request, or null after answering the refusal.
+  const actor = (req, res, fromQuery = false) => {
+    const who = context.auth.check(req);
+    if (!who.userId) {
+      sendJson(res, who.status, { message: who.message, error_code: who.error_code });
+      return null;
+    }
+    const id = fromQuery ? req.query.profile_id : bodyOf(req).profile_id;
+    const profile = id ? context.profiles.find(String(id)) : null;
+    if (!profile) {
+      fail(res, errors.profile_required);
+      return null;
+    }
+    if (profile.isLocked === true && !context.profiles.pinValid(profile.id, req.headers['x-profile-pin-token'])) {
+      fail(res, errors.profile_locked);
+      return null;
+    }
+    return profile;
+  };
+  const signedIn = (req, res) => {
+    const who = context.auth.check(req);
+    if (who.userId) return true;
+    sendJson(res, who.status, { message: who.message, error_code: who.error_code });
+    return false;
+  };
+
+  const wire = (room) => {
+    const answer = structuredClone(room);
+    delete answer.banned;
+    delete answer.messages;
+    answer.member_count = room.members.length;
+    answer.online_count = room.members.filter((m) => m.online).length;
+    return answer;
+  };
+  const activeRoomOf = (profileId) =>
+    [...state.rooms.values()].find((room) => running(room) && room.members.some((m) => m.profile_id === profileId)) || null;
+
+  const joinRoom = (res, room, profile) => {
+    if (!room) return fail(res, errors.not_found);
+    if (!running(room)) return fail(res, errors.ended);
+    if (room.banned.includes(profile.id)) return fail(res, errors.banned);
+    if (room.members.some((m) => m.profile_id === profile.id)) return room;
+    const other = activeRoomOf(profile.id);
+    if (other) return fail(res, errors.already_active);
+    if (room.members.length >= room.max_members) return fail(res, errors.full);
+    room.members.push({ profile_id: profile.id, name: profile.name, role: 'guest', online: true });
+    return room;
+  };
+  const hostOnly = (res, room, profile) => {
+    if (!room) {
+      fail(res, errors.not_found);
+      return false;
+    }
+    if (room.host_profile_id !== profile.id) {
+      fail(res, errors.not_host);
+      return false;
+    }
+    return true;
+  };
+
+  router.post('/api/watch-parties', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    if (context.subscription && !context.subscription.isActive()) return fail(res, errors.subscription_required);
+    if (activeRoomOf(profile.id)) return fail(res, errors.already_active);
+    const body = bodyOf(req);
+    const contentType = String(body.content_type || 'movie');
+    const contentId = String(body.content_id || '');
+    const kinds = { movie: 'movie', series: 'series', episode: 'episode' };
+    if (!kinds[contentType] || !titleExists(contentId)) return fail(res, errors.content_not_found);
+    const number = state.nextRoom++;
+    const code = state.codes.length ? state.codes.shift() : `WP${number}`;
+    const room = {
+      id: `wp_${number}`,
+      invite_code: code,
+      status: 'lobby',
+      visibility: typeof body.visibility === 'string' && body.visibility ? body.visibility : 'private',
+      content_type: contentType,
+      content_id: contentId,
+      host_profile_id: profile.id,
+      position_sec: 0,
+      is_playing: false,
+      max_members: demo.default_max_members,
+      guest_controls: false,
+      chat_slow_mode_sec: 0,
+      members: [{ profile_id: profile.id, name: profile.name, role: 'host', online: true, device_id: body.device_id || null }],
+      banned: [],
+      messages: [],
+    };
+    state.rooms.set(room.id, room);
+    return sendJson(res, 201, { party: wire(room) });
+  });
+
+  router.post('/api/watch-parties/join', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const code = String(bodyOf(req).invite_code || '');
+    const room = [...state.rooms.values()].find((r) => r.invite_code === code) || null;
+    const joined = joinRoom(res, room, profile);
+    return joined && !res.writableEnded ? wire(joined) : undefined;
+  });
+
+  router.get('/api/watch-parties/active', (req, res) => {
+    const profile = actor(req, res, true);
+    if (!profile) return undefined;
+    const room = activeRoomOf(profile.id);
+    return { party: room ? wire(room) : null };
+  });
+
+  router.get('/api/watch-parties/browse', (req, res) => {
+    if (!signedIn(req, res)) return undefined;
+    const rooms = [...state.rooms.values()]
+      .filter((room) => running(room) && room.visibility !== 'private')
+      .map((room) => ({
+        ...wire(room),
+        is_live: room.status === 'playing',
+        activity: room.status === 'playing' ? 'live' : 'inactive',
+      }));
+    return { rooms };
+  });
+
+  router.get('/api/watch-parties/events', (req, res) => {
+    if (!signedIn(req, res)) return undefined;
+    const reminders = state.reminders.get(String(req.query.profile_id || '')) || new Set();
+    return { events: withDates(demo.events).map((event) => ({ ...event, reminder_set: reminders.has(event.id) })) };
+  });
+
+  const remind = (on) => (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    if (!demo.events.some((event) => event.id === req.params.id)) return fail(res, errors.event_not_found);
+    if (!state.reminders.has(profile.id)) state.reminders.set(profile.id, new Set());
+    const set = state.reminders.get(profile.id);
+    if (on) set.add(req.params.id);
+    else set.delete(req.params.id);
+    return { ok: true, reminder_set: on };
+  };
+  router.post('/api/watch-parties/events/:id/remind', remind(true));
+  router.post('/api/watch-parties/events/:id/remind/cancel', remind(false));
+
+  router.get('/api/watch-parties/ice-config', (req, res) => (signedIn(req, res) ? demo.ice_config : undefined));
+
+  router.get('/api/watch-parties/:id', (req, res) => {
+    const profile = actor(req, res, true);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    return room ? { party: wire(room) } : fail(res, errors.not_found);
+  });
+
+  router.post('/api/watch-parties/:id/join', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const joined = joinRoom(res, state.rooms.get(req.params.id) || null, profile);
+    return joined && !res.writableEnded ? { data: wire(joined) } : undefined;
+  });
+
+  router.post('/api/watch-parties/:id/start', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!hostOnly(res, room, profile)) return undefined;
+    if (!running(room)) return fail(res, errors.ended);
+    room.status = 'playing';
+    room.is_playing = true;
+    return { party: wire(room) };
+  });
+
+  router.post('/api/watch-parties/:id/leave', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!room) return fail(res, errors.not_found);
+    room.members = room.members.filter((m) => m.profile_id !== profile.id);
+    if (room.host_profile_id === profile.id) room.status = 'ended';
+    return { ok: true };
+  });
+
+  router.patch('/api/watch-parties/:id/settings', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!hostOnly(res, room, profile)) return undefined;
+    const body = bodyOf(req);
+    if (typeof body.guest_controls === 'boolean') room.guest_controls = body.guest_controls;
+    return { party: wire(room) };
+  });
+
+  router.post('/api/watch-parties/:id/kick', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!hostOnly(res, room, profile)) return undefined;
+    const body = bodyOf(req);
+    const target = String(body.target_profile_id || '');
+    room.members = room.members.filter((m) => m.profile_id !== target);
+    if (body.ban === true && !room.banned.includes(target)) room.banned.push(target);
+    return { ok: true };
+  });
+
+  router.get('/api/watch-parties/:id/messages', (req, res) => {
+    const profile = actor(req, res, true);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!room) return fail(res, errors.not_found);
+    const limit = Math.max(1, Number.parseInt(req.query.limit, 10) || 50);
+    return { messages: room.messages.slice(-limit) };
+  });
+
+  router.post('/api/watch-parties/:id/messages/:messageId/report', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!room) return fail(res, errors.not_found);
+    if (!room.messages.some((m) => m.id === req.params.messageId)) return fail(res, errors.message_not_found);
+    state.reports.push({ room_id: room.id, message_id: req.params.messageId, profile_id: profile.id });
+    return { ok: true };
+  });
+
+  router.post('/api/watch-parties/:id/heartbeat', (req, res) => {
+    const profile = actor(req, res);
+    if (!profile) return undefined;
+    const room = state.rooms.get(req.params.id);
+    if (!room) return fail(res, errors.not_found);
+    if (!room.members.some((m) => m.profile_id === profile.id)) return fail(res, errors.not_member);
+    if (room.status !== 'playing') return fail(res, errors.not_started);
+    if (state.minutes <= 0) return fail(res, errors.quota_exhausted);
+    const seconds = Number.isInteger(bodyOf(req).seconds) ? bodyOf(req).seconds : 60;
+    const charged = Math.min(state.minutes, Math.max(1, Math.round(seconds / 60)));
+    state.minutes -= charged;
+    return { charged_minutes: charged, minutes_remaining: state.minutes, minutes_limit: state.minutesLimit };
+  });
+
+  router.control('GET', 'watch-parties', () => ({
+    rooms: [...state.rooms.values()],
+    reminders: Object.fromEntries([...state.reminders].map(([id, set]) => [id, [...set]])),
+    reports: state.reports,
+    minutes_remaining: state.minutes,
+  }));
+
+  router.control('POST', 'watch-parties/minutes', (req, res) => {
+    const remaining = (req.body.json || {}).remaining;
+    if (!Number.isInteger(remaining) || remaining < 0) {
+      return sendJson(res, 400, { message: '"remaining" must be a whole number', error_code: 'bad_control' });
+    }
+    state.minutes = remaining;
+    return { ok: true, minutes_remaining: state.minutes };
+  });
+};
