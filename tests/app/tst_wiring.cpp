@@ -39,7 +39,8 @@ QList<Seam> registeredSeams()
         seam<StartupBodySteps>(),  seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
-        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(),
+        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<UserMessages>(),
+        seam<DialogPresenter>(),   seam<StoreAccessGate>(),    seam<UpdateGate>(),
     };
 }
 
@@ -51,10 +52,9 @@ QList<Seam> waitingSeams()
         seam<SubtitleFilterSync>(),  seam<PremiumAdsSync>(),     seam<NotificationBootstrap>(),
         seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
         seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
-        seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<UpdateGate>(),
-        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(), seam<MatureContentPull>(),
-        seam<ProfileCheck>(),        seam<ProfilePinPage>(),     seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<AdsInit>(),          seam<UserMessages>(),
+        seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<ProfileSetupResume>(),
+        seam<MatureContentPull>(),   seam<ProfileCheck>(),       seam<ProfilePinPage>(),
+        seam<PushChannelRefresh>(),  seam<NotificationTokenSync>(), seam<AdsInit>(),
     };
 }
 } // namespace

@@ -8,14 +8,19 @@
 #include "app/core/config/security_settings.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
+#include "app/core/services/app_update_service.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/core/services/splash_bootstrap_service.h"
+#include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/utils/utils.h"
+#include "app/core/widgets/app_dialogs.h"
+#include "app/core/widgets/my_snack_bar.h"
 #include "app/locator.h"
 #include "platform/system_keychain.h"
 #include "toolkit/async.h"
+#include "toolkit/overlay_host.h"
 
 namespace {
 // The start-up body's steps over the registry and the two clients.
@@ -131,4 +136,16 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<SubscriptionSource>(std::make_shared<ApiSubscription>());
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
+
+    // What the user meets before home: messages, dialogs, the store access
+    // gate and the update gate.
+    registry.put<OverlayHost>(std::make_shared<OverlayHost>());
+    registry.put<UserMessages>(std::make_shared<SnackUserMessages>());
+    registry.put<DialogPresenter>(std::make_shared<OverlayDialogPresenter>());
+    auto gate = std::make_shared<StoreAccessGateNavigation>();
+    registry.put<StoreAccessGateNavigation>(gate);
+    registry.put<StoreAccessGate>(gate);
+    auto updates = std::make_shared<AppUpdateService>();
+    registry.put<AppUpdateService>(updates);
+    registry.put<UpdateGate>(updates);
 }

@@ -11,7 +11,9 @@ class SecureStorageService;
 // clients, and the seams the core itself implements (the start-up body's
 // steps, the home layout prefetch, the API base bootstrap and failover, the
 // clients that follow a base change, the session restore and subscription,
-// the legacy device authorisation, the desktop URL launcher). The feature
+// the legacy device authorisation, the desktop URL launcher), the overlay
+// host with the snack messages and dialogs drawn on it, the store access
+// gate's road to home and the update gate. The feature
 // rows of setupLocator come later, during the start-up body.
 void registerCoreServices(ServiceRegistry &registry);
 
