@@ -4,6 +4,7 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
@@ -43,7 +44,7 @@ const std::vector<LocatorRow> &locatorRows()
         {6, "Play lists", nullptr},
         {7, "Legacy genres", nullptr},
         {8, "Artists", nullptr},
-        {9, "Local records", nullptr},
+        {9, "Local records", &registerLocalRecords},
         {10, "Films and series pages", nullptr},
         {11, "Plans", nullptr},
         {12, "Support", nullptr},

@@ -89,8 +89,13 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     // its values in memory for this run.
     co_await initKeyValueStore(QStringLiteral("key-value store unavailable, starting in memory: "));
     co_await applyMacOSDesktopFrame();
-    // A desktop window has no orientation to lock.
-    co_await loadStartupEnvironment();
+    // A desktop window has no orientation to lock. The environment step
+    // (session secrets from the keychain, trust anchors, the dotenv file, the
+    // catalogue channel) runs on while the first screen is put up: none of it
+    // decides what the splash's first frame shows, and the start-up body
+    // waits for it.
+    const SharedTask<> environment = SharedTask<>::start(loadStartupEnvironment());
+    AppStartup::startAfter(environment);
     debugLog(QStringLiteral("routeInitlizer: /"));
     installAppTheme();
     registerAppRoutes(Router::instance());
@@ -111,6 +116,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
         co_return;
     }
     Router::instance().offAll(QStringLiteral("/"));
+    co_await environment.wait();
     // The start-up body runs on; the splash awaits it.
     startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
 }

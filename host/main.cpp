@@ -11,6 +11,8 @@
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 int main(int argc, char *argv[])
 {
@@ -29,6 +31,11 @@ int main(int argc, char *argv[])
     if (AppLinks::sendToRunningInstance(AppLinks::defaultServerName(), openedUrls))
         return 0;
 
+    // The player's video surface draws with libmpv's OpenGL render API, so
+    // the scene graph runs OpenGL; where Qt has none (the offscreen
+    // platform) it falls back to its software renderer, and so does the
+    // surface.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QQuickView view;
     view.setColor(QColor(8, 8, 12));
     MainHostWindow window(std::make_unique<QtNativeWindow>(&view));

@@ -1,4 +1,9 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_auth_service.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/services/core_services.h"
@@ -39,8 +44,11 @@ QList<Seam> registeredSeams()
         seam<StartupBodySteps>(),  seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
-        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<UserMessages>(),
-        seam<DialogPresenter>(),   seam<StoreAccessGate>(),    seam<UpdateGate>(),
+        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
+        seam<AppOpenedTracking>(), seam<ReviewPromptStart>(), seam<PremiumAdsSync>(), seam<AdsInit>(),
+        seam<RecordDatabase>(),    seam<LocalTables>(),       seam<UserMessages>(),
+        seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
+        seam<StoreAccessFullResolution>(),
     };
 }
 
@@ -48,13 +56,12 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<ReviewPromptStart>(),   seam<SearchBootstrap>(),    seam<AppOpenedTracking>(),
-        seam<SubtitleFilterSync>(),  seam<PremiumAdsSync>(),     seam<NotificationBootstrap>(),
-        seam<HomeLayoutSource>(),    seam<RecordDatabase>(),     seam<DownloaderSetup>(),
-        seam<PartySocketRebase>(),   seam<SupportSocketRebase>(), seam<BoundContentReload>(),
-        seam<IpLocationLookup>(),    seam<LocalTables>(),        seam<ProfileSetupResume>(),
-        seam<MatureContentPull>(),   seam<ProfileCheck>(),       seam<ProfilePinPage>(),
-        seam<PushChannelRefresh>(),  seam<NotificationTokenSync>(), seam<AdsInit>(),
+        seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
+        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
+        seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<ProfileSetupResume>(),
+        seam<MatureContentPull>(),   seam<ProfileCheck>(),        seam<ProfilePinPage>(),
+        seam<PushChannelRefresh>(),  seam<NotificationTokenSync>(), seam<PendingSignInMark>(),
+        seam<DemoPhoneMark>(),       seam<CategoriesLayoutMapping>(),
     };
 }
 } // namespace
@@ -121,6 +128,11 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<LunaveoApiClient>());
         QVERIFY(locator().isRegistered<SecureApiService>());
         QVERIFY(locator().isRegistered<UserSessionService>());
+        QVERIFY(locator().isRegistered<V2AuthService>());
+        QVERIFY(locator().isRegistered<V2LayoutService>());
+        QVERIFY(locator().isRegistered<V2CatalogService>());
+        QVERIFY(locator().isRegistered<V2PlaybackService>());
+        QVERIFY(locator().isRegistered<V2AnalyticsService>());
         // The session answers for SessionPresence as itself.
         QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());
     }

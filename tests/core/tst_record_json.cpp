@@ -60,7 +60,8 @@ private Q_SLOTS:
         QTest::newRow("number") << std::function<void()>([map] { optTruncated(map, "t", "WatchPartyModel"); })
                                 << "WatchPartyModel: \"t\" must be a number or null, found text";
         QTest::newRow("list element") << std::function<void()>([map] {
-            for (const QVariant &item : optList(map, "items", "PlanModel").value())
+            const QVariantList items = optList(map, "items", "PlanModel").value();
+            for (const QVariant &item : items)
                 requireMapElement(item, "items", "PlanModel");
         }) << "PlanModel: \"items[]\" must be an object, found integer";
     }

@@ -70,6 +70,17 @@ private:
     QVariant m_lastAnswer;
 };
 
+// Where the tests save their renders for review: the folder named by
+// LUNAVEO_RENDER_DIR, empty when it is not set (QML singleton
+// `RenderOutput` of the module "LunaveoTest").
+class RenderOutput : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dir READ dir CONSTANT)
+public:
+    QString dir() const { return qEnvironmentVariable("LUNAVEO_RENDER_DIR"); }
+};
+
 // Prepares the process as the app's entry does before the first screen: the
 // theme and the route table.
 class QmlTestSetup : public QObject
@@ -92,6 +103,8 @@ public Q_SLOTS:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->rootContext()->setContextProperty(QStringLiteral("driver"), new QmlTestDriver(engine));
+        qmlRegisterSingletonType<RenderOutput>("LunaveoTest", 1, 0, "RenderOutput",
+                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new RenderOutput; });
     }
 };
 

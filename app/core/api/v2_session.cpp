@@ -4,6 +4,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/sign_out_cleanups.h"
+#include "app/core/services/streaming_entitlement.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
@@ -221,6 +222,7 @@ QCoro::Task<> V2Session::clearProfilePin()
 
 QCoro::Task<> V2Session::clear()
 {
+    clearLastStreamingEntitlement();
     co_await resetMemory();
     co_await storage.clearAll();
     static const QStringList keys = {

@@ -101,12 +101,29 @@ OrvantaConfig loadCachedConfig()
 
 QString resolveFileBaseUrl()
 {
-    const OrvantaConfig cached = loadCachedConfig();
-    if (cached.config && cached.config->fileUrl) {
-        const QString file = cached.config->fileUrl->trimmed();
-        if (file.startsWith(QLatin1String("http://")) || file.startsWith(QLatin1String("https://")))
-            return normalizeApiUrl(file);
+    // Every relative poster path asks for the file base, hundreds of times
+    // for one home page: the stored configuration is decoded again only when
+    // its text has changed since the last call.
+    struct Decoded
+    {
+        QString text;
+        std::optional<QString> fileUrl;
+    };
+    static std::optional<Decoded> last;
+    const QVariant stored = localStoreRead(StoredKeys::remoteConfig);
+    const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    if (!last || last->text != text) {
+        const OrvantaConfig cached = loadCachedConfig();
+        std::optional<QString> fileUrl;
+        if (cached.config && cached.config->fileUrl) {
+            const QString file = cached.config->fileUrl->trimmed();
+            if (file.startsWith(QLatin1String("http://")) || file.startsWith(QLatin1String("https://")))
+                fileUrl = normalizeApiUrl(file);
+        }
+        last = Decoded{text, fileUrl};
     }
+    if (last->fileUrl)
+        return *last->fileUrl;
     return normalizeApiUrl(MediaHosts::defaultFileHost());
 }
 

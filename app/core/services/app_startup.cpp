@@ -55,7 +55,7 @@ QCoro::Task<> AppStartup::ensure()
     if (s_done)
         co_return;
     if (!s_inFlight) {
-        s_inFlight = SharedTask<>::start(run());
+        s_inFlight = SharedTask<>::start(runAfterPrerequisite());
         if (s_inFlight->isDone()) {
             s_done = true;
             auto finished = *s_inFlight;
@@ -73,6 +73,21 @@ QCoro::Task<> AppStartup::ensure()
     co_await shared.wait();
 }
 
+void AppStartup::startAfter(SharedTask<> prerequisite) { s_prerequisite = std::move(prerequisite); }
+
+QCoro::Task<> AppStartup::runAfterPrerequisite()
+{
+    if (s_prerequisite) {
+        const SharedTask<> prerequisite = *s_prerequisite;
+        try {
+            co_await prerequisite.wait();
+        } catch (...) {
+            // The environment step logs its own failures; the body runs on.
+        }
+    }
+    co_await run();
+}
+
 bool AppStartup::isDone() { return s_done; }
 
 bool AppStartup::isRunning() { return s_inFlight.has_value(); }
@@ -81,6 +96,7 @@ void AppStartup::resetForTest()
 {
     s_done = false;
     s_inFlight.reset();
+    s_prerequisite.reset();
 }
 
 QCoro::Task<> AppStartup::run()

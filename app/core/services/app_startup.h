@@ -15,6 +15,10 @@ public:
     // the body has finished (even after a failure) a completed future.
     static QCoro::Task<> ensure();
 
+    // The body starts only once `prerequisite` has finished (the entry's
+    // environment step, which runs while the first screen already shows).
+    static void startAfter(SharedTask<> prerequisite);
+
     static bool isDone();
     static bool isRunning();
 
@@ -29,6 +33,9 @@ public:
     static QCoro::Task<> run();
 
 private:
+    static QCoro::Task<> runAfterPrerequisite();
+
     static inline bool s_done = false;
     static inline std::optional<SharedTask<>> s_inFlight;
+    static inline std::optional<SharedTask<>> s_prerequisite;
 };

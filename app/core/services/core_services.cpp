@@ -1,11 +1,19 @@
 #include "app/core/services/core_services.h"
 
+#include "app/core/ads/ads_gate.h"
+#include "app/core/ads/mobile_ads_service.h"
+#include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_auth_storage_migration.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_playback_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
+#include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_update_service.h"
@@ -17,6 +25,7 @@
 #include "app/core/utils/utils.h"
 #include "app/core/widgets/app_dialogs.h"
 #include "app/core/widgets/my_snack_bar.h"
+#include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/locator.h"
 #include "platform/system_keychain.h"
 #include "toolkit/async.h"
@@ -42,6 +51,24 @@ public:
     void start() override
     {
         startDetached(SplashBootstrapService::prefetchHomeLayout(), QStringLiteral("prefetchHomeLayout"));
+    }
+};
+
+// The start-up prefetch fetches the home layout with the layout service and
+// keeps it in the layout cache.
+class LayoutServiceHomeSource : public HomeLayoutSource
+{
+public:
+    QCoro::Task<HomeCatagory> fetchHome() override { return locator().get<V2LayoutService>().fetchHome(); }
+    QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
+};
+
+class TrackAppOpened : public AppOpenedTracking
+{
+public:
+    void start() override
+    {
+        startDetached(locator().get<V2AnalyticsService>().trackAppOpened(), QStringLiteral("trackAppOpened"));
     }
 };
 
@@ -126,8 +153,17 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
     registry.put<SecureApiService>(std::make_shared<SecureApiService>());
 
+    // The v2 services of the backend areas every feature uses.
+    registry.put<V2AuthService>(std::make_shared<V2AuthService>());
+    registry.put<V2LayoutService>(std::make_shared<V2LayoutService>());
+    registry.put<V2CatalogService>(std::make_shared<V2CatalogService>());
+    registry.put<V2PlaybackService>(std::make_shared<V2PlaybackService>());
+    registry.put<V2AnalyticsService>(std::make_shared<V2AnalyticsService>());
+
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
+    registry.put<HomeLayoutSource>(std::make_shared<LayoutServiceHomeSource>());
+    registry.put<AppOpenedTracking>(std::make_shared<TrackAppOpened>());
     registry.put<ApiBaseBootstrap>(std::make_shared<SplashApiBaseBootstrap>());
     registry.put<V2ClientRebase>(std::make_shared<ApiClientFollowsBase>());
     registry.put<LegacyClientRebase>(std::make_shared<LegacyClientFollowsBase>());
@@ -137,6 +173,16 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<LegacyDeviceAuthorization>(std::make_shared<UtilsDeviceAuthorization>());
     registry.put<UrlLauncher>(std::make_shared<DesktopUrlLauncher>());
 
+    // The review prompt counts from the start-up's first step; the splash
+    // makes the ads service; the premium-ads flag is a start-up warm-up.
+    registry.putLazy<ReviewPromptService>([] { return std::make_shared<ReviewPromptService>(); });
+    registry.put<ReviewPromptStart>(std::make_shared<ReviewPromptCounting>());
+    registry.putLazy<MobileAdsService>([] { return std::make_shared<MobileAdsService>(); });
+    registry.put<AdsInit>(std::make_shared<MobileAdsStart>());
+    registry.putLazy<AdsGate>([] { return std::make_shared<AdsGate>(); });
+    registry.putLazy<PremiumAdsConfig>([] { return std::make_shared<PremiumAdsConfig>(); });
+    registry.put<PremiumAdsSync>(std::make_shared<PremiumAdsStart>());
+
     // What the user meets before home: messages, dialogs, the store access
     // gate and the update gate.
     registry.put<OverlayHost>(std::make_shared<OverlayHost>());
@@ -145,6 +191,7 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     auto gate = std::make_shared<StoreAccessGateNavigation>();
     registry.put<StoreAccessGateNavigation>(gate);
     registry.put<StoreAccessGate>(gate);
+    registry.put<StoreAccessFullResolution>(gate);
     auto updates = std::make_shared<AppUpdateService>();
     registry.put<AppUpdateService>(updates);
     registry.put<UpdateGate>(updates);

@@ -14,6 +14,7 @@
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
+#include <QMap>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -121,6 +122,17 @@ public:
     virtual ~HomeLayoutSource() = default;
     virtual QCoro::Task<HomeCatagory> fetchHome() = 0;
     virtual QCoro::Task<> writeCache(HomeCatagory layout) = 0;
+};
+
+// The categories tab's rows, from its layout document and the collections
+// fetched for it (by slug).
+class CategoriesLayoutMapping
+{
+public:
+    static constexpr const char *seamName = "CategoriesLayoutMapping";
+    virtual ~CategoriesLayoutMapping() = default;
+    virtual HomeCatagory mapCategoriesLayout(const QVariantMap &layout,
+                                             const QMap<QString, QVariantMap> &collections) = 0;
 };
 
 // The typed record store, opened while the registry is set up.
@@ -347,6 +359,37 @@ public:
     static constexpr const char *seamName = "PushChannelRefresh";
     virtual ~PushChannelRefresh() = default;
     virtual void refreshForUser() = 0;
+};
+
+// The first-login profile set-up learns of a finished sign-in: who signed in
+// and how, so the set-up can finish the account later.
+class PendingSignInMark
+{
+public:
+    static constexpr const char *seamName = "PendingSignInMark";
+    virtual ~PendingSignInMark() = default;
+    virtual QCoro::Task<> markPendingSignIn(QString identity, QString method, std::optional<QString> displayName,
+                                            bool useGoogle) = 0;
+};
+
+// A phone sign-in with the demo phone number switches the account to the
+// demo catalogue.
+class DemoPhoneMark
+{
+public:
+    static constexpr const char *seamName = "DemoPhoneMark";
+    virtual ~DemoPhoneMark() = default;
+    virtual QCoro::Task<> markRobotUserForDemoPhone(QString phone) = 0;
+};
+
+// A store build's catalogue question answered as the full catalogue (after a
+// phone sign-in).
+class StoreAccessFullResolution
+{
+public:
+    static constexpr const char *seamName = "StoreAccessFullResolution";
+    virtual ~StoreAccessFullResolution() = default;
+    virtual QCoro::Task<> resolveStoreAccessAsFull() = 0;
 };
 
 // The notification token sent to the server.

@@ -77,4 +77,6 @@ private:
     bool m_initialised = false;
     // What the keychain is known to hold, by keychain key.
     QHash<QString, QString> m_memoryCopy;
+    // A read failed this run: later reads use the encrypted copies only.
+    bool m_keychainUnavailable = false;
 };

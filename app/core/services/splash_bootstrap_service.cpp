@@ -318,7 +318,9 @@ void SplashBootstrapService::parkPrefetchedHomeLayout(const HomeCatagory &layout
 {
     if (!useV2Api())
         return;
-    parkedLayout() = ParkedLayout{layout, HomeLayoutCache::cacheKey()};
+    const QString key = HomeLayoutCache::cacheKey();
+    parkedLayout() = ParkedLayout{layout, key};
+    debugLog(QStringLiteral("📌 [HomeLayout] start-up layout parked for %1").arg(key));
 }
 
 std::optional<HomeCatagory> takePrefetchedHomeLayout()

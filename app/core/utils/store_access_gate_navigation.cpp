@@ -96,3 +96,5 @@ void StoreAccessGateNavigation::goHome(bool replaceAll, std::optional<QString> s
         },
         std::move(successMessage));
 }
+
+QCoro::Task<> StoreAccessGateNavigation::resolveStoreAccessAsFull() { return ::resolveStoreAccessAsFull(); }

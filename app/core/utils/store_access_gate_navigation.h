@@ -31,7 +31,7 @@ struct StoreAccessGateArgs
 // Registered in the service registry, under its own type and as the app's
 // StoreAccessGate; the continuation waiting for the gate lives here, in
 // memory only.
-class StoreAccessGateNavigation : public StoreAccessGate
+class StoreAccessGateNavigation : public StoreAccessGate, public StoreAccessFullResolution
 {
 public:
     // The route name the gate is opened under ("/" + this type name).
@@ -55,6 +55,8 @@ public:
     // StoreAccessGate
     QCoro::Task<> ensureStoreAccessResolved() override;
     void goHome(bool replaceAll) override { goHome(replaceAll, std::nullopt); }
+    // StoreAccessFullResolution (the phone sign-in)
+    QCoro::Task<> resolveStoreAccessAsFull() override;
 
 private:
     std::function<void()> pendingGateContinuation;

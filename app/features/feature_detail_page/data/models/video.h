@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/stored_record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -67,7 +69,10 @@ struct VideoType
 //
 // Reading is strict (see record_json.h): a value of the wrong JSON type under
 // any key the reader reads throws JsonTypeError and no record is returned.
-struct Video
+//
+// A title kept in the local record store knows its box and key
+// (StoredRecord); the comparison ignores them.
+struct Video : StoredRecord
 {
     std::optional<QString> id;                 // 0
     std::optional<QString> title;              // 1

@@ -144,6 +144,11 @@ QString HomeItemData::posterUrl(PosterImageTier tier) const
 
 // ---- HomeCatagoryItemModel
 
+bool HomeCatagoryItemModel::hasContent(const HomeCatagoryItemModel &row)
+{
+    return row.items && !row.items->isEmpty();
+}
+
 HomeCatagoryItemModel HomeCatagoryItemModel::fromJson(const QVariantMap &json)
 {
     HomeCatagoryItemModel row;

@@ -109,6 +109,9 @@ struct HomeCatagoryItemModel
     // Ten scalar keys always, "data" only when the item list is present.
     QJsonObject toJson() const;
 
+    // Whether a row is shown: it holds at least one card.
+    static bool hasContent(const HomeCatagoryItemModel &row);
+
     bool operator==(const HomeCatagoryItemModel &) const = default;
 };
 
