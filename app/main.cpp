@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include "app/start_route.h"
+
 #include "app/config/app_theme.h"
 #include "app/core/config/app_channel_config.h"
 #include "app/core/routes/app_routes.h"
@@ -106,6 +108,12 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
             for (const auto &error : view->errors())
                 logError(QStringLiteral("[Main] ") + error.toString());
         }
+    }
+    // A screen asked for by the environment opens in place of the splash.
+    if (const std::optional<StartRoute> start = StartRoute::fromEnvironment()) {
+        startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
+        startDetached(openStartRoute(*start), QStringLiteral("[Start] start route"));
+        co_return;
     }
     Router::instance().offAll(QStringLiteral("/"));
     co_await environment.wait();

@@ -131,7 +131,7 @@ bool Router::build(const QString &location, const QVariant &arguments, RouteEntr
 
 void Router::logNavigation(Verb verb, const QString &name)
 {
-    static const char *names[] = {"toNamed", "off", "offAll", "push", "back"};
+    static const char *names[] = {"toNamed", "off", "offAll", "push", "back", "pushAndRemoveAll"};
     debugLog(QStringLiteral("ℹ️ [Router] %1 %2").arg(QLatin1String(names[int(verb)]), name));
     Q_EMIT navigated(verb, name);
 }
@@ -236,7 +236,7 @@ bool Router::offAll(const QString &location, const QVariant &arguments)
     return true;
 }
 
-void Router::push(const QString &className, const QString &screen, const QVariant &arguments)
+RouteEntry Router::directEntry(const QString &className, const QString &screen, const QVariant &arguments)
 {
     RouteEntry entry;
     entry.id = m_nextId++;
@@ -246,9 +246,28 @@ void Router::push(const QString &className, const QString &screen, const QVarian
     if (entry.arguments.typeId() == QMetaType::QVariantMap)
         entry.screenArguments = entry.arguments.toMap();
     entry.direct = true;
+    return entry;
+}
+
+void Router::push(const QString &className, const QString &screen, const QVariant &arguments)
+{
+    const RouteEntry entry = directEntry(className, screen, arguments);
     m_stack.append(entry);
     logNavigation(Verb::Push, entry.name);
     Q_EMIT pushed(entry.toMap());
+    Q_EMIT stackChanged();
+}
+
+void Router::pushAndRemoveAll(const QString &className, const QString &screen, const QVariant &arguments)
+{
+    const RouteEntry entry = directEntry(className, screen, arguments);
+    const QList<RouteEntry> old = m_stack;
+    m_stack.clear();
+    m_stack.append(entry);
+    logNavigation(Verb::PushAndRemoveAll, entry.name);
+    Q_EMIT resetTo(entry.toMap());
+    for (auto it = old.crbegin(); it != old.crend(); ++it)
+        removeEntry(*it);
     Q_EMIT stackChanged();
 }
 

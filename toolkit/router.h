@@ -55,7 +55,7 @@ class Router : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 
 public:
-    enum class Verb { ToNamed, Off, OffAll, Push, Back };
+    enum class Verb { ToNamed, Off, OffAll, Push, Back, PushAndRemoveAll };
     Q_ENUM(Verb)
 
     static Router &instance();
@@ -88,6 +88,10 @@ public:
     Q_INVOKABLE bool offAll(const QString &location, const QVariant &arguments = QVariant());
     // Push a screen directly, not by name; its route name is "/" + className.
     Q_INVOKABLE void push(const QString &className, const QString &screen, const QVariant &arguments = QVariant());
+    // Replace the whole stack with a screen pushed directly, not by name
+    // (route name "/" + className).
+    Q_INVOKABLE void pushAndRemoveAll(const QString &className, const QString &screen,
+                                      const QVariant &arguments = QVariant());
     // Pop the top page; false when only one page is left.
     Q_INVOKABLE bool back();
 
@@ -130,6 +134,7 @@ Q_SIGNALS:
 private:
     explicit Router(QObject *parent = nullptr);
     bool build(const QString &location, const QVariant &arguments, RouteEntry *entry) const;
+    RouteEntry directEntry(const QString &className, const QString &screen, const QVariant &arguments);
     void removeEntry(const RouteEntry &entry);
     void logNavigation(Verb verb, const QString &name);
 

@@ -5,7 +5,8 @@ import Lunaveo
 // The application shell. Every screen the navigator shows sits inside the
 // root wrappers, from the outside in: the push lifecycle binder, the
 // profile-setup resume listener, the deep-link bootstrap, then a stack of the
-// navigator's screen with the robot-user label on top.
+// navigator's screen with the robot-user label on top, and above all the
+// overlay host's snack messages and dialogs.
 Rectangle {
     id: root
     color: Theme.background
@@ -17,8 +18,9 @@ Rectangle {
     readonly property int _enterEasing: _direct ? Easing.Linear : AppMotion.routeTransition.enterEasing
     readonly property int _exitEasing: _direct ? Easing.Linear : AppMotion.routeTransition.exitEasing
 
-    // The stack, for tests.
+    // The stack and the overlays, for tests.
     property alias stackView: stack
+    property alias overlayLayer: overlays
 
     MqttLifecycleBinder {
         anchors.fill: parent
@@ -62,6 +64,13 @@ Rectangle {
 
                     RobotUserBackgroundLabel {
                         anchors.fill: parent
+                    }
+
+                    // Snack messages and dialogs, above everything.
+                    OverlayLayer {
+                        id: overlays
+                        anchors.fill: parent
+                        backdrop: stack
                     }
                 }
             }

@@ -53,8 +53,9 @@ QList<Seam> registeredSeams()
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
         seam<AppOpenedTracking>(), seam<ReviewPromptStart>(), seam<PremiumAdsSync>(), seam<AdsInit>(),
-        seam<RecordDatabase>(),    seam<LocalTables>(),
-        seam<ProfileCheck>(),
+        seam<RecordDatabase>(),    seam<LocalTables>(),       seam<UserMessages>(),
+        seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
+        seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
     };
 }
 
@@ -64,11 +65,9 @@ QList<Seam> waitingSeams()
     return {
         seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
-        seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<UpdateGate>(),
-        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(),  seam<MatureContentPull>(),
-        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<UserMessages>(),      seam<DialogPresenter>(),
-        seam<PendingSignInMark>(),   seam<DemoPhoneMark>(),       seam<StoreAccessFullResolution>(),
+        seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<ProfileSetupResume>(),
+        seam<MatureContentPull>(),   seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
+        seam<NotificationTokenSync>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<TitleLoadByTag>(),      seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
     };

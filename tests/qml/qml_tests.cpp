@@ -1,10 +1,74 @@
 #include "app/config/app_theme.h"
 #include "app/core/routes/app_routes.h"
+#include "app/core/widgets/my_snack_bar.h"
+#include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
+#include "toolkit/service_registry.h"
 
+#include <QDir>
 #include <QObject>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// What the QML tests drive from C++: snack messages and dialogs on the
+// overlay host, as the app's code shows them, and the folder renders go to.
+class QmlTestDriver : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString renderDir READ renderDir CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    // LUNAVEO_RENDER_DIR, or empty: renders are saved only when it is set.
+    QString renderDir() const { return qEnvironmentVariable("LUNAVEO_RENDER_DIR"); }
+
+    Q_INVOKABLE void showMessage(const QString &title, const QString &message)
+    {
+        MySnackBar::showMessage(title, message);
+    }
+    Q_INVOKABLE void showWithAction(const QString &message, const QString &label)
+    {
+        MySnackBar::Options options;
+        options.actionLabel = label;
+        options.onAction = [this] { ++m_actions; };
+        MySnackBar::show(message, std::move(options));
+    }
+    Q_INVOKABLE int actionsRun() const { return m_actions; }
+    Q_INVOKABLE void openDialog(const QString &view, const QVariantMap &properties)
+    {
+        overlayHost()->openDialog(view, properties);
+    }
+    Q_INVOKABLE QVariant lastAnswer() const { return m_lastAnswer; }
+    Q_INVOKABLE void awaitTopAnswer()
+    {
+        OverlayHost *host = overlayHost();
+        [](OverlayHost *h, int id, QmlTestDriver *self) -> QCoro::Task<> {
+            self->m_lastAnswer = co_await h->answerOf(id);
+        }(host, host->topDialogId(), this);
+    }
+    Q_INVOKABLE void reset()
+    {
+        OverlayHost *host = overlayHost();
+        host->hideSnack();
+        while (host->closeTop()) {
+        }
+        m_actions = 0;
+        m_lastAnswer = QVariant();
+    }
+
+private:
+    static OverlayHost *overlayHost()
+    {
+        if (!locator().isRegistered<OverlayHost>())
+            locator().put<OverlayHost>(std::make_shared<OverlayHost>());
+        return locator().find<OverlayHost>();
+    }
+
+    int m_actions = 0;
+    QVariant m_lastAnswer;
+};
 
 // Where the tests save their renders for review: the folder named by
 // LUNAVEO_RENDER_DIR, empty when it is not set (QML singleton
@@ -29,10 +93,16 @@ public Q_SLOTS:
         qputenv("LUNAVEO_REDUCE_MOTION", "0");
         installAppTheme();
         registerAppRoutes(Router::instance());
+        if (!locator().isRegistered<OverlayHost>())
+            locator().put<OverlayHost>(std::make_shared<OverlayHost>());
+        const QString renders = qEnvironmentVariable("LUNAVEO_RENDER_DIR");
+        if (!renders.isEmpty())
+            QDir().mkpath(renders);
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->rootContext()->setContextProperty(QStringLiteral("driver"), new QmlTestDriver(engine));
         qmlRegisterSingletonType<RenderOutput>("LunaveoTest", 1, 0, "RenderOutput",
                                                [](QQmlEngine *, QJSEngine *) -> QObject * { return new RenderOutput; });
     }

@@ -108,6 +108,8 @@ private Q_SLOTS:
                                                    << QStringList{"/home"};
         QTest::newRow("direct push named by class") << QStringList{"to /home", "push SupportPage", "back", "push NewsPage"}
                                                     << QStringList{"/home", "/NewsPage"};
+        QTest::newRow("direct push replacing the stack") << QStringList{"to /", "to /home", "only GateScreen"}
+                                                         << QStringList{"/GateScreen"};
         QTest::newRow("back keeps the last page") << QStringList{"to /", "back", "back"} << QStringList{"/"};
         QTest::newRow("unknown route changes nothing") << QStringList{"to /", "to /nowhere", "off /nowhere"}
                                                        << QStringList{"/"};
@@ -130,6 +132,8 @@ private Q_SLOTS:
                 router.offAll(arg);
             else if (verb == QLatin1String("push"))
                 router.push(arg, arg);
+            else if (verb == QLatin1String("only"))
+                router.pushAndRemoveAll(arg, arg);
             else if (verb == QLatin1String("back"))
                 router.back();
         }

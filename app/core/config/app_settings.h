@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Built-in settings of the app. Values that a deployment changes come from
 // the dotenv file (envValue); these are the defaults behind them.
@@ -31,4 +32,12 @@ inline const QString androidStoreListingUrl = QStringLiteral("https://store.orva
 inline const QString configObjectStoreUrlKey = QStringLiteral("CONFIG_OBJECT_STORE_URL");
 inline const QString configObjectStoreUrl =
     QStringLiteral("https://objects.orvanta.test/lunaveo-config/config.v2.txt?versionId=");
+// The application's identifier in the application stores; an Android store
+// page must name it. The dotenv key APP_PACKAGE_IDENTIFIER replaces it.
+inline const QString packageIdentifierKey = QStringLiteral("APP_PACKAGE_IDENTIFIER");
+inline const QString packageIdentifier = QStringLiteral("test.orvanta.lunaveo");
+// The answer of the store access gate that opens the demo catalogue. The
+// dotenv key STORE_ACCESS_HIDDEN_ANSWER replaces it.
+inline const QString storeAccessHiddenAnswerKey = QStringLiteral("STORE_ACCESS_HIDDEN_ANSWER");
+inline const QString storeAccessHiddenAnswer = QStringLiteral("golnarak");
 }

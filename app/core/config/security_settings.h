@@ -86,6 +86,43 @@ inline const QStringList linkHostSuffixes = {
     QStringLiteral(".githubusercontent.com"),
 };
 
+// Hosts an update's download address may point at: the application stores
+// (Google Play, the Apple App Store, the Microsoft Store), the code-hosting
+// site (with and without "www", and its release-download host) and the
+// service's own hosts; and every host under the suffixes.
+inline const QStringList updateHosts = {
+    QStringLiteral("play.google.com"),
+    QStringLiteral("apps.apple.com"),
+    QStringLiteral("apps.microsoft.com"),
+    QStringLiteral("github.com"),
+    QStringLiteral("www.github.com"),
+    QStringLiteral("objects.githubusercontent.com"),
+    QStringLiteral("orvanta.test"),
+    QStringLiteral("www.orvanta.test"),
+    QStringLiteral("api.orvanta.test"),
+    QStringLiteral("api-v2.orvanta.test"),
+    QStringLiteral("files.orvanta.test"),
+    QStringLiteral("dl.orvanta.test"),
+};
+inline const QStringList updateHostSuffixes = {
+    QStringLiteral(".orvanta.test"),
+    QStringLiteral(".lunaveo.test"),
+    QStringLiteral(".githubusercontent.com"),
+};
+
+// Hosts of the Android update destinations.
+inline const QString googlePlayHost = QStringLiteral("play.google.com");
+inline const QString appleAppStoreHost = QStringLiteral("apps.apple.com");
+inline const QStringList codeHostingHosts = {QStringLiteral("github.com"), QStringLiteral("www.github.com")};
+// The service's hosts that may serve an installer package directly, and the
+// domains under which every host may.
+inline const QStringList packageHosts = {
+    QStringLiteral("orvanta.test"),     QStringLiteral("www.orvanta.test"), QStringLiteral("api.orvanta.test"),
+    QStringLiteral("api-v2.orvanta.test"), QStringLiteral("pay.orvanta.test"), QStringLiteral("files.orvanta.test"),
+    QStringLiteral("dl.orvanta.test"),
+};
+inline const QStringList packageDomains = {QStringLiteral("orvanta.test"), QStringLiteral("lunaveo.test")};
+
 // The command that hands a link to the desktop: it receives the link as its
 // only argument.
 #ifdef Q_OS_MACOS

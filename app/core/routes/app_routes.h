@@ -35,9 +35,9 @@ struct RouteDefinition;
     ROUTE(search,                  "/search",                    SearchPage,                   Planned, noArguments) \
     ROUTE(ai,                      "/ai",                        AiAssistantPage,              Planned, noArguments) \
     ROUTE(home,                    "/home",                      HomeScreen,                   Planned, noArguments) \
-    ROUTE(onboard,                 "/onboard",                   ObBoardingScreen,             Planned, noArguments) \
-    ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Planned, noArguments) \
-    ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Planned, domainAddressingArguments) \
+    ROUTE(onboard,                 "/onboard",                   ObBoardingScreen,             Built,   noArguments) \
+    ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Built,   noArguments) \
+    ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Built,   domainAddressingArguments) \
     ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Planned, noArguments) \
     ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Built,   noArguments) \
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Planned, photoViewerArguments) \

@@ -60,19 +60,6 @@ Item {
         }
     }
 
-    component PulseDot: Rectangle {
-        width: 10
-        height: 10
-        radius: 5
-        color: Theme.accent
-        SequentialAnimation on opacity {
-            running: !AppMotion.reduceMotion
-            loops: Animation.Infinite
-            NumberAnimation { from: 1; to: AppMotion.pulseDotMinOpacity; duration: AppMotion.pulseDotDuration; easing.type: Easing.InOutSine }
-            NumberAnimation { from: AppMotion.pulseDotMinOpacity; to: 1; duration: AppMotion.pulseDotDuration; easing.type: Easing.InOutSine }
-        }
-    }
-
     component BrandPanel: ColumnLayout {
         id: panel
         property bool centred: false
@@ -131,7 +118,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    PulseDot { Layout.alignment: Qt.AlignTop; Layout.topMargin: 6 }
+                    PulseDot { Layout.alignment: Qt.AlignTop; Layout.topMargin: 7 }
                     SplashStatusText {
                         Layout.fillWidth: true
                         text: view.statusText

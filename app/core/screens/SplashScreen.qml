@@ -109,7 +109,7 @@ Rectangle {
         fade.start()
         if (autoStart) {
             controller.start()
-            controller.removeNativeSplashAfterFirstFrame(splash)
+            FirstFrameGate.releaseAfterFirstFrame(splash)
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "app/core/api/v2_session.h"
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/routes/app_routes.h"
+#include "app/core/screens/start_road.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
 #include "app/core/services/local_store.h"
@@ -18,10 +19,6 @@
 #include "toolkit/service_registry.h"
 #include "app/core/services/stored_keys.h"
 
-#include <QCoreApplication>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTimer>
 
 namespace SplashTexts {
 const QString preparing = QStringLiteral("در حال آمادهسازی...");
@@ -29,8 +26,6 @@ const QString preparingApp = QStringLiteral("در حال آمادهسازی بر
 const QString connectingToServer = QStringLiteral("در حال اتصال به سرور...");
 const QString checkingConnection = QStringLiteral("در حال بررسی اتصال...");
 const QString checkingDomain = QStringLiteral("در حال بررسی دامنه ");
-const QString detectingRegion = QStringLiteral("در حال تشخیص منطقه…");
-const QString checkingVersion = QStringLiteral("در حال بررسی نسخه برنامه...");
 const QString versionPrefix = QStringLiteral("نسخه ");
 const QString initialVersion = QStringLiteral("نسخه ۱.۰.۰");
 }
@@ -53,39 +48,6 @@ void SplashScreenController::start()
     _loadVersion();
     startDetached(_runLoadingSequence(), QStringLiteral("[Splash] loading sequence"));
     startDetached(_applyDesktopFrames(), QStringLiteral("[Splash] desktop frame"));
-}
-
-namespace {
-void removeNativeSplashAfterNextFrame(QQuickWindow *window)
-{
-    // Tied to the window, not to the screen: the removal happens even when
-    // the splash has already been replaced.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [] { startDetached(removeNativeSplash(), QStringLiteral("[Splash] native splash")); },
-        Qt::SingleShotConnection);
-    window->update();
-}
-} // namespace
-
-void SplashScreenController::removeNativeSplashAfterFirstFrame(QQuickItem *item)
-{
-    if (!item) {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [] { startDetached(removeNativeSplash(), QStringLiteral("[Splash] native splash")); });
-        return;
-    }
-    if (QQuickWindow *window = item->window()) {
-        removeNativeSplashAfterNextFrame(window);
-        return;
-    }
-    QObject::connect(
-        item, &QQuickItem::windowChanged, item,
-        [](QQuickWindow *window) {
-            if (window)
-                removeNativeSplashAfterNextFrame(window);
-        },
-        Qt::SingleShotConnection);
 }
 
 void SplashScreenController::setStatus(const QString &text)
@@ -167,6 +129,10 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
     QPointer<SplashScreenController> self(this);
     ApiBaseBootstrap *bases = findSeam<ApiBaseBootstrap>();
     const bool skipMode = skipDomainFailover();
+    const StartRoad road(this, [self](const QString &text) {
+        if (self)
+            self->setStatus(text);
+    });
 
     // The start-up body runs under its own cap while the splash shows.
     const qint64 startedAt = Clock::instance().nowMs();
@@ -204,23 +170,8 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
         // Move the clients to the base, then restore the session (v2) or
         // authorise the device (legacy).
         if (self && ok) {
-            co_await bases->applyActiveApiBase();
-            co_await bases->applyAppChannel(false);
-            if (!self)
+            if (!co_await StartRoad::applyFoundBase(road))
                 co_return;
-            if (useV2Api()) {
-                const std::optional<bool> session = co_await _bootstrapV2Session();
-                if (!self)
-                    co_return;
-                if (session.has_value() && !*session) {
-                    Router::instance().offAll(AppRoutes::loginScreen);
-                    co_return;
-                }
-            } else {
-                setStatus(SplashTexts::detectingRegion);
-                if (auto *authorization = findSeam<LegacyDeviceAuthorization>())
-                    co_await authorization->ensureUserAuthorized();
-            }
         }
     } catch (...) {
         logWarning(QStringLiteral("Error in loading sequence: ") + describeException(std::current_exception()));
@@ -260,208 +211,10 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
     if (!self)
         co_return;
 
-    // The mandatory update gate (v2 only) may keep the user here.
-    if (ok && useV2Api() && !skipForceUpdateCheck()) {
-        const bool blocked = co_await _runMandatoryUpdateGate();
-        if (!self || blocked)
-            co_return;
+    // The update gate (only after a base was found) and the first screen.
+    if (ok) {
+        co_await StartRoad::finish(road, isFirstLaunch(), StartRoad::Replace::current);
+    } else {
+        co_await StartRoad::_navigateNext(road, isFirstLaunch(), StartRoad::Replace::current);
     }
-
-    co_await _navigateNext();
-}
-
-QCoro::Task<std::optional<bool>> SplashScreenController::_bootstrapV2Session()
-{
-    try {
-        SessionRestore *session = findSeam<SessionRestore>();
-        if (!session)
-            co_return std::nullopt;
-        const std::optional<bool> restored = co_await session->restoreSession();
-        if (!restored)
-            co_return std::nullopt;
-        if (*restored) {
-            if (PushChannelRefresh *push = findSeam<PushChannelRefresh>())
-                push->refreshForUser();
-            logSuccess(QStringLiteral("v2 session ready after API bootstrap"));
-            co_return true;
-        }
-        logWarning(QStringLiteral("v2 session expired — login required"));
-        co_return false;
-    } catch (...) {
-        logWarning(QStringLiteral("v2 session bootstrap failed (non-fatal): ")
-                   + describeException(std::current_exception()));
-        co_return true;
-    }
-}
-
-QCoro::Task<bool> SplashScreenController::_runMandatoryUpdateGate()
-{
-    QPointer<SplashScreenController> self(this);
-    try {
-        setStatus(SplashTexts::checkingVersion);
-        UpdateGate *updates = findSeam<UpdateGate>();
-        if (!updates)
-            co_return false;
-        const StartupUpdateGate gate = co_await updates->startupGate();
-        if (!self)
-            co_return false;
-        if (gate.blockHome && gate.update.isValid())
-            co_return co_await updates->showForceUpdateDialog(gate.update);
-        co_return false;
-    } catch (...) {
-        logWarning(QStringLiteral("Mandatory update gate failed (fail-open): ")
-                   + describeException(std::current_exception()));
-        co_return false;
-    }
-}
-
-namespace {
-// Home, through the store access gate when the app has one.
-void goHome(bool replaceAll)
-{
-    if (StoreAccessGate *gate = findSeam<StoreAccessGate>()) {
-        gate->goHome(replaceAll);
-        return;
-    }
-    if (replaceAll)
-        Router::instance().offAll(AppRoutes::home);
-    else
-        Router::instance().off(AppRoutes::home);
-}
-
-void openProfileChoose() { Router::instance().offAll(AppRoutes::profileChoose); }
-} // namespace
-
-QCoro::Task<> SplashScreenController::_navigateNext()
-{
-    QPointer<SplashScreenController> self(this);
-    if (!self)
-        co_return;
-    _syncNotificationToken();
-    try {
-        // Onboarding not finished.
-        if (isFirstLaunch()) {
-            Router::instance().off(AppRoutes::onboard);
-            co_return;
-        }
-        // A signed-in v2 user: the store gate, an unfinished profile set-up,
-        // the mature-content preferences, then the profile.
-        SessionRestore *session = findSeam<SessionRestore>();
-        if (useV2Api() && session && session->hasSession()) {
-            if (StoreAccessGate *gate = findSeam<StoreAccessGate>())
-                co_await gate->ensureStoreAccessResolved();
-            if (!self)
-                co_return;
-
-            bool needsSetup = false;
-            ProfileSetupResume *setup = findSeam<ProfileSetupResume>();
-            if (setup) {
-                try {
-                    needsSetup = co_await withTimeout(setup->needsSetup(), profileSetupCapMs);
-                } catch (const TimeoutException &) {
-                    needsSetup = false;
-                }
-            }
-            if (!self)
-                co_return;
-            if (needsSetup) {
-                co_await setup->resume();
-                co_return;
-            }
-
-            MatureContentPull *mature = findSeam<MatureContentPull>();
-            if (mature) {
-                try {
-                    co_await withTimeout(mature->pullFromServer(), matureContentPullCapMs);
-                } catch (...) {
-                }
-            }
-            if (!self)
-                co_return;
-
-            const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
-            if (!profileId.isEmpty()) {
-                if (mature && mature->needsOnboarding()) {
-                    mature->openOnboarding();
-                    co_return;
-                }
-                // The profile is checked before home opens: a profile locked
-                // on the server must not show home before its PIN is asked.
-                const bool mayOpenHome = co_await _verifyActiveProfile();
-                if (!self)
-                    co_return;
-                if (mayOpenHome)
-                    goHome(false);
-                co_return;
-            }
-            openProfileChoose();
-            co_return;
-        }
-        goHome(false);
-    } catch (...) {
-        logWarning(QStringLiteral("Navigation error: ") + describeException(std::current_exception()));
-        goHome(false);
-    }
-}
-
-QCoro::Task<bool> SplashScreenController::_verifyActiveProfile()
-{
-    try {
-        const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
-        if (profileId.isEmpty()) {
-            openProfileChoose();
-            co_return false;
-        }
-        // Without the profiles service there is nothing to check against.
-        ProfileCheck *check = findSeam<ProfileCheck>();
-        if (!check)
-            co_return true;
-        const QVariantList profiles = co_await check->fetchProfiles();
-        std::optional<QVariantMap> match;
-        for (const QVariant &entry : profiles) {
-            const QVariantMap profile = entry.toMap();
-            if (profile.value(QStringLiteral("id")).toString() == profileId) {
-                match = profile;
-                break;
-            }
-        }
-        if (!match) {
-            openProfileChoose();
-            co_return false;
-        }
-        // Only the boolean true locks a profile.
-        const QVariant locked = match->value(QStringLiteral("isLocked"));
-        if (locked.typeId() == QMetaType::Bool && locked.toBool()) {
-            if (SessionRestore *session = findSeam<SessionRestore>())
-                co_await session->clearProfilePin();
-            // Until the PIN page exists, the profile choice is the way back
-            // in: a locked profile never lands on home unasked.
-            if (ProfilePinPage *pin = findSeam<ProfilePinPage>())
-                pin->open(*match);
-            else
-                openProfileChoose();
-            co_return false;
-        }
-        co_return true;
-    } catch (...) {
-        logWarning(QStringLiteral("[Splash] profile check failed: ") + describeException(std::current_exception()));
-        openProfileChoose();
-    }
-    co_return false;
-}
-
-void SplashScreenController::_syncNotificationToken()
-{
-    NotificationTokenSync *sync = findSeam<NotificationTokenSync>();
-    if (!sync)
-        return;
-    [](NotificationTokenSync *tokens) -> QCoro::Task<> {
-        try {
-            if (co_await tokens->updateToken())
-                logSuccess(QStringLiteral("Notification token synced with server"));
-        } catch (...) {
-            logWarning(QStringLiteral("Failed to sync notification token: ")
-                       + describeException(std::current_exception()));
-        }
-    }(sync);
 }

@@ -12,7 +12,6 @@
 
 #include <optional>
 
-#include <QQuickItem>
 
 // The environment key SKIP_FORCE_UPDATE_CHECK is "true" in any letter case,
 // or "1".
@@ -42,10 +41,6 @@ public:
     // sequence and asks the host for its desktop frame now, after 80 ms and
     // after 200 ms. None of them is awaited.
     Q_INVOKABLE void start();
-    // Removes the host's native splash after the next frame of the window
-    // that shows `item` (at once without an item). Once the window is known
-    // the removal runs even when this screen is gone by then.
-    Q_INVOKABLE void removeNativeSplashAfterFirstFrame(QQuickItem *item);
 
     // Caps of the sequence, in milliseconds of Clock time.
     static constexpr qint64 startupCapMs = 45000;
@@ -53,6 +48,7 @@ public:
     static constexpr qint64 minimumDisplayMs = 350;
     static constexpr qint64 profileSetupCapMs = 8000;
     static constexpr qint64 matureContentPullCapMs = 6000;
+    static constexpr qint64 profileCheckCapMs = 8000;
 
 Q_SIGNALS:
     void statusTextChanged();
@@ -62,23 +58,19 @@ private:
     friend class TestSplashScreen;
 
     void _loadVersion();
+    // The sequence; from a found base on it takes the StartRoad it shares
+    // with the domain addressing screen.
     QCoro::Task<> _runLoadingSequence();
-    QCoro::Task<std::optional<bool>> _bootstrapV2Session();
-    QCoro::Task<bool> _runMandatoryUpdateGate();
-    QCoro::Task<> _navigateNext();
-    // Checks the stored profile against the server before home opens: true
-    // when home may open; otherwise it has opened the PIN page (a locked
-    // profile) or the profile choice (none stored, no longer listed, the
-    // check failed).
-    static QCoro::Task<bool> _verifyActiveProfile();
-    static void _syncNotificationToken();
     bool _initAds();
     static QCoro::Task<> _applyDesktopFrames();
 
     void setStatus(const QString &text);
+
+public:
     // "isNotFirestTime" is true or absent: onboarding is not finished.
     static bool isFirstLaunch();
 
+private:
     QString m_statusText;
     QString m_versionLabel;
     bool m_started = false;

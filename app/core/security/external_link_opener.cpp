@@ -43,7 +43,7 @@ void show(bool enabled, const QString &title, const QString &message)
     if (!enabled)
         return;
     if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showTitled(title, message);
+        messages->showMessage(title, message);
     else
         logWarning(QStringLiteral("[Links] ") + title + QStringLiteral(": ") + message);
 }

@@ -23,15 +23,20 @@
 #include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
+#include "app/core/services/app_update_service.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/core/services/splash_bootstrap_service.h"
+#include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/utils/utils.h"
+#include "app/core/widgets/app_dialogs.h"
+#include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/locator.h"
 #include "platform/system_keychain.h"
 #include "toolkit/async.h"
+#include "toolkit/overlay_host.h"
 
 namespace {
 // The start-up body's steps over the registry and the two clients.
@@ -220,4 +225,17 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.putLazy<AdsGate>([] { return std::make_shared<AdsGate>(); });
     registry.putLazy<PremiumAdsConfig>([] { return std::make_shared<PremiumAdsConfig>(); });
     registry.put<PremiumAdsSync>(std::make_shared<PremiumAdsStart>());
+
+    // What the user meets before home: messages, dialogs, the store access
+    // gate and the update gate.
+    registry.put<OverlayHost>(std::make_shared<OverlayHost>());
+    registry.put<UserMessages>(std::make_shared<SnackUserMessages>());
+    registry.put<DialogPresenter>(std::make_shared<OverlayDialogPresenter>());
+    auto gate = std::make_shared<StoreAccessGateNavigation>();
+    registry.put<StoreAccessGateNavigation>(gate);
+    registry.put<StoreAccessGate>(gate);
+    registry.put<StoreAccessFullResolution>(gate);
+    auto updates = std::make_shared<AppUpdateService>();
+    registry.put<AppUpdateService>(updates);
+    registry.put<UpdateGate>(updates);
 }

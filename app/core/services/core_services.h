@@ -18,8 +18,9 @@ class SecureStorageService;
 // session restore and subscription, the legacy device authorisation, the
 // desktop URL launcher), the review prompt and the advertising policy (the
 // review prompt counts from the start-up's first step, the splash sets up
-// the ads). The feature rows of setupLocator come later, during the start-up
-// body.
+// the ads), the overlay host with the snack messages and dialogs drawn on
+// it, the store access gate's road to home and the update gate. The feature
+// rows of setupLocator come later, during the start-up body.
 void registerCoreServices(ServiceRegistry &registry);
 
 // The same over a given credential store (tests pass one over a fake

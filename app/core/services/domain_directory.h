@@ -112,6 +112,13 @@ public:
     static inline QHash<QString, QDateTime> unhealthyUntil;
 
     static void resetForTest();
+    // Tests: the state a run without an answering base leaves behind.
+    static void setOutageForTest(DomainOutageKind kind, std::optional<QDateTime> nextRetryAt, int backoffStep)
+    {
+        _lastOutage = kind;
+        _nextRetryAt = nextRetryAt;
+        _backoffStep = backoffStep;
+    }
 
 private:
     static std::optional<DomainCandidate> lastGoodCandidate(const QList<DomainCandidate> &candidates);

@@ -1,8 +1,13 @@
 #include "app/core/services/host_window_channel.h"
 
 #include "platform/named_channels.h"
+#include "toolkit/async.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
 
 QCoro::Task<> applyMacOSDesktopFrame()
 {
@@ -52,3 +57,38 @@ void FirstFrameGate::release()
 }
 
 void releaseFirstFrame() { FirstFrameGate::instance().release(); }
+
+void FirstFrameGate::releaseAfterFirstFrame(QQuickItem *item) { removeNativeSplashAfterFirstFrame(item); }
+
+namespace {
+void removeNativeSplashAfterNextFrame(QQuickWindow *window)
+{
+    // Tied to the window, not to the screen: the removal happens even when
+    // the screen has already been replaced.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] { startDetached(removeNativeSplash(), QStringLiteral("[Splash] native splash")); },
+        Qt::SingleShotConnection);
+    window->update();
+}
+} // namespace
+
+void removeNativeSplashAfterFirstFrame(QQuickItem *item)
+{
+    if (!item) {
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [] { startDetached(removeNativeSplash(), QStringLiteral("[Splash] native splash")); });
+        return;
+    }
+    if (QQuickWindow *window = item->window()) {
+        removeNativeSplashAfterNextFrame(window);
+        return;
+    }
+    QObject::connect(
+        item, &QQuickItem::windowChanged, item,
+        [](QQuickWindow *window) {
+            if (window)
+                removeNativeSplashAfterNextFrame(window);
+        },
+        Qt::SingleShotConnection);
+}

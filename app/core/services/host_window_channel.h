@@ -3,12 +3,14 @@
 #include "app/channel_names.h"
 
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
 class QQmlEngine;
 class QJSEngine;
+
 
 
 // Asks the host for the centred desktop frame; every error is swallowed.
@@ -31,6 +33,9 @@ public:
     bool released() const { return m_released; }
     void hold();
     Q_INVOKABLE void release();
+    // What a screen that can be the first one shown does when it appears:
+    // removeNativeSplashAfterFirstFrame(item).
+    Q_INVOKABLE void releaseAfterFirstFrame(QQuickItem *item);
 
 Q_SIGNALS:
     void releasedChanged();
@@ -42,3 +47,9 @@ private:
 
 // Lets the held first frame through; later calls do nothing.
 void releaseFirstFrame();
+
+// Lets the first frame through and removes the host's native splash after
+// the next frame of the window that shows `item` (at once without an item).
+// Once the window is known the removal runs even when the screen is gone by
+// then.
+void removeNativeSplashAfterFirstFrame(QQuickItem *item);

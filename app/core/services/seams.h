@@ -435,12 +435,18 @@ public:
     virtual void closeTopDialog() = 0;
 };
 
-// A titled message shown to the user.
+// Messages shown to the user at the bottom of the window. Filled by the
+// snack messages.
 class UserMessages
 {
 public:
     static constexpr const char *seamName = "UserMessages";
     virtual ~UserMessages() = default;
+    // The message under its title, in the kind the title names; shown even
+    // while no screen is.
+    virtual void showMessage(const QString &title, const QString &message) = 0;
+    // The same, only while a screen is shown; an empty message shows the
+    // title alone.
     virtual void showTitled(const QString &title, const QString &message) = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "app/core/services/store_access_gate_headers.h"
 
 #include "app/core/config/app_channel_config.h"
+#include "app/core/services/api_failover_service.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
+#include "app/core/services/user_info_service.h"
 
 namespace {
 std::optional<QString> storedChannel(const QString &key)
@@ -19,12 +21,12 @@ std::optional<QString> storedChannel(const QString &key)
 
 std::optional<QString> storedRuntimeChannel()
 {
-    return storedChannel(QStringLiteral("store_access_runtime_channel"));
+    return storedChannel(StoreAccessKeys::runtimeChannel);
 }
 
 std::optional<QString> storedNativeAppChannel()
 {
-    return storedChannel(QStringLiteral("native_app_channel"));
+    return storedChannel(StoreAccessKeys::nativeAppChannel);
 }
 
 bool isStoreBuild()
@@ -38,7 +40,7 @@ bool isStoreBuild()
 
 bool isRobotUser()
 {
-    return localStoreFlag(QStringLiteral("is_robot_user"));
+    return localStoreFlag(StoreAccessKeys::robotUser);
 }
 
 bool isStoreRestrictedMode()
@@ -72,4 +74,54 @@ QList<std::pair<QString, QString>> appChannelHeaders()
     for (auto it = robot.cbegin(); it != robot.cend(); ++it)
         headers.append({it.key(), it.value().toString()});
     return headers;
+}
+
+bool isGoogleGatePending()
+{
+    return localStoreFlag(StoreAccessKeys::googleGatePending) && !isStoreGateResolved();
+}
+
+bool isStoreGateResolved() { return localStoreFlag(StoreAccessKeys::gateResolved); }
+
+QCoro::Task<> markRobotUser() { return localStoreWrite(StoreAccessKeys::robotUser, true); }
+
+QCoro::Task<> clearRobotUser() { return localStoreRemove(StoreAccessKeys::robotUser); }
+
+QCoro::Task<> clearGoogleGatePending() { return localStoreRemove(StoreAccessKeys::googleGatePending); }
+
+QCoro::Task<> applyStoreAccessResolution(QString channel)
+{
+    if (channel.trimmed().toLower() != QLatin1String("full"))
+        co_await markRobotUser();
+    else
+        co_await clearRobotUser();
+    co_await localStoreWrite(StoreAccessKeys::gateResolved, true);
+    co_await localStoreWrite(StoreAccessKeys::runtimeChannel, QStringLiteral("full"));
+    co_await clearGoogleGatePending();
+}
+
+QCoro::Task<bool> autoResolveStoreAccess()
+{
+    // A pending Google gate is the user's to answer.
+    if (isGoogleGatePending())
+        co_return false;
+    if (isStoreGateResolved() && storedRuntimeChannel() == QStringLiteral("full"))
+        co_return false;
+    co_await applyStoreAccessResolution(QStringLiteral("full"));
+    co_return true;
+}
+
+QCoro::Task<> ensureStoreAccessResolved()
+{
+    if (!isStoreBuild() || !UserInfoService::isLoggedIn())
+        co_return;
+    const bool changed = co_await autoResolveStoreAccess();
+    co_await ApiFailoverService::applyAppChannel(changed);
+}
+
+QCoro::Task<> resolveStoreAccessAsFull()
+{
+    if (isStoreGateResolved() && storedRuntimeChannel() == QStringLiteral("full"))
+        co_return;
+    co_await applyStoreAccessResolution(QStringLiteral("full"));
 }

@@ -14,6 +14,10 @@
 #include "app/core/services/stored_keys.h"
 
 #include <QDateTime>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <sodium.h>
@@ -171,4 +175,47 @@ QCoro::Task<> Utils::authorizeDevice()
         logWarning(QStringLiteral("[Utils] service region unknown; device authorisation left unchanged"));
         break;
     }
+}
+
+QString Utils::compressedImagePath(const QString &file, qint64 epochMs)
+{
+    const int slash = file.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? file.left(slash) : QString();
+    return folder + QLatin1Char('/') + QString::number(epochMs) + QStringLiteral(".jpg");
+}
+
+QCoro::Task<std::optional<QString>> Utils::compressImage(QString file, int quality)
+{
+    constexpr int attempts = 5;
+    constexpr int minimumWidth = 1920;
+    constexpr int minimumHeight = 1080;
+    const QString target = compressedImagePath(file, Clock::instance().nowMs());
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            logWarning(QStringLiteral("[Image] cannot read %1: %2").arg(file, reader.errorString()));
+            continue;
+        }
+        // Larger pictures shrink until one side reaches its minimum.
+        const qreal ratio = std::min(qreal(image.width()) / minimumWidth, qreal(image.height()) / minimumHeight);
+        if (ratio > 1) {
+            image = image.scaled(qRound(image.width() / ratio), qRound(image.height() / ratio), Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+        }
+        // Only the pixels travel on: no text, colour profile or orientation.
+        QImage clean(image.size(), QImage::Format_RGB32);
+        clean.fill(Qt::white);
+        {
+            QPainter painter(&clean);
+            painter.drawImage(0, 0, image);
+        }
+        QImageWriter writer(target, "jpeg");
+        writer.setQuality(quality);
+        if (writer.write(clean))
+            co_return target;
+        logWarning(QStringLiteral("[Image] cannot write %1: %2").arg(target, writer.errorString()));
+    }
+    co_return std::nullopt;
 }

@@ -46,4 +46,13 @@ QCoro::Task<ServiceRegion> isInServiceRegion();
 // region, as unauthorised with a fresh user tag. A failed region lookup
 // changes nothing.
 QCoro::Task<> authorizeDevice();
+
+// Makes a picture small enough to upload: the picture turned upright as its
+// metadata says, scaled down (never up) towards 1920 × 1080 keeping its
+// proportions, written as JPEG at `quality` without any metadata into the
+// picture's folder, named by the current epoch milliseconds + ".jpg". The
+// source stays. Up to 5 attempts; the written file's path, or nothing.
+QCoro::Task<std::optional<QString>> compressImage(QString file, int quality = 20);
+// The path compressImage writes to for `file` at `epochMs`.
+QString compressedImagePath(const QString &file, qint64 epochMs);
 }

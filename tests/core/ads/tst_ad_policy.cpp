@@ -230,6 +230,7 @@ private Q_SLOTS:
     void gateWithoutADialogRefuses()
     {
         signIn(false);
+        locator().remove<DialogPresenter>();
         QVERIFY(!runTask(locator().get<AdsGate>().check(titleOf(VideoTypeEnum::paid))));
     }
 

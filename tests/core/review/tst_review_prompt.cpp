@@ -358,6 +358,8 @@ private Q_SLOTS:
         auto presenter = std::make_shared<FakeDialogPresenter>();
         if (situation != QLatin1String("no presenter"))
             putSeam<DialogPresenter>(presenter);
+        else
+            locator().remove<DialogPresenter>();
         std::optional<QPointer<QObject>> context;
         if (situation.startsWith(QLatin1String("route ")))
             QVERIFY(Router::instance().toNamed(situation.mid(6)));

@@ -1,5 +1,7 @@
 #include "app/core/screens/splash_screen_controller.h"
 
+#include "app/core/screens/domain_addressing_screen_controller.h"
+
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
@@ -35,6 +37,7 @@ struct Script
     bool setupNeeded = false;
     QVariantList profiles;
     bool profilesFail = false;
+    qint64 profilesDelayMs = 0;
 
     QStringList calls;
     int applyCalls = 0;
@@ -101,6 +104,8 @@ QCoro::Task<bool> fakeNeedsSetup(std::shared_ptr<Script> s)
 QCoro::Task<QVariantList> fakeProfiles(std::shared_ptr<Script> s)
 {
     s->calls << QStringLiteral("profiles");
+    if (s->profilesDelayMs > 0)
+        co_await Clock::instance().delay(s->profilesDelayMs);
     if (s->profilesFail)
         throw std::runtime_error("profiles request failed");
     co_return s->profiles;
@@ -473,51 +478,168 @@ private Q_SLOTS:
         QCOMPARE(m_script->calls.contains(QStringLiteral("resume")), resumed);
     }
 
-    // The stored profile is checked before home opens: a locked one goes to
-    // its PIN page (the profile choice while there is no PIN page) and never
-    // shows home; a missing one, or a failed check, to the profile choice.
+    // The stored profile is checked before home opens: a locked or vanished
+    // profile never shows home first.
     void activeProfileIsCheckedBeforeHome_data()
     {
         QTest::addColumn<QVariantList>("profiles");
         QTest::addColumn<bool>("fail");
-        QTest::addColumn<bool>("pinPage");
+        QTest::addColumn<qint64>("delay");
+        QTest::addColumn<int>("installed"); // 0 check and PIN page, 1 no PIN page, 2 no check
         QTest::addColumn<QStringList>("landing");
         QTest::addColumn<QStringList>("tail");
-        QTest::newRow("still listed") << QVariantList{profile("p0", true), profile("p1", false)} << false << true
-                                      << QStringList{"off /home"} << QStringList{"profiles"};
-        QTest::newRow("gone") << QVariantList{profile("p0", false)} << false << true
+        const QVariantList listed{profile("p0", true), profile("p1", false)};
+        QTest::newRow("still listed") << listed << false << qint64(0) << 0 << QStringList{"off /home"}
+                                      << QStringList{"profiles"};
+        QTest::newRow("gone") << QVariantList{profile("p0", false)} << false << qint64(0) << 0
                               << QStringList{"offAll /profile-choose"} << QStringList{"profiles"};
-        QTest::newRow("locked") << QVariantList{profile("p1", true), profile("p1", false)} << false << true
+        QTest::newRow("locked") << QVariantList{profile("p1", true), profile("p1", false)} << false << qint64(0) << 0
                                 << QStringList{} << QStringList{"profiles", "clearPin", "pin:p1"};
-        QTest::newRow("locked, no PIN page yet") << QVariantList{profile("p1", true)} << false << false
+        QTest::newRow("locked, no PIN page yet") << QVariantList{profile("p1", true)} << false << qint64(0) << 1
                                                  << QStringList{"offAll /profile-choose"}
                                                  << QStringList{"profiles", "clearPin"};
-        QTest::newRow("locked as text is open")
-            << QVariantList{QVariantMap{{"id", "p1"}, {"isLocked", "true"}}} << false << true
-            << QStringList{"off /home"} << QStringList{"profiles"};
-        QTest::newRow("request fails") << QVariantList{} << true << true
+        QTest::newRow("request fails") << QVariantList{} << true << qint64(0) << 0
                                        << QStringList{"offAll /profile-choose"} << QStringList{"profiles"};
+        QTest::newRow("no answer within 8 s") << listed << false << qint64(9000) << 0
+                                              << QStringList{"offAll /profile-choose"} << QStringList{"profiles"};
+        QTest::newRow("no profile check in the app") << listed << false << qint64(0) << 2 << QStringList{"off /home"}
+                                                     << QStringList{};
+        QTest::newRow("locked as text is open")
+            << QVariantList{QVariantMap{{"id", "p1"}, {"isLocked", "true"}}} << false << qint64(0) << 0
+            << QStringList{"off /home"} << QStringList{"profiles"};
     }
     void activeProfileIsCheckedBeforeHome()
     {
         QFETCH(QVariantList, profiles);
         QFETCH(bool, fail);
-        QFETCH(bool, pinPage);
+        QFETCH(qint64, delay);
+        QFETCH(int, installed);
         QFETCH(QStringList, landing);
         QFETCH(QStringList, tail);
         configure(true, false, false);
         runTask(localStoreWrite(QStringLiteral("v2_profile_id"), QStringLiteral("p1")));
-        if (!pinPage)
-            locator().remove<ProfilePinPage>();
         m_script->session = 1;
         m_script->hasSession = true;
         m_script->profiles = profiles;
         m_script->profilesFail = fail;
+        m_script->profilesDelayMs = delay;
+        if (installed >= 1)
+            locator().remove<ProfilePinPage>();
+        if (installed == 2)
+            locator().remove<ProfileCheck>();
         startSplash();
         m_clock->advance(SplashScreenController::minimumDisplayMs);
+        if (delay > 0) {
+            // Nothing opens while the check runs.
+            QVERIFY(navigations().isEmpty());
+            m_clock->advance(SplashScreenController::profileCheckCapMs);
+        }
         QCOMPARE(navigations(), landing);
-        QCOMPARE(m_script->calls.mid(m_script->calls.indexOf(QStringLiteral("profiles"))), tail);
+        const int from = m_script->calls.indexOf(QStringLiteral("profiles"));
+        QCOMPARE(from < 0 ? QStringList() : m_script->calls.mid(from), tail);
         QVERIFY(m_script->calls.contains(QStringLiteral("push")));
+        // Nothing changes later.
+        m_clock->advance(60000);
+        QCOMPARE(navigations(), landing);
+    }
+
+    // Once a base is found, the addressing screen takes the splash's own
+    // road: every case of the splash's decision ends on the same stack.
+    void addressingScreenEndsLikeTheSplash_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<QVariant>("notFirstTime");
+        QTest::addColumn<int>("session");
+        QTest::addColumn<QString>("profileId");
+        QTest::addColumn<QVariantList>("profiles");
+        QTest::addColumn<bool>("setupNeeded");
+        QTest::addColumn<int>("gate");
+        QTest::addColumn<QStringList>("stack");
+        const QVariant absent;
+        const QVariantList listed{profile("p1", false)};
+        const QVariantList locked{profile("p1", true)};
+        QTest::newRow("first run") << true << absent << -1 << "" << listed << false << 0 << QStringList{"/onboard"};
+        QTest::newRow("onboarded, no session") << true << QVariant(false) << -1 << "" << listed << false << 0
+                                               << QStringList{"/home"};
+        QTest::newRow("legacy mode") << false << QVariant(false) << -1 << "" << listed << false << 0
+                                     << QStringList{"/home"};
+        QTest::newRow("session expired") << true << QVariant(false) << 0 << "p1" << listed << false << 0
+                                         << QStringList{"/login_screen"};
+        QTest::newRow("restore error counts as live") << true << QVariant(false) << 2 << "p1" << listed << false << 0
+                                                      << QStringList{"/home"};
+        QTest::newRow("no profile chosen") << true << QVariant(false) << 1 << "" << listed << false << 0
+                                           << QStringList{"/profile-choose"};
+        QTest::newRow("profile listed") << true << QVariant(false) << 1 << "p1" << listed << false << 0
+                                        << QStringList{"/home"};
+        QTest::newRow("profile gone") << true << QVariant(false) << 1 << "p1" << QVariantList{} << false << 0
+                                      << QStringList{"/profile-choose"};
+        QTest::newRow("profile locked") << true << QVariant(false) << 1 << "p1" << locked << false << 0
+                                        << QStringList{"STAY"};
+        QTest::newRow("profile set-up resumed") << true << QVariant(false) << 1 << "p1" << listed << true << 0
+                                                << QStringList{"STAY"};
+        QTest::newRow("update gate blocks") << true << QVariant(false) << 1 << "p1" << listed << false << 1
+                                            << QStringList{"STAY"};
+        QTest::newRow("update check fails open") << true << QVariant(false) << 1 << "p1" << listed << false << 3
+                                                  << QStringList{"/home"};
+    }
+    void addressingScreenEndsLikeTheSplash()
+    {
+        QFETCH(bool, v2);
+        QFETCH(QVariant, notFirstTime);
+        QFETCH(int, session);
+        QFETCH(QString, profileId);
+        QFETCH(QVariantList, profiles);
+        QFETCH(bool, setupNeeded);
+        QFETCH(int, gate);
+        QFETCH(QStringList, stack);
+        const auto prepare = [&] {
+            configure(v2, false, notFirstTime);
+            if (!profileId.isEmpty())
+                runTask(localStoreWrite(QStringLiteral("v2_profile_id"), profileId));
+            m_script->session = session;
+            m_script->hasSession = session >= 0;
+            m_script->profiles = profiles;
+            m_script->setupNeeded = setupNeeded;
+            m_script->gate = gate;
+        };
+        // "STAY": the screen the road ran on is still the only page.
+        const auto expected = [&](const QString &screen) {
+            return stack == QStringList{"STAY"} ? QStringList{screen} : stack;
+        };
+        const auto names = [] {
+            QStringList out;
+            for (const RouteEntry &entry : Router::instance().stack())
+                out << entry.name;
+            return out;
+        };
+
+        prepare();
+        startSplash();
+        m_clock->advance(60000);
+        QCOMPARE(names(), expected(QStringLiteral("/")));
+        const QStringList splashCalls = m_script->calls;
+
+        // The same case, found by the addressing screen.
+        cleanup();
+        init();
+        prepare();
+        const bool firstLaunch = !notFirstTime.isValid() || notFirstTime.toBool();
+        Router::instance().offAll(AppRoutes::domainAddressing,
+                                  QVariantMap{{QStringLiteral("isFirstLaunch"), firstLaunch}});
+        QPointer<DomainAddressingScreenController> addressing = new DomainAddressingScreenController(this);
+        addressing->setPage(Router::instance().currentEntry());
+        addressing->start();
+        m_clock->advance(60000);
+        QCOMPARE(names(), expected(QStringLiteral("/domain-addressing")));
+        // The same steps ran, in the same order, after the search (the splash
+        // applies the base once more after its minimum display time).
+        const auto steps = [](QStringList calls) {
+            calls.removeAll(QStringLiteral("apply"));
+            return calls;
+        };
+        QCOMPARE(steps(m_script->calls), steps(splashCalls));
+        QCOMPARE(m_script->calls.mid(0, 2), (QStringList{"resolve", "apply"}));
+        delete addressing;
     }
 
     void statusLineFollowsTheSequence_data()
@@ -590,7 +712,7 @@ private Q_SLOTS:
         m_clock->advance(120);
         QCOMPARE(calls->count(QStringLiteral("window.applyDesktopFrame")), 3);
 
-        m_controller->removeNativeSplashAfterFirstFrame(nullptr);
+        removeNativeSplashAfterFirstFrame(nullptr);
         QTRY_VERIFY(FirstFrameGate::instance().released());
         QTRY_COMPARE(calls->count(QStringLiteral("splash.remove")), 1);
     }

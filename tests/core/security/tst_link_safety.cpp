@@ -32,9 +32,13 @@ class RecordedMessages : public UserMessages
 {
 public:
     QStringList shown;
-    void showTitled(const QString &title, const QString &message) override
+    void showMessage(const QString &title, const QString &message) override
     {
         shown << title + QStringLiteral(" / ") + message;
+    }
+    void showTitled(const QString &title, const QString &message) override
+    {
+        shown << QStringLiteral("titled ") + title + QStringLiteral(" / ") + message;
     }
 };
 }

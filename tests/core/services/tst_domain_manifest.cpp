@@ -2,6 +2,7 @@
 #include "app/core/services/domain_manifest.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/manifest_signer.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
 
@@ -15,39 +16,8 @@
 #include <stdexcept>
 
 namespace {
-const QString kPublicKeyFile = QStringLiteral(LUNAVEO_FIXTURES_DIR "/domain_manifest/test_public_key.pem");
-
-// The sandbox's test signer: the seed is the last 32 bytes of its PKCS#8 key.
-struct TestSigner
-{
-    QByteArray publicKey;
-    QByteArray secretKey;
-
-    TestSigner()
-    {
-        QFile file(QStringLiteral(LUNAVEO_SOURCE_DIR "/sandbox/keys/domain_manifest_test_key.pem"));
-        if (!file.open(QIODevice::ReadOnly) || sodium_init() < 0)
-            throw std::runtime_error("test signing key unavailable");
-        QByteArray body = file.readAll();
-        body.replace("-----BEGIN PRIVATE KEY-----", "").replace("-----END PRIVATE KEY-----", "");
-        const QByteArray der = QByteArray::fromBase64(body.simplified().replace(' ', ""));
-        const QByteArray seed = der.right(32);
-        publicKey.resize(crypto_sign_PUBLICKEYBYTES);
-        secretKey.resize(crypto_sign_SECRETKEYBYTES);
-        crypto_sign_seed_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                                 reinterpret_cast<unsigned char *>(secretKey.data()),
-                                 reinterpret_cast<const unsigned char *>(seed.constData()));
-    }
-
-    QString sign(const QByteArray &message) const
-    {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(message.constData()), quint64(message.size()),
-                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
-        return QString::fromLatin1(signature.toBase64());
-    }
-};
+const QString kPublicKeyFile = manifestTestPublicKeyFile;
+using TestSigner = ManifestSigner;
 
 QJsonObject object(const QByteArray &json)
 {

@@ -1,6 +1,9 @@
 #include "app/features/feature_home/data/home_data_getter.h"
 
 #include "app/core/services/local_store.h"
+#include "app/core/services/secure_api_service.h"
+#include "app/core/utils/utils.h"
+#include "toolkit/service_registry.h"
 #include "app/core/services/stored_keys.h"
 #include "platform/json_value.h"
 
@@ -50,4 +53,15 @@ std::optional<HttpResponse> HomeDataGetter::cachedConfigResponse()
     response.body = stored.toString().toUtf8();
     response.data = stored.toString();
     return response;
+}
+
+QCoro::Task<HttpResponse> HomeDataGetter::checkAppUpdate()
+{
+    auto &legacy = locator().get<SecureApiService>();
+    co_await legacy.init();
+    const QVariantMap query{{QStringLiteral("type"), QStringLiteral("get")},
+                            {QStringLiteral("version"), appBuildNumber()},
+                            {QStringLiteral("platform"), appReleasePlatformParam()}};
+    co_return co_await requestWithDomainFailover(QStringLiteral("POST"), QStringLiteral("update.php"),
+                                                 legacy.httpClient(), RequestBody(), std::nullopt, query);
 }

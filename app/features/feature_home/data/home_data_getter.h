@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -21,4 +22,8 @@ public:
     // The stored configuration as a 200 "OK (cache)" answer from
     // "local-cache://config", when it is usable.
     static std::optional<HttpResponse> cachedConfigResponse();
+
+    // The legacy update check: POST "update.php" with "type" get, the build
+    // number as "version" and the platform, without a body.
+    static QCoro::Task<HttpResponse> checkAppUpdate();
 };

@@ -1,0 +1,39 @@
+import QtQuick
+import Lunaveo
+
+// One glyph of the app's icon font, by name.
+Text {
+    id: icon
+    property string name: ""
+    property real size: 24
+
+    readonly property var glyphs: ({
+        "check_circle": "\ue86c",
+        "error_outline": "\ue001",
+        "warning_amber": "\uf083",
+        "info_outline": "\ue88f",
+        "logout": "\ue9ba",
+        "photo_camera": "\ue412",
+        "image": "\ue3f4",
+        "wifi_off": "\ue648",
+        "cloud_sync": "\ueb5a",
+        "shield": "\ue9e0",
+        "error": "\ue000",
+        "download": "\uf090",
+        "system_update": "\ue62a",
+        "new_releases": "\ue031",
+        "smartphone": "\ue32c",
+        "verified_user": "\ue8e8",
+        "notes": "\ue26c",
+        "refresh": "\ue5d5"
+    })
+
+    text: glyphs[name] !== undefined ? glyphs[name] : name
+    font.family: "Material Icons"
+    font.pixelSize: size
+    color: Theme.text
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    textFormat: Text.PlainText
+    renderType: Text.QtRendering
+}

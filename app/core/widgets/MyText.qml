@@ -1,0 +1,27 @@
+import QtQuick
+import Lunaveo
+
+// The app's text in its display font "peyda". Without a colour it takes the
+// theme's body text colour; without `maxLines` it wraps without limit.
+Text {
+    id: myText
+    property real size: 14
+    property int fontWeight: Font.Normal
+    property int textAlign: Text.AlignRight
+    property int maxLines: 0
+    property int overflow: Text.ElideRight
+    // Text shadows: a list of {color}; the first one is drawn.
+    property var shadows: null
+
+    color: Theme.bodyMedium.color
+    font.family: Theme.designFontFamily
+    font.pixelSize: size
+    font.weight: fontWeight
+    horizontalAlignment: textAlign
+    wrapMode: Text.WordWrap
+    maximumLineCount: maxLines > 0 ? maxLines : 2147483647
+    elide: maxLines > 0 ? overflow : Text.ElideNone
+    style: shadows && shadows.length > 0 ? Text.Raised : Text.Normal
+    styleColor: shadows && shadows.length > 0 ? shadows[0].color : "transparent"
+    textFormat: Text.PlainText
+}
