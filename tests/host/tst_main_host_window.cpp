@@ -1,6 +1,7 @@
 #include "tests/support/fake_native_window.h"
 #include "host/host_user_defaults.h"
 #include "host/main_host_window.h"
+#include "tests/support/run_task.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -317,9 +318,14 @@ private Q_SLOTS:
         defaults.write(QStringLiteral("NSWindow Frame "), QStringLiteral("1 1 2 2"));
         defaults.write(QStringLiteral("nswindow frame lower"), QStringLiteral("kept"));
         defaults.write(QStringLiteral("Volume"), 3);
+        QVERIFY(runTask(defaults.flushed()));
+        const int rewrites = defaults.rewriteCount();
 
         MainHostWindow::clearPersistedWindowFrames();
 
+        // One rewrite for all the frames.
+        QVERIFY(runTask(defaults.flushed()));
+        QCOMPARE(defaults.rewriteCount(), rewrites + 1);
         KeyValueStore reread;
         QVERIFY(reread.init(defaults.path()));
         QStringList keys = reread.keys();
