@@ -1,3 +1,4 @@
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_native_window.h"
 #include "host/host_user_defaults.h"
 #include "host/main_host_window.h"
@@ -273,30 +274,37 @@ private Q_SLOTS:
 
     void scheduledReapplication()
     {
+        FakeClock clock;
         Fixture f;
         f.window.scheduleFrameReapply();
         QVERIFY(!f.window.didApplyInitialDesktopFrame());
         QTRY_VERIFY(f.window.didApplyInitialDesktopFrame());
         QCOMPARE(f.fake->currentFrame, QRectF(80, (875 - 828) / 2.0, 1280, 828));
+        clock.advance(MainHostWindow::frameReapplyDelayMs);
 
         // Applied once already: the immediate task leaves a moved window alone,
-        // and the deferred one restores the limits.
+        // and the deferred one restores the limits, not before its delay.
         const QRectF moved(10, 20, 1150, 750);
         f.fake->currentFrame = moved;
         f.window.scheduleFrameReapply();
         QCoreApplication::processEvents();
         f.fake->min = QSizeF(5, 5);
-        QTRY_COMPARE(f.fake->min, kRuleMinFrame);
+        clock.advance(MainHostWindow::frameReapplyDelayMs - 1);
+        QCOMPARE(f.fake->min, QSizeF(5, 5));
+        clock.advance(1);
+        QCOMPARE(f.fake->min, kRuleMinFrame);
         QCOMPARE(f.fake->currentFrame, moved);
     }
 
     void scheduledReapplicationDoesNothingInPlayerMode()
     {
+        FakeClock clock;
         Fixture f;
         f.window.applyPlayerFrame();
         f.window.scheduleFrameReapply();
         f.fake->min = QSizeF(5, 5);
-        QTest::qWait(MainHostWindow::frameReapplyDelayMs * 3);
+        QCoreApplication::processEvents();
+        clock.advance(MainHostWindow::frameReapplyDelayMs);
         QVERIFY(!f.window.didApplyInitialDesktopFrame());
         QCOMPARE(f.fake->min, QSizeF(5, 5));
         QVERIFY(f.window.isPlayerMode());
@@ -304,10 +312,13 @@ private Q_SLOTS:
 
     void scheduledReapplicationOutlivedByNothing()
     {
+        FakeClock clock;
         auto *f = new Fixture();
         f->window.scheduleFrameReapply();
         delete f;
-        QTest::qWait(MainHostWindow::frameReapplyDelayMs * 2); // must not touch the gone window
+        QCoreApplication::processEvents();
+        clock.advance(MainHostWindow::frameReapplyDelayMs); // must not touch the gone window
+        QCOMPARE(clock.pendingDelays(), 0);
     }
 
     void persistedFramesAreCleared()
