@@ -35,8 +35,8 @@ QJsonObject entriesOnDisk(const QString &path, bool *readable = nullptr)
 }
 
 // The child of the crash test: fills the store, then writes keys one after
-// another, each with a burst of unawaited writes around it, and prints each
-// awaited key once its write completes. Runs until it is killed.
+// another, each together with an unawaited change, and prints each awaited
+// key once its write completes. Runs until it is killed.
 int writeUntilKilled(const QString &path)
 {
     auto &store = KeyValueStore::instance();
