@@ -4,7 +4,32 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/core/data/records/dictionary_database_helper.h"
+#include "app/core/services/seams.h"
+#include "app/core/services/sign_out_cleanups.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/user_session_service.h"
 #include "platform/key_value_store.h"
+
+namespace {
+// The profile area: so far the local mature-content preferences, which a
+// sign-out forgets.
+void registerProfileRow(ServiceRegistry &registry)
+{
+    registry.put<MatureContentPreferencesService>(std::make_shared<MatureContentPreferencesService>());
+    if (SignOutCleanups *cleanups = registry.find<SignOutCleanups>())
+        cleanups->add(QStringLiteral("mature-content preferences"),
+                      [] { return MatureContentPreferencesService().clear(); });
+}
+} // namespace
+
+void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows)
+{
+    for (const LocatorRow &row : rows) {
+        if (row.registerChain)
+            row.registerChain(registry);
+    }
+}
 
 const std::vector<LocatorRow> &locatorRows()
 {
@@ -19,12 +44,12 @@ const std::vector<LocatorRow> &locatorRows()
         {6, "Play lists", nullptr},
         {7, "Legacy genres", nullptr},
         {8, "Artists", nullptr},
-        {9, "Local records", nullptr},
+        {9, "Local records", &registerLocalRecords},
         {10, "Films and series pages", nullptr},
         {11, "Plans", nullptr},
         {12, "Support", nullptr},
         {13, "News", nullptr},
-        {14, "Profile", nullptr},
+        {14, "Profile", &registerProfileRow},
     };
     return rows;
 }
@@ -73,54 +98,39 @@ void runGlobalControllerSteps(const std::vector<GlobalControllerStep> &steps)
 
 void ensureGlobalControllers() { runGlobalControllerSteps(globalControllerSteps()); }
 
-LocatorHooks &LocatorHooks::instance()
-{
-    static LocatorHooks hooks;
-    return hooks;
-}
+QCoro::Task<> setupLocator() { return runLocatorSetup(locatorRows()); }
 
-QCoro::Task<> setupLocator() { return runLocatorSetup(locatorRows(), LocatorHooks::instance()); }
-
-QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows, LocatorHooks hooks)
+QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows)
 {
-    // 1. The UI binding exists before the application object runs the start-up.
-    // 2.
+    // The key-value store; the UI binding already exists at this point.
     auto &store = KeyValueStore::instance();
     if (!store.isInitialized() && !store.init())
         logWarning(QStringLiteral("[Locator] key-value store initialisation skipped during set-up: the store works in memory"));
 
-    // 3. The feature rows, in order.
+    // The feature rows, in order.
     auto &registry = locator();
-    for (const LocatorRow &row : rows) {
-        if (row.registerChain)
-            row.registerChain(registry);
-    }
+    registerFeatureRows(registry, rows);
 
-    // 4. Controllers put by the set-up itself; one whose services are missing
+    // Controllers put by the set-up itself; one whose services are missing
     // is left to ensureGlobalControllers.
     for (const GlobalControllerStep &step : setupControllerSteps()) {
         if (step.servicesReady())
             step.buildAndPut();
     }
-
-    // 5.
     ensureGlobalControllers();
 
-    // 6.
-    if (hooks.registerUserSession)
-        hooks.registerUserSession(registry);
+    // The premium state the screens observe, built on its first lookup.
+    registry.putLazy<UserSessionService>([] { return std::make_shared<UserSessionService>(); });
 
-    // 7.
-    if (hooks.initRecordDatabase) {
+    if (RecordDatabase *records = findSeam<RecordDatabase>()) {
         try {
-            co_await hooks.initRecordDatabase();
+            co_await records->init();
         } catch (...) {
             logWarning(QStringLiteral("[Database] record store unavailable, the app continues without it: ")
                        + describeException(std::current_exception()));
         }
     }
 
-    // 8.
-    if (hooks.putDownloader)
-        hooks.putDownloader();
+    if (DownloaderSetup *downloader = findSeam<DownloaderSetup>())
+        downloader->put();
 }

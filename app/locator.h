@@ -3,6 +3,7 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"
 
+#include <QJSEngine>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -21,6 +22,8 @@ struct LocatorRow
 
 // The fixed, ordered rows `setupLocator` registers.
 const std::vector<LocatorRow> &locatorRows();
+// Registers the chains of `rows`, in order (setupLocator's first step).
+void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows = locatorRows());
 
 // One global controller: whether the controller registry already holds one,
 // whether the service registry holds every service it is built from, and how
@@ -65,26 +68,28 @@ void runGlobalControllerSteps(const std::vector<GlobalControllerStep> &steps);
 // idempotent; screens that rely on a global controller run it first.
 void ensureGlobalControllers();
 
-// Steps of the registry set-up that belong to services outside the feature
-// rows. Each is installed by its service; a missing one is skipped.
-struct LocatorHooks
-{
-    // Registers UserSessionService lazily (built from OTPUseCase on first
-    // lookup).
-    std::function<void(ServiceRegistry &)> registerUserSession;
-    // Opens the record store; a failure is logged and set-up goes on.
-    std::function<QCoro::Task<>()> initRecordDatabase;
-    // Builds the download facade and puts it into the controller registry.
-    std::function<void()> putDownloader;
-
-    static LocatorHooks &instance();
-};
-
-// Fills the service registry, once, during start-up. A failure while a row,
-// a controller or a hook is registered ends the set-up at that point (the
-// caller logs it); key-value store and record store failures are logged and
+// Fills the service registry, once, during start-up: the feature rows in
+// order, the set-up's own controllers, the global controllers, the lazy
+// UserSessionService, then the record store (the registered RecordDatabase)
+// and the download facade (the registered DownloaderSetup). A failure while a
+// row or a controller is registered ends the set-up at that point (the caller
+// logs it); key-value store and record store failures are logged and
 // skipped.
 QCoro::Task<> setupLocator();
 
-// The set-up over given rows and hooks (setupLocator uses the app's own).
-QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows, LocatorHooks hooks);
+// The set-up over given rows (setupLocator uses the app's own).
+QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows);
+
+// The registered app-wide controller `T`, for the `create()` of a QML
+// singleton: the global controllers are ensured first, and the controller
+// registry keeps ownership. Only controllers with the permanent mark are
+// exposed so, since the engine keeps the pointer for the whole run.
+template<typename T>
+T *qmlGlobalController()
+{
+    ensureGlobalControllers();
+    T *controller = ControllerRegistry::instance().find<T>();
+    if (controller)
+        QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
+}

@@ -5,7 +5,10 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
-#include "app/core/services/startup_wiring.h"
+#include "app/core/services/core_services.h"
+#include "app/core/api/pinned_http_client.h"
+#include "app/core/api/v2_session.h"
+#include "toolkit/service_registry.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
@@ -43,32 +46,29 @@ void lunaveo::loadDotEnvFiles()
 
 QCoro::Task<> lunaveo::loadStartupEnvironment()
 {
-    auto &hooks = StartupHooks::instance();
-    // 1.
+    // The key-value store.
     try {
         co_await initKeyValueStore(QStringLiteral("key-value store failed to initialise: "));
     } catch (...) {
         logWarning(QStringLiteral("key-value store failed to initialise: ") + describeException(std::current_exception()));
     }
-    // 2.
+    // The v2 session's secrets from the secure store.
     try {
-        if (!hooks.loadSessionSecrets)
+        V2Session *session = locator().find<V2Session>();
+        if (!session)
             throw std::runtime_error("V2Session is not available");
-        co_await hooks.loadSessionSecrets();
+        co_await session->ensureLoaded();
     } catch (...) {
         logWarning(QStringLiteral("V2Session secure load failed: ") + describeException(std::current_exception()));
     }
-    // 3.
+    // The TLS trust anchors of the pinned clients.
     try {
-        if (!hooks.loadTrustAnchors)
-            throw std::runtime_error("PinnedHttpClient is not available");
-        co_await hooks.loadTrustAnchors();
+        co_await PinnedHttpClient::loadTrustAnchors();
     } catch (...) {
         logWarning(QStringLiteral("TLS pinning anchors failed: ") + describeException(std::current_exception()));
     }
-    // 4.
     loadDotEnvFiles();
-    // 5.
+    // The catalogue channel of this installation.
     try {
         const PackageInfo &info = PackageInfo::current();
         co_await AppChannelConfig::resolve(info.appName);
@@ -79,19 +79,21 @@ QCoro::Task<> lunaveo::loadStartupEnvironment()
 
 QCoro::Task<> lunaveo::runEntry(QQuickView *view)
 {
-    // 2. Hold back the first frame until the first screen releases it.
+    // Hold back the first frame until the first screen releases it. The
+    // image cache bounds and the visibility detector's interval are set by
+    // their own components when they are first created.
     FirstFrameGate::instance().hold();
-    // 3, 4: the image cache bounds and the visibility detector's interval are
-    // set by their own components when they are first created.
-    // 6. A store that cannot open its file still lets the app start: it keeps
+    // A store that cannot open its file still lets the app start: it keeps
     // its values in memory for this run.
     co_await initKeyValueStore(QStringLiteral("key-value store unavailable, starting in memory: "));
-    // 7.
     co_await applyMacOSDesktopFrame();
-    // 8. Orientations do not apply to a desktop window.
-    // 9.
-    co_await loadStartupEnvironment();
-    // 10.
+    // A desktop window has no orientation to lock. The environment step
+    // (session secrets from the keychain, trust anchors, the dotenv file, the
+    // catalogue channel) runs on while the first screen is put up: none of it
+    // decides what the splash's first frame shows, and the start-up body
+    // waits for it.
+    const SharedTask<> environment = SharedTask<>::start(loadStartupEnvironment());
+    AppStartup::startAfter(environment);
     debugLog(QStringLiteral("routeInitlizer: /"));
     installAppTheme();
     registerAppRoutes(Router::instance());
@@ -106,13 +108,14 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
         }
     }
     Router::instance().offAll(QStringLiteral("/"));
-    // 11.
+    co_await environment.wait();
+    // The start-up body runs on; the splash awaits it.
     startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
 }
 
 void lunaveo::main(QQuickView *view)
 {
-    installStartupHooks();
-    // 1. Uncaught failures of the sequence are dropped (after a log line).
+    registerCoreServices(locator());
+    // Uncaught failures of the sequence are dropped (after a log line).
     startDetached(runEntry(view), QStringLiteral("entry"));
 }

@@ -223,22 +223,22 @@ QSizeF MainHostWindow::windowWillResize(const QSizeF &proposedSize) { return pro
 
 void MainHostWindow::awakeFromNib(QQuickView *view)
 {
-    // 1, 2. No frame of an earlier run is reused; Qt saves none of its own.
+    // No frame of an earlier run is reused; Qt saves none of its own.
     clearPersistedWindowFrames();
-    // 3, 4.
+    // A resizable window whose size changes come through this object.
     m_window->setResizable(true);
     m_window->setDelegate(this);
-    // 6. Its own full-screen space, and tiling.
+    // Its own full-screen space, and tiling. The view that shows the app is
+    // already the window's content.
     m_window->setCollectionBehavior(m_window->collectionBehavior() | NativeWindow::FullScreenPrimary
                                     | NativeWindow::FullScreenAllowsTiling);
-    // 7. The view that shows the app is the window's content.
-    // 8 to 10.
+    // The splash overlay over the app's view, then the two channels.
     setupSplashOverlay(view);
     setupSplashChannel();
     setupWindowChannel();
-    // 11.
     RegisterGeneratedPlugins(view);
-    // 12, 13.
+    // The centred desktop frame now, and once more when the window has
+    // settled.
     enforceDesktopFrame(true);
     scheduleFrameReapply();
 }

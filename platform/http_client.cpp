@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include "platform/json_value.h"
 #include "platform/qt_http_transport.h"
 
 
@@ -334,16 +335,16 @@ QCoro::Task<HttpResponse> HttpClient::send(std::shared_ptr<State> state, Request
     if (!accepted || request.responseType != ResponseType::stream)
         response.body = co_await HttpBodyStream::readRest(exchange, request);
     if (!accepted) {
-        response.data = HttpResponse::decodeJson(response.body);
+        response.data = JsonValue::decodeBody(response.body);
         throw HttpException::badResponse(response);
     }
 
     switch (request.responseType) {
     case ResponseType::json:
-        response.data = HttpResponse::decodeJson(response.body);
+        response.data = JsonValue::decodeBody(response.body);
         break;
     case ResponseType::text:
-        response.data = QJsonValue(QString::fromUtf8(response.body));
+        response.data = QString::fromUtf8(response.body);
         break;
     case ResponseType::bytes:
         break;

@@ -1,7 +1,6 @@
 #include "platform/http_exception.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/json_value.h"
 
 #include <stdexcept>
 
@@ -73,49 +72,44 @@ std::optional<int> HttpException::statusCode() const
     return m_response->statusCode;
 }
 
-QJsonValue HttpException::responseData() const
+QVariant HttpException::responseData() const
 {
     if (!m_response)
-        return QJsonValue(QJsonValue::Null);
+        return QVariant::fromValue(nullptr);
     return m_response->data;
 }
 
 namespace {
-QJsonObject asObject(const QJsonValue &value)
-{
-    if (value.isObject())
-        return value.toObject();
-    if (value.isString()) {
-        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8());
-        if (document.isObject())
-            return document.object();
-    }
-    return QJsonObject();
-}
-
-QString fieldText(const QJsonObject &object, const QString &snakeName, const QString &camelName)
+QString fieldText(const QVariantMap &object, const QString &snakeName, const QString &camelName)
 {
     for (const QString &name : {snakeName, camelName}) {
-        const QJsonValue value = object.value(name);
-        if (value.isString() && !value.toString().isEmpty())
-            return value.toString();
-        if (value.isDouble())
+        const QVariant value = object.value(name);
+        switch (JsonValue::kindOf(value)) {
+        case JsonValue::Kind::Text:
+            if (!value.toString().isEmpty())
+                return value.toString();
+            break;
+        case JsonValue::Kind::Integer:
+        case JsonValue::Kind::Real:
             return QString::number(value.toDouble(), 'g', 15);
+        default:
+            break;
+        }
     }
     return QString();
 }
 }
 
-QString HttpException::readServerField(const QJsonValue &data, const QString &snakeName, const QString &camelName)
+QString HttpException::readServerField(const QVariant &data, const QString &snakeName, const QString &camelName)
 {
-    const QJsonObject top = asObject(data);
+    const QVariantMap top = JsonValue::objectIn(data).value_or(QVariantMap());
     QString found = fieldText(top, snakeName, camelName);
     for (const QString &envelope : {QStringLiteral("data"), QStringLiteral("error")}) {
         if (!found.isEmpty())
             break;
-        const QJsonValue inner = top.value(envelope);
-        if (inner.isObject())
-            found = fieldText(inner.toObject(), snakeName, camelName);
+        const QVariant inner = top.value(envelope);
+        if (JsonValue::kindOf(inner) == JsonValue::Kind::Map)
+            found = fieldText(inner.toMap(), snakeName, camelName);
     }
     return found;
 }
@@ -124,9 +118,9 @@ QString HttpException::serverMessage() const
 {
     if (!m_response)
         return QString();
-    QJsonValue data = m_response->data;
-    if (data.isNull() && !m_response->body.isEmpty())
-        data = HttpResponse::decodeJson(m_response->body);
+    QVariant data = m_response->data;
+    if (JsonValue::isNull(data) && !m_response->body.isEmpty())
+        data = JsonValue::decodeBody(m_response->body);
     return readServerField(data, QStringLiteral("message"), QStringLiteral("message"));
 }
 
@@ -134,8 +128,8 @@ QString HttpException::errorCode() const
 {
     if (!m_response)
         return QString();
-    QJsonValue data = m_response->data;
-    if (data.isNull() && !m_response->body.isEmpty())
-        data = HttpResponse::decodeJson(m_response->body);
+    QVariant data = m_response->data;
+    if (JsonValue::isNull(data) && !m_response->body.isEmpty())
+        data = JsonValue::decodeBody(m_response->body);
     return readServerField(data, QStringLiteral("error_code"), QStringLiteral("errorCode"));
 }

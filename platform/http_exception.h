@@ -4,6 +4,7 @@
 #include "platform/http_response.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <exception>
 #include <memory>
@@ -51,7 +52,7 @@ public:
     const HttpResponse *response() const { return m_response.get(); }
     std::optional<int> statusCode() const;
     // The answer's body (decoded JSON where it is JSON), or null.
-    QJsonValue responseData() const;
+    QVariant responseData() const;
 
     // The server's "message" and "error_code" ("errorCode"), read at the top
     // of the answer or inside its "data" or "error" object. Empty when absent.
@@ -61,7 +62,7 @@ public:
     const char *what() const noexcept override { return m_what.c_str(); }
 
     // Reads a field of a server answer the lenient way described above.
-    static QString readServerField(const QJsonValue &data, const QString &snakeName, const QString &camelName);
+    static QString readServerField(const QVariant &data, const QString &snakeName, const QString &camelName);
 
 private:
     HttpErrorKind m_kind;

@@ -4,9 +4,9 @@
 #include "platform/http_request.h"
 
 #include <QByteArray>
-#include <QJsonValue>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <memory>
 
@@ -23,17 +23,15 @@ struct HttpResponse
     QUrl url;
     // The whole body; empty for a streamed response.
     QByteArray body;
-    // The body decoded by the response type: JSON (text that is not JSON
-    // stays a string, an empty body is null), a string for text, null for
-    // bytes and streams.
-    QJsonValue data;
+    // The body decoded by the response type: JSON as the tree of
+    // JsonValue::decodeBody (whole numbers and reals kept apart; text that is
+    // not JSON stays a string, a blank body is null), a string for text,
+    // nothing (null) for bytes and streams.
+    QVariant data;
     // Streamed responses only: the body, read chunk by chunk.
     std::shared_ptr<HttpBodyStream> stream;
     // The request that was answered.
     RequestOptions request;
 
     QString text() const { return QString::fromUtf8(body); }
-
-    // Decodes a body as JSON leniently: any JSON value, else the text.
-    static QJsonValue decodeJson(const QByteArray &body);
 };

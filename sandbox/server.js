@@ -3,13 +3,16 @@
 // The local stand-in for the Orvanta service.
 //
 //   node sandbox/server.js [--port 0] [--bases 1] [--tls-dir DIR] [--state-file FILE]
+//                          [--media-cache DIR]
 //
 // Every base listens on 127.0.0.1: plain HTTP on its own port (the first one
 // on --port, 0 = any free port), and over HTTPS as well when --tls-dir holds
 // server.pem and server.key. Bases are named A, B, C, ...; each has its own
 // request log and scripted answers (see lib/base.js for the control surface
 // under /__sandbox/). Routes live in routes/*.js, one module per area;
-// Socket.IO namespaces in sockets/*.js.
+// Socket.IO namespaces in sockets/*.js. Test media (an HLS clip, subtitles,
+// posters) is made at start when the cache has none for this data (see
+// lib/media.js); scripts/sandbox makes it before it starts the server.
 
 const fs = require('fs');
 const http = require('http');
@@ -20,11 +23,12 @@ const { Server: SocketServer } = require('socket.io');
 const { Router } = require('./lib/router');
 const { Base } = require('./lib/base');
 const { DemoData } = require('./lib/data');
+const { ensureMedia } = require('./lib/media');
 
 const HOST = '127.0.0.1';
 
 function parseArgs(argv) {
-  const options = { port: 0, bases: 1, tlsDir: null, stateFile: null };
+  const options = { port: 0, bases: 1, tlsDir: null, stateFile: null, mediaCache: undefined };
   for (let i = 0; i < argv.length; ++i) {
     const arg = argv[i];
     const value = () => {
@@ -35,6 +39,7 @@ function parseArgs(argv) {
     else if (arg === '--bases') options.bases = Number(value());
     else if (arg === '--tls-dir') options.tlsDir = value();
     else if (arg === '--state-file') options.stateFile = value();
+    else if (arg === '--media-cache') options.mediaCache = value();
     else throw new Error(`unknown argument ${arg}`);
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) throw new Error('--port must be 0..65535');
@@ -65,7 +70,10 @@ async function main() {
   const options = parseArgs(process.argv.slice(2));
   const data = new DemoData();
   const router = new Router();
-  const context = { data };
+  const media = await ensureMedia({ cacheRoot: options.mediaCache, data });
+  // Route modules share this object; some of them add helpers to it for the
+  // others (auth, profiles, subscription).
+  const context = { data, mediaDir: media.dir };
   for (const register of loadModules(path.join(__dirname, 'routes'))) register(router, context);
   const socketModules = loadModules(path.join(__dirname, 'sockets'));
 

@@ -197,6 +197,35 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms)
         co_return *state->value;
 }
 
+// Shared between a caller and a task the caller may stop waiting for. Once
+// the caller gives up, the task's later steps that would change state see it
+// and leave the state alone, so a late result is a no-op.
+class Abandonment
+{
+public:
+    Abandonment() : m_flag(std::make_shared<bool>(false)) {}
+    void abandon() const { *m_flag = true; }
+    bool isAbandoned() const { return *m_flag; }
+
+private:
+    std::shared_ptr<bool> m_flag;
+};
+
+// withTimeout that also marks `abandonment` when the cap comes first.
+template<typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms, Abandonment abandonment)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await withTimeout(std::move(task), ms);
+        else
+            co_return co_await withTimeout(std::move(task), ms);
+    } catch (const TimeoutException &) {
+        abandonment.abandon();
+        throw;
+    }
+}
+
 // Waits for the first of several tasks of one type to complete, successfully
 // or not, and answers its index and value (or rethrows its error). The others
 // run on; their results are dropped.

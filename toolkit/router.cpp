@@ -29,6 +29,20 @@ QVariantMap RouteEntry::toMap() const
     };
 }
 
+RouteEntry RouteEntry::fromMap(const QVariantMap &map)
+{
+    RouteEntry entry;
+    entry.id = map.value(QStringLiteral("id")).toInt();
+    entry.name = map.value(QStringLiteral("name")).toString();
+    entry.pattern = map.value(QStringLiteral("pattern")).toString();
+    entry.screen = map.value(QStringLiteral("screen")).toString();
+    entry.params = map.value(QStringLiteral("params")).toMap();
+    entry.arguments = map.value(QStringLiteral("arguments"));
+    entry.screenArguments = map.value(QStringLiteral("screenArguments")).toMap();
+    entry.direct = map.value(QStringLiteral("direct")).toBool();
+    return entry;
+}
+
 namespace {
 // Arguments given from QML arrive as a JavaScript value; routes and screens
 // read them as plain maps, lists and values.
@@ -214,6 +228,15 @@ QVariantMap Router::entry(int id) const
         if (e.id == id)
             return e.toMap();
     return {};
+}
+
+const RouteEntry *Router::find(int id) const
+{
+    for (const RouteEntry &entry : m_stack) {
+        if (entry.id == id)
+            return &entry;
+    }
+    return nullptr;
 }
 
 bool Router::contains(int id) const

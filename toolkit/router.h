@@ -24,6 +24,8 @@ struct RouteEntry
     bool direct = false;
 
     QVariantMap toMap() const;
+    // The page as QML hands it back; missing keys stay empty.
+    static RouteEntry fromMap(const QVariantMap &map);
 };
 
 // The result of matching a location against one table path.
@@ -87,6 +89,8 @@ public:
     Q_INVOKABLE QVariantMap currentEntry() const;
     Q_INVOKABLE QVariantMap entry(int id) const;
     bool contains(int id) const;
+    // The page `id` while it is on the stack, else nullptr.
+    const RouteEntry *find(int id) const;
 
     // Completes when the page `id` has left the stack (at once when it is not
     // on the stack), for callers that wait until a pushed page is closed.

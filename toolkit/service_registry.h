@@ -67,6 +67,13 @@ public:
         return *getShared<T>();
     }
 
+    // The registered instance, or nullptr when `T` is not registered.
+    template<typename T>
+    T *find()
+    {
+        return isRegistered<T>() ? getShared<T>().get() : nullptr;
+    }
+
     template<typename T>
     void remove()
     {

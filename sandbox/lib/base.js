@@ -6,6 +6,32 @@ const CONTROL_PREFIX = '/__sandbox/';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const MIB = 1024 * 1024;
+// One block of filler, shared by every long answer, so that a 50 MB body
+// never sits in memory as a whole.
+const FILLER = Buffer.alloc(64 * 1024, 'a');
+
+const ANSWER_KINDS = ['oversize', 'trickle', 'invalid_json', 'html', 'json_as_text'];
+
+const hasHeader = (headers, name) => Object.keys(headers).some((h) => h.toLowerCase() === name);
+
+// Writes a chunk and waits until the socket takes more, or the client goes.
+function writeWhenReady(res, chunk) {
+  if (res.destroyed) return Promise.resolve(false);
+  if (res.write(chunk)) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const done = (ok) => {
+      res.off('drain', onDrain);
+      res.off('close', onClose);
+      resolve(ok);
+    };
+    const onDrain = () => done(true);
+    const onClose = () => done(false);
+    res.on('drain', onDrain);
+    res.on('close', onClose);
+  });
+}
+
 function sendJson(res, status, value, headers = {}) {
   if (res.writableEnded || res.destroyed) return;
   const body = Buffer.from(JSON.stringify(value));
@@ -32,12 +58,28 @@ class Base {
     for (const hook of this.router.resetHooks) hook(this);
   }
 
+  // Scripted answers ({"path", "method"?, "times"?, ...}) are played by
+  // play() below. Besides a plain status and body they come in these kinds
+  // ("kind"), for tests of how a client copes with hostile answers:
+  //   "oversize"     a valid JSON object of "size" bytes (default 50 MiB),
+  //                  streamed; with "chunked": true it has no Content-Length
+  //   "trickle"      a JSON body that never ends: "chunk_bytes" (default
+  //                  16384) every "interval_ms" (default 50) until the client
+  //                  closes the connection
+  //   "invalid_json" "body" (default a cut-off JSON text) as application/json
+  //   "html"         "body" (default a maintenance page) as text/html
+  //   "json_as_text" "json" (default {"ok": true}) as text/plain
+  // Each takes "status" (default 200) and "headers" like any other answer.
+  //
   // An answer without "times" replaces the earlier answers for its method and
   // path; answers with "times" stack on top of them and are used first, the
   // newest first, until they are spent.
   addAnswer(answer) {
     if (!answer || typeof answer.path !== 'string' || !answer.path.startsWith('/')) {
       throw new Error('an answer needs a "path" starting with "/"');
+    }
+    if (answer.kind !== undefined && !ANSWER_KINDS.includes(answer.kind)) {
+      throw new Error(`"kind" must be one of ${ANSWER_KINDS.join(', ')}`);
     }
     const method = answer.method ? String(answer.method).toUpperCase() : null;
     const entry = { ...answer, method, used: 0 };
@@ -93,6 +135,8 @@ class Base {
       scheme,
       method: req.method,
       path,
+      // The request target as it came, before dot segments were resolved.
+      target: req.url,
       query,
       headers: req.headers,
       body: bodySummary(body),
@@ -138,6 +182,7 @@ class Base {
       res.end();
       return;
     }
+    if (answer.kind) return this.playKind(req, res, answer, status, headers, () => clientGone);
     if (answer.json !== undefined) return sendJson(res, status, answer.json, headers);
     const body = Buffer.from(answer.body !== undefined ? String(answer.body) : '');
     if (!Object.keys(headers).some((h) => h.toLowerCase() === 'content-type')) {
@@ -145,6 +190,65 @@ class Base {
     }
     res.writeHead(status, { ...headers, 'Content-Length': body.length });
     res.end(body);
+  }
+
+  async playKind(req, res, answer, status, headers, clientGone) {
+    const withType = (type) => (hasHeader(headers, 'content-type') ? headers : { ...headers, 'Content-Type': type });
+    const whole = (type, text) => {
+      const body = Buffer.from(text);
+      res.writeHead(status, { ...withType(type), 'Content-Length': body.length });
+      res.end(body);
+    };
+    switch (answer.kind) {
+      case 'invalid_json':
+        return whole('application/json; charset=utf-8', answer.body !== undefined ? String(answer.body) : '{"data": [1, 2,');
+      case 'html':
+        return whole(
+          'text/html; charset=utf-8',
+          answer.body !== undefined
+            ? String(answer.body)
+            : '<!doctype html><html><head><title>Maintenance</title></head><body><h1>Back soon</h1></body></html>',
+        );
+      case 'json_as_text':
+        return whole('text/plain; charset=utf-8', JSON.stringify(answer.json !== undefined ? answer.json : { ok: true }));
+      case 'oversize': {
+        const size = Number.isFinite(answer.size) ? Math.max(16, Math.floor(answer.size)) : 50 * MIB;
+        const head = Buffer.from('{"padding":"');
+        const tail = Buffer.from('"}');
+        const out = withType('application/json; charset=utf-8');
+        res.writeHead(status, answer.chunked ? out : { ...out, 'Content-Length': size });
+        if (!(await writeWhenReady(res, head))) return;
+        let left = size - head.length - tail.length;
+        while (left > 0) {
+          if (clientGone()) return;
+          const chunk = left >= FILLER.length ? FILLER : FILLER.subarray(0, left);
+          left -= chunk.length;
+          if (!(await writeWhenReady(res, chunk))) return;
+        }
+        res.end(tail);
+        return;
+      }
+      case 'trickle': {
+        const chunkBytes = Number.isFinite(answer.chunk_bytes) ? Math.max(1, Math.floor(answer.chunk_bytes)) : 16 * 1024;
+        const interval = Number.isFinite(answer.interval_ms) ? Math.max(1, answer.interval_ms) : 50;
+        req.socket.setNoDelay(true);
+        res.writeHead(status, withType('application/json; charset=utf-8'));
+        res.flushHeaders();
+        if (!(await writeWhenReady(res, '{"padding":"'))) return;
+        for (;;) {
+          await sleep(interval);
+          if (clientGone() || res.destroyed) return;
+          let left = chunkBytes;
+          while (left > 0) {
+            const chunk = left >= FILLER.length ? FILLER : FILLER.subarray(0, left);
+            left -= chunk.length;
+            if (!(await writeWhenReady(res, chunk))) return;
+          }
+        }
+      }
+      default:
+        return sendJson(res, 400, { message: `unknown answer kind ${answer.kind}`, error_code: 'bad_answer' });
+    }
   }
 
   // The test-only control surface. It is never logged.

@@ -22,4 +22,22 @@ class DemoData {
   }
 }
 
-module.exports = { DemoData };
+// Demo data names moments relative to now as "@now", "@now+25d",
+// "@now-90m" or "@now+30s"; this turns every such text in a value into an
+// ISO-8601 UTC date-time.
+function withDates(value, now = Date.now()) {
+  if (typeof value === 'string') {
+    const found = /^@now(?:([+-])(\d+)([smhd]))?$/.exec(value);
+    if (!found) return value;
+    const unit = { s: 1000, m: 60000, h: 3600000, d: 86400000 }[found[3]] || 0;
+    const offset = found[1] ? Number(found[2]) * unit * (found[1] === '-' ? -1 : 1) : 0;
+    return new Date(now + offset).toISOString();
+  }
+  if (Array.isArray(value)) return value.map((item) => withDates(item, now));
+  if (value && typeof value === 'object') {
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, withDates(item, now)]));
+  }
+  return value;
+}
+
+module.exports = { DemoData, withDates };

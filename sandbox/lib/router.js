@@ -60,9 +60,13 @@ class Router {
         const found = route.regex.exec(path);
         if (!found) continue;
         const params = {};
-        route.names.forEach((name, i) => {
-          params[name] = decodeURIComponent(found[i + 1]);
-        });
+        try {
+          route.names.forEach((name, i) => {
+            params[name] = decodeURIComponent(found[i + 1]);
+          });
+        } catch (_) {
+          continue; // broken percent-encoding matches no parameter
+        }
         return { handler: route.handler, params };
       }
     }

@@ -3,7 +3,25 @@
 const crypto = require('crypto');
 const { sendJson, sleep } = require('../lib/base');
 
-// Sign-in sessions of the v2 API: the token renewal and the current user.
+// Sign-in of the v2 API: the one-time code and Google sign-in, the token
+// renewal and the current user.
+//
+//   POST /api/auth/request-otp {"phone"}  -> {"success": true, "message",
+//        "expires_in", "retry_after"}; a phone that is not an Iranian mobile
+//        number answers 422 {"success": false, "error_code": "invalid_phone"}
+//   POST /api/auth/verify-otp {"phone", "code", "device"} with the fixed test
+//        code (auth.json "otp.code", "24680") -> {"access_token",
+//        "refresh_token", "token_type", "expires_in", "user", "profiles"};
+//        any other code answers 401 {"error_code": "invalid_otp"}
+//   POST /api/auth/google {"id_token", "display_name"?, "device"} with the
+//        fixed test token (auth.json "google.id_token",
+//        "sandbox-google-id-token") -> the same answer; any other token
+//        answers 401 {"error_code": "invalid_id_token"}
+//   POST /api/auth/refresh {"refresh_token"}, GET /api/auth/me
+//
+// Every sign-in signs in the one demo user (auth.json "user") and lists its
+// profiles (profiles.json); the "device" objects sent are kept and shown by
+// GET /__sandbox/auth/state.
 //
 // Access tokens look like the service's (three dot-separated parts, the
 // middle one a base64url JSON payload with "sub" and "exp"); the sandbox
@@ -13,12 +31,19 @@ const { sendJson, sleep } = require('../lib/base');
 //   POST /__sandbox/auth/session {"user_id"?, "access_ttl_s"?, "rotate"?, "refresh_delay_ms"?}
 //        -> {"user_id", "access_token", "refresh_token"}; forgets earlier sessions
 //   POST /__sandbox/auth/expire  -> every access token issued so far is refused
-//   GET  /__sandbox/auth/state   -> {"refreshes", "access_tokens", "refresh_tokens"}
+//   GET  /__sandbox/auth/state   -> {"refreshes", "access_tokens", "refresh_tokens",
+//                                    "sign_ins": [{"method", "phone"?, "device"}]}
 //
 // With "rotate" (the default) each renewal answers a new refresh token and
 // retires the old one; without it the answer has no "refresh_token" and the
 // old one stays valid.
-module.exports = function register(router, { data }) {
+//
+// Other route modules check the caller's access token through
+// context.auth.check(request): {userId} or {status, error_code, message},
+// "AUTH_REQUIRED" without a known token and "ACCESS_TOKEN_EXPIRED" for one
+// that is stale or past its time.
+module.exports = function register(router, context) {
+  const { data } = context;
   const demo = data.get('auth');
   let state;
 
@@ -30,6 +55,7 @@ module.exports = function register(router, { data }) {
       counter: 0,
       options: { access_ttl_s: demo.access_ttl_s, rotate: true, refresh_delay_ms: 0 },
       userId: demo.user.id,
+      signIns: [],
     };
   };
   reset();
@@ -60,6 +86,59 @@ module.exports = function register(router, { data }) {
   };
 
   const unauthorized = (res, message, code) => sendJson(res, 401, { message, error_code: code });
+
+  context.auth = {
+    check(request) {
+      const found = /^Bearer (.+)$/.exec(request.headers.authorization || '');
+      const entry = found ? state.access.get(found[1]) : null;
+      if (!entry) return { status: 401, error_code: 'AUTH_REQUIRED', message: 'Sign-in required' };
+      if (entry.stale || entry.exp * 1000 <= Date.now()) {
+        return { status: 401, error_code: 'ACCESS_TOKEN_EXPIRED', message: 'Access token expired' };
+      }
+      return { userId: entry.userId };
+    },
+  };
+
+  const signedIn = (method, details) => {
+    state.signIns.push({ method, ...details });
+    return {
+      access_token: issueAccess(demo.user.id),
+      refresh_token: issueRefresh(demo.user.id),
+      token_type: 'Bearer',
+      expires_in: state.options.access_ttl_s,
+      user: { ...demo.user },
+      profiles: context.profiles ? context.profiles.list() : [],
+    };
+  };
+
+  const isMobileNumber = (phone) => /^(\+98|0098|98|0)?9\d{9}$/.test(String(phone || '').replace(/[\s-]/g, ''));
+
+  router.post('/api/auth/request-otp', (req, res) => {
+    const body = req.body.json || {};
+    if (!isMobileNumber(body.phone)) {
+      return sendJson(res, 422, { success: false, message: 'شماره تلفن معتبر نیست', error_code: 'invalid_phone' });
+    }
+    return { success: true, message: 'OTP sent', expires_in: demo.otp.expires_in_s, retry_after: demo.otp.retry_after_s };
+  });
+
+  router.post('/api/auth/verify-otp', (req, res) => {
+    const body = req.body.json || {};
+    if (!isMobileNumber(body.phone) || (typeof body.code !== 'string' && typeof body.code !== 'number')) {
+      return sendJson(res, 422, { message: 'شماره یا کد ارسال نشده است', error_code: 'invalid_request' });
+    }
+    if (String(body.code).trim() !== demo.otp.code) {
+      return unauthorized(res, 'کد وارد شده صحیح نیست', 'invalid_otp');
+    }
+    return signedIn('phone_number', { phone: body.phone, device: body.device ?? null });
+  });
+
+  router.post('/api/auth/google', (req, res) => {
+    const body = req.body.json || {};
+    if (body.id_token !== demo.google.id_token) {
+      return unauthorized(res, 'ورود با گوگل تأیید نشد', 'invalid_id_token');
+    }
+    return signedIn('google', { display_name: body.display_name ?? null, device: body.device ?? null });
+  });
 
   router.post('/api/auth/refresh', async (req, res) => {
     const body = req.body.json;
@@ -109,5 +188,6 @@ module.exports = function register(router, { data }) {
     refreshes: state.refreshes,
     access_tokens: state.access.size,
     refresh_tokens: state.refresh.size,
+    sign_ins: state.signIns,
   }));
 };

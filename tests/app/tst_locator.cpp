@@ -7,6 +7,8 @@
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "toolkit/router.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
+#include "app/core/services/user_session_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -37,6 +39,26 @@ void captureLine(const QString &line) { g_lines << line; }
 
 QStringList g_calls;
 
+// A record store that is locked by another process.
+class LockedRecords : public RecordDatabase
+{
+public:
+    QCoro::Task<> init() override
+    {
+        const bool ready = ControllerRegistry::instance().isRegistered<ProfileSessionController>()
+                           && locator().isRegistered<UserSessionService>();
+        g_calls << (ready ? QStringLiteral("records after controllers and session")
+                          : QStringLiteral("records too early"));
+        throw std::runtime_error("database is locked");
+        co_return;
+    }
+};
+
+class RecordedDownloader : public DownloaderSetup
+{
+public:
+    void put() override { g_calls << QStringLiteral("downloader"); }
+};
 } // namespace
 
 class TestLocator : public QObject
@@ -165,23 +187,14 @@ private Q_SLOTS:
                  r.put<HomeUseCaseStandIn>(std::make_shared<HomeUseCaseStandIn>());
              }},
         };
-        LocatorHooks hooks;
-        hooks.registerUserSession = [](ServiceRegistry &) {
-            // The global controllers are in place before the session service.
-            g_calls << (ControllerRegistry::instance().isRegistered<ProfileSessionController>()
-                            ? QStringLiteral("session after controllers")
-                            : QStringLiteral("session before controllers"));
-        };
-        hooks.initRecordDatabase = []() -> QCoro::Task<> {
-            g_calls << QStringLiteral("records");
-            throw std::runtime_error("database is locked");
-            co_return;
-        };
-        hooks.putDownloader = [] { g_calls << QStringLiteral("downloader"); };
+        putSeam<RecordDatabase>(std::make_shared<LockedRecords>());
+        putSeam<DownloaderSetup>(std::make_shared<RecordedDownloader>());
 
-        QVERIFY_THROWS_NO_EXCEPTION(runTask(runLocatorSetup(rows, hooks)));
+        QVERIFY_THROWS_NO_EXCEPTION(runTask(runLocatorSetup(rows)));
+        // The global controllers are in place before the session service,
+        // and both before the record store opens.
         QCOMPARE(g_calls, (QStringList{QStringLiteral("row 1"), QStringLiteral("row 3"),
-                                       QStringLiteral("session after controllers"), QStringLiteral("records"),
+                                       QStringLiteral("records after controllers and session"),
                                        QStringLiteral("downloader")}));
         QVERIFY(locator().isRegistered<HomeUseCaseStandIn>());
         QVERIFY(g_lines.join('\n').contains(QStringLiteral("[Database]")));
@@ -194,11 +207,10 @@ private Q_SLOTS:
             {1, "broken", +[](ServiceRegistry &) { throw std::runtime_error("row failed"); }},
             {2, "later", +[](ServiceRegistry &) { g_calls << QStringLiteral("row 2"); }},
         };
-        LocatorHooks hooks;
-        hooks.putDownloader = [] { g_calls << QStringLiteral("downloader"); };
+        putSeam<DownloaderSetup>(std::make_shared<RecordedDownloader>());
         bool failed = false;
         try {
-            runTask(runLocatorSetup(rows, hooks));
+            runTask(runLocatorSetup(rows));
         } catch (const std::runtime_error &e) {
             failed = QString::fromUtf8(e.what()) == QStringLiteral("row failed");
         }

@@ -1,22 +1,26 @@
 #include "app/core/media/poster_image_tier.h"
 #include "platform/dotenv.h"
 #include "tests/support/media_hosts.h"
+#include "tests/support/temp_key_value_store.h"
+
+#include <memory>
 
 #include <QTest>
 
 class TestPosterImageTier : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<TempKeyValueStore> m_store;
 private Q_SLOTS:
     void init()
     {
         useTestMediaHosts();
-        PosterUrls::setFileBaseSource(nullptr);
+        m_store = std::make_unique<TempKeyValueStore>();
     }
     void cleanupTestCase()
     {
         DotEnv::instance().clear();
-        PosterUrls::setFileBaseSource(nullptr);
+        m_store.reset();
     }
 
     void tierNumbers()
@@ -68,7 +72,9 @@ private Q_SLOTS:
 
     void fileBaseTrailingSlashesAreRemoved()
     {
-        PosterUrls::setFileBaseSource([] { return QStringLiteral("https://remote.test.invalid//"); });
+        // The remote configuration names the file base.
+        m_store->store().write(QStringLiteral("config"),
+                               QStringLiteral("{\"config\":{\"fileUrl\":\"https://remote.test.invalid//\"}}"));
         QCOMPARE(resolvePosterUrl(QStringLiteral("posters/a.jpg"), std::nullopt),
                  QStringLiteral("https://remote.test.invalid/orvanta/images/posters/a.jpg"));
         // resolveImageUrl keeps the path as given, leading slash included.

@@ -1,121 +1,27 @@
 #include "app/core/utils/record_json.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
+#include <functional>
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
 using namespace RecordJson;
+
+namespace {
+QVariantMap tree(const QByteArray &json)
+{
+    return JsonValue::decodeObject(json).value();
+}
+} // namespace
 
 class TestRecordJson : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void numberKinds_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("text");
-        const auto row = [](const char *name, const char *json, Kind kind, const char *text) {
-            QTest::newRow(name) << QByteArray(json) << int(kind) << QString::fromUtf8(text);
-        };
-        row("whole", "1", Kind::Integer, "1");
-        row("whole written as real", "1.0", Kind::Real, "1.0");
-        row("exponent", "1e2", Kind::Real, "100.0");
-        row("negative zero", "-0", Kind::Integer, "0");
-        row("fraction", "2.5", Kind::Real, "2.5");
-        row("beyond 64 bits", "9223372036854775808", Kind::Real, "9223372036854775808.0");
-        row("largest whole", "9223372036854775807", Kind::Integer, "9223372036854775807");
-        row("tiny", "1.5e-7", Kind::Real, "1.5e-7");
-        row("text of digits", "\"1\"", Kind::Text, "1");
-        row("true", "true", Kind::Boolean, "true");
-        row("list", "[1, \"a\", null]", Kind::List, "[1,\"a\",null]");
-        row("object", "{\"k\": false}", Kind::Map, "{\"k\":false}");
-    }
-    void numberKinds()
-    {
-        QFETCH(QByteArray, json);
-        QFETCH(int, kind);
-        QFETCH(QString, text);
-        QString error;
-        const auto value = decode(json, &error);
-        QVERIFY2(value.has_value(), qPrintable(error));
-        QCOMPARE(int(kindOf(*value)), kind);
-        QCOMPARE(textForm(*value).value_or(QStringLiteral("<none>")), text);
-    }
-
-    void nullHasNoTextForm()
-    {
-        const auto value = decode("null");
-        QVERIFY(value.has_value());
-        QVERIFY(isNull(*value));
-        QVERIFY(!textForm(*value).has_value());
-    }
-
-    void textsAndEscapes()
-    {
-        // Written without a raw literal: the escapes are the JSON's own.
-        const QByteArray text = "{\"fa\": \"سلام دنیا\", \"esc\": \"a\\\"b\\\\c\\/d\\n\\t\", "
-                                "\"pair\": \"\\ud83d\\ude00\", \"bmp\": \"\\u06F1\"}";
-        const auto value = decode(text);
-        QVERIFY(value.has_value());
-        const QVariantMap map = value->toMap();
-        QCOMPARE(map.value("fa").toString(), QStringLiteral("سلام دنیا"));
-        QCOMPARE(map.value("esc").toString(), QStringLiteral("a\"b\\c/d\n\t"));
-        QCOMPARE(map.value("pair").toString(), QStringLiteral("😀"));
-        QCOMPARE(map.value("bmp").toString(), QStringLiteral("۱"));
-    }
-
-    void sameTreeAsQtApartFromNumberKinds()
-    {
-        const QByteArray text = R"({"a": [1, 2.5, {"b": null, "c": "x"}], "d": true, "e": {}, "f": []})";
-        const auto ours = decode(text);
-        QVERIFY(ours.has_value());
-        QCOMPARE(QJsonValue::fromVariant(*ours).toObject(), QJsonDocument::fromJson(text).object());
-        QCOMPARE(*ours, fromJsonObject(QJsonDocument::fromJson(text).object()));
-    }
-
-    void duplicateKeyKeepsTheLast()
-    {
-        QCOMPARE(decode(R"({"k": 1, "k": "two"})")->toMap().value("k").toString(), QStringLiteral("two"));
-    }
-
-    void malformedInput_data()
-    {
-        QTest::addColumn<QByteArray>("json");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("trailing comma") << QByteArray(R"({"a": 1,})");
-        QTest::newRow("unterminated text") << QByteArray("{\"a\": \"b");
-        QTest::newRow("bad escape") << QByteArray("[\"\\x\"]");
-        QTest::newRow("raw newline in text") << QByteArray("[\"a\nb\"]");
-        QTest::newRow("leading zero") << QByteArray("[01]");
-        QTest::newRow("bare dot") << QByteArray("[1.]");
-        QTest::newRow("two values") << QByteArray("{} {}");
-        QTest::newRow("single quotes") << QByteArray("{'a': 1}");
-        QTest::newRow("invalid UTF-8") << QByteArray("[\"\xC3\x28\"]");
-        QTest::newRow("too deep") << QByteArray(600, '[') + QByteArray(600, ']');
-    }
-    void malformedInput()
-    {
-        QFETCH(QByteArray, json);
-        QString error;
-        QVERIFY(!decode(json, &error).has_value());
-        QVERIFY(!error.isEmpty());
-    }
-
-    void deepButAllowedNesting()
-    {
-        QVERIFY(decode(QByteArray(500, '[') + QByteArray(500, ']')).has_value());
-    }
-
-    void decodeObjectRefusesOtherTopLevels()
-    {
-        QString error;
-        QVERIFY(!decodeObject("[1]", &error).has_value());
-        QVERIFY(decodeObject("{}").has_value());
-    }
-
     void strictReadsThrowOnTheWrongType()
     {
-        const QVariantMap map = decode(R"({"t": "x", "n": 5, "r": 5.0, "b": true, "z": null})")->toMap();
+        const QVariantMap map = tree(R"({"t": "x", "n": 5, "r": 5.0, "f": 12.9, "b": true, "z": null})");
         QCOMPARE(optText(map, "t", "R"), std::optional<QString>(QStringLiteral("x")));
         QVERIFY(!optText(map, "z", "R").has_value());
         QVERIFY(!optText(map, "missing", "R").has_value());
@@ -123,6 +29,12 @@ private Q_SLOTS:
         QCOMPARE(optInteger(map, "n", "R"), std::optional<qint64>(5));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, optInteger(map, "r", "R"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, optInteger(map, "t", "R"));
+        QCOMPARE(optReal(map, "n", "R"), std::optional<double>(5.0));
+        QCOMPARE(optReal(map, "f", "R"), std::optional<double>(12.9));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, optReal(map, "t", "R"));
+        QCOMPARE(optTruncated(map, "f", "R"), std::optional<qint64>(12));
+        QCOMPARE(optTruncated(map, "r", "R"), std::optional<qint64>(5));
+        QVERIFY_THROWS_EXCEPTION(JsonTypeError, optTruncated(map, "b", "R"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, optBool(map, "n", "R"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, optList(map, "t", "R"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, optMap(map, "b", "R"));
@@ -135,21 +47,47 @@ private Q_SLOTS:
         }
     }
 
-    void decimalTextAlwaysShowsAFraction_data()
+    void everyTypeErrorHasOneMessageForm_data()
     {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("7") << 7.0 << "7.0";
-        QTest::newRow("7.5") << 7.5 << "7.5";
-        QTest::newRow("6.8") << 6.8 << "6.8";
-        QTest::newRow("-3") << -3.0 << "-3.0";
-        QTest::newRow("1e21") << 1e21 << "1e+21";
+        QTest::addColumn<std::function<void()>>("read");
+        QTest::addColumn<QString>("message");
+        const QVariantMap map = tree(R"({"n": 5, "r": 12.0, "t": "x", "items": [{}, 3]})");
+        QTest::newRow("text") << std::function<void()>([map] { optText(map, "n", "Video"); })
+                              << "Video: \"n\" must be text or null, found integer";
+        QTest::newRow("integer written as a real")
+            << std::function<void()>([map] { optInteger(map, "r", "UserLoginModel"); })
+            << "UserLoginModel: \"r\" must be an integer or null, found real number";
+        QTest::newRow("number") << std::function<void()>([map] { optTruncated(map, "t", "WatchPartyModel"); })
+                                << "WatchPartyModel: \"t\" must be a number or null, found text";
+        QTest::newRow("list element") << std::function<void()>([map] {
+            const QVariantList items = optList(map, "items", "PlanModel").value();
+            for (const QVariant &item : items)
+                requireMapElement(item, "items", "PlanModel");
+        }) << "PlanModel: \"items[]\" must be an object, found integer";
     }
-    void decimalTextAlwaysShowsAFraction()
+    void everyTypeErrorHasOneMessageForm()
     {
-        QFETCH(double, value);
-        QFETCH(QString, text);
-        QCOMPARE(decimalText(value), text);
+        QFETCH(std::function<void()>, read);
+        QFETCH(QString, message);
+        try {
+            read();
+            QFAIL("no exception");
+        } catch (const JsonTypeError &e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
+    void lenientReadsTakeTheTextForm()
+    {
+        const QVariantMap map = tree(R"({"whole": 12, "real": 12.0, "flag": true, "text": "true", "z": null})");
+        QCOMPARE(textFormAt(map, "whole"), std::optional<QString>(QStringLiteral("12")));
+        QCOMPARE(textFormAt(map, "real"), std::optional<QString>(QStringLiteral("12.0")));
+        QCOMPARE(textFormAt(map, "z", QStringLiteral("fallback")), QStringLiteral("fallback"));
+        QCOMPARE(textFormAt(map, "missing", QStringLiteral("fallback")), QStringLiteral("fallback"));
+        QVERIFY(flag(map, "flag"));
+        QVERIFY(!flag(map, "text"));
+        QVERIFY(isPresent(map, "whole"));
+        QVERIFY(!isPresent(map, "z"));
     }
 };
 

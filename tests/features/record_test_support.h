@@ -6,38 +6,33 @@
 #include "platform/clock.h"
 #include "tests/support/record_fixtures.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimeZone>
+#include <QVariantMap>
 #include <QtGlobal>
 
 #include <ctime>
 
 namespace RecordTest {
 
-// The whole fixture file tests/fixtures/records/<fileName> as an object; a
-// missing file throws, as readFixture does.
-inline QJsonObject fixtureFile(const QString &fileName)
+// The whole fixture file tests/fixtures/records/<fileName> as an object, read
+// as fixtureObject reads it; a missing file throws, as readFixture does.
+inline QVariantMap fixtureFile(const QString &fileName)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(readFixture(QStringLiteral("records/") + fileName), &error);
-    if (!document.isObject())
-        qFatal("fixture %s: %s", qPrintable(fileName), qPrintable(error.errorString()));
-    return document.object();
+    return fixtureObject(QStringLiteral("records/") + fileName);
 }
 
 // One named case of a fixture file: file[group][name].
-inline QJsonObject fixture(const QString &fileName, const QString &group, const QString &name)
+inline QVariantMap fixture(const QString &fileName, const QString &group, const QString &name)
 {
-    const QJsonValue value = fixtureFile(fileName).value(group).toObject().value(name);
-    if (!value.isObject())
+    const QVariant value = fixtureFile(fileName).value(group).toMap().value(name);
+    if (value.typeId() != QMetaType::QVariantMap)
         qFatal("fixture %s has no case %s/%s", qPrintable(fileName), qPrintable(group), qPrintable(name));
-    return value.toObject();
+    return value.toMap();
 }
 
-inline QJsonObject object(const char *json)
+inline QVariantMap object(const char *json)
 {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
+    return jsonObject(QByteArray(json));
 }
 
 // Runs the test in a zone away from UTC, so that a reader that mixes up local

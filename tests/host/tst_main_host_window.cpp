@@ -314,11 +314,16 @@ private Q_SLOTS:
     {
         FakeClock clock;
         auto *f = new Fixture();
+        const std::shared_ptr<QStringList> calls = f->fake->calls;
         f->window.scheduleFrameReapply();
         delete f;
         QCoreApplication::processEvents();
-        clock.advance(MainHostWindow::frameReapplyDelayMs); // must not touch the gone window
+        // Both the immediate and the deferred re-application are due by now;
+        // neither may reach the gone window.
+        clock.advance(MainHostWindow::frameReapplyDelayMs);
         QCOMPARE(clock.pendingDelays(), 0);
+        // The window's last call is the one that unhooks it, as it is destroyed.
+        QCOMPARE(*calls, (QStringList{QStringLiteral("setDelegate"), QStringLiteral("destroyed")}));
     }
 
     void persistedFramesAreCleared()

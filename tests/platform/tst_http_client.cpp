@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 
+// Answers travel as rows of the data-driven cases.
+Q_DECLARE_METATYPE(FakeAnswer)
+
 namespace {
 using Log = std::shared_ptr<QStringList>;
 
@@ -140,7 +143,7 @@ private Q_SLOTS:
         own.headers.set(QStringLiteral("accept"), QStringLiteral("text/event-stream"));
         const HttpResponse response =
             runTask(client.post(QStringLiteral("/a"), RequestBody::json(QJsonObject{{"n", 1}}), own));
-        QCOMPARE(response.data[QStringLiteral("ok")].toBool(), true);
+        QCOMPARE(response.data.toMap().value(QStringLiteral("ok")).toBool(), true);
         QCOMPARE(response.request.extras(), QVariantMap());
 
         MultipartForm form;
@@ -222,7 +225,7 @@ private Q_SLOTS:
         RequestOptions options;
         options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer stale"));
         const HttpResponse response = runTask(m_client.get(QStringLiteral("/me"), {}, options));
-        QCOMPARE(response.data[QStringLiteral("id")].toInt(), 7);
+        QCOMPARE(response.data.toMap().value(QStringLiteral("id")).toInt(), 7);
         QCOMPARE(retry->requestHookRuns, 2);
         QCOMPARE(m_transport->requests().size(), 2);
         QCOMPARE(m_transport->requests()[1].headers.value("Authorization"), QStringLiteral("Bearer fresh"));
@@ -374,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::badResponse);
         QCOMPARE(error->statusCode(), 404);
-        QCOMPARE(error->responseData()[QStringLiteral("ok")].toBool(true), false);
+        QCOMPARE(error->responseData().toMap().value(QStringLiteral("ok"), true).toBool(), false);
 
         // A probe that takes every status below 500 as an answer.
         m_transport->enqueue(FakeAnswer::text(404, QStringLiteral("missing")));
@@ -462,8 +465,6 @@ private Q_SLOTS:
                  kind);
     }
 };
-
-Q_DECLARE_METATYPE(FakeAnswer)
 
 QTEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

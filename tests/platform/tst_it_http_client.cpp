@@ -47,10 +47,10 @@ private Q_SLOTS:
         const HttpClient client = clientFor(sandbox.url());
         const HttpResponse edge = runTask(client.get(QStringLiteral("/api/health/edge")));
         QCOMPARE(edge.statusCode, 200);
-        QCOMPARE(edge.data.toObject(), (QJsonObject{{"ok", true}, {"service", "lunaveo-api"}}));
+        QCOMPARE(edge.data.toMap(), (QVariantMap{{"ok", true}, {"service", "lunaveo-api"}}));
         const HttpResponse health = runTask(client.get(QStringLiteral("/api/health")));
-        QCOMPARE(health.data[QStringLiteral("ok")].toBool(), true);
-        const QJsonObject services = health.data[QStringLiteral("services")].toObject();
+        QCOMPARE(health.data.toMap().value(QStringLiteral("ok")).toBool(), true);
+        const QVariantMap services = health.data.toMap().value(QStringLiteral("services")).toMap();
         QVERIFY(services.contains(QStringLiteral("postgres")) && services.contains(QStringLiteral("redis")));
     }
 
@@ -184,7 +184,8 @@ private Q_SLOTS:
 
         const HttpResponse response =
             runTask(clientFor(sandbox.url()).post(QStringLiteral("/__sandbox/echo"), RequestBody::multipart(form)));
-        const QJsonArray parts = response.data[QStringLiteral("body")][QStringLiteral("multipart")].toArray();
+        const QJsonArray parts =
+            QJsonValue::fromVariant(response.data)[QStringLiteral("body")][QStringLiteral("multipart")].toArray();
         QCOMPARE(parts.size(), 2);
         QCOMPARE(parts[0][QStringLiteral("name")].toString(), QStringLiteral("body"));
         QCOMPARE(parts[0][QStringLiteral("text")].toString(), QStringLiteral("سلام، عکس ضمیمه شد"));
@@ -203,7 +204,7 @@ private Q_SLOTS:
         // succeed by riding on its validated connection.
         const HttpResponse pinned = runTask(clientFor(sandbox.httpsUrl(), HttpTlsConfig::anchorsOnly(ca))
                                                 .get(QStringLiteral("/api/health/edge")));
-        QCOMPARE(pinned.data[QStringLiteral("service")].toString(), QStringLiteral("lunaveo-api"));
+        QCOMPARE(pinned.data.toMap().value(QStringLiteral("service")).toString(), QStringLiteral("lunaveo-api"));
 
         auto error = failureOf(clientFor(sandbox.httpsUrl()).get(QStringLiteral("/api/health/edge")));
         QVERIFY(error);
@@ -229,7 +230,7 @@ private Q_SLOTS:
         RequestOptions options;
         options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer stale"));
         const HttpResponse response = runTask(client.get(QStringLiteral("/me"), {}, options));
-        QCOMPARE(response.data[QStringLiteral("id")].toInt(), 7);
+        QCOMPARE(response.data.toMap().value(QStringLiteral("id")).toInt(), 7);
 
         const QJsonArray seen = sandbox.requests(0, QStringLiteral("/api/me"));
         QCOMPARE(seen.size(), 2);

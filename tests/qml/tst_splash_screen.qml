@@ -24,6 +24,7 @@ Item {
 
         function test_routeShowsTheSplash() {
             compare(AppRoutes.screenUrl("SplashScreen").toString(), "qrc:/Lunaveo/qml/SplashScreen.qml")
+            compare(AppRoutes.splash, "/")
         }
 
         function test_layoutByWidth_data() {

@@ -22,6 +22,15 @@ FakeAnswer FakeAnswer::json(int status, const QJsonValue &body)
     return answer;
 }
 
+FakeAnswer FakeAnswer::jsonText(int status, const QByteArray &body)
+{
+    FakeAnswer answer;
+    answer.status = status;
+    answer.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    answer.chunks = {body};
+    return answer;
+}
+
 FakeAnswer FakeAnswer::text(int status, const QString &body)
 {
     FakeAnswer answer;

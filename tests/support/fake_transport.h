@@ -34,6 +34,9 @@ struct FakeAnswer
     bool ends = true;
 
     static FakeAnswer json(int status, const QJsonValue &body);
+    // A JSON answer sent as exactly these bytes (Qt's writer would turn 12.0
+    // into 12).
+    static FakeAnswer jsonText(int status, const QByteArray &body);
     static FakeAnswer text(int status, const QString &body);
     static FakeAnswer chunked(const QList<QByteArray> &chunks, qint64 chunkDelayMs = 0, int status = 200);
     static FakeAnswer failing(HttpErrorKind kind, const QString &message = QString(), Stage stage = Stage::connect);

@@ -1,8 +1,9 @@
 #include "tests/support/record_fixtures.h"
 
-#include "app/core/utils/record_json.h"
+#include "platform/json_value.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <stdexcept>
 
 QByteArray readFixture(const QString &relativePath)
@@ -16,7 +17,7 @@ QByteArray readFixture(const QString &relativePath)
 QVariantMap jsonObject(const QByteArray &text)
 {
     QString error;
-    const auto object = RecordJson::decodeObject(text, &error);
+    const auto object = JsonValue::decodeObject(text, &error);
     if (!object)
         throw std::runtime_error("bad JSON in test: " + error.toStdString());
     return *object;
@@ -25,4 +26,9 @@ QVariantMap jsonObject(const QByteArray &text)
 QVariantMap fixtureObject(const QString &relativePath)
 {
     return jsonObject(readFixture(relativePath));
+}
+
+QVariantMap reread(const QJsonObject &written)
+{
+    return jsonObject(QJsonDocument(written).toJson(QJsonDocument::Compact));
 }

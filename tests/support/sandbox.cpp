@@ -62,7 +62,8 @@ QCoro::Task<QJsonArray> Sandbox::requestsTask(int base, const QString &path) con
     if (!path.isEmpty())
         query.insert(QStringLiteral("path"), path);
     const HttpResponse response = co_await m_client.get(url(base) + QStringLiteral("/__sandbox/log"), query);
-    co_return response.data[QStringLiteral("requests")].toArray();
+    // The control surface's own records are inspected in Qt's JSON form.
+    co_return QJsonValue::fromVariant(response.data)[QStringLiteral("requests")].toArray();
 }
 
 QCoro::Task<> Sandbox::setAnswerTask(int base, QJsonObject answer) const
@@ -83,7 +84,7 @@ QCoro::Task<QJsonValue> Sandbox::controlTask(int base, QString method, QString a
     if (request.method == QLatin1String("POST"))
         request.body = RequestBody::json(body);
     const HttpResponse response = co_await m_client.fetch(request);
-    co_return response.data;
+    co_return QJsonValue::fromVariant(response.data);
 }
 
 QJsonValue Sandbox::control(const QString &method, const QString &action, const QJsonObject &body, int base) const

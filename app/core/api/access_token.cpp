@@ -1,14 +1,13 @@
 #include "app/core/api/access_token.h"
 
 #include "platform/clock.h"
+#include "platform/json_value.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QStringDecoder>
 
 #include <cmath>
 
-std::optional<QJsonObject> decodeJwtPayload(const QString &token)
+std::optional<QVariantMap> decodeJwtPayload(const QString &token)
 {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() < 2)
@@ -24,22 +23,19 @@ std::optional<QJsonObject> decodeJwtPayload(const QString &token)
     const QString text = utf8.decode(*decoded);
     if (utf8.hasError())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return JsonValue::decodeObject(text.toUtf8());
 }
 
 bool isAccessTokenFresh(const std::optional<QString> &token)
 {
     if (!token || token->trimmed().isEmpty())
         return false;
-    const std::optional<QJsonObject> payload = decodeJwtPayload(*token);
+    const std::optional<QVariantMap> payload = decodeJwtPayload(*token);
     if (!payload)
         return false;
-    const QJsonValue exp = payload->value(QStringLiteral("exp"));
-    if (!exp.isDouble() || !std::isfinite(exp.toDouble()))
+    const QVariant exp = payload->value(QStringLiteral("exp"));
+    const JsonValue::Kind kind = JsonValue::kindOf(exp);
+    if ((kind != JsonValue::Kind::Integer && kind != JsonValue::Kind::Real) || !std::isfinite(exp.toDouble()))
         return false;
     // Compared as doubles: "exp" may be any number, however large.
     const double expiresAtMs = std::trunc(exp.toDouble()) * 1000.0;

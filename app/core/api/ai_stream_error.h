@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -17,5 +17,5 @@ struct AiStreamError
     // From an {"type": "error", ...} event: "message" as text (the default
     // when absent); "status" as an integer or as text holding one;
     // "error_code", else "errorCode", as text.
-    static AiStreamError fromEvent(const QJsonObject &event);
+    static AiStreamError fromEvent(const QVariantMap &event);
 };

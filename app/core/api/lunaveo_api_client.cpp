@@ -3,51 +3,27 @@
 #include "app/core/utils/url_text.h"
 
 #include "app/core/api/pinned_http_client.h"
+#include "app/core/config/api_base_url_resolver.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/utils/constants.h"
 #include "toolkit/async.h"
 #include "platform/dotenv.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QUrlQuery>
 
-// The client is one object for the whole run (instance()), so its coroutines
-// never outlive it.
+// The client is one object for the whole run (held by the service registry),
+// so its coroutines never outlive it.
 
 namespace {
 const QString retriedExtra = QStringLiteral("retried");
 const QString authorizationHeader = QStringLiteral("Authorization");
-
-std::function<QString()> &baseUrlSource()
-{
-    static std::function<QString()> source;
-    return source;
-}
-
-LunaveoApiClient::FailoverHook &failoverHook()
-{
-    static LunaveoApiClient::FailoverHook hook;
-    return hook;
-}
-
-std::function<std::optional<PackageInfo>()> &packageInfoReader()
-{
-    static std::function<std::optional<PackageInfo>()> reader;
-    return reader;
-}
-
-// Until the base resolution is wired in: the configured API base, else the
-// local API.
-QString configuredApiBase()
-{
-    const QString base = withoutTrailingSlashes(envValue(QStringLiteral("API_BASE_URL")).value_or(QString()).trimmed());
-    if (!base.isEmpty())
-        return base;
-    return localApiBaseUrl();
-}
 
 QString pathOnly(const QString &path)
 {
@@ -75,11 +51,12 @@ QString bearer(const std::optional<QString> &token)
     return QStringLiteral("Bearer ") + token.value_or(QString());
 }
 
+const QString preparationFailedExtra = QStringLiteral("preparationFailed");
+
 // The request hook's own failure: never failed over or renewed.
 bool isPreparationFailure(const HttpException &error)
 {
-    return error.kind() == HttpErrorKind::connectionTimeout && !error.hasResponse()
-           && error.message() == LunaveoApiClient::preparationTimeoutMessage;
+    return !error.hasResponse() && error.request().extra(preparationFailedExtra).toBool();
 }
 
 class ApiClientHooks : public HttpInterceptor
@@ -106,37 +83,16 @@ LunaveoApiClientNotInitialized::LunaveoApiClientNotInitialized()
 {
 }
 
-LunaveoApiClient &LunaveoApiClient::instance()
-{
-    static LunaveoApiClient client;
-    return client;
-}
-
-void LunaveoApiClient::setFailoverHook(FailoverHook hook)
-{
-    failoverHook() = std::move(hook);
-}
-
-void LunaveoApiClient::setBaseUrlSource(std::function<QString()> source)
-{
-    baseUrlSource() = std::move(source);
-}
+LunaveoApiClient::LunaveoApiClient(PackageInfoReader packageInfo) : m_packageInfoReader(std::move(packageInfo)) {}
 
 QString LunaveoApiClient::currentApiBase()
 {
-    if (baseUrlSource())
-        return baseUrlSource()();
-    return configuredApiBase();
+    return ApiBaseUrlResolver::resolve();
 }
 
 QString LunaveoApiClient::apiRootUrl()
 {
     return currentApiBase() + QStringLiteral("/api");
-}
-
-void LunaveoApiClient::setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader)
-{
-    packageInfoReader() = std::move(reader);
 }
 
 void LunaveoApiClient::resetForTest()
@@ -230,20 +186,21 @@ HttpClient LunaveoApiClient::createHttpClient()
     settings.sendTimeoutMs = 0;
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
-    return HttpClient(settings);
+    HttpClient client(settings);
+    PinnedHttpClient::install(client, connectTimeoutMs);
+    return client;
 }
 
 void LunaveoApiClient::attachInterceptors(HttpClient &client)
 {
-    PinnedHttpClient::install(client, connectTimeoutMs);
     client.addInterceptor(std::make_shared<ApiClientHooks>(this));
 }
 
 void LunaveoApiClient::loadPackageInfo()
 {
     try {
-        if (packageInfoReader())
-            m_packageInfo = packageInfoReader()();
+        if (m_packageInfoReader)
+            m_packageInfo = m_packageInfoReader();
         else
             m_packageInfo = PackageInfo::current();
     } catch (...) {
@@ -253,17 +210,25 @@ void LunaveoApiClient::loadPackageInfo()
 
 QCoro::Task<RequestOptions> LunaveoApiClient::onRequest(RequestOptions request)
 {
+    // Only the cap itself is a time-out; a refused destination, or a
+    // keychain or store that failed, is reported as the failure it is.
+    bool timedOut = false;
     std::exception_ptr failure;
     try {
         co_return co_await withTimeout(prepareRequest(request), preparationCapMs);
     } catch (const InsecureRequestBlocked &) {
-        // A refused destination is reported as the refusal it is.
         throw;
+    } catch (const TimeoutException &) {
+        timedOut = true;
     } catch (...) {
         failure = std::current_exception();
     }
-    throw HttpException(HttpErrorKind::connectionTimeout, preparationTimeoutMessage, request, std::nullopt,
-                        describeException(failure));
+    request.setExtra(preparationFailedExtra, true);
+    if (timedOut)
+        throw HttpException(HttpErrorKind::connectionTimeout, preparationTimeoutMessage, request);
+    HttpException error = HttpException::fromOtherError(failure, request);
+    error.request().setExtra(preparationFailedExtra, true);
+    throw error;
 }
 
 QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions request)
@@ -271,7 +236,7 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("v2 api request"));
     const bool authRequest = isAuthEndpointPath(request.path);
 
-    const std::optional<QString> token = co_await V2Session::instance().accessToken();
+    const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
     if (!authRequest && token && !token->isEmpty())
         request.headers.set(authorizationHeader, bearer(token));
 
@@ -286,11 +251,11 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
         request.headers.set(QStringLiteral("X-App-Features"), QStringLiteral("adm_download"));
     }
 
-    const QVariant stored = localStoreRead(QStringLiteral("v2_profile_id"));
+    const QVariant stored = localStoreRead(StoredKeys::v2ProfileId);
     const QString profileId = stored.isValid() ? stored.toString() : QString();
     if (!profileId.isEmpty() && !authRequest) {
         request.headers.set(QStringLiteral("x-profile-id"), profileId);
-        const auto &session = V2Session::instance();
+        const auto &session = locator().get<V2Session>();
         const std::optional<QString> pin = session.profilePinToken();
         if (pin && !pin->isEmpty() && session.hasValidProfilePin(profileId))
             request.headers.set(QStringLiteral("x-profile-pin-token"), *pin);
@@ -308,7 +273,7 @@ QCoro::Task<bool> LunaveoApiClient::refreshForRetry()
     _refreshing = true;
     bool renewed = false;
     try {
-        renewed = co_await V2TokenRefresh::instance().refresh();
+        renewed = co_await locator().get<V2TokenRefresh>().refresh();
     } catch (...) {
         renewed = false;
     }
@@ -318,10 +283,10 @@ QCoro::Task<bool> LunaveoApiClient::refreshForRetry()
 
 QCoro::Task<std::optional<RequestOptions>> LunaveoApiClient::tryFailover(RequestOptions request, HttpException error)
 {
-    const FailoverHook hook = failoverHook();
-    if (!hook)
+    RequestFailover *failover = findSeam<RequestFailover>();
+    if (!failover)
         co_return std::nullopt;
-    co_return co_await hook(std::move(request), std::move(error), baseUrl());
+    co_return co_await failover->tryFailover(std::move(request), std::move(error), baseUrl());
 }
 
 QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpClient client)
@@ -329,13 +294,13 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
     HttpException failure = error;
     RequestOptions request = error.request();
 
-    // 1. A 401 renews the access token once and resends. Sign-in and token
+    // A 401 renews the access token once and resends. Sign-in and token
     // paths never do: their 401 is the answer (a wrong code, a refused
     // token). A 401 that meets a renewal under way joins it; one whose
     // request went out before a renewal that has finished since is resent
     // with the new token.
     if (error.statusCode() == 401 && !request.extra(retriedExtra).toBool() && !isAuthEndpointPath(request.path)) {
-        const std::optional<QString> current = co_await V2Session::instance().accessToken();
+        const std::optional<QString> current = co_await locator().get<V2Session>().accessToken();
         bool renewed = false;
         if (current && !current->isEmpty() && request.headers.value(authorizationHeader) != bearer(current))
             renewed = true;
@@ -343,7 +308,7 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
             renewed = co_await refreshForRetry();
         if (renewed) {
             request.setExtra(retriedExtra, true);
-            const std::optional<QString> token = co_await V2Session::instance().accessToken();
+            const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
             request.headers.set(authorizationHeader, bearer(token));
             std::optional<HttpException> resendFailure;
             bool otherFailure = false;
@@ -362,7 +327,7 @@ QCoro::Task<ErrorVerdict> LunaveoApiClient::onError(HttpException error, HttpCli
         }
     }
 
-    // 2. Network failures move the app to another base; idempotent requests
+    // Network failures move the app to another base; idempotent requests
     // are resent there.
     const std::optional<RequestOptions> resend = co_await tryFailover(failure.request(), failure);
     if (!resend)

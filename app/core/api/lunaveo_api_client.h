@@ -31,13 +31,11 @@ public:
 class LunaveoApiClient
 {
 public:
-    // Answers the request to resend after the API base moved (its base URL
-    // already set to the new base), or nothing. Arguments: the failed request,
-    // the failure, and the client's base URL at the time of the failure.
-    using FailoverHook =
-        std::function<QCoro::Task<std::optional<RequestOptions>>(RequestOptions, HttpException, QString)>;
+    // Reads the package information the version headers carry; an empty
+    // reader reads the installed package's.
+    using PackageInfoReader = std::function<std::optional<PackageInfo>()>;
 
-    static LunaveoApiClient &instance();
+    explicit LunaveoApiClient(PackageInfoReader packageInfo = {});
 
     // Builds the HTTP client once; later calls return at once.
     QCoro::Task<> init();
@@ -59,16 +57,18 @@ public:
     QCoro::Task<HttpResponse> del(QString path, QJsonValue data = QJsonValue(QJsonValue::Undefined),
                                   QVariantMap queryParameters = {});
 
-    // A new HTTP client with this client's settings (base `apiRootUrl()`,
-    // time-outs, JSON headers), without hooks.
-    HttpClient createHttpClient();
-    // Installs the pinned transport and the request and error hooks.
+    // A new HTTP client with the v2 settings (base `apiRootUrl()`, time-outs,
+    // JSON headers) over the pinned transport, without hooks. The v2 client
+    // and the token renewal's own client are both made here.
+    static HttpClient createHttpClient();
+    // Installs the request and error hooks.
     void attachInterceptors(HttpClient &client);
 
-    // The request hook: prepareRequest() under its cap. A refused destination
-    // fails the request with the refusal itself; any other failure, or a
-    // preparation that outlasts the cap, with a connection time-out
-    // "Request preparation timed out".
+    // The request hook: prepareRequest() under its cap. A preparation that
+    // outlasts the cap fails with a connection time-out "Request preparation
+    // timed out"; any other failure (a refused destination, a keychain or
+    // store error) reaches the caller as itself. Neither is renewed or
+    // failed over.
     QCoro::Task<RequestOptions> onRequest(RequestOptions request);
     QCoro::Task<RequestOptions> prepareRequest(RequestOptions request);
     // The error hook: one token renewal and resend on a 401, then failover.
@@ -76,14 +76,12 @@ public:
     // Renews the access token (joining a renewal under way); true when a new
     // token was saved.
     QCoro::Task<bool> refreshForRetry();
-    // The failover hook's answer for a failed request (nothing without a hook).
+    // The failover's answer for a failed request (nothing while the app has
+    // no failover).
     QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error);
     bool isRefreshing() const { return _refreshing; }
 
-    static void setFailoverHook(FailoverHook hook);
-    // The current API base without "/api". Default: the trimmed dotenv
-    // API_BASE_URL without a trailing "/", else localApiBaseUrl().
-    static void setBaseUrlSource(std::function<QString()> source);
+    // The current API base without "/api" (ApiBaseUrlResolver::resolve).
     static QString currentApiBase();
     // currentApiBase() + "/api".
     static QString apiRootUrl();
@@ -93,18 +91,16 @@ public:
     static constexpr qint64 preparationCapMs = 8000;
     static inline const QString preparationTimeoutMessage = QStringLiteral("Request preparation timed out");
 
-    // Tests: a package-information reader that may answer nothing, and a
-    // fresh client without an HTTP client.
-    static void setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader);
+    // Tests: a fresh client without an HTTP client.
     void resetForTest();
 
 private:
-    LunaveoApiClient() = default;
     HttpClient requireClient() const;
     void loadPackageInfo();
 
     std::optional<HttpClient> m_client;
     bool _refreshing = false;
+    PackageInfoReader m_packageInfoReader;
     std::optional<PackageInfo> m_packageInfo;
 };
 

@@ -3,8 +3,8 @@
 
 #include "app/core/utils/flexible_date.h"
 #include "platform/clock.h"
+#include "platform/json_value.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariantHash>
@@ -68,20 +68,9 @@ std::optional<QVariantMap> asJsonMap(const QVariant &value)
 {
     if (auto map = asStringKeyedMap(value))
         return map;
-    QString text;
-    if (value.typeId() == QMetaType::QString)
-        text = value.toString();
-    else if (value.typeId() == QMetaType::QJsonValue && value.toJsonValue().isString())
-        text = value.toJsonValue().toString();
-    else if (value.typeId() == QMetaType::QByteArray)
-        text = QString::fromUtf8(value.toByteArray());
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object().toVariantMap();
+    if (value.typeId() == QMetaType::QJsonValue && value.toJsonValue().isString())
+        return JsonValue::objectIn(value.toJsonValue().toString());
+    return JsonValue::objectIn(value);
 }
 
 std::optional<QVariantMap> unwrapSubscriptionPayload(const QVariant &body)
@@ -110,11 +99,11 @@ std::optional<QDateTime> subscriptionExpiry(const QVariantMap &sub)
     if (auto expiry = parseFlexibleDate(firstPresent(sub, "expiresAt", "expires_at")))
         return expiry;
     const std::optional<QVariantMap> plan = asJsonMap(sub.value(QStringLiteral("plan")));
-    const std::optional<qint64> days = plan ? intOrNull(firstPresent(*plan, "durationDays", "duration_days"))
-                                            : std::nullopt;
+    // A missing or unreadable duration counts as none.
+    const qint64 days = plan ? intOrNull(firstPresent(*plan, "durationDays", "duration_days")).value_or(0) : 0;
     const std::optional<QDateTime> start = parseFlexibleDate(firstPresent(sub, "startsAt", "starts_at"));
-    if (days && start && *days > 0)
-        return start->addMSecs(*days * 24 * 3600 * 1000);
+    if (start && days > 0)
+        return start->addMSecs(days * 24 * 3600 * 1000);
     return std::nullopt;
 }
 

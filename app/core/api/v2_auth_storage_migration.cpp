@@ -7,6 +7,8 @@
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 const QStringList V2AuthStorageMigration::legacyAuthKeys = {
     QStringLiteral("logined"),
@@ -69,7 +71,7 @@ QCoro::Task<> V2AuthStorageMigration::awaitKeyValueStore()
 
 bool V2AuthStorageMigration::hasV2Credentials()
 {
-    const bool session = localStoreFlag(QStringLiteral("v2_session_present")) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
+    const bool session = localStoreFlag(StoredKeys::v2SessionPresent) || isNonBlankValue(QStringLiteral("v2_refresh_token"));
     return session && isNonBlankValue(QStringLiteral("v2_user_id"));
 }
 
@@ -77,8 +79,8 @@ bool V2AuthStorageMigration::hasLegacyLoginState()
 {
     if (hasV2Credentials() || hasSchemaMarker())
         return false;
-    if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))
-        || localStoreFlag(QStringLiteral("Authorizedd")))
+    if (localStoreFlag(StoredKeys::logined) || localStoreFlag(StoredKeys::userLogined)
+        || localStoreFlag(StoredKeys::authorized))
         return true;
     static const QStringList traces = {
         QStringLiteral("user_auth"),       QStringLiteral("sec_auth_token"),    QStringLiteral("sec_user_auth"),
@@ -98,31 +100,31 @@ bool V2AuthStorageMigration::isAuthStorageMigrated()
 
 QCoro::Task<> V2AuthStorageMigration::syncLoginFlags()
 {
-    if (V2Session::instance().hasSession()) {
-        co_await localStoreWrite(QStringLiteral("logined"), true);
-        co_await localStoreWrite(QStringLiteral("user_logined"), true);
-    } else if (localStoreFlag(QStringLiteral("logined")) || localStoreFlag(QStringLiteral("user_logined"))) {
-        co_await localStoreWrite(QStringLiteral("logined"), false);
-        co_await localStoreWrite(QStringLiteral("user_logined"), false);
+    if (locator().get<V2Session>().hasSession()) {
+        co_await localStoreWrite(StoredKeys::logined, true);
+        co_await localStoreWrite(StoredKeys::userLogined, true);
+    } else if (localStoreFlag(StoredKeys::logined) || localStoreFlag(StoredKeys::userLogined)) {
+        co_await localStoreWrite(StoredKeys::logined, false);
+        co_await localStoreWrite(StoredKeys::userLogined, false);
     }
 }
 
 QCoro::Task<> V2AuthStorageMigration::wipeLegacyAuth()
 {
-    const QVariant deviceId = localStoreRead(QStringLiteral("v2_device_id"));
+    const QVariant deviceId = localStoreRead(StoredKeys::v2DeviceId);
     for (const QString &key : legacyAuthKeys)
         co_await localStoreRemove(key);
     try {
-        co_await SecureStorageService::instance().clearAll();
-        co_await V2Session::instance().resetMemory();
+        co_await locator().get<SecureStorageService>().clearAll();
+        co_await locator().get<V2Session>().resetMemory();
     } catch (...) {
         logWarning(QStringLiteral("V2AuthStorageMigration: secure clear failed: ")
                    + describeException(std::current_exception()));
     }
-    co_await localStoreWrite(QStringLiteral("logined"), false);
-    co_await localStoreWrite(QStringLiteral("user_logined"), false);
+    co_await localStoreWrite(StoredKeys::logined, false);
+    co_await localStoreWrite(StoredKeys::userLogined, false);
     if (deviceId.isValid() && !deviceId.toString().trimmed().isEmpty())
-        co_await localStoreWrite(QStringLiteral("v2_device_id"), deviceId.toString());
+        co_await localStoreWrite(StoredKeys::v2DeviceId, deviceId.toString());
 }
 
 QCoro::Task<> V2AuthStorageMigration::run()
@@ -134,9 +136,9 @@ QCoro::Task<> V2AuthStorageMigration::run()
             co_await awaitKeyValueStore();
         } catch (...) {
         }
-        co_await V2Session::instance().ensureLoaded();
+        co_await locator().get<V2Session>().ensureLoaded();
         if (hasV2Credentials()) {
-            co_await SecureStorageService::instance().deletePair(SecureStorageService::tokenExpiryKey,
+            co_await locator().get<SecureStorageService>().deletePair(SecureStorageService::tokenExpiryKey,
                                                                  SecureStorageService::tokenExpiryFallback);
             co_await syncLoginFlags();
         } else if (hasLegacyLoginState()) {

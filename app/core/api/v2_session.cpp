@@ -3,25 +3,23 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/sign_out_cleanups.h"
+#include "app/core/services/streaming_entitlement.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QDateTime>
 
-// The session is one object for the whole run (instance()), so its
+// The session is one object for the whole run (held by the service
+// registry), so its
 // coroutines never outlive it.
 
 namespace {
 const QString plainRefreshKey = QStringLiteral("v2_refresh_token");
 const QString sessionPresentKey = QStringLiteral("v2_session_present");
 const QString profileIdKey = QStringLiteral("v2_profile_id");
-
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    return value.isValid() ? value.toString() : QString();
-}
 
 std::optional<QString> storedOptionalText(const QString &key)
 {
@@ -42,13 +40,7 @@ QCoro::Task<bool> alreadyLoaded()
 }
 } // namespace
 
-V2Session::V2Session(SecureStorageService &storage) : storage(storage) {}
-
-V2Session &V2Session::instance()
-{
-    static V2Session session(SecureStorageService::instance());
-    return session;
-}
+V2Session::V2Session(std::shared_ptr<SecureStorageService> storage) : m_storage(std::move(storage)), storage(*m_storage) {}
 
 QCoro::Task<> V2Session::ensureLoaded()
 {
@@ -69,7 +61,7 @@ QCoro::Task<bool> V2Session::loadSecrets()
 {
     try {
         // Older versions kept the refresh token in a plain key.
-        const QString plainRefresh = storedText(plainRefreshKey);
+        const QString plainRefresh = localStoreAsText(plainRefreshKey);
         if (!plainRefresh.isEmpty()) {
             m_refreshToken = plainRefresh;
             co_await storage.writeSecure(SecureStorageService::refreshTokenFallback,
@@ -90,7 +82,7 @@ QCoro::Task<bool> V2Session::loadSecrets()
         m_profilePinToken = co_await storage.readSecure(SecureStorageService::profilePinTokenFallback,
                                                         SecureStorageService::profilePinTokenKey);
         if (!hasText(m_profilePinToken)) {
-            const QString plain = storedText(SecureStorageService::profilePinTokenFallback);
+            const QString plain = localStoreAsText(SecureStorageService::profilePinTokenFallback);
             if (!plain.isEmpty()) {
                 m_profilePinToken = plain;
                 co_await storage.writeSecure(SecureStorageService::profilePinTokenFallback,
@@ -100,7 +92,7 @@ QCoro::Task<bool> V2Session::loadSecrets()
         m_profilePinUntil = co_await storage.readSecure(SecureStorageService::profilePinUntilFallback,
                                                         SecureStorageService::profilePinUntilKey);
         if (!hasText(m_profilePinUntil)) {
-            const QString plain = storedText(SecureStorageService::profilePinUntilFallback);
+            const QString plain = localStoreAsText(SecureStorageService::profilePinUntilFallback);
             if (!plain.isEmpty()) {
                 m_profilePinUntil = plain;
                 co_await storage.writeSecure(SecureStorageService::profilePinUntilFallback,
@@ -133,13 +125,13 @@ QCoro::Task<std::optional<QString>> V2Session::refreshToken()
 
 bool V2Session::hasSession() const
 {
-    if (!localStoreFlag(QStringLiteral("logined")))
+    if (!localStoreFlag(StoredKeys::logined))
         return false;
     if (localStoreFlag(sessionPresentKey))
         return true;
     if (hasText(m_refreshToken))
         return true;
-    return !storedText(plainRefreshKey).isEmpty();
+    return !localStoreAsText(plainRefreshKey).isEmpty();
 }
 
 std::optional<QString> V2Session::profileId() const
@@ -163,7 +155,7 @@ std::optional<QString> V2Session::profilePinUntil() const
 
 bool V2Session::hasValidProfilePin(const QString &profileId) const
 {
-    if (storedText(profileIdKey) != profileId)
+    if (localStoreAsText(profileIdKey) != profileId)
         return false;
     if (!hasText(profilePinToken()))
         return false;
@@ -185,13 +177,13 @@ QCoro::Task<> V2Session::saveLogin(QString accessToken, QString refreshToken, QS
                                  refreshToken);
     co_await localStoreRemove(plainRefreshKey);
     co_await localStoreWrite(sessionPresentKey, true);
-    co_await localStoreWrite(QStringLiteral("v2_user_id"), userId);
-    co_await localStoreWrite(QStringLiteral("v2_device_id"), deviceId);
-    co_await localStoreWrite(QStringLiteral("user_tag"), userId);
+    co_await localStoreWrite(StoredKeys::v2UserId, userId);
+    co_await localStoreWrite(StoredKeys::v2DeviceId, deviceId);
+    co_await localStoreWrite(StoredKeys::userTag, userId);
     if (profileId)
         co_await selectProfile(*profileId);
-    co_await localStoreWrite(QStringLiteral("logined"), true);
-    co_await localStoreWrite(QStringLiteral("user_logined"), true);
+    co_await localStoreWrite(StoredKeys::logined, true);
+    co_await localStoreWrite(StoredKeys::userLogined, true);
     co_await localStoreWrite(QStringLiteral("auth_schema_version"), 2);
     // The secrets in memory are current: a later ensureLoaded() need not
     // read them again.
@@ -230,6 +222,7 @@ QCoro::Task<> V2Session::clearProfilePin()
 
 QCoro::Task<> V2Session::clear()
 {
+    clearLastStreamingEntitlement();
     co_await resetMemory();
     co_await storage.clearAll();
     static const QStringList keys = {
@@ -245,8 +238,11 @@ QCoro::Task<> V2Session::clear()
     };
     for (const QString &key : keys)
         co_await localStoreRemove(key);
-    co_await localStoreWrite(QStringLiteral("user_logined"), false);
-    co_await MatureContentPreferencesService().clear();
+    co_await localStoreWrite(StoredKeys::userLogined, false);
+    // The features' own sign-out steps (the mature-content preferences and
+    // the like).
+    if (SignOutCleanups *cleanups = locator().find<SignOutCleanups>())
+        co_await cleanups->runAll();
 }
 
 QCoro::Task<> V2Session::resetMemory()
@@ -261,9 +257,9 @@ QCoro::Task<> V2Session::resetMemory()
 
 bool hasLoginState()
 {
-    if (useV2Api() && V2Session::instance().hasSession())
+    if (useV2Api() && locator().get<V2Session>().hasSession())
         return true;
-    return localStoreFlag(QStringLiteral("user_logined"));
+    return localStoreFlag(StoredKeys::userLogined);
 }
 
 QString generatedDeviceId()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/core/services/seams.h"
 #include "toolkit/async.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class SecureStorageService;
@@ -13,12 +15,10 @@ class SecureStorageService;
 // token and its expiry) live in the secure credential store; plain ids and
 // login flags in the key-value store. The access token has no memory copy
 // here: it is read from the secure store (which keeps its own) per request.
-class V2Session
+class V2Session : public SessionPresence
 {
 public:
-    explicit V2Session(SecureStorageService &storage);
-
-    static V2Session &instance();
+    explicit V2Session(std::shared_ptr<SecureStorageService> storage);
 
     // Single-flight load of the secrets into memory; moves credentials kept
     // in plain keys by older versions into the secure store. Never fails: a
@@ -30,7 +30,7 @@ public:
     QCoro::Task<std::optional<QString>> refreshToken();
     // "logined" is true, and "v2_session_present" is true or a refresh token
     // is known.
-    bool hasSession() const;
+    bool hasSession() const override;
     std::optional<QString> profileId() const;
     std::optional<QString> profilePinToken() const;
     std::optional<QString> profilePinUntil() const;
@@ -52,6 +52,7 @@ private:
     // True when every secret was read.
     QCoro::Task<bool> loadSecrets();
 
+    std::shared_ptr<SecureStorageService> m_storage;
     SecureStorageService &storage;
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_profilePinToken;

@@ -6,6 +6,9 @@
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
+#include "platform/json_value.h"
 
 #include <QJsonObject>
 
@@ -33,36 +36,17 @@ public:
 // or failover of the v2 client, so a refused renewal never renews again.
 HttpClient renewalClient()
 {
-    HttpClientSettings settings;
-    settings.baseUrl = LunaveoApiClient::apiRootUrl();
-    settings.connectTimeoutMs = LunaveoApiClient::connectTimeoutMs;
-    settings.receiveTimeoutMs = LunaveoApiClient::receiveTimeoutMs;
-    settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-    settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
-    HttpClient client(settings);
-    PinnedHttpClient::install(client, LunaveoApiClient::connectTimeoutMs);
+    HttpClient client = LunaveoApiClient::createHttpClient();
     client.addInterceptor(std::make_shared<RefreshDestinationCheck>());
     return client;
 }
 
-QString storedText(const QString &key)
+QString textField(const QVariantMap &object, const QString &key)
 {
-    const QVariant value = localStoreRead(key);
-    return value.isValid() ? value.toString() : QString();
-}
-
-QString textField(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+    const QVariant value = object.value(key);
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text ? value.toString() : QString();
 }
 } // namespace
-
-V2TokenRefresh &V2TokenRefresh::instance()
-{
-    static V2TokenRefresh refresh;
-    return refresh;
-}
 
 QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
 {
@@ -72,12 +56,12 @@ QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
     }
     // The renewal forgets itself before its callers resume, so a caller that
     // asks again after the answer starts a new one.
-    auto run = [](bool clearOnRefusal) -> QCoro::Task<bool> {
+    auto run = [](V2TokenRefresh *self, bool clearOnRefusal) -> QCoro::Task<bool> {
         const bool renewed = co_await performRefresh(clearOnRefusal);
-        V2TokenRefresh::instance().m_inFlight.reset();
+        self->m_inFlight.reset();
         co_return renewed;
     };
-    const SharedTask<bool> started = SharedTask<bool>::start(run(clearSessionOnAuthFailure));
+    const SharedTask<bool> started = SharedTask<bool>::start(run(this, clearSessionOnAuthFailure));
     if (!started.isDone())
         m_inFlight = started;
     co_return co_await started.wait();
@@ -85,7 +69,7 @@ QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
 
 QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
 {
-    auto &session = V2Session::instance();
+    auto &session = locator().get<V2Session>();
     const std::optional<QString> refreshToken = co_await session.refreshToken();
     if (!refreshToken || refreshToken->isEmpty())
         co_return false;
@@ -98,27 +82,27 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
         payload.insert(refreshTokenField, *refreshToken);
         const RequestBody body = RequestBody::json(payload);
         const HttpResponse response = co_await client.post(refreshPath, body);
-        if (!response.data.isObject()) {
+        if (JsonValue::kindOf(response.data) != JsonValue::Kind::Map) {
             logWarning(QStringLiteral("[V2TokenRefresh] the answer is not a JSON object"));
             co_return false;
         }
-        const QJsonObject answer = response.data.toObject();
+        const QVariantMap answer = response.data.toMap();
         const QString access = textField(answer, QStringLiteral("access_token"));
         const QString renewedRefresh = textField(answer, refreshTokenField);
         if (access.isEmpty()) {
             logWarning(QStringLiteral("[V2TokenRefresh] the answer carries no access token"));
             co_return false;
         }
-        const QString userId = storedText(QStringLiteral("v2_user_id"));
+        const QString userId = localStoreAsText(StoredKeys::v2UserId);
         if (userId.isEmpty()) {
             logWarning(QStringLiteral("[V2TokenRefresh] no stored user id"));
             co_return false;
         }
-        QString deviceId = storedText(QStringLiteral("v2_device_id")).trimmed();
+        QString deviceId = localStoreAsText(StoredKeys::v2DeviceId).trimmed();
         if (deviceId.isEmpty())
             deviceId = generatedDeviceId();
         std::optional<QString> profileId;
-        const QVariant storedProfile = localStoreRead(QStringLiteral("v2_profile_id"));
+        const QVariant storedProfile = localStoreRead(StoredKeys::v2ProfileId);
         if (storedProfile.isValid())
             profileId = storedProfile.toString();
         // An answer without a new refresh token keeps the one just sent.

@@ -11,7 +11,6 @@
 class V2TokenRefresh
 {
 public:
-    static V2TokenRefresh &instance();
 
     // True when a new token was saved. Never throws. When the server refuses
     // the refresh token (401 or 403) and `clearSessionOnAuthFailure` holds,
@@ -23,7 +22,6 @@ public:
     static inline const QString blockedMessage = QStringLiteral("Blocked refresh endpoint");
 
 private:
-    V2TokenRefresh() = default;
     static QCoro::Task<bool> performRefresh(bool clearSessionOnAuthFailure);
 
     std::optional<SharedTask<bool>> m_inFlight;

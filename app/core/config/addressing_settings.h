@@ -13,8 +13,6 @@ inline const QString defaultApiBaseUrlKey = QStringLiteral("DEFAULT_API_BASE_URL
 inline const QString defaultApiBaseUrl = QStringLiteral("https://api-v2.orvanta.test");
 
 // The built-in file host of images.
-inline const QString defaultFileBaseUrlKey = QStringLiteral("DEFAULT_FILE_BASE_URL");
-inline const QString defaultFileBaseUrl = QStringLiteral("https://files.orvanta.test");
 
 // API hosts that are no longer used as they stand: a URL on one of them is
 // replaced by the primary base. Comma-separated.

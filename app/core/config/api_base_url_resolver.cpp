@@ -3,12 +3,14 @@
 #include "app/core/utils/url_text.h"
 
 #include "app/core/config/addressing_settings.h"
+#include "app/core/config/media_hosts.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
 #include "app/core/utils/constants.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,23 +34,14 @@ QString rawEnv(const QString &key)
 }
 
 // A stored value that is text; anything else counts as nothing stored.
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    if (value.typeId() != QMetaType::QString)
-        return QString();
-    return value.toString();
-}
-
+// A configuration document given as text. It is edited and written back in
+// Qt's JSON form.
 std::optional<QJsonObject> parseObject(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    const auto document = JsonValue::decodeObject(text.toUtf8());
+    if (!document)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return QJsonObject::fromVariantMap(*document);
 }
 
 // The stored configuration document; a map written by older code is taken
@@ -110,8 +103,7 @@ QString compactJson(const QJsonObject &object)
 
 QString defaultFileBaseUrl()
 {
-    return normalizeApiUrl(
-        AddressingSettings::value(AddressingSettings::defaultFileBaseUrlKey, AddressingSettings::defaultFileBaseUrl));
+    return normalizeApiUrl(MediaHosts::defaultFileHost());
 }
 
 // The base the app's constants were built with, remembered at first use.
@@ -266,7 +258,7 @@ std::optional<QString> storedConfigBaseUrl()
 QString activeApiBaseUrl()
 {
     if (!skipDomainFailover()) {
-        const QString active = storedText(kActiveBaseKey);
+        const QString active = localStoreText(kActiveBaseKey);
         if (!active.isEmpty())
             return mapRetiredApiHost(active);
         if (const auto configured = storedConfigBaseUrl())
@@ -427,7 +419,7 @@ QString ApiBaseUrlResolver::resolve()
     if (useLocalApi())
         return localApiBaseUrl();
     if (!skipDomainFailover()) {
-        const QString active = storedText(kActiveBaseKey).trimmed();
+        const QString active = localStoreText(kActiveBaseKey).trimmed();
         if (!active.isEmpty())
             return withoutTrailingSlashes(active);
         if (const auto configured = cachedConfigBaseUrl())
@@ -436,7 +428,7 @@ QString ApiBaseUrlResolver::resolve()
     const QString api = envValue(QStringLiteral("API_BASE_URL")).trimmed();
     if (!api.isEmpty())
         return withoutTrailingSlashes(api);
-    const QString applied = storedText(kAppliedBaseKey).trimmed();
+    const QString applied = localStoreText(kAppliedBaseKey).trimmed();
     if (!applied.isEmpty())
         return withoutTrailingSlashes(applied);
     return defaultApiBaseUrl();
@@ -457,7 +449,7 @@ QStringList ApiBaseUrlResolver::candidateBases(bool primaryFirst)
             bases.add(item);
         addStoredConfigBases(add);
     } else {
-        bases.add(storedText(kActiveBaseKey));
+        bases.add(localStoreText(kActiveBaseKey));
         bases.add(storedConfigBaseUrl());
         addStoredConfigBases(add);
         for (const QString &item : fallbacks)

@@ -1,6 +1,7 @@
 #include "app/core/config/app_channel_config.h"
 
 #include "app/core/services/local_store.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 QString g_testChannel;
@@ -25,10 +26,10 @@ QCoro::Task<> AppChannelConfig::resolve(QString appName)
             stored.clear();
     }
     if (build == QLatin1String("store") || stored == QLatin1String("store")) {
-        co_await localStoreWrite(QStringLiteral("runtime_is_store_build"), true);
+        co_await localStoreWrite(StoredKeys::runtimeIsStoreBuild, true);
     } else if (build == QLatin1String("full")) {
         // The demo edition of the full build carries this word in its name.
-        co_await localStoreWrite(QStringLiteral("runtime_is_store_build"),
+        co_await localStoreWrite(StoredKeys::runtimeIsStoreBuild,
                                  appName.contains(QStringLiteral("نمایشی")));
     }
 }

@@ -12,6 +12,12 @@ inline const QStringList serviceRegionCountries = {QStringLiteral("ir"), QString
                                                    QStringLiteral("ae")};
 // The release platform the review prompt reports.
 inline const QString releasePlatform = QStringLiteral("macos");
+// The advertising configuration's package and ad-network application ids.
+inline const QString adPackageName = QStringLiteral("app.lunaveo.desktop");
+inline const QString adNetworkAppId = QStringLiteral("orvanta-ads-app-0000");
+// The app's listing on the Android store, for the review prompt when its
+// settings name no store link.
+inline const QString androidStoreListingUrl = QStringLiteral("https://store.orvanta.test/apps/app.lunaveo.android");
 // The remote configuration object of the object store, tried first when no
 // known base answers at start. Its query already carries an empty
 // "versionId="; the dotenv key CONFIG_OBJECT_STORE_URL replaces it.

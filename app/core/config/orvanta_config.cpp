@@ -2,95 +2,77 @@
 
 #include "app/core/config/addressing_settings.h"
 #include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/media_hosts.h"
 #include "app/core/services/local_store.h"
-#include "app/core/utils/json_read.h"
-
-#include <QJsonDocument>
+#include "app/core/services/stored_keys.h"
+#include "app/core/utils/record_json.h"
+#include "platform/json_value.h"
 
 namespace {
-std::optional<bool> strictBool(const QJsonObject &json, const QString &key)
-{
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isBool())
-        throw JsonRead::typeError(key, QStringLiteral("bool"), value);
-    return value.toBool();
-}
+const QString kConfig = QStringLiteral("Config");
 
-std::optional<QString> urlText(const QJsonObject &json, const QString &key)
+std::optional<QString> urlText(const QVariantMap &json, const QString &key)
 {
-    const auto text = JsonRead::anyText(json, key);
+    const auto text = RecordJson::textFormAt(json, key);
     if (!text)
         return std::nullopt;
     return normalizeApiUrl(*text);
 }
-
-QJsonValue orNull(const std::optional<bool> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonValue orNull(const std::optional<qint64> &value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
 } // namespace
 
-Config Config::fromJson(const QJsonObject &json)
+Config Config::fromJson(const QVariantMap &json)
 {
-    using JsonRead::strictText;
+    using RecordJson::optBool;
+    using RecordJson::optText;
     Config config;
     config.baseUrl = urlText(json, QStringLiteral("baseUrl"));
     config.fileUrl = urlText(json, QStringLiteral("fileUrl"));
-    config.telegram = strictText(json, QStringLiteral("telegram"));
-    config.instgram = strictText(json, QStringLiteral("instgram"));
-    config.iranDonateGetWay = strictText(json, QStringLiteral("iranDonateGetWay"));
-    config.irPicGetway = strictText(json, QStringLiteral("irPicGetway"));
-    config.dollorDonateGetWay = strictText(json, QStringLiteral("dollorDonateGetWay"));
-    config.dollorPicGateway = strictText(json, QStringLiteral("dollorPicGateway"));
-    config.showBanner = strictText(json, QStringLiteral("showBanner"));
-    config.BannerPictureUrl = strictText(json, QStringLiteral("BannerPictureUrl"));
-    config.BannerActionType = strictText(json, QStringLiteral("BannerActionType"));
-    config.BannerActionData = strictText(json, QStringLiteral("BannerActionData"));
-    config.viewShow = strictBool(json, QStringLiteral("viewShow"));
-    config.enableSubtitle = strictBool(json, QStringLiteral("enableSubtitle"));
-    config.download_free_maximum = JsonRead::strictInteger(json, QStringLiteral("download_free_maximum"));
-    config.free_to_users_paid_videos = strictBool(json, QStringLiteral("free_to_users_paid_videos"));
+    config.telegram = optText(json, QStringLiteral("telegram"), kConfig);
+    config.instgram = optText(json, QStringLiteral("instgram"), kConfig);
+    config.iranDonateGetWay = optText(json, QStringLiteral("iranDonateGetWay"), kConfig);
+    config.irPicGetway = optText(json, QStringLiteral("irPicGetway"), kConfig);
+    config.dollorDonateGetWay = optText(json, QStringLiteral("dollorDonateGetWay"), kConfig);
+    config.dollorPicGateway = optText(json, QStringLiteral("dollorPicGateway"), kConfig);
+    config.showBanner = optText(json, QStringLiteral("showBanner"), kConfig);
+    config.BannerPictureUrl = optText(json, QStringLiteral("BannerPictureUrl"), kConfig);
+    config.BannerActionType = optText(json, QStringLiteral("BannerActionType"), kConfig);
+    config.BannerActionData = optText(json, QStringLiteral("BannerActionData"), kConfig);
+    config.viewShow = optBool(json, QStringLiteral("viewShow"), kConfig);
+    config.enableSubtitle = optBool(json, QStringLiteral("enableSubtitle"), kConfig);
+    config.download_free_maximum = RecordJson::optInteger(json, QStringLiteral("download_free_maximum"), kConfig);
+    config.free_to_users_paid_videos = optBool(json, QStringLiteral("free_to_users_paid_videos"), kConfig);
     return config;
 }
 
 QJsonObject Config::toJson() const
 {
-    using JsonRead::orNull;
+    using RecordJson::jsonBool;
+    using RecordJson::jsonText;
     return QJsonObject{
-        {QStringLiteral("baseUrl"), orNull(baseUrl)},
-        {QStringLiteral("fileUrl"), orNull(fileUrl)},
-        {QStringLiteral("telegram"), orNull(telegram)},
-        {QStringLiteral("instgram"), orNull(instgram)},
-        {QStringLiteral("iranDonateGetWay"), orNull(iranDonateGetWay)},
-        {QStringLiteral("irPicGetway"), orNull(irPicGetway)},
-        {QStringLiteral("dollorDonateGetWay"), orNull(dollorDonateGetWay)},
-        {QStringLiteral("dollorPicGateway"), orNull(dollorPicGateway)},
-        {QStringLiteral("showBanner"), orNull(showBanner)},
-        {QStringLiteral("BannerPictureUrl"), orNull(BannerPictureUrl)},
-        {QStringLiteral("BannerActionType"), orNull(BannerActionType)},
-        {QStringLiteral("BannerActionData"), orNull(BannerActionData)},
-        {QStringLiteral("viewShow"), ::orNull(viewShow)},
-        {QStringLiteral("enableSubtitle"), ::orNull(enableSubtitle)},
-        {QStringLiteral("download_free_maximum"), ::orNull(download_free_maximum)},
-        {QStringLiteral("free_to_users_paid_videos"), ::orNull(free_to_users_paid_videos)},
+        {QStringLiteral("baseUrl"), jsonText(baseUrl)},
+        {QStringLiteral("fileUrl"), jsonText(fileUrl)},
+        {QStringLiteral("telegram"), jsonText(telegram)},
+        {QStringLiteral("instgram"), jsonText(instgram)},
+        {QStringLiteral("iranDonateGetWay"), jsonText(iranDonateGetWay)},
+        {QStringLiteral("irPicGetway"), jsonText(irPicGetway)},
+        {QStringLiteral("dollorDonateGetWay"), jsonText(dollorDonateGetWay)},
+        {QStringLiteral("dollorPicGateway"), jsonText(dollorPicGateway)},
+        {QStringLiteral("showBanner"), jsonText(showBanner)},
+        {QStringLiteral("BannerPictureUrl"), jsonText(BannerPictureUrl)},
+        {QStringLiteral("BannerActionType"), jsonText(BannerActionType)},
+        {QStringLiteral("BannerActionData"), jsonText(BannerActionData)},
+        {QStringLiteral("viewShow"), jsonBool(viewShow)},
+        {QStringLiteral("enableSubtitle"), jsonBool(enableSubtitle)},
+        {QStringLiteral("download_free_maximum"), RecordJson::jsonInteger(download_free_maximum)},
+        {QStringLiteral("free_to_users_paid_videos"), jsonBool(free_to_users_paid_videos)},
     };
 }
 
-OrvantaConfig OrvantaConfig::fromJson(const QJsonObject &json)
+OrvantaConfig OrvantaConfig::fromJson(const QVariantMap &json)
 {
     OrvantaConfig document;
-    const QJsonValue inner = json.value(QStringLiteral("config"));
-    if (inner.isObject())
-        document.config = Config::fromJson(inner.toObject());
-    else if (!inner.isUndefined() && !inner.isNull())
-        throw JsonRead::typeError(QStringLiteral("config"), QStringLiteral("object"), inner);
+    if (const auto inner = RecordJson::optMap(json, QStringLiteral("config"), QStringLiteral("OrvantaConfig")))
+        document.config = Config::fromJson(*inner);
     return document;
 }
 
@@ -104,15 +86,14 @@ QJsonObject OrvantaConfig::toJson() const
 OrvantaConfig loadCachedConfig()
 {
     const OrvantaConfig empty{Config()};
-    const QVariant stored = localStoreRead(QStringLiteral("config"));
+    const QVariant stored = localStoreRead(StoredKeys::remoteConfig);
     if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty())
         return empty;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const auto document = JsonValue::decodeObject(stored.toString().toUtf8());
+    if (!document)
         return empty;
     try {
-        return OrvantaConfig::fromJson(document.object());
+        return OrvantaConfig::fromJson(*document);
     } catch (const JsonTypeError &) {
         return empty;
     }
@@ -120,14 +101,30 @@ OrvantaConfig loadCachedConfig()
 
 QString resolveFileBaseUrl()
 {
-    const OrvantaConfig cached = loadCachedConfig();
-    if (cached.config && cached.config->fileUrl) {
-        const QString file = cached.config->fileUrl->trimmed();
-        if (file.startsWith(QLatin1String("http://")) || file.startsWith(QLatin1String("https://")))
-            return normalizeApiUrl(file);
+    // Every relative poster path asks for the file base, hundreds of times
+    // for one home page: the stored configuration is decoded again only when
+    // its text has changed since the last call.
+    struct Decoded
+    {
+        QString text;
+        std::optional<QString> fileUrl;
+    };
+    static std::optional<Decoded> last;
+    const QVariant stored = localStoreRead(StoredKeys::remoteConfig);
+    const QString text = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    if (!last || last->text != text) {
+        const OrvantaConfig cached = loadCachedConfig();
+        std::optional<QString> fileUrl;
+        if (cached.config && cached.config->fileUrl) {
+            const QString file = cached.config->fileUrl->trimmed();
+            if (file.startsWith(QLatin1String("http://")) || file.startsWith(QLatin1String("https://")))
+                fileUrl = normalizeApiUrl(file);
+        }
+        last = Decoded{text, fileUrl};
     }
-    return normalizeApiUrl(
-        AddressingSettings::value(AddressingSettings::defaultFileBaseUrlKey, AddressingSettings::defaultFileBaseUrl));
+    if (last->fileUrl)
+        return *last->fileUrl;
+    return normalizeApiUrl(MediaHosts::defaultFileHost());
 }
 
 QStringList configBootstrapUrls()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,7 @@ struct Config
     std::optional<bool> free_to_users_paid_videos;
 
     // Throws JsonTypeError for a field of another JSON type than its own.
-    static Config fromJson(const QJsonObject &json);
+    static Config fromJson(const QVariantMap &json);
     // All sixteen keys, absent ones as null.
     QJsonObject toJson() const;
 
@@ -43,7 +44,7 @@ struct OrvantaConfig
     std::optional<Config> config;
 
     // Throws JsonTypeError as Config::fromJson does.
-    static OrvantaConfig fromJson(const QJsonObject &json);
+    static OrvantaConfig fromJson(const QVariantMap &json);
     QJsonObject toJson() const;
 };
 

@@ -3,6 +3,7 @@
 #include "app/core/utils/url_text.h"
 
 #include "app/core/config/media_hosts.h"
+#include "app/core/config/orvanta_config.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -41,26 +42,8 @@ int posterTierUrlSize(PosterImageTier tier)
     return 600;
 }
 
-namespace {
-PosterUrls::FileBaseSource &fileBaseSource()
-{
-    static PosterUrls::FileBaseSource source;
-    return source;
-}
-
-}
-
 namespace PosterUrls {
-void setFileBaseSource(FileBaseSource source)
-{
-    fileBaseSource() = std::move(source);
-}
-
-QString fileBase()
-{
-    const auto &source = fileBaseSource();
-    return source ? source() : MediaHosts::defaultFileHost();
-}
+QString fileBase() { return resolveFileBaseUrl(); }
 }
 
 bool isAbsoluteImageUrl(const QString &text)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Size tiers of poster and artwork images, and the functions that build every
@@ -32,9 +31,7 @@ QString resolveImageUrl(const QString &path);
 bool isAbsoluteImageUrl(const QString &text);
 
 namespace PosterUrls {
-// The file base that relative image paths go under. Until the remote
-// configuration installs its reader this is the built-in file host.
-using FileBaseSource = std::function<QString()>;
-void setFileBaseSource(FileBaseSource source);
+// The file base that relative image paths go under: the cached remote
+// configuration's file URL when it is http(s), else the file host setting.
 QString fileBase();
 }

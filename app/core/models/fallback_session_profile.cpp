@@ -1,7 +1,8 @@
 #include "app/core/models/fallback_session_profile.h"
 
 #include "app/core/services/local_store.h"
-#include "app/core/utils/utils.h"
+#include "app/core/services/seams.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 QString storedText(const QVariant &value)
@@ -12,18 +13,18 @@ QString storedText(const QVariant &value)
 
 std::optional<V2Profile> fallbackSessionProfile()
 {
-    const auto &hasSession = UtilsHooks::instance().hasSession;
-    if (!hasSession || !hasSession())
+    const SessionPresence *session = locator().find<SessionPresence>();
+    if (!session || !session->hasSession())
         return std::nullopt;
-    const QVariant storedId = localStoreRead(QStringLiteral("v2_profile_id"));
+    const QVariant storedId = localStoreRead(StoredKeys::v2ProfileId);
     if (storedId.typeId() != QMetaType::QString || storedId.toString().isEmpty())
         return std::nullopt;
 
-    QString name = storedText(localStoreRead(QStringLiteral("fullName")));
+    QString name = storedText(localStoreRead(StoredKeys::fullName));
     if (name.isEmpty())
         name = storedText(localStoreRead(QStringLiteral("pending_sign_in_display_name")));
     if (name.isEmpty()) {
-        const QVariant profile = localStoreRead(QStringLiteral("user_profile"));
+        const QVariant profile = localStoreRead(StoredKeys::userProfile);
         if (profile.typeId() == QMetaType::QVariantMap) {
             const QVariantMap map = profile.toMap();
             name = storedText(map.value(QStringLiteral("fullName")));

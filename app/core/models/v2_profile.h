@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -15,7 +14,7 @@ struct V2ProfileAvatar
     QString imageUrl;
 
     // Each field "" when absent; other keys are ignored.
-    static V2ProfileAvatar fromJson(const QJsonObject &json);
+    static V2ProfileAvatar fromJson(const QVariantMap &json);
 };
 
 // A viewing profile of the v2 account.
@@ -33,7 +32,7 @@ struct V2Profile
     // any JSON value is taken in text form, and "isLocked" holds only for the
     // boolean true. With `avatars`, avatarUrl is the image of the avatar whose
     // id equals avatarId.
-    static V2Profile fromJson(const QJsonObject &json, const QHash<QString, V2ProfileAvatar> *avatars = nullptr);
+    static V2Profile fromJson(const QVariantMap &json, const QHash<QString, V2ProfileAvatar> *avatars = nullptr);
 
     // A copy with isLocked set.
     V2Profile asLocked() const;
@@ -41,7 +40,3 @@ struct V2Profile
     bool operator==(const V2Profile &) const = default;
 };
 
-// The text form of a JSON value: texts as they are, numbers without a
-// needless fraction, booleans "true"/"false", arrays and objects as compact
-// JSON. Absent for null and undefined.
-std::optional<QString> jsonTextForm(const QJsonValue &value);

@@ -34,7 +34,7 @@ QString textOf(const QVariantMap &map, const QString &key)
     return v.toString();
 }
 
-QVariantMap none(const RouteMatch &) { return {}; }
+QVariantMap noArguments(const RouteMatch &) { return {}; }
 
 QVariantMap domainAddressingArguments(const RouteMatch &m)
 {
@@ -84,7 +84,9 @@ QVariantMap zhannerDetailArguments(const RouteMatch &m)
     return QVariantMap{{QStringLiteral("zhanner"), list.value(0)}, {QStringLiteral("title"), list.value(1).toString()}};
 }
 
-QVariantMap listKind(const QString &kind) { return QVariantMap{{QStringLiteral("kind"), kind}}; }
+QVariantMap favoritesArguments(const RouteMatch &) { return QVariantMap{{QStringLiteral("kind"), QStringLiteral("favorite")}}; }
+
+QVariantMap watchlistArguments(const RouteMatch &) { return QVariantMap{{QStringLiteral("kind"), QStringLiteral("bookmark")}}; }
 
 QVariantMap watchPartyJoinArguments(const RouteMatch &m)
 {
@@ -99,54 +101,58 @@ QVariantMap watchPartyWatchArguments(const RouteMatch &m)
 {
     return QVariantMap{{QStringLiteral("id"), m.params.value(QStringLiteral("id")).toString()}};
 }
+
+const QString kScreenFolder = QStringLiteral("/Lunaveo/qml/");
+const QUrl kPlaceholderUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml"));
 } // namespace
+
+const std::vector<AppRoute> &appRoutes()
+{
+    static const std::vector<AppRoute> routes{
+#define LUNAVEO_ROUTE_ROW(name, path, screen, state, arguments) \
+    {QStringLiteral(#name), QStringLiteral(path), QStringLiteral(#screen), AppRoute::ScreenState::state},
+        LUNAVEO_APP_ROUTES(LUNAVEO_ROUTE_ROW)
+#undef LUNAVEO_ROUTE_ROW
+    };
+    return routes;
+}
 
 std::vector<RouteDefinition> appRouteTable()
 {
-    using namespace AppRoutes;
-    auto screen = [](const char *name) { return QString::fromLatin1(name); };
     return {
-        {splash, screen("SplashScreen"), none},
-        {search, screen("SearchPage"), none},
-        {ai, screen("AiAssistantPage"), none},
-        {home, screen("HomeScreen"), none},
-        {onboard, screen("ObBoardingScreen"), none},
-        {storeAccessGate, screen("StoreAccessGateScreen"), none},
-        {domainAddressing, screen("DomainAddressingScreen"), domainAddressingArguments},
-        {detail, screen("DetailPage"), none},
-        {video, screen("VideoPlayerRoute"), none},
-        {photoViewer, screen("PhotoViewer"), photoViewerArguments},
-        {artist, screen("ArtistPage"), artistArguments},
-        {artistList, screen("ArtistList"), none},
-        {playList, screen("PlayListScreen"), playListArguments},
-        {zhannerDetail, screen("ZhannerDetail"), zhannerDetailArguments},
-        {genreDetail, screen("GenreDetailPage"), none},
-        {loginScreen, screen("LoginScreen"), none},
-        {creditPurchase, screen("CreditPurchasePage"), none},
-        {notificationPreferences, screen("NotificationPreferencesPage"), none},
-        {profileChoose, screen("ProfileChoosePage"), none},
-        {profileCreate, screen("ProfileCreatePage"), none},
-        {profileManage, screen("ProfileManagePage"), none},
-        {plans, screen("PlanScreen"), none},
-        {addDevice, screen("AddDeviceScreen"), none},
-        {matureContentSettings, screen("MatureContentSettingsScreen"), none},
-        {watchHistory, screen("LastPlayerScreen"), none},
-        {savedFavorites, screen("SavedVideoScreen"), [](const RouteMatch &) { return listKind(QStringLiteral("favorite")); }},
-        {savedWatchlist, screen("SavedVideoScreen"), [](const RouteMatch &) { return listKind(QStringLiteral("bookmark")); }},
-        {watchPartyJoin, screen("WatchPartyJoinPage"), watchPartyJoinArguments},
-        {watchPartyLobby, screen("WatchPartyLobbyPage"), none},
-        {watchPartyWatch, screen("WatchPartyWatchPage"), watchPartyWatchArguments},
+#define LUNAVEO_ROUTE_DEFINITION(name, path, screen, state, arguments) \
+    {AppRoutes::name, QStringLiteral(#screen), arguments},
+        LUNAVEO_APP_ROUTES(LUNAVEO_ROUTE_DEFINITION)
+#undef LUNAVEO_ROUTE_DEFINITION
     };
 }
 
 void registerAppRoutes(Router &router) { router.setRoutes(appRouteTable()); }
 
+AppRouteNames::AppRouteNames(QObject *parent) : QQmlPropertyMap(this, parent)
+{
+    for (const AppRoute &route : appRoutes()) {
+        if (!route.path.contains(QLatin1Char(':')))
+            insert(route.name, route.path);
+    }
+    freeze();
+}
+
+QVariant AppRouteNames::updateValue(const QString &key, const QVariant &) { return value(key); }
+
 QUrl AppRouteNames::screenUrl(const QString &screen) const
 {
+    for (const AppRoute &route : appRoutes()) {
+        if (route.screen != screen)
+            continue;
+        if (route.state == AppRoute::ScreenState::Planned)
+            return kPlaceholderUrl;
+        return QUrl(QStringLiteral("qrc:") + kScreenFolder + screen + QStringLiteral(".qml"));
+    }
     // A screen is named by its QML type: letters, digits and underscores.
     static const QRegularExpression typeName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    const QString file = QStringLiteral("/Lunaveo/qml/%1.qml").arg(screen);
+    const QString file = kScreenFolder + screen + QStringLiteral(".qml");
     if (typeName.match(screen).hasMatch() && QFile::exists(QLatin1Char(':') + file))
         return QUrl(QStringLiteral("qrc:") + file);
-    return QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml"));
+    return kPlaceholderUrl;
 }

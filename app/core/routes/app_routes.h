@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QtQml/QQmlPropertyMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -11,113 +12,102 @@
 class Router;
 struct RouteDefinition;
 
-// The paths of the route table. ":name" segments are route parameters.
+// Every route of the application, in table order, one row each. This list is
+// the only place a route is spelled; the path constants, the route table and
+// the paths QML reads are all made from it.
+//
+//   ROUTE(name, path, screen, state, arguments)
+//
+//   name       the constant AppRoutes::name in C++ and the property
+//              AppRoutes.name in QML (QML gets only the paths without
+//              parameters: a screen fills the parameters itself)
+//   path       ":name" segments are route parameters
+//   screen     the QML type of the page the route opens
+//   state      Built: the screen's QML file is part of the app, and a test
+//              fails when that file is missing; Planned: the placeholder page
+//              stands in until the screen is built
+//   arguments  what the route hands its screen (builders in app_routes.cpp)
+//
+// No route carries a guard: screens check sign-in themselves.
+// clang-format off
+#define LUNAVEO_APP_ROUTES(ROUTE) \
+    ROUTE(splash,                  "/",                          SplashScreen,                 Built,   noArguments) \
+    ROUTE(search,                  "/search",                    SearchPage,                   Planned, noArguments) \
+    ROUTE(ai,                      "/ai",                        AiAssistantPage,              Planned, noArguments) \
+    ROUTE(home,                    "/home",                      HomeScreen,                   Planned, noArguments) \
+    ROUTE(onboard,                 "/onboard",                   ObBoardingScreen,             Planned, noArguments) \
+    ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Planned, noArguments) \
+    ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Planned, domainAddressingArguments) \
+    ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Planned, noArguments) \
+    ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Planned, noArguments) \
+    ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Planned, photoViewerArguments) \
+    ROUTE(artist,                  "/artist",                    ArtistPage,                   Planned, artistArguments) \
+    ROUTE(artistList,              "/artist_list",               ArtistList,                   Planned, noArguments) \
+    ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
+    ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Planned, zhannerDetailArguments) \
+    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, noArguments) \
+    ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Planned, noArguments) \
+    ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
+    ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
+    ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Planned, noArguments) \
+    ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Planned, noArguments) \
+    ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Planned, noArguments) \
+    ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
+    ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
+    ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Planned, noArguments) \
+    ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
+    ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \
+    ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Planned, watchlistArguments) \
+    ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Planned, watchPartyJoinArguments) \
+    ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Planned, noArguments) \
+    ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Planned, watchPartyWatchArguments)
+// clang-format on
+
+// The route paths, as constants: AppRoutes::home is "/home".
 namespace AppRoutes {
-inline const QString splash = QStringLiteral("/");
-inline const QString search = QStringLiteral("/search");
-inline const QString ai = QStringLiteral("/ai");
-inline const QString home = QStringLiteral("/home");
-inline const QString onboard = QStringLiteral("/onboard");
-inline const QString storeAccessGate = QStringLiteral("/store-access-gate");
-inline const QString domainAddressing = QStringLiteral("/domain-addressing");
-inline const QString detail = QStringLiteral("/detail/:tag");
-inline const QString video = QStringLiteral("/video/:tag");
-inline const QString photoViewer = QStringLiteral("/photoViewer");
-inline const QString artist = QStringLiteral("/artist");
-inline const QString artistList = QStringLiteral("/artist_list");
-inline const QString playList = QStringLiteral("/play_list");
-inline const QString zhannerDetail = QStringLiteral("/zhannerDetail");
-inline const QString genreDetail = QStringLiteral("/genreDetail");
-inline const QString loginScreen = QStringLiteral("/login_screen");
-inline const QString creditPurchase = QStringLiteral("/credit-purchase");
-inline const QString notificationPreferences = QStringLiteral("/notification-preferences");
-inline const QString profileChoose = QStringLiteral("/profile-choose");
-inline const QString profileCreate = QStringLiteral("/profile-create");
-inline const QString profileManage = QStringLiteral("/profile-manage");
-inline const QString plans = QStringLiteral("/plans");
-inline const QString addDevice = QStringLiteral("/add-device");
-inline const QString matureContentSettings = QStringLiteral("/mature-content-settings");
-inline const QString watchHistory = QStringLiteral("/watch-history");
-inline const QString savedFavorites = QStringLiteral("/saved-favorites");
-inline const QString savedWatchlist = QStringLiteral("/saved-watchlist");
-inline const QString watchPartyJoin = QStringLiteral("/watch-party/join");
-inline const QString watchPartyLobby = QStringLiteral("/watch-party/lobby/:id");
-inline const QString watchPartyWatch = QStringLiteral("/watch-party/watch/:id");
+#define LUNAVEO_ROUTE_PATH(name, path, screen, state, arguments) inline const QString name = QStringLiteral(path);
+LUNAVEO_APP_ROUTES(LUNAVEO_ROUTE_PATH)
+#undef LUNAVEO_ROUTE_PATH
 }
 
+// One route as data, for code that walks the whole list.
+struct AppRoute
+{
+    enum class ScreenState { Built, Planned };
+
+    QString name;
+    QString path;
+    QString screen;
+    ScreenState state;
+};
+
+// The routes in table order.
+const std::vector<AppRoute> &appRoutes();
+
 // The 30 routes of the application, in order, with what each passes to its
-// screen. No route carries a guard: screens check sign-in themselves.
+// screen.
 std::vector<RouteDefinition> appRouteTable();
 
 // Installs the route table of the application.
 void registerAppRoutes(Router &router);
 
-// The route paths for QML (singleton `AppRoutes`), and the view that renders
-// a screen: its own QML file, or the placeholder page while the screen is not
-// part of the app.
-class AppRouteNames : public QObject
+// The route paths for QML (singleton `AppRoutes`: AppRoutes.home is "/home"),
+// and the view that renders a screen. The paths cannot be changed from QML.
+class AppRouteNames : public QQmlPropertyMap
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(AppRoutes)
     QML_SINGLETON
 
-    Q_PROPERTY(QString splash MEMBER m_splash CONSTANT)
-    Q_PROPERTY(QString search MEMBER m_search CONSTANT)
-    Q_PROPERTY(QString ai MEMBER m_ai CONSTANT)
-    Q_PROPERTY(QString home MEMBER m_home CONSTANT)
-    Q_PROPERTY(QString onboard MEMBER m_onboard CONSTANT)
-    Q_PROPERTY(QString storeAccessGate MEMBER m_storeAccessGate CONSTANT)
-    Q_PROPERTY(QString domainAddressing MEMBER m_domainAddressing CONSTANT)
-    Q_PROPERTY(QString photoViewer MEMBER m_photoViewer CONSTANT)
-    Q_PROPERTY(QString artist MEMBER m_artist CONSTANT)
-    Q_PROPERTY(QString artistList MEMBER m_artistList CONSTANT)
-    Q_PROPERTY(QString playList MEMBER m_playList CONSTANT)
-    Q_PROPERTY(QString zhannerDetail MEMBER m_zhannerDetail CONSTANT)
-    Q_PROPERTY(QString genreDetail MEMBER m_genreDetail CONSTANT)
-    Q_PROPERTY(QString loginScreen MEMBER m_loginScreen CONSTANT)
-    Q_PROPERTY(QString creditPurchase MEMBER m_creditPurchase CONSTANT)
-    Q_PROPERTY(QString notificationPreferences MEMBER m_notificationPreferences CONSTANT)
-    Q_PROPERTY(QString profileChoose MEMBER m_profileChoose CONSTANT)
-    Q_PROPERTY(QString profileCreate MEMBER m_profileCreate CONSTANT)
-    Q_PROPERTY(QString profileManage MEMBER m_profileManage CONSTANT)
-    Q_PROPERTY(QString plans MEMBER m_plans CONSTANT)
-    Q_PROPERTY(QString addDevice MEMBER m_addDevice CONSTANT)
-    Q_PROPERTY(QString matureContentSettings MEMBER m_matureContentSettings CONSTANT)
-    Q_PROPERTY(QString watchHistory MEMBER m_watchHistory CONSTANT)
-    Q_PROPERTY(QString savedFavorites MEMBER m_savedFavorites CONSTANT)
-    Q_PROPERTY(QString savedWatchlist MEMBER m_savedWatchlist CONSTANT)
-    Q_PROPERTY(QString watchPartyJoin MEMBER m_watchPartyJoin CONSTANT)
-
 public:
-    explicit AppRouteNames(QObject *parent = nullptr) : QObject(parent) {}
+    explicit AppRouteNames(QObject *parent = nullptr);
 
+    // The view of a screen: a built route screen opens its own QML file, a
+    // planned one the placeholder page. A screen that no route opens (one
+    // pushed directly by name) opens its QML file when the app has one, the
+    // placeholder otherwise.
     Q_INVOKABLE QUrl screenUrl(const QString &screen) const;
 
-private:
-    QString m_splash = AppRoutes::splash;
-    QString m_search = AppRoutes::search;
-    QString m_ai = AppRoutes::ai;
-    QString m_home = AppRoutes::home;
-    QString m_onboard = AppRoutes::onboard;
-    QString m_storeAccessGate = AppRoutes::storeAccessGate;
-    QString m_domainAddressing = AppRoutes::domainAddressing;
-    QString m_photoViewer = AppRoutes::photoViewer;
-    QString m_artist = AppRoutes::artist;
-    QString m_artistList = AppRoutes::artistList;
-    QString m_playList = AppRoutes::playList;
-    QString m_zhannerDetail = AppRoutes::zhannerDetail;
-    QString m_genreDetail = AppRoutes::genreDetail;
-    QString m_loginScreen = AppRoutes::loginScreen;
-    QString m_creditPurchase = AppRoutes::creditPurchase;
-    QString m_notificationPreferences = AppRoutes::notificationPreferences;
-    QString m_profileChoose = AppRoutes::profileChoose;
-    QString m_profileCreate = AppRoutes::profileCreate;
-    QString m_profileManage = AppRoutes::profileManage;
-    QString m_plans = AppRoutes::plans;
-    QString m_addDevice = AppRoutes::addDevice;
-    QString m_matureContentSettings = AppRoutes::matureContentSettings;
-    QString m_watchHistory = AppRoutes::watchHistory;
-    QString m_savedFavorites = AppRoutes::savedFavorites;
-    QString m_savedWatchlist = AppRoutes::savedWatchlist;
-    QString m_watchPartyJoin = AppRoutes::watchPartyJoin;
+protected:
+    QVariant updateValue(const QString &key, const QVariant &input) override;
 };

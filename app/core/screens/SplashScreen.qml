@@ -15,7 +15,10 @@ Rectangle {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    SplashScreenController { id: controller }
+    SplashScreenController {
+        id: controller
+        page: splash.page
+    }
 
     Item {
         id: body

@@ -6,7 +6,6 @@
 #include "app/core/api/v2_session.h"
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
 #include "app/core/services/local_store.h"
@@ -16,6 +15,8 @@
 #include "platform/dotenv.h"
 #include "platform/package_info.h"
 #include "toolkit/router.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -34,39 +35,13 @@ const QString versionPrefix = QStringLiteral("نسخه ");
 const QString initialVersion = QStringLiteral("نسخه ۱.۰.۰");
 }
 
-SplashHooks::SplashHooks()
-{
-    resolve = [](bool isFirstLaunch, SplashBootstrapService::Progress progress) {
-        return SplashBootstrapService::resolve(isFirstLaunch, std::move(progress));
-    };
-    applyActiveApiBase = [] { return ::applyActiveApiBase(); };
-    applyAppChannel = [](bool refresh) { return ApiFailoverService::applyAppChannel(refresh); };
-    ensureUserAuthorized = [] { return ::ensureUserAuthorized(); };
-    restoreSession = [] { return V2AuthService::restoreSession(); };
-    hasSession = [] { return V2Session::instance().hasSession(); };
-    clearProfilePin = [] { return V2Session::instance().clearProfilePin(); };
-    goHome = [](bool replaceAll) {
-        if (replaceAll)
-            Router::instance().offAll(AppRoutes::home);
-        else
-            Router::instance().off(AppRoutes::home);
-    };
-    openProfileChoose = [] { Router::instance().offAll(AppRoutes::profileChoose); };
-}
-
-SplashHooks &SplashHooks::instance()
-{
-    static SplashHooks hooks;
-    return hooks;
-}
-
 bool skipForceUpdateCheck()
 {
     return envSwitch(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"));
 }
 
 SplashScreenController::SplashScreenController(QObject *parent)
-    : QObject(parent), m_statusText(SplashTexts::preparing), m_versionLabel(SplashTexts::initialVersion)
+    : PageController(parent), m_statusText(SplashTexts::preparing), m_versionLabel(SplashTexts::initialVersion)
 {
 }
 
@@ -123,7 +98,7 @@ void SplashScreenController::setStatus(const QString &text)
 
 bool SplashScreenController::isFirstLaunch()
 {
-    const QVariant stored = localStoreRead(QStringLiteral("isNotFirestTime"));
+    const QVariant stored = localStoreRead(StoredKeys::notFirstTime);
     if (!stored.isValid() || stored.isNull())
         return true;
     if (stored.typeId() == QMetaType::Bool)
@@ -156,10 +131,9 @@ QCoro::Task<> SplashScreenController::_applyDesktopFrames()
 
 bool SplashScreenController::_initAds()
 {
-    auto &hooks = SplashHooks::instance();
-    if (hooks.initAds) {
+    if (AdsInit *ads = findSeam<AdsInit>()) {
         try {
-            hooks.initAds();
+            ads->init();
         } catch (...) {
             logWarning(QStringLiteral("[Splash] ads set-up failed: ") + describeException(std::current_exception()));
         }
@@ -191,49 +165,47 @@ void replaceStackWithDomainAddressing(bool firstLaunch)
 QCoro::Task<> SplashScreenController::_runLoadingSequence()
 {
     QPointer<SplashScreenController> self(this);
-    auto &hooks = SplashHooks::instance();
+    ApiBaseBootstrap *bases = findSeam<ApiBaseBootstrap>();
     const bool skipMode = skipDomainFailover();
 
-    // 1.
+    // The start-up body runs under its own cap while the splash shows.
     const qint64 startedAt = Clock::instance().nowMs();
     const SharedTask<> startup = SharedTask<>::start(awaitStartup(startupCapMs));
-    // 2.
     _initAds();
 
     bool ok = false;
     try {
-        // 3.
         setStatus(SplashTexts::preparingApp);
-        // 4.
         co_await startup.wait();
         if (!self)
             co_return;
-        // 5.
         const bool firstLaunch = isFirstLaunch();
-        // 6.
         if (skipMode)
             setStatus(SplashTexts::connectingToServer);
         else
             setStatus(SplashTexts::checkingConnection);
-        // 7.
+        // Find a base that answers, under its cap; the domain number shows
+        // as the search goes.
         auto progress = [self, skipMode](int index, int) {
             if (self && !skipMode)
                 self->setStatus(SplashTexts::checkingDomain + QString::number(index));
         };
-        if (!hooks.resolve)
+        if (!bases)
             throw std::runtime_error("no API base resolution installed");
+        // A search that outlives its cap stores nothing: the splash has
+        // moved on by then.
+        Abandonment giveUp;
         try {
-            ok = co_await withTimeout(hooks.resolve(firstLaunch, progress), resolutionCapMs);
+            ok = co_await withTimeout(bases->resolve(firstLaunch, progress, giveUp), resolutionCapMs, giveUp);
         } catch (const TimeoutException &) {
             logWarning(QStringLiteral("[Splash] bootstrap timed out — continuing"));
             ok = skipMode;
         }
-        // 8.
+        // Move the clients to the base, then restore the session (v2) or
+        // authorise the device (legacy).
         if (self && ok) {
-            if (hooks.applyActiveApiBase)
-                co_await hooks.applyActiveApiBase();
-            if (hooks.applyAppChannel)
-                co_await hooks.applyAppChannel(false);
+            co_await bases->applyActiveApiBase();
+            co_await bases->applyAppChannel(false);
             if (!self)
                 co_return;
             if (useV2Api()) {
@@ -246,8 +218,8 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
                 }
             } else {
                 setStatus(SplashTexts::detectingRegion);
-                if (hooks.ensureUserAuthorized)
-                    co_await hooks.ensureUserAuthorized();
+                if (auto *authorization = findSeam<LegacyDeviceAuthorization>())
+                    co_await authorization->ensureUserAuthorized();
             }
         }
     } catch (...) {
@@ -257,25 +229,24 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
     if (!self)
         co_return;
 
-    // 9. The splash stays at least its minimum time, whatever happened above.
+    // The splash stays at least its minimum time, whatever happened above.
     const qint64 elapsed = Clock::instance().nowMs() - startedAt;
     if (elapsed < minimumDisplayMs)
         co_await Clock::instance().delay(minimumDisplayMs - elapsed);
-    // 10.
     if (!self)
         co_return;
 
-    // 11.
+    // No base answered: the addressing screen keeps looking.
     if (!ok && !skipMode) {
         replaceStackWithDomainAddressing(isFirstLaunch());
         co_return;
     }
 
-    // 12. A base that cannot be applied is treated like one that was not
-    // found, so the splash never stays without a next screen.
+    // A base that cannot be applied is treated like one that was not found,
+    // so the splash never stays without a next screen.
     try {
-        if (hooks.applyActiveApiBase)
-            co_await hooks.applyActiveApiBase();
+        if (bases)
+            co_await bases->applyActiveApiBase();
     } catch (...) {
         logWarning(QStringLiteral("[Splash] applying the API base failed: ")
                    + describeException(std::current_exception()));
@@ -289,29 +260,28 @@ QCoro::Task<> SplashScreenController::_runLoadingSequence()
     if (!self)
         co_return;
 
-    // 13.
+    // The mandatory update gate (v2 only) may keep the user here.
     if (ok && useV2Api() && !skipForceUpdateCheck()) {
         const bool blocked = co_await _runMandatoryUpdateGate();
         if (!self || blocked)
             co_return;
     }
 
-    // 14.
     co_await _navigateNext();
 }
 
 QCoro::Task<std::optional<bool>> SplashScreenController::_bootstrapV2Session()
 {
-    auto &hooks = SplashHooks::instance();
     try {
-        if (!hooks.restoreSession)
+        SessionRestore *session = findSeam<SessionRestore>();
+        if (!session)
             co_return std::nullopt;
-        const std::optional<bool> restored = co_await hooks.restoreSession();
+        const std::optional<bool> restored = co_await session->restoreSession();
         if (!restored)
             co_return std::nullopt;
         if (*restored) {
-            if (hooks.refreshPushChannels)
-                hooks.refreshPushChannels();
+            if (PushChannelRefresh *push = findSeam<PushChannelRefresh>())
+                push->refreshForUser();
             logSuccess(QStringLiteral("v2 session ready after API bootstrap"));
             co_return true;
         }
@@ -327,16 +297,16 @@ QCoro::Task<std::optional<bool>> SplashScreenController::_bootstrapV2Session()
 QCoro::Task<bool> SplashScreenController::_runMandatoryUpdateGate()
 {
     QPointer<SplashScreenController> self(this);
-    auto &hooks = SplashHooks::instance();
     try {
         setStatus(SplashTexts::checkingVersion);
-        if (!hooks.updateStartupGate)
+        UpdateGate *updates = findSeam<UpdateGate>();
+        if (!updates)
             co_return false;
-        const StartupUpdateGate gate = co_await hooks.updateStartupGate();
+        const StartupUpdateGate gate = co_await updates->startupGate();
         if (!self)
             co_return false;
-        if (gate.blockHome && gate.update.isValid() && hooks.showForceUpdateDialog)
-            co_return co_await hooks.showForceUpdateDialog(gate.update);
+        if (gate.blockHome && gate.update.isValid())
+            co_return co_await updates->showForceUpdateDialog(gate.update);
         co_return false;
     } catch (...) {
         logWarning(QStringLiteral("Mandatory update gate failed (fail-open): ")
@@ -345,30 +315,49 @@ QCoro::Task<bool> SplashScreenController::_runMandatoryUpdateGate()
     }
 }
 
+namespace {
+// Home, through the store access gate when the app has one.
+void goHome(bool replaceAll)
+{
+    if (StoreAccessGate *gate = findSeam<StoreAccessGate>()) {
+        gate->goHome(replaceAll);
+        return;
+    }
+    if (replaceAll)
+        Router::instance().offAll(AppRoutes::home);
+    else
+        Router::instance().off(AppRoutes::home);
+}
+
+void openProfileChoose() { Router::instance().offAll(AppRoutes::profileChoose); }
+} // namespace
+
 QCoro::Task<> SplashScreenController::_navigateNext()
 {
     QPointer<SplashScreenController> self(this);
-    auto &hooks = SplashHooks::instance();
     if (!self)
         co_return;
     _syncNotificationToken();
     try {
-        // 1. Onboarding not finished.
+        // Onboarding not finished.
         if (isFirstLaunch()) {
             Router::instance().off(AppRoutes::onboard);
             co_return;
         }
-        // 2. A signed-in v2 user.
-        if (useV2Api() && hooks.hasSession && hooks.hasSession()) {
-            if (hooks.ensureStoreAccessResolved)
-                co_await hooks.ensureStoreAccessResolved();
+        // A signed-in v2 user: the store gate, an unfinished profile set-up,
+        // the mature-content preferences, then the profile.
+        SessionRestore *session = findSeam<SessionRestore>();
+        if (useV2Api() && session && session->hasSession()) {
+            if (StoreAccessGate *gate = findSeam<StoreAccessGate>())
+                co_await gate->ensureStoreAccessResolved();
             if (!self)
                 co_return;
 
             bool needsSetup = false;
-            if (hooks.profileSetupNeedsSetup) {
+            ProfileSetupResume *setup = findSeam<ProfileSetupResume>();
+            if (setup) {
                 try {
-                    needsSetup = co_await withTimeout(hooks.profileSetupNeedsSetup(), profileSetupCapMs);
+                    needsSetup = co_await withTimeout(setup->needsSetup(), profileSetupCapMs);
                 } catch (const TimeoutException &) {
                     needsSetup = false;
                 }
@@ -376,63 +365,53 @@ QCoro::Task<> SplashScreenController::_navigateNext()
             if (!self)
                 co_return;
             if (needsSetup) {
-                if (hooks.profileSetupResume)
-                    co_await hooks.profileSetupResume();
+                co_await setup->resume();
                 co_return;
             }
 
-            if (hooks.pullMatureContent) {
+            MatureContentPull *mature = findSeam<MatureContentPull>();
+            if (mature) {
                 try {
-                    co_await withTimeout(hooks.pullMatureContent(), matureContentPullCapMs);
+                    co_await withTimeout(mature->pullFromServer(), matureContentPullCapMs);
                 } catch (...) {
                 }
             }
             if (!self)
                 co_return;
 
-            const QString profileId = localStoreRead(QStringLiteral("v2_profile_id")).toString();
+            const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
             if (!profileId.isEmpty()) {
-                if (hooks.matureContentNeedsOnboarding && hooks.matureContentNeedsOnboarding()
-                    && hooks.openMatureContentOnboarding) {
-                    hooks.openMatureContentOnboarding();
+                if (mature && mature->needsOnboarding()) {
+                    mature->openOnboarding();
                     co_return;
                 }
-                if (hooks.goHome)
-                    hooks.goHome(false);
+                goHome(false);
                 startDetached(_verifyActiveProfile(), QStringLiteral("[Splash] profile check"));
                 co_return;
             }
-            if (hooks.openProfileChoose)
-                hooks.openProfileChoose();
+            openProfileChoose();
             co_return;
         }
-        // 3.
-        if (hooks.goHome)
-            hooks.goHome(false);
+        goHome(false);
     } catch (...) {
         logWarning(QStringLiteral("Navigation error: ") + describeException(std::current_exception()));
-        if (hooks.goHome)
-            hooks.goHome(false);
+        goHome(false);
     }
 }
 
 QCoro::Task<> SplashScreenController::_verifyActiveProfile()
 {
-    auto &hooks = SplashHooks::instance();
-    auto chooseProfile = [&hooks] {
-        if (hooks.openProfileChoose)
-            hooks.openProfileChoose();
-    };
     try {
-        const QString profileId = localStoreRead(QStringLiteral("v2_profile_id")).toString();
+        const QString profileId = localStoreRead(StoredKeys::v2ProfileId).toString();
         if (profileId.isEmpty()) {
-            chooseProfile();
+            openProfileChoose();
             co_return;
         }
         // Without the profiles service there is nothing to check against.
-        if (!hooks.fetchProfiles)
+        ProfileCheck *check = findSeam<ProfileCheck>();
+        if (!check)
             co_return;
-        const QVariantList profiles = co_await hooks.fetchProfiles();
+        const QVariantList profiles = co_await check->fetchProfiles();
         std::optional<QVariantMap> match;
         for (const QVariant &entry : profiles) {
             const QVariantMap profile = entry.toMap();
@@ -442,32 +421,32 @@ QCoro::Task<> SplashScreenController::_verifyActiveProfile()
             }
         }
         if (!match) {
-            chooseProfile();
+            openProfileChoose();
             co_return;
         }
         if (match->value(QStringLiteral("isLocked")).toBool()) {
-            if (hooks.clearProfilePin)
-                co_await hooks.clearProfilePin();
-            if (hooks.openProfilePin)
-                hooks.openProfilePin(*match);
+            if (SessionRestore *session = findSeam<SessionRestore>())
+                co_await session->clearProfilePin();
+            if (ProfilePinPage *pin = findSeam<ProfilePinPage>())
+                pin->open(*match);
         }
     } catch (...) {
-        chooseProfile();
+        openProfileChoose();
     }
 }
 
 void SplashScreenController::_syncNotificationToken()
 {
-    auto &hooks = SplashHooks::instance();
-    if (!hooks.updateNotificationToken)
+    NotificationTokenSync *sync = findSeam<NotificationTokenSync>();
+    if (!sync)
         return;
-    [](std::function<QCoro::Task<bool>()> update) -> QCoro::Task<> {
+    [](NotificationTokenSync *tokens) -> QCoro::Task<> {
         try {
-            if (co_await update())
+            if (co_await tokens->updateToken())
                 logSuccess(QStringLiteral("Notification token synced with server"));
         } catch (...) {
             logWarning(QStringLiteral("Failed to sync notification token: ")
                        + describeException(std::current_exception()));
         }
-    }(hooks.updateNotificationToken);
+    }(sync);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/services/splash_bootstrap_service.h"
+#include "app/core/services/seams.h"
+#include "toolkit/page_controller.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,58 +10,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 #include <QQuickItem>
-
-// The answer of the mandatory update check at start.
-struct StartupUpdateGate
-{
-    bool blockHome = false;
-    // The update record the blocking dialog shows; invalid when none.
-    QVariant update;
-};
-
-// What the splash sequence calls in other parts of the app. The steps whose
-// part exists are set by default; the others are installed by their parts
-// and, while missing, skipped the way the sequence skips a failing step.
-struct SplashHooks
-{
-    SplashHooks();
-
-    // Finding and applying the API base.
-    std::function<QCoro::Task<bool>(bool isFirstLaunch, SplashBootstrapService::Progress)> resolve;
-    std::function<QCoro::Task<>()> applyActiveApiBase;
-    std::function<QCoro::Task<>(bool refreshBoundContent)> applyAppChannel;
-    std::function<QCoro::Task<>()> ensureUserAuthorized;
-
-    // v2 session: true live, false expired, nothing when none is stored.
-    std::function<QCoro::Task<std::optional<bool>>()> restoreSession;   // V2AuthService.restoreSession
-    std::function<bool()> hasSession;                                    // V2Session.hasSession
-    std::function<void()> refreshPushChannels;                           // PushChannelsService.refreshForUser
-
-    std::function<void()> initAds;                                       // MobileAdsService
-    std::function<QCoro::Task<StartupUpdateGate>()> updateStartupGate;   // AppUpdateService.startupGate
-    std::function<QCoro::Task<bool>(QVariant update)> showForceUpdateDialog;
-    std::function<QCoro::Task<bool>()> updateNotificationToken;          // NotificationTokenService
-
-    // The first-screen decision of a signed-in v2 user.
-    std::function<QCoro::Task<>()> ensureStoreAccessResolved;
-    std::function<QCoro::Task<bool>()> profileSetupNeedsSetup;           // ProfileSetupGuard.needsSetup
-    std::function<QCoro::Task<>()> profileSetupResume;                   // ProfileSetupGuard.resume
-    std::function<QCoro::Task<>()> pullMatureContent;                    // MatureContentSyncService.pullFromServer
-    std::function<bool()> matureContentNeedsOnboarding;                  // MatureContentNavigation.needsOnboarding
-    std::function<void()> openMatureContentOnboarding;                   // replaces the stack
-    std::function<void()> openProfileChoose;                             // replaces the stack
-    std::function<QCoro::Task<QVariantList>()> fetchProfiles;            // each {"id", "isLocked", ...}
-    std::function<QCoro::Task<>()> clearProfilePin;                      // V2Session.clearProfilePin
-    std::function<void(QVariantMap profile)> openProfilePin;             // replaces the stack
-    // The road to home through the store access gate.
-    std::function<void(bool replaceAll)> goHome;
-
-    static SplashHooks &instance();
-};
 
 // The environment key SKIP_FORCE_UPDATE_CHECK is "true" in any letter case,
 // or "1".
@@ -68,8 +20,12 @@ bool skipForceUpdateCheck();
 
 // The first screen's controller: shows the start-up status and the version,
 // finds and applies an API base, restores the session and decides where the
-// user lands. It lives as long as its view.
-class SplashScreenController : public QObject
+// user lands. It lives as long as its view. What it asks of other parts
+// (ApiBaseBootstrap, SessionRestore, UpdateGate, StoreAccessGate,
+// ProfileSetupResume, MatureContentPull, ProfileCheck, ...) it finds in the
+// service registry; a part that is not in the app is skipped the way the
+// sequence skips a failing step.
+class SplashScreenController : public PageController
 {
     Q_OBJECT
     QML_ELEMENT

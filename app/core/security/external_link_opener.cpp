@@ -42,40 +42,27 @@ void show(bool enabled, const QString &title, const QString &message)
 {
     if (!enabled)
         return;
-    const auto &hooks = ExternalLinkHooks::instance();
-    if (hooks.showMessage)
-        hooks.showMessage(title, message);
+    if (UserMessages *messages = findSeam<UserMessages>())
+        messages->showTitled(title, message);
     else
         logWarning(QStringLiteral("[Links] ") + title + QStringLiteral(": ") + message);
 }
 
 bool launch(const QUrl &url)
 {
-    const auto &hooks = ExternalLinkHooks::instance();
-    return hooks.urlLauncher ? hooks.urlLauncher(url) : QDesktopServices::openUrl(url);
+    UrlLauncher *launcher = findSeam<UrlLauncher>();
+    return launcher ? launcher->launch(url) : QDesktopServices::openUrl(url);
 }
 } // namespace
 
-ExternalLinkHooks &ExternalLinkHooks::instance()
-{
-    static ExternalLinkHooks hooks = [] {
-        ExternalLinkHooks h;
-        h.reset();
-        return h;
-    }();
-    return hooks;
-}
+QString DesktopUrlLauncher::openerProgram() const { return SecuritySettings::systemOpenerProgram; }
 
-void ExternalLinkHooks::reset()
-{
-    openerProgram = SecuritySettings::systemOpenerProgram;
-    urlLauncher = {};
-    showMessage = {};
-}
+bool DesktopUrlLauncher::launch(const QUrl &url) { return QDesktopServices::openUrl(url); }
 
 QCoro::Task<bool> openWithSystemOpener(QUrl url)
 {
-    const QString program = ExternalLinkHooks::instance().openerProgram;
+    const UrlLauncher *launcher = findSeam<UrlLauncher>();
+    const QString program = launcher ? launcher->openerProgram() : SecuritySettings::systemOpenerProgram;
     if (program.isEmpty() || !url.isValid())
         co_return false;
 

@@ -1,25 +1,20 @@
 #pragma once
 
+#include "app/core/services/seams.h"
+
 #include <QString>
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
-#include <functional>
-
-// How links leave the app, replaceable by tests: the opener program, the
-// desktop URL launcher and the place user-visible messages go.
-struct ExternalLinkHooks
+// How links leave the app on this desktop: the system opener program from
+// the security settings, then the windowing system's URL handler. Registered
+// as the app's UrlLauncher. Messages about refused or failed links go to the
+// registered UserMessages, else to the log.
+class DesktopUrlLauncher : public UrlLauncher
 {
-    // The command that receives the link as its only argument.
-    QString openerProgram;
-    // Opens a link in an external application; answers whether it did.
-    // Default: the desktop services of the windowing system.
-    std::function<bool(const QUrl &)> urlLauncher;
-    // Shows a titled message to the user. Default: the debug log.
-    std::function<void(const QString &title, const QString &message)> showMessage;
-
-    static ExternalLinkHooks &instance();
-    void reset();
+public:
+    QString openerProgram() const override;
+    bool launch(const QUrl &url) override;
 };
 
 // Hands `url` to the operating system's opener, never through a shell; true

@@ -8,15 +8,16 @@
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "platform/debug_log.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 const QString kRobotHeader = QStringLiteral("x-robot-user");
 
 std::optional<HttpClient> g_plainClient;
 bool g_channelHandlerInstalled = false;
-std::function<QCoro::Task<>()> g_reloadBoundContent;
 
 // Puts the current app-channel headers on every request of the plain client.
 // The robot header goes when the user is no longer a demo-catalogue user.
@@ -47,24 +48,18 @@ int domainRetriesOf(const RequestOptions &request)
     }
 }
 
-QCoro::Task<> runSocketListener(const std::function<QCoro::Task<>()> &listener, const char *name)
+QCoro::Task<> runSocketListener(ApiBaseFollower *listener, const char *name)
 {
     if (!listener)
         co_return;
     try {
-        co_await listener();
+        co_await listener->followActiveBase();
     } catch (...) {
         logWarning(QStringLiteral("%1 reconnect after a base change failed: ").arg(QLatin1String(name))
                    + describeException(std::current_exception()));
     }
 }
 } // namespace
-
-ApiBaseListeners &ApiBaseListeners::instance()
-{
-    static ApiBaseListeners listeners;
-    return listeners;
-}
 
 HttpClient ApiFailoverService::plainFailoverClient()
 {
@@ -91,22 +86,19 @@ QCoro::Task<> ApiFailoverService::applyAppChannel(bool refreshBoundContent)
     for (const auto &[name, value] : appChannelHeaders())
         client.setHeader(name, value);
 
-    if (const auto &refreshV2 = ApiBaseListeners::instance().v2Client) {
+    if (ApiBaseFollower *refreshV2 = findSeam<V2ClientRebase>()) {
         try {
-            co_await refreshV2();
+            co_await refreshV2->followActiveBase();
         } catch (...) {
             debugLog(QStringLiteral("🌐 [Channel] v2 client not re-pointed: ")
                      + describeException(std::current_exception()));
         }
     }
     _lastAppliedChannel = channel;
-    if ((refreshBoundContent || changed) && g_reloadBoundContent)
-        co_await g_reloadBoundContent();
-}
-
-void ApiFailoverService::setReloadBoundContent(std::function<QCoro::Task<>()> reload)
-{
-    g_reloadBoundContent = std::move(reload);
+    if (refreshBoundContent || changed) {
+        if (BoundContentReload *reload = findSeam<BoundContentReload>())
+            co_await reload->reload();
+    }
 }
 
 QCoro::Task<std::optional<RequestOptions>> ApiFailoverService::tryFailover(RequestOptions request,
@@ -122,7 +114,7 @@ QCoro::Task<std::optional<RequestOptions>> ApiFailoverService::tryFailover(Reque
     const auto next = co_await DomainDirectory::nextHealthyBase(failing);
     if (!next)
         co_return std::nullopt;
-    co_await localStoreWrite(QStringLiteral("active_api_base_url"), *next);
+    co_await localStoreWrite(StoredKeys::activeApiBaseUrl, *next);
     co_await applyActiveApiBase();
 
     const int retries = domainRetriesOf(request);
@@ -137,7 +129,6 @@ void ApiFailoverService::resetForTest()
 {
     g_plainClient.reset();
     g_channelHandlerInstalled = false;
-    g_reloadBoundContent = nullptr;
     _lastAppliedChannel.reset();
 }
 
@@ -145,18 +136,19 @@ QCoro::Task<> applyActiveApiBase()
 {
     const QString base = activeApiBaseUrl();
     if (isAllowedApiBase(base)) {
-        co_await localStoreWrite(QStringLiteral("api_base_url"), base);
-        co_await localStoreWrite(QStringLiteral("active_api_base_url"), base);
+        co_await localStoreWrite(StoredKeys::apiBaseUrl, base);
+        co_await localStoreWrite(StoredKeys::activeApiBaseUrl, base);
     } else {
         logWarning(QStringLiteral("API base outside the allow-list not stored: ") + base);
     }
-    const ApiBaseListeners &listeners = ApiBaseListeners::instance();
-    if (useV2Api() && listeners.v2Client)
-        co_await listeners.v2Client();
-    if (listeners.legacyClient)
-        co_await listeners.legacyClient();
-    co_await runSocketListener(listeners.partySocket, "party socket");
-    co_await runSocketListener(listeners.supportSocket, "support socket");
+    if (useV2Api()) {
+        if (ApiBaseFollower *v2Client = findSeam<V2ClientRebase>())
+            co_await v2Client->followActiveBase();
+    }
+    if (ApiBaseFollower *legacyClient = findSeam<LegacyClientRebase>())
+        co_await legacyClient->followActiveBase();
+    co_await runSocketListener(findSeam<PartySocketRebase>(), "party socket");
+    co_await runSocketListener(findSeam<SupportSocketRebase>(), "support socket");
 }
 
 bool isFailoverError(const HttpException &error)

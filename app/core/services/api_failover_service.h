@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 // Moves the whole app to another API base when one dies during a request.
@@ -17,8 +16,8 @@ public:
     static HttpClient plainFailoverClient();
 
     // Writes the current app-channel headers into the plain client and
-    // re-points the v2 client; reloads the bound content when asked or when
-    // the channel changed since the previous call.
+    // re-points the v2 client; reloads the bound content (BoundContentReload)
+    // when asked or when the channel changed since the previous call.
     static QCoro::Task<> applyAppChannel(bool refreshBoundContent = false);
 
     // The v2 client's failover step for a failed request sent while the
@@ -28,9 +27,6 @@ public:
     static QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
                                                                   QString clientBaseUrl);
 
-    // Reloads the search bootstrap and the home content for a new channel
-    // (installed by the home area; unset: nothing to reload).
-    static void setReloadBoundContent(std::function<QCoro::Task<>()> reload);
     static std::optional<QString> lastAppliedChannel() { return _lastAppliedChannel; }
 
     // Tests: forget the plain client, its handler and the last channel.
@@ -41,21 +37,10 @@ private:
 };
 
 // Re-points the v2 client, the legacy client, the party socket and the
-// support socket at activeApiBaseUrl(), in that order.
+// support socket at activeApiBaseUrl(), in that order (each the registered
+// follower of its kind; a missing one is skipped).
 QCoro::Task<> applyActiveApiBase();
 bool isFailoverError(const HttpException &error);
 // Skips the base for 30 s (failover and the next healthy choice).
 void markBaseUnhealthy(const QString &base);
 bool isIdempotentMethod(const QString &method);
-
-// The clients and sockets that follow a base change. Each is set by its
-// owner; a missing one is skipped.
-struct ApiBaseListeners
-{
-    std::function<QCoro::Task<>()> v2Client;
-    std::function<QCoro::Task<>()> legacyClient;
-    std::function<QCoro::Task<>()> partySocket;
-    std::function<QCoro::Task<>()> supportSocket;
-
-    static ApiBaseListeners &instance();
-};

@@ -1,18 +1,13 @@
 #include "app/core/services/app_startup.h"
 
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
 
 #include <QObject>
 
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
-
-StartupHooks &StartupHooks::instance()
-{
-    static StartupHooks hooks;
-    return hooks;
-}
 
 namespace {
 // A step that does not exist yet fails like a step that threw.
@@ -22,11 +17,11 @@ public:
     explicit MissingStep(const char *name) : std::runtime_error(std::string(name) + " is not available") {}
 };
 
-QCoro::Task<> runStep(const StartupHooks::Step &step, const char *name)
+StartupBodySteps &requireSteps(StartupBodySteps *steps, const char *name)
 {
-    if (!step)
+    if (!steps)
         throw MissingStep(name);
-    co_await step();
+    return *steps;
 }
 
 QString currentExceptionType()
@@ -43,13 +38,15 @@ QString currentExceptionType()
 
 // A warm-up that is not part of this build is skipped on its own with a
 // warning; one that throws while being started ends the warm-up step.
-void callStep(const StartupHooks::Call &call, const char *name)
+template<typename WarmUp>
+void startWarmUp(const char *name)
 {
-    if (!call) {
+    StartupWarmUp *warmUp = locator().find<WarmUp>();
+    if (!warmUp) {
         logWarning(QStringLiteral("v2 bootstrap skipped ") + QString::fromLatin1(name) + QStringLiteral(": not available"));
         return;
     }
-    call();
+    warmUp->start();
 }
 } // namespace
 
@@ -58,8 +55,7 @@ QCoro::Task<> AppStartup::ensure()
     if (s_done)
         co_return;
     if (!s_inFlight) {
-        auto body = s_body ? s_body() : run();
-        s_inFlight = SharedTask<>::start(std::move(body));
+        s_inFlight = SharedTask<>::start(runAfterPrerequisite());
         if (s_inFlight->isDone()) {
             s_done = true;
             auto finished = *s_inFlight;
@@ -77,63 +73,76 @@ QCoro::Task<> AppStartup::ensure()
     co_await shared.wait();
 }
 
+void AppStartup::startAfter(SharedTask<> prerequisite) { s_prerequisite = std::move(prerequisite); }
+
+QCoro::Task<> AppStartup::runAfterPrerequisite()
+{
+    if (s_prerequisite) {
+        const SharedTask<> prerequisite = *s_prerequisite;
+        try {
+            co_await prerequisite.wait();
+        } catch (...) {
+            // The environment step logs its own failures; the body runs on.
+        }
+    }
+    co_await run();
+}
+
 bool AppStartup::isDone() { return s_done; }
 
 bool AppStartup::isRunning() { return s_inFlight.has_value(); }
-
-void AppStartup::setBodyForTest(std::function<QCoro::Task<>()> body) { s_body = std::move(body); }
 
 void AppStartup::resetForTest()
 {
     s_done = false;
     s_inFlight.reset();
-    s_body = {};
+    s_prerequisite.reset();
 }
 
 QCoro::Task<> AppStartup::run()
 {
-    auto &hooks = StartupHooks::instance();
+    StartupBodySteps *steps = locator().find<StartupBodySteps>();
     std::exception_ptr escaped;
     try {
-        // 1. Review prompt bookkeeping, not awaited.
-        if (hooks.startReviewPrompt)
-            hooks.startReviewPrompt();
+        // The review prompt's bookkeeping, not awaited.
+        if (auto *review = locator().find<ReviewPromptStart>())
+            review->start();
 
-        // 2. Registry, then the app-channel headers.
+        // The registry, then the app-channel headers.
         try {
-            co_await runStep(hooks.setupLocator, "setupLocator");
-            co_await runStep(hooks.applyAppChannel, "ApiFailoverService.applyAppChannel");
+            co_await requireSteps(steps, "setupLocator").setupLocator();
+            co_await requireSteps(steps, "ApiFailoverService.applyAppChannel").applyAppChannel();
         } catch (...) {
             logWarning(QStringLiteral("Setup failed: ") + describeException(std::current_exception()));
         }
 
-        // 3.
-        if (hooks.ensureGlobalControllers)
-            hooks.ensureGlobalControllers();
+        if (steps)
+            steps->ensureGlobalControllers();
 
-        // 4. The legacy client.
+        // The legacy client.
         try {
-            co_await runStep(hooks.initLegacyClient, "SecureApiService.init");
+            co_await requireSteps(steps, "SecureApiService.init").initLegacyClient();
         } catch (...) {
             logWarning(QStringLiteral("SecureApiService init failed: ") + describeException(std::current_exception()));
         }
 
-        // 5. The v2 client, the migration and the warm-ups.
+        // The v2 client, the migration of old credentials and the warm-ups.
         if (useV2Api()) {
             try {
-                co_await runStep(hooks.initApiClient, "LunaveoApiClient.init");
-                logSuccess(QStringLiteral("LunaveoApiClient → ") + (hooks.apiRootUrl ? hooks.apiRootUrl() : QString()));
+                co_await requireSteps(steps, "LunaveoApiClient.init").initApiClient();
+                logSuccess(QStringLiteral("LunaveoApiClient → ") + steps->apiRootUrl());
             } catch (...) {
                 logWarning(QStringLiteral("LunaveoApiClient init failed: ") + describeException(std::current_exception()));
             }
             try {
-                co_await runStep(hooks.runMigration, "V2AuthStorageMigration.run");
-                if (hooks.startSearchBootstrap)
-                    hooks.startSearchBootstrap();
-                callStep(hooks.trackAppOpened, "V2AnalyticsService.trackAppOpened");
-                callStep(hooks.syncSubtitleFilter, "SubtitleSpamFilterRegistry.ensureSynced");
-                callStep(hooks.syncPremiumAds, "PremiumAdsConfig.sync");
-                callStep(hooks.prefetchHomeLayout, "prefetchHomeLayout");
+                co_await requireSteps(steps, "V2AuthStorageMigration.run").runMigration();
+                // The search bootstrap runs only while a search page exists.
+                if (auto *search = locator().find<SearchBootstrap>())
+                    search->start();
+                startWarmUp<AppOpenedTracking>("V2AnalyticsService.trackAppOpened");
+                startWarmUp<SubtitleFilterSync>("SubtitleSpamFilterRegistry.ensureSynced");
+                startWarmUp<PremiumAdsSync>("PremiumAdsConfig.sync");
+                startWarmUp<HomeLayoutPrefetch>("prefetchHomeLayout");
             } catch (...) {
                 // C++ exceptions carry no stack; the thrown type is the
                 // closest trace there is.
@@ -145,11 +154,11 @@ QCoro::Task<> AppStartup::run()
         escaped = std::current_exception();
     }
 
-    // 6. Always.
-    if (hooks.ensureGlobalControllers)
-        hooks.ensureGlobalControllers();
-    if (hooks.startNotificationBootstrap)
-        hooks.startNotificationBootstrap();
+    // Always: the global controllers once more, then the notifications.
+    if (steps)
+        steps->ensureGlobalControllers();
+    if (auto *notifications = locator().find<NotificationBootstrap>())
+        notifications->start();
     if (escaped)
         std::rethrow_exception(escaped);
 }

@@ -2,41 +2,10 @@
 
 #include "toolkit/async.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/services/seams.h"
 
 #include <QCoro/QCoroTask>
-#include <functional>
 #include <optional>
-
-// The steps of the start-up body that belong to other parts of the app. Each
-// part installs its own hook when it exists; a missing hook is skipped with
-// the same warning line a failing step gets. Hooks run on the event loop.
-struct StartupHooks
-{
-    using Step = std::function<QCoro::Task<>()>;
-    using Call = std::function<void()>;
-
-    // Environment step of the entry sequence.
-    Step loadSessionSecrets;     // V2Session.ensureLoaded
-    Step loadTrustAnchors;       // PinnedHttpClient.loadTrustAnchors
-
-    // Start-up body.
-    Call startReviewPrompt;      // ReviewPromptService.init (not awaited)
-    Step setupLocator;
-    Step applyAppChannel;        // ApiFailoverService.applyAppChannel, content refresh off
-    Call ensureGlobalControllers;
-    Step initLegacyClient;       // SecureApiService.init
-    Step initApiClient;          // LunaveoApiClient.init
-    std::function<QString()> apiRootUrl; // v2ApiRootUrl, for the success line
-    Step runMigration;           // V2AuthStorageMigration.run
-    Call startSearchBootstrap;   // only when a search controller is registered
-    Call trackAppOpened;
-    Call syncSubtitleFilter;
-    Call syncPremiumAds;
-    Call prefetchHomeLayout;
-    Call startNotificationBootstrap;
-
-    static StartupHooks &instance();
-};
 
 // The one-shot start-up body and its single-flight entry.
 class AppStartup
@@ -46,17 +15,27 @@ public:
     // the body has finished (even after a failure) a completed future.
     static QCoro::Task<> ensure();
 
+    // The body starts only once `prerequisite` has finished (the entry's
+    // environment step, which runs while the first screen already shows).
+    static void startAfter(SharedTask<> prerequisite);
+
     static bool isDone();
     static bool isRunning();
 
-    // Tests replace the body and reset the state.
-    static void setBodyForTest(std::function<QCoro::Task<>()> body);
+    // Tests: forget the run.
     static void resetForTest();
 
+    // The body: the registered StartupBodySteps, then, in v2 mode, the
+    // warm-ups each part registers (SearchBootstrap, AppOpenedTracking,
+    // SubtitleFilterSync, PremiumAdsSync, HomeLayoutPrefetch), and last the
+    // NotificationBootstrap. A missing step fails like a step that threw; a
+    // missing warm-up is skipped on its own with a warning.
     static QCoro::Task<> run();
 
 private:
+    static QCoro::Task<> runAfterPrerequisite();
+
     static inline bool s_done = false;
     static inline std::optional<SharedTask<>> s_inFlight;
-    static inline std::function<QCoro::Task<>()> s_body;
+    static inline std::optional<SharedTask<>> s_prerequisite;
 };

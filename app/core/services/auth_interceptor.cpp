@@ -7,6 +7,7 @@
 #include "app/core/services/user_info_service.h"
 #include "platform/debug_log.h"
 #include "platform/package_info.h"
+#include "toolkit/service_registry.h"
 
 AuthInterceptor::AuthInterceptor(SecureStorageService *storage) : _storage(storage) {}
 
@@ -57,5 +58,5 @@ QCoro::Task<> AuthInterceptor::clearCredentials()
         co_return;
     }
     co_await _storage->clearAll();
-    co_await V2Session::instance().resetMemory();
+    co_await locator().get<V2Session>().resetMemory();
 }

@@ -10,12 +10,9 @@
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_manifest.h"
 #include "app/core/services/local_store.h"
-#include "app/core/utils/json_read.h"
 #include "platform/debug_log.h"
+#include "platform/json_value.h"
 
-#include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <QTcpSocket>
 #include <QUrl>
@@ -30,14 +27,7 @@ const QString kLunaveoService = QStringLiteral("lunaveo-api");
 const QString kWinnerSelected = QStringLiteral("startup winner selected");
 
 std::optional<SharedTask<bool>> g_startup;
-
-QString storedText(const QString &key)
-{
-    const QVariant value = localStoreRead(key);
-    if (value.typeId() != QMetaType::QString)
-        return QString();
-    return value.toString();
-}
+Abandonment g_startupAbandonment;
 
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,
                      std::optional<int> status = std::nullopt)
@@ -80,15 +70,15 @@ struct TimedAnswer
 
 QCoro::Task<TimedAnswer> timedFetch(HttpClient client, RequestOptions request)
 {
+    // Timed on the process clock, the one the probe's time-outs run on.
     TimedAnswer answer;
-    QElapsedTimer stopwatch;
-    stopwatch.start();
+    const qint64 startedMs = Clock::instance().nowMs();
     try {
         answer.response = co_await client.fetch(request);
     } catch (const HttpException &error) {
         answer.failure = error;
     }
-    answer.elapsedMs = stopwatch.elapsed();
+    answer.elapsedMs = Clock::instance().nowMs() - startedMs;
     co_return answer;
 }
 
@@ -245,23 +235,35 @@ std::optional<QString> acceptCandidateUrl(const QString &text)
     return std::nullopt;
 }
 
-bool isHealthyEdgeAnswer(const QJsonValue &body)
+namespace {
+bool isTrue(const QVariant &value)
 {
-    const auto object = JsonRead::asJsonObject(body);
-    return object && object->value(QStringLiteral("ok")) == QJsonValue(true)
-           && object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService);
+    return JsonValue::kindOf(value) == JsonValue::Kind::Boolean && value.toBool();
 }
 
-bool isHealthyLegacyAnswer(const QJsonValue &body)
+bool isLunaveoService(const QVariant &value)
 {
-    const auto object = JsonRead::asJsonObject(body);
-    if (!object || object->value(QStringLiteral("ok")) != QJsonValue(true))
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text && value.toString() == kLunaveoService;
+}
+} // namespace
+
+bool isHealthyEdgeAnswer(const QVariant &body)
+{
+    const auto object = JsonValue::objectIn(body);
+    return object && isTrue(object->value(QStringLiteral("ok")))
+           && isLunaveoService(object->value(QStringLiteral("service")));
+}
+
+bool isHealthyLegacyAnswer(const QVariant &body)
+{
+    const auto object = JsonValue::objectIn(body);
+    if (!object || !isTrue(object->value(QStringLiteral("ok"))))
         return false;
-    if (object->value(QStringLiteral("service")) == QJsonValue(kLunaveoService))
+    if (isLunaveoService(object->value(QStringLiteral("service"))))
         return true;
-    const QJsonValue services = object->value(QStringLiteral("services"));
-    return services.isObject() && services.toObject().contains(QStringLiteral("postgres"))
-           && services.toObject().contains(QStringLiteral("redis"));
+    const QVariant services = object->value(QStringLiteral("services"));
+    return JsonValue::kindOf(services) == JsonValue::Kind::Map && services.toMap().contains(QStringLiteral("postgres"))
+           && services.toMap().contains(QStringLiteral("redis"));
 }
 
 QString failureReason(const HttpException &error)
@@ -397,7 +399,7 @@ QList<DomainCandidate> DomainDirectory::configuredCandidates()
         add(piece, false);
     // A stored base counts only while the allow-list admits it: it must not
     // bring a host of its own.
-    const QString active = storedText(kActiveBaseKey);
+    const QString active = localStoreText(kActiveBaseKey);
     if (isAllowedApiBase(active))
         add(active, false);
     return list;
@@ -476,8 +478,8 @@ QCoro::Task<RaceResult> DomainDirectory::race(HttpClient client, QList<DomainCan
 
 std::optional<DomainCandidate> DomainDirectory::lastGoodCandidate(const QList<DomainCandidate> &candidates)
 {
-    const QString active = storedText(kActiveBaseKey).trimmed();
-    const QString lastOk = storedText(kLastOkKey).trimmed();
+    const QString active = localStoreText(kActiveBaseKey).trimmed();
+    const QString lastOk = localStoreText(kLastOkKey).trimmed();
     if (active.isEmpty() || lastOk.isEmpty())
         return std::nullopt;
     QDateTime at = QDateTime::fromString(lastOk, Qt::ISODateWithMs);
@@ -496,8 +498,13 @@ std::optional<DomainCandidate> DomainDirectory::lastGoodCandidate(const QList<Do
     return std::nullopt;
 }
 
-QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winner)
+QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winner, Abandonment abandonment)
 {
+    // A run its caller gave up on leaves the state to the run after it.
+    if (abandonment.isAbandoned()) {
+        debugLog(QStringLiteral("🌐 [Domains] winner of an abandoned search not stored: ") + winner.baseUrl);
+        co_return;
+    }
     _lastOutage = DomainOutageKind::none;
     _nextRetryAt.reset();
     _backoffStep = 0;
@@ -508,9 +515,11 @@ QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winn
         co_await fetchDomainManifest(client, winner.baseUrl);
 }
 
-QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes)
+QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes, Abandonment abandonment)
 {
     const bool online = co_await isNetworkReachable(outcomes);
+    if (abandonment.isAbandoned())
+        co_return;
     _lastOutage = classifyOutage(outcomes, online);
     // Consecutive automatic failures wait longer each time, up to the last
     // step; a success or a manual retry starts again from the first.
@@ -521,7 +530,7 @@ QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes)
     debugLog(QStringLiteral("🌐 [Domains] no base answered: ") + domainOutageKindText(_lastOutage));
 }
 
-QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client)
+QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client, Abandonment abandonment)
 {
     const HttpClient probeClient = client ? *client : HttpClient();
     _nextRetryAt.reset();
@@ -532,17 +541,17 @@ QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client)
     if (!lastGood) {
         const RaceResult result = co_await race(probeClient, list, false);
         if (!result.winner) {
-            co_await recordOutage(result.outcomes);
+            co_await recordOutage(result.outcomes, abandonment);
             co_return false;
         }
-        co_await acceptWinner(probeClient, *result.winner);
-        co_return true;
+        co_await acceptWinner(probeClient, *result.winner, abandonment);
+        co_return !abandonment.isAbandoned();
     }
 
     const EdgeProbe edge = co_await probeEdgeHealth(probeClient, *lastGood);
     if (edge.outcome.ok) {
-        co_await acceptWinner(probeClient, edge.outcome);
-        co_return true;
+        co_await acceptWinner(probeClient, edge.outcome, abandonment);
+        co_return !abandonment.isAbandoned();
     }
     QList<DomainCandidate> others;
     for (const DomainCandidate &candidate : list) {
@@ -556,17 +565,21 @@ QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client)
     if (!result.winner) {
         QList<ProbeOutcome> outcomes{edge.outcome};
         outcomes.append(result.outcomes);
-        co_await recordOutage(outcomes);
+        co_await recordOutage(outcomes, abandonment);
         co_return false;
     }
-    co_await acceptWinner(probeClient, *result.winner);
-    co_return true;
+    co_await acceptWinner(probeClient, *result.winner, abandonment);
+    co_return !abandonment.isAbandoned();
 }
 
-QCoro::Task<bool> DomainDirectory::ensureStarted(std::optional<HttpClient> client)
+QCoro::Task<bool> DomainDirectory::ensureStarted(std::optional<HttpClient> client, Abandonment abandonment)
 {
-    if (!g_startup || g_startup->isDone())
-        g_startup = SharedTask<bool>::start(runStartup(std::move(client)));
+    // A run whose caller gave up stores nothing, so a later caller starts a
+    // run of its own rather than joining it.
+    if (!g_startup || g_startup->isDone() || g_startupAbandonment.isAbandoned()) {
+        g_startupAbandonment = abandonment;
+        g_startup = SharedTask<bool>::start(runStartup(std::move(client), abandonment));
+    }
     const SharedTask<bool> run = *g_startup;
     co_return co_await run.wait();
 }
@@ -600,4 +613,5 @@ void DomainDirectory::resetForTest()
     _nextRetryAt.reset();
     _backoffStep = 0;
     g_startup.reset();
+    g_startupAbandonment = Abandonment();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/http_client.h"
+#include "toolkit/async.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -62,8 +64,8 @@ QCoro::Task<EdgeProbe> probeEdgeHealth(HttpClient client, DomainCandidate candid
 // GET <base>/api/health; its latency starts at `extraMs`.
 QCoro::Task<ProbeOutcome> probeLegacyHealth(HttpClient client, DomainCandidate candidate, int extraMs,
                                             HttpCancelToken cancelToken = HttpCancelToken());
-bool isHealthyEdgeAnswer(const QJsonValue &body);
-bool isHealthyLegacyAnswer(const QJsonValue &body);
+bool isHealthyEdgeAnswer(const QVariant &body);
+bool isHealthyLegacyAnswer(const QVariant &body);
 // "tls", "timeout", "dns", the failure kind's name, or "http_<status>".
 QString failureReason(const HttpException &error);
 // Whether the device is online: some probe failed otherwise than by a
@@ -78,8 +80,10 @@ class DomainDirectory
 public:
     // One start-up run shared by every caller while it runs; true when a
     // base was found and stored. Without a client the run makes its own.
-    static QCoro::Task<bool> ensureStarted(std::optional<HttpClient> client = std::nullopt);
-    static QCoro::Task<bool> runStartup(std::optional<HttpClient> client = std::nullopt);
+    static QCoro::Task<bool> ensureStarted(std::optional<HttpClient> client = std::nullopt,
+                                           Abandonment abandonment = {});
+    static QCoro::Task<bool> runStartup(std::optional<HttpClient> client = std::nullopt,
+                                        Abandonment abandonment = {});
 
     // The bases of the settings and the stored active base, in that order.
     static QList<DomainCandidate> configuredCandidates();
@@ -111,8 +115,8 @@ public:
 
 private:
     static std::optional<DomainCandidate> lastGoodCandidate(const QList<DomainCandidate> &candidates);
-    static QCoro::Task<> acceptWinner(HttpClient client, ProbeOutcome winner);
-    static QCoro::Task<> recordOutage(QList<ProbeOutcome> outcomes);
+    static QCoro::Task<> acceptWinner(HttpClient client, ProbeOutcome winner, Abandonment abandonment);
+    static QCoro::Task<> recordOutage(QList<ProbeOutcome> outcomes, Abandonment abandonment);
 
     static inline DomainOutageKind _lastOutage = DomainOutageKind::none;
     static inline std::optional<QDateTime> _nextRetryAt;

@@ -7,9 +7,9 @@
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/local_store.h"
-#include "app/core/utils/json_read.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -218,7 +218,8 @@ QString canonicalJson(const QJsonValue &value)
     return out;
 }
 
-std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJsonObject &manifest)
+std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJsonObject &manifest,
+                                                                     std::optional<QDateTime> checkedAt)
 {
     if (manifest.value(QStringLiteral("v")) != QJsonValue(1))
         return std::nullopt;
@@ -229,7 +230,8 @@ std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJs
     if (!parseIsoDateTime(manifest.value(QStringLiteral("issuedAt"))))
         return std::nullopt;
     const auto expires = parseIsoDateTime(manifest.value(QStringLiteral("expiresAt")));
-    if (!expires || expires->toUTC() <= DomainManifestVerifier::now().toUTC())
+    const QDateTime now = checkedAt.value_or(Clock::instance().now());
+    if (!expires || expires->toUTC() <= now.toUTC())
         return std::nullopt;
     const QJsonValue domains = manifest.value(QStringLiteral("domains"));
     if (!domains.isArray())
@@ -243,13 +245,6 @@ std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJs
         document.domains.append(*domain);
     }
     return document;
-}
-
-QDateTime DomainManifestVerifier::now()
-{
-    if (clock)
-        return clock();
-    return Clock::instance().now();
 }
 
 bool DomainManifestVerifier::verifyWithKey(const QJsonObject &manifest, const QString &signature,
@@ -326,12 +321,11 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
         const QVariant stored = localStoreRead(domainManifestCacheKey);
         if (stored.typeId() != QMetaType::QString || stored.toString().isEmpty())
             co_return std::nullopt;
-        const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8());
-        if (!document.isObject())
+        const auto object = JsonValue::decodeObject(stored.toString().toUtf8());
+        if (!object)
             co_return std::nullopt;
-        const QJsonObject object = document.object();
-        const QJsonValue manifest = object.value(QStringLiteral("manifest"));
-        const QJsonValue signature = object.value(QStringLiteral("signature"));
+        const QJsonValue manifest = QJsonValue::fromVariant(object->value(QStringLiteral("manifest")));
+        const QJsonValue signature = QJsonValue::fromVariant(object->value(QStringLiteral("signature")));
         if (!manifest.isObject() || !signature.isString())
             co_return std::nullopt;
         const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());
@@ -340,18 +334,9 @@ QCoro::Task<std::optional<DomainManifestDocument>> loadCachedManifest(bool ignor
 
         if (!ignoreExpiry)
             co_return DomainManifestDocument::fromJson(manifest.toObject());
-        // The expiry test runs against the epoch, within this one step.
-        const auto saved = DomainManifestVerifier::clock;
-        DomainManifestVerifier::clock = [] { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); };
-        std::optional<DomainManifestDocument> parsed;
-        try {
-            parsed = DomainManifestDocument::fromJson(manifest.toObject());
-        } catch (...) {
-            DomainManifestVerifier::clock = saved;
-            throw;
-        }
-        DomainManifestVerifier::clock = saved;
-        co_return parsed;
+        // An expired copy still names bases worth trying: its expiry is
+        // checked against the epoch.
+        co_return DomainManifestDocument::fromJson(manifest.toObject(), QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -370,11 +355,13 @@ QCoro::Task<> fetchDomainManifest(HttpClient client, QString base)
         request.validateStatus = [](int status) { return status == 200; };
         const HttpResponse response = co_await client.fetch(request);
 
-        const auto body = JsonRead::asJsonObject(response.data);
+        const auto body = JsonValue::objectIn(response.data);
         if (!body)
             co_return;
-        const QJsonValue manifest = body->value(QStringLiteral("manifest"));
-        const QJsonValue signature = body->value(QStringLiteral("signature"));
+        // The manifest is checked and stored in Qt's JSON form: its signature
+        // covers a canonical text in which a number is written by its value.
+        const QJsonValue manifest = QJsonValue::fromVariant(body->value(QStringLiteral("manifest")));
+        const QJsonValue signature = QJsonValue::fromVariant(body->value(QStringLiteral("signature")));
         if (!manifest.isObject() || !signature.isString())
             co_return;
         const bool authentic = co_await DomainManifestVerifier::verify(manifest.toObject(), signature.toString());

@@ -39,18 +39,15 @@ public:
     QList<ManifestDomain> domains;
 
     // The checked document, or nothing when any check fails (expiry against
-    // DomainManifestVerifier's clock). A "host" or "baseUrl" that is not text
-    // throws std::invalid_argument.
-    static std::optional<DomainManifestDocument> fromJson(const QJsonObject &manifest);
+    // `checkedAt`, by default the clock's now). A "host" or "baseUrl" that is
+    // not text throws std::invalid_argument.
+    static std::optional<DomainManifestDocument> fromJson(const QJsonObject &manifest,
+                                                          std::optional<QDateTime> checkedAt = std::nullopt);
 };
 
 class DomainManifestVerifier
 {
 public:
-    // The current time of the checks; unset means Clock::instance().
-    static inline std::function<QDateTime()> clock;
-    static QDateTime now();
-
     // The signature (standard base64 of 64 bytes) over the canonical JSON of
     // the manifest, checked with the configured public key. Never throws.
     static QCoro::Task<bool> verify(QJsonObject manifest, QString signature);

@@ -34,3 +34,15 @@ bool localStoreFlag(const QString &key)
 {
     return isBooleanTrue(localStoreRead(key));
 }
+
+QString localStoreText(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QString localStoreAsText(const QString &key)
+{
+    const QVariant value = localStoreRead(key);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}

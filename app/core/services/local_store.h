@@ -20,6 +20,13 @@ QCoro::Task<> localStoreRemove(QString key);
 // Removes every key of `keys` at once: one rewrite for all of them.
 QCoro::Task<> localStoreRemoveKeys(QStringList keys);
 
+// The stored value when it was written as text; empty for an absent key and
+// for a value of another type.
+QString localStoreText(const QString &key);
+// The stored value as text, whatever its type (a number as its digits, a
+// flag as "true" or "false"); empty for an absent key.
+QString localStoreAsText(const QString &key);
+
 // True only for the boolean true (the text "true" and the number 1 are not).
 bool isBooleanTrue(const QVariant &value);
 // The stored value of `key` is the boolean true.

@@ -12,6 +12,7 @@
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_storage_service.h"
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
 
 #include <deque>
 #include <stdexcept>
@@ -61,7 +62,7 @@ public:
         std::exception_ptr refused;
         try {
             NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("api request"));
-            AuthInterceptor auth(&SecureStorageService::instance());
+            AuthInterceptor auth(&locator().get<SecureStorageService>());
             request = co_await auth.onRequest(std::move(request));
         } catch (...) {
             refused = std::current_exception();
@@ -74,7 +75,7 @@ public:
 
     QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client) override
     {
-        AuthInterceptor auth(&SecureStorageService::instance());
+        AuthInterceptor auth(&locator().get<SecureStorageService>());
         co_return co_await auth.onError(std::move(error), std::move(client));
     }
 
@@ -95,12 +96,6 @@ QCoro::Task<> moveToBase(QString base)
     co_await applyActiveApiBase();
 }
 } // namespace
-
-SecureApiService &SecureApiService::instance()
-{
-    static SecureApiService service;
-    return service;
-}
 
 QCoro::Task<> SecureApiService::build(SecureApiService *service)
 {
@@ -167,10 +162,9 @@ QCoro::Task<HttpResponse> SecureApiService::postMultipart(QString path, Multipar
 
 void SecureApiService::resetForTest()
 {
-    SecureApiService &service = instance();
-    service._httpClient.reset();
-    service._initialized = false;
-    service._initRun.reset();
+    _httpClient.reset();
+    _initialized = false;
+    _initRun.reset();
 }
 
 QString legacyRelativePath(const QString &path)

@@ -14,7 +14,6 @@
 class SecureApiService
 {
 public:
-    static SecureApiService &instance();
 
     QCoro::Task<> init();
     bool isInitialized() const { return _initialized; }
@@ -28,7 +27,7 @@ public:
     // Throws the not-initialised error before init().
     HttpClient httpClient() const;
 
-    static void resetForTest();
+    void resetForTest();
 
 private:
     static QCoro::Task<> build(SecureApiService *service);

@@ -5,6 +5,8 @@
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "platform/system_keychain.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/local_store.h"
 
 #include <QStringDecoder>
 
@@ -30,25 +32,15 @@ QString decodeUtf8(const QByteArray &bytes)
     return text;
 }
 
-QString storedText(const QString &key)
-{
-    const QVariant value = KeyValueStore::instance().read(key);
-    return value.isValid() ? value.toString() : QString();
-}
 } // namespace
 
 SecureStorageService::SecureStorageService(std::shared_ptr<Keychain> keychain) : m_keychain(std::move(keychain)) {}
-
-SecureStorageService &SecureStorageService::instance()
-{
-    static SecureStorageService _instance(std::make_shared<SystemKeychain>(SecuritySettings::keychainService));
-    return _instance;
-}
 
 void SecureStorageService::setKeychain(std::shared_ptr<Keychain> keychain)
 {
     m_keychain = std::move(keychain);
     m_memoryCopy.clear();
+    m_keychainUnavailable = false;
 }
 
 void SecureStorageService::resetForTest()
@@ -69,9 +61,18 @@ QCoro::Task<std::optional<QString>> SecureStorageService::readSecure(QString fal
         co_return value;
     }
     if (store.contains(fallbackKey)) {
-        const std::optional<QString> text = decryptFallback(storedText(fallbackKey));
+        const QString stored = localStoreAsText(fallbackKey);
+        const std::optional<QString> text = decryptFallback(stored);
         if (text && !text->isEmpty()) {
-            co_await writeSecure(fallbackKey, keychainKey, *text);
+            if (!m_keychainUnavailable) {
+                // Back into the keychain (or into today's encrypted copy).
+                co_await writeSecure(fallbackKey, keychainKey, *text);
+            } else if (!stored.startsWith(v2Prefix)) {
+                // The keychain is out of reach this run; an older form of
+                // the copy (plain, or the fixed IV) is still re-encrypted.
+                if (const std::optional<QString> encrypted = encryptFallback(*text))
+                    store.write(fallbackKey, *encrypted);
+            }
             co_return text;
         }
     }
@@ -133,6 +134,10 @@ QCoro::Task<std::optional<QString>> SecureStorageService::keychainRead(QString k
             copy = it.value();
         co_return copy;
     }
+    // Once a read has failed, the keychain is not asked again this run: each
+    // read would wait for the same failure.
+    if (m_keychainUnavailable)
+        co_return std::nullopt;
     auto keychain = m_keychain;
     try {
         const std::optional<QString> value = co_await keychain->read(key);
@@ -140,8 +145,11 @@ QCoro::Task<std::optional<QString>> SecureStorageService::keychainRead(QString k
         m_memoryCopy.insert(key, value.value_or(QString()));
         co_return value;
     } catch (const std::exception &error) {
+        if (keychain == m_keychain)
+            m_keychainUnavailable = true;
         logWarning(QStringLiteral("SecureStorage read failed for ") + key + QStringLiteral(": ")
-                   + QString::fromUtf8(error.what()));
+                   + QString::fromUtf8(error.what())
+                   + QStringLiteral("; the keychain is not asked again this run, reads use the encrypted copies"));
     }
     co_return std::nullopt;
 }

@@ -46,8 +46,6 @@ public:
 
     explicit SecureStorageService(std::shared_ptr<Keychain> keychain);
 
-    // The one instance of the run, over the system keychain.
-    static SecureStorageService &instance();
 
     QCoro::Task<std::optional<QString>> readSecure(QString fallbackKey, QString keychainKey);
     // True when the keychain took the value; false when it went to the
@@ -79,4 +77,6 @@ private:
     bool m_initialised = false;
     // What the keychain is known to hold, by keychain key.
     QHash<QString, QString> m_memoryCopy;
+    // A read failed this run: later reads use the encrypted copies only.
+    bool m_keychainUnavailable = false;
 };

@@ -10,11 +10,11 @@
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/seams.h"
+#include "app/core/services/stored_keys.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -54,44 +54,48 @@ std::optional<ParkedLayout> &parkedLayout()
 }
 } // namespace
 
-QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress onProgress)
+QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress onProgress, Abandonment abandonment)
 {
-    // 1. Skip mode: the resolved base alone.
+    // The found base is stored only while the caller still waits for it.
+    auto persist = [abandonment](QString base, std::optional<QString> configText = std::nullopt) -> QCoro::Task<bool> {
+        if (abandonment.isAbandoned()) {
+            logInfo(QStringLiteral("[Splash] base found after the search was given up; not stored: ") + base);
+            co_return false;
+        }
+        co_await persistActiveApiBase(base, configText);
+        co_return true;
+    };
+
+    // Skip mode: the resolved base alone.
     if (skipDomainFailover()) {
         const QString base = ApiBaseUrlResolver::resolve();
         report(onProgress, 1, 1);
         if (!co_await _probeWithCurrentProbe(base))
             co_return false;
-        co_await persistActiveApiBase(base);
-        co_return true;
+        co_return co_await persist(base);
     }
 
-    // 2. v2 mode: the domain directory's start-up race stores its own winner.
+    // v2 mode: the domain directory's start-up race stores its own winner.
     if (useV2Api())
-        co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient());
+        co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient(), abandonment);
 
-    // 3. The base that answered last time.
-    const QString lastGood = normalizeApiUrl(localStoreRead(QStringLiteral("active_api_base_url")).toString().trimmed());
+    // The base that answered last time.
+    const QString lastGood = normalizeApiUrl(localStoreRead(StoredKeys::activeApiBaseUrl).toString().trimmed());
     if (!lastGood.isEmpty()) {
         report(onProgress, 1, 1);
-        if (co_await _probeWithCurrentProbe(lastGood)) {
-            co_await persistActiveApiBase(lastGood);
-            co_return true;
-        }
+        if (co_await _probeWithCurrentProbe(lastGood))
+            co_return co_await persist(lastGood);
     }
 
-    // 4. The candidates and the configuration objects.
+    // The candidates, probed in batches, then the bases the configuration
+    // objects name.
     const QStringList candidates = ApiBaseUrlResolver::candidateBases(isFirstLaunch);
     const QStringList configUrls = _configObjectUrls();
     const int total = int(candidates.size() + configUrls.size()) + 4;
 
-    // 5.
-    if (const auto found = co_await _probeInBatches(candidates, onProgress, 0, total)) {
-        co_await persistActiveApiBase(*found);
-        co_return true;
-    }
+    if (const auto found = co_await _probeInBatches(candidates, onProgress, 0, total))
+        co_return co_await persist(*found);
 
-    // 6. Bases named by the configuration objects.
     int index = int(candidates.size());
     for (const QString &url : configUrls) {
         ++index;
@@ -102,14 +106,10 @@ QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress o
         const QStringList bases = _basesFromConfig(*text);
         if (bases.isEmpty())
             continue;
-        if (const auto found = co_await _probeInBatches(bases, onProgress, index, total)) {
-            co_await persistActiveApiBase(*found, *text);
-            co_return true;
-        }
+        if (const auto found = co_await _probeInBatches(bases, onProgress, index, total))
+            co_return co_await persist(*found, *text);
         index += int(bases.size());
     }
-
-    // 7.
     co_return false;
 }
 
@@ -168,10 +168,11 @@ QCoro::Task<bool> SplashBootstrapService::_probeBase(QString base)
 
 QCoro::Task<bool> SplashBootstrapService::_probeWithCurrentProbe(QString base)
 {
-    if (!s_probe)
+    ApiBaseProbe *probe = locator().find<ApiBaseProbe>();
+    if (!probe)
         co_return co_await _probeBase(base);
     try {
-        co_return co_await s_probe(base);
+        co_return co_await probe->probe(base);
     } catch (...) {
         co_return false;
     }
@@ -250,13 +251,11 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
         const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
         if (response.statusCode != 200)
             co_return std::nullopt;
+        // A text answer as it is, an object or a list as compact JSON.
         QString text;
-        if (response.data.isString() && !response.data.toString().isEmpty())
-            text = response.data.toString();
-        else if (response.data.isObject())
-            text = QString::fromUtf8(QJsonDocument(response.data.toObject()).toJson(QJsonDocument::Compact));
-        else if (response.data.isArray())
-            text = QString::fromUtf8(QJsonDocument(response.data.toArray()).toJson(QJsonDocument::Compact));
+        const JsonValue::Kind kind = JsonValue::kindOf(response.data);
+        if (kind == JsonValue::Kind::Text || kind == JsonValue::Kind::Map || kind == JsonValue::Kind::List)
+            text = JsonValue::textForm(response.data).value_or(QString());
         if (!isUsableConfigJson(text))
             co_return std::nullopt;
         co_return text;
@@ -268,10 +267,10 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
 QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
 {
     QStringList out;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (!document.isObject() || !document.object().value(QStringLiteral("config")).isObject())
+    const auto document = JsonValue::decodeObject(text.toUtf8());
+    if (!document || JsonValue::kindOf(document->value(QStringLiteral("config"))) != JsonValue::Kind::Map)
         return out;
-    const QJsonObject config = document.object().value(QStringLiteral("config")).toObject();
+    const QVariantMap config = document->value(QStringLiteral("config")).toMap();
 
     static const QRegularExpression separators(QStringLiteral("[,;\\r\\n]"));
     auto add = [&out](const QString &entry) {
@@ -279,13 +278,13 @@ QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
         if (!base.isEmpty() && !out.contains(base))
             out << base;
     };
-    auto addValue = [&](const QJsonValue &value) {
-        if (value.isString()) {
+    auto addValue = [&](const QVariant &value) {
+        if (JsonValue::kindOf(value) == JsonValue::Kind::Text) {
             for (const QString &part : value.toString().split(separators))
                 add(part);
-        } else if (value.isArray()) {
-            for (const QJsonValue &item : value.toArray())
-                add(item.isString() ? item.toString() : item.toVariant().toString());
+        } else if (JsonValue::kindOf(value) == JsonValue::Kind::List) {
+            for (const QVariant &item : value.toList())
+                add(item.toString());
         }
     };
     addValue(config.value(QStringLiteral("baseUrl")));
@@ -294,30 +293,21 @@ QStringList SplashBootstrapService::_basesFromConfig(const QString &text)
     return out;
 }
 
-void SplashBootstrapService::setBaseProbeForTest(BaseProbe probe) { s_probe = std::move(probe); }
-
-SplashBootstrapService::LayoutSource &SplashBootstrapService::layoutSource()
-{
-    static LayoutSource source;
-    return source;
-}
-
 QCoro::Task<> SplashBootstrapService::prefetchHomeLayout()
 {
     if (!useV2Api())
         co_return;
-    const LayoutSource source = layoutSource();
-    if (!source.fetchHome) {
+    HomeLayoutSource *source = findSeam<HomeLayoutSource>();
+    if (!source) {
         debugLog(QStringLiteral("ℹ️ Home layout prefetch skipped: no layout service"));
         co_return;
     }
     try {
-        const HomeCatagory layout = co_await source.fetchHome();
+        const HomeCatagory layout = co_await source->fetchHome();
         const bool hasSections = layout.data && layout.data->rows && !layout.data->rows->isEmpty();
         if (!hasSections)
             co_return;
-        if (source.writeCache)
-            co_await source.writeCache(layout);
+        co_await source->writeCache(layout);
         parkPrefetchedHomeLayout(layout);
     } catch (...) {
         logWarning(QStringLiteral("Home layout prefetch failed: ") + describeException(std::current_exception()));
@@ -328,7 +318,9 @@ void SplashBootstrapService::parkPrefetchedHomeLayout(const HomeCatagory &layout
 {
     if (!useV2Api())
         return;
-    parkedLayout() = ParkedLayout{layout, HomeLayoutCache::cacheKey()};
+    const QString key = HomeLayoutCache::cacheKey();
+    parkedLayout() = ParkedLayout{layout, key};
+    debugLog(QStringLiteral("📌 [HomeLayout] start-up layout parked for %1").arg(key));
 }
 
 std::optional<HomeCatagory> takePrefetchedHomeLayout()

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "app/core/services/seams.h"
 #include "app/features/feature_home/data/models/home_catagory.h"
 
 #include <QString>
 #include <QStringList>
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
+
+// Whether one API base answers. The splash probes with its health check; a
+// test registers its own probe in the service registry.
+class ApiBaseProbe
+{
+public:
+    virtual ~ApiBaseProbe() = default;
+    virtual QCoro::Task<bool> probe(QString base) = 0;
+};
 
 // Finds an API base that answers before the first screen opens. In v2 mode
 // the domain directory does the search; otherwise the known bases are probed
@@ -19,30 +28,20 @@ class SplashBootstrapService
 public:
     // (index, total) before each probe or configuration fetch; the index
     // counts from 1 over the whole run, the total is an estimate.
-    using Progress = std::function<void(int index, int total)>;
+    using Progress = ApiBaseBootstrap::Progress;
 
     // True when a reachable base was found and stored. Never throws for an
-    // unreachable server. `isFirstLaunch` puts the built-in bases first.
-    static QCoro::Task<bool> resolve(bool isFirstLaunch, Progress onProgress = {});
+    // unreachable server. `isFirstLaunch` puts the built-in bases first. A
+    // search its caller has given up on (`abandonment`) stores nothing.
+    static QCoro::Task<bool> resolve(bool isFirstLaunch, Progress onProgress = {}, Abandonment abandonment = {});
 
     // The start-up home layout prefetch (v2 mode): fetches the home layout,
     // writes it to the layout cache and parks it for the first home paint.
-    // Skipped while no layout source is installed.
+    // Skipped while the app has no HomeLayoutSource.
     static QCoro::Task<> prefetchHomeLayout();
     // Keeps `layout` with the layout cache key of this moment (v2 mode only).
     static void parkPrefetchedHomeLayout(const HomeCatagory &layout);
 
-    // What the prefetch needs from the layout service and its cache.
-    struct LayoutSource
-    {
-        std::function<QCoro::Task<HomeCatagory>()> fetchHome;           // V2LayoutService.fetchHome
-        std::function<QCoro::Task<>(HomeCatagory)> writeCache;           // HomeLayoutCache.write
-    };
-    static LayoutSource &layoutSource();
-
-    // Replaces the probe of one base (tests); an empty function restores it.
-    using BaseProbe = std::function<QCoro::Task<bool>(QString base)>;
-    static void setBaseProbeForTest(BaseProbe probe);
 
 private:
     friend class TestSplashBootstrap;
@@ -61,9 +60,8 @@ private:
     static QCoro::Task<std::optional<QString>> _fetchConfigText(QString url);
     static QStringList _basesFromConfig(const QString &text);
 
+    // The registered ApiBaseProbe (tests), else the health probe.
     static QCoro::Task<bool> _probeWithCurrentProbe(QString base);
-
-    static inline BaseProbe s_probe;
 };
 
 // The home screen's one-time take of the parked layout: the layout when the

@@ -2,6 +2,7 @@
 
 #include "app/core/config/app_channel_config.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/stored_keys.h"
 
 namespace {
 std::optional<QString> storedChannel(const QString &key)
@@ -32,7 +33,7 @@ bool isStoreBuild()
         return true;
     if (storedNativeAppChannel() == QStringLiteral("store"))
         return true;
-    return localStoreFlag(QStringLiteral("runtime_is_store_build"));
+    return localStoreFlag(StoredKeys::runtimeIsStoreBuild);
 }
 
 bool isRobotUser()

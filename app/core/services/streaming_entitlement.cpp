@@ -7,6 +7,7 @@
 
 namespace {
 std::optional<bool> s_lastStreamingEntitlement;
+QString s_lastStreamingEntitlementSource;
 }
 
 StreamingEntitlementDiagnosis diagnoseStreamingEntitlement(const QVariant &body)
@@ -49,12 +50,20 @@ std::optional<bool> lastStreamingEntitlement()
     return s_lastStreamingEntitlement;
 }
 
-void setLastStreamingEntitlement(std::optional<bool> allowed)
+QString lastStreamingEntitlementSource()
+{
+    return s_lastStreamingEntitlement ? s_lastStreamingEntitlementSource : QString();
+}
+
+void setLastStreamingEntitlement(std::optional<bool> allowed, const QString &source)
 {
     s_lastStreamingEntitlement = allowed;
+    s_lastStreamingEntitlementSource = allowed ? source : QString();
 }
+
+void clearLastStreamingEntitlement() { setLastStreamingEntitlement(std::nullopt); }
 
 void recordStreamingEntitlement(const QVariant &body)
 {
-    s_lastStreamingEntitlement = diagnoseStreamingEntitlement(body).entitled;
+    setLastStreamingEntitlement(diagnoseStreamingEntitlement(body).entitled, StreamingEntitlementSource::subscriptionApi);
 }

@@ -11,10 +11,22 @@
 // for the logs.
 StreamingEntitlementDiagnosis diagnoseStreamingEntitlement(const QVariant &body);
 
+// Where the last known streaming entitlement came from.
+namespace StreamingEntitlementSource {
+inline const QString subscriptionApi = QStringLiteral("subscription_api");
+inline const QString playbackManifest = QStringLiteral("playback_manifest");
+}
+
 // The process-wide flag of whether the last known subscription allows
-// streaming: absent until the subscription refresh or the player sets it.
+// streaming: absent until the subscription refresh or a playback manifest
+// sets it, and again after sign-out.
 std::optional<bool> lastStreamingEntitlement();
-void setLastStreamingEntitlement(std::optional<bool> allowed);
+// The source of the flag; empty while it is unknown.
+QString lastStreamingEntitlementSource();
+void setLastStreamingEntitlement(std::optional<bool> allowed, const QString &source = QString());
+// Forgets the flag (sign-out), so one account's entitlement never lets
+// another through.
+void clearLastStreamingEntitlement();
 
 // Sets the flag from a "/subscription" answer.
 void recordStreamingEntitlement(const QVariant &body);

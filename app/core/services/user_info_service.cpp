@@ -3,49 +3,43 @@
 
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
-#include "app/core/services/user_state_hooks.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/services/session_state.h"
 #include "app/core/utils/flexible_date.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/router.h"
-
-namespace {
-QString storedText(const QString &key)
-{
-    const QVariant value = KeyValueStore::instance().read(key);
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-} // namespace
+#include "app/core/services/stored_keys.h"
 
 bool UserInfoService::isLoggedIn()
 {
-    const bool session = UserStateHooks::instance().callHasSession();
+    const bool session = hasV2Session();
     if (useV2Api())
         return session;
     const auto &store = KeyValueStore::instance();
-    return session || isBooleanTrue(store.read(QStringLiteral("user_logined"))) || isBooleanTrue(store.read(QStringLiteral("logined")));
+    return session || isBooleanTrue(store.read(StoredKeys::userLogined)) || isBooleanTrue(store.read(StoredKeys::logined));
 }
 
 bool UserInfoService::isPremium()
 {
-    const QString status = storedText(QStringLiteral("user_status"));
+    const QString status = localStoreAsText(StoredKeys::userStatus);
     if (status == QLatin1String("free_user") || status == QLatin1String("free"))
         return false;
     std::optional<QDateTime> expiry;
     try {
-        expiry = parseFlexibleDate(KeyValueStore::instance().read(QStringLiteral("time_out_premium")));
+        expiry = parseFlexibleDate(KeyValueStore::instance().read(StoredKeys::premiumUntil));
     } catch (const std::exception &) {
         // An unreadable expiry counts as unknown.
     }
     if (expiry)
         return Clock::instance().now() < *expiry;
-    return isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+    return isBooleanTrue(KeyValueStore::instance().read(StoredKeys::isPremium));
 }
 
 UserInfoModel UserInfoService::getUserInfo()
 {
-    const QVariant tag = KeyValueStore::instance().read(QStringLiteral("user_tag"));
+    const QVariant tag = KeyValueStore::instance().read(StoredKeys::userTag);
     if (!tag.isValid() || tag.isNull())
         return {};
     return {tag.toString()};
@@ -53,7 +47,7 @@ UserInfoModel UserInfoService::getUserInfo()
 
 int UserInfoService::downloadedItemCount()
 {
-    QString text = storedText(QStringLiteral("downloaded_item"));
+    QString text = localStoreAsText(QStringLiteral("downloaded_item"));
     if (text.isEmpty())
         text = QStringLiteral("0");
     bool ok = false;
@@ -73,12 +67,12 @@ bool hasProfileSession()
 {
     if (!useV2Api())
         return UserInfoService::isLoggedIn();
-    const QString profileId = storedText(QStringLiteral("v2_profile_id"));
-    QString deviceId = storedText(QStringLiteral("v2_device_id"));
-    const bool session = UserStateHooks::instance().callHasSession();
+    const QString profileId = localStoreAsText(StoredKeys::v2ProfileId);
+    QString deviceId = localStoreAsText(StoredKeys::v2DeviceId);
+    const bool session = hasV2Session();
     if (session && deviceId.isEmpty()) {
-        deviceId = UserStateHooks::instance().callGeneratedDeviceId();
-        KeyValueStore::instance().write(QStringLiteral("v2_device_id"), deviceId);
+        deviceId = generatedDeviceId();
+        KeyValueStore::instance().write(StoredKeys::v2DeviceId, deviceId);
     }
     return session && !profileId.isEmpty() && !deviceId.isEmpty();
 }
@@ -87,8 +81,8 @@ bool ensureSignedIn(bool skipCheck)
 {
     if (skipCheck || hasProfileSession())
         return true;
-    if (useV2Api() && UserStateHooks::instance().callHasSession()) {
-        UserStateHooks::instance().callResumeProfileSetup();
+    if (useV2Api() && hasV2Session()) {
+        resumeProfileSetupInBackground();
         return false;
     }
     if (!Router::instance().toNamed(AppRoutes::loginScreen))
@@ -100,8 +94,8 @@ QCoro::Task<> storePremiumExpiry(QVariant value)
 {
     const std::optional<QString> iso = flexibleDateToIso(value);
     if (iso)
-        KeyValueStore::instance().write(QStringLiteral("time_out_premium"), *iso);
+        KeyValueStore::instance().write(StoredKeys::premiumUntil, *iso);
     else
-        KeyValueStore::instance().remove(QStringLiteral("time_out_premium"));
+        KeyValueStore::instance().remove(StoredKeys::premiumUntil);
     co_return;
 }

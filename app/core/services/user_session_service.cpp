@@ -4,11 +4,12 @@
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/user_info_service.h"
-#include "app/core/services/user_state_hooks.h"
+#include "app/core/services/session_state.h"
 #include "app/core/utils/flexible_date.h"
 #include "toolkit/async.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QPointer>
 
@@ -22,16 +23,11 @@ void storeText(const QString &key, const std::optional<QString> &value)
         KeyValueStore::instance().remove(key);
 }
 
-QString storedText(const QString &key)
-{
-    const QVariant value = KeyValueStore::instance().read(key);
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
 } // namespace
 
 UserSessionService::UserSessionService(LegacyLogin legacyLogin, QObject *parent)
     : QObject(parent), m_legacyLogin(std::move(legacyLogin)),
-      m_premium(isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium"))))
+      m_premium(isBooleanTrue(KeyValueStore::instance().read(StoredKeys::isPremium)))
 {
 }
 
@@ -39,7 +35,7 @@ void UserSessionService::setPremium(bool value)
 {
     const bool changed = m_premium != value;
     m_premium = value;
-    KeyValueStore::instance().write(QStringLiteral("is_premium"), value);
+    KeyValueStore::instance().write(StoredKeys::isPremium, value);
     if (changed)
         Q_EMIT premiumChanged();
 }
@@ -47,10 +43,10 @@ void UserSessionService::setPremium(bool value)
 QCoro::Task<bool> UserSessionService::refreshPremium()
 {
     QPointer<UserSessionService> self(this);
-    if (useV2Api() && UserStateHooks::instance().callHasSession()) {
+    if (useV2Api() && hasV2Session()) {
         try {
             co_await V2AuthService::syncSubscription();
-            const bool premium = isBooleanTrue(KeyValueStore::instance().read(QStringLiteral("is_premium")));
+            const bool premium = isBooleanTrue(KeyValueStore::instance().read(StoredKeys::isPremium));
             if (self)
                 self->setPremium(premium);
             co_return premium;
@@ -78,8 +74,8 @@ QCoro::Task<bool> UserSessionService::refreshLegacy()
 {
     if (useV2Api())
         co_return false;
-    const QString userTag = storedText(QStringLiteral("user_tag"));
-    const QString userAuth = storedText(QStringLiteral("user_auth"));
+    const QString userTag = localStoreAsText(StoredKeys::userTag);
+    const QString userAuth = localStoreAsText(StoredKeys::userAuth);
     if (userTag.isEmpty() || userAuth.isEmpty() || !m_legacyLogin)
         co_return false;
     UserLoginParams params;
@@ -90,14 +86,14 @@ QCoro::Task<bool> UserSessionService::refreshLegacy()
     const std::optional<UserLoginModel> user = answer.data();
     if (!user)
         co_return false;
-    storeText(QStringLiteral("user_tag"), user->userTag);
-    storeText(QStringLiteral("user_status"), user->userStatus);
-    storeText(QStringLiteral("fullName"), user->fullName);
+    storeText(StoredKeys::userTag, user->userTag);
+    storeText(StoredKeys::userStatus, user->userStatus);
+    storeText(StoredKeys::fullName, user->fullName);
     QVariant expiryText;
     if (user->timeOutPremium)
         expiryText = *user->timeOutPremium;
     co_await storePremiumExpiry(expiryText);
-    storeText(QStringLiteral("download_max"), user->downloadMax);
+    storeText(StoredKeys::downloadMax, user->downloadMax);
     if (user->userStatus.value_or(QString()) != QLatin1String("premium"))
         co_return false;
     const std::optional<QDateTime> expiry = parseFlexibleDate(expiryText);

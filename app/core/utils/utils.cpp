@@ -3,25 +3,20 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 
 #include "toolkit/async.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
+#include "platform/json_value.h"
 #include "platform/package_info.h"
+#include "app/core/services/stored_keys.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <sodium.h>
-
-UtilsHooks &UtilsHooks::instance()
-{
-    static UtilsHooks hooks;
-    return hooks;
-}
 
 QString appBuildNumber() { return PackageInfo::current().buildNumber; }
 
@@ -75,15 +70,15 @@ QDateTime parseStoredDate(const QString &raw)
 
 QCoro::Task<> initLocalTables()
 {
-    const auto &hook = UtilsHooks::instance().initLocalTables;
-    if (!hook)
+    LocalTables *tables = findSeam<LocalTables>();
+    if (!tables)
         throw std::runtime_error("DictionaryDataBaseHelper is not registered");
-    co_await hook();
+    co_await tables->initBoxes();
 }
 
 QCoro::Task<> ensureUserAuthorized()
 {
-    if (!(localStoreFlag(QStringLiteral("Authorizedd")) && localStoreFlag(QStringLiteral("logined"))))
+    if (!(localStoreFlag(StoredKeys::authorized) && localStoreFlag(StoredKeys::logined)))
         co_await Utils::authorizeDevice();
     startDetached(initLocalTables(), QStringLiteral("[Database] initLocalTables"));
 }
@@ -91,10 +86,10 @@ QCoro::Task<> ensureUserAuthorized()
 bool hasActivePremium()
 {
     try {
-        const QVariant status = localStoreRead(QStringLiteral("user_status"));
+        const QVariant status = localStoreRead(StoredKeys::userStatus);
         if ((status.isValid() ? status.toString() : QStringLiteral("free_user")) != QLatin1String("premium"))
             return false;
-        const QVariant expiry = localStoreRead(QStringLiteral("time_out_premium"));
+        const QVariant expiry = localStoreRead(StoredKeys::premiumUntil);
         if (!expiry.isValid() || expiry.toString().trimmed().isEmpty())
             return false;
         const QDateTime end = parseStoredDate(expiry.toString());
@@ -106,12 +101,8 @@ bool hasActivePremium()
 
 bool isJson(const QString &text)
 {
-    // Wrapping the text in an array accepts every JSON value at the top
-    // level, scalars included; anything but exactly one value fails.
-    QJsonParseError error{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
-    return error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1;
+    // Any one JSON value at the top level, scalars included.
+    return JsonValue::decode(text.toUtf8()).has_value();
 }
 
 bool isUuid(const QString &text)
@@ -128,11 +119,11 @@ QCoro::Task<ServiceRegion> Utils::isInServiceRegion()
 {
     if (useV2Api())
         co_return ServiceRegion::inside;
-    const auto &lookup = UtilsHooks::instance().lookupCountryCode;
     try {
+        IpLocationLookup *lookup = findSeam<IpLocationLookup>();
         if (!lookup)
             throw std::runtime_error("the IP-location lookup is not available");
-        const DataState<QString> answer = co_await lookup();
+        const DataState<QString> answer = co_await lookup->countryCode();
         if (const auto *failed = answer.failure()) {
             logError(QStringLiteral("[Utils] Network request failed: ") + failed->error);
             co_return ServiceRegion::unknown;
@@ -151,7 +142,7 @@ QCoro::Task<ServiceRegion> Utils::isInServiceRegion()
 
 QCoro::Task<> Utils::authorizeDevice()
 {
-    const bool hasTag = localStoreRead(QStringLiteral("user_tag")).isValid();
+    const bool hasTag = localStoreRead(StoredKeys::userTag).isValid();
     if (useV2Api()) {
         if (!hasTag)
             storeDetached("user_tag", randomAlphanumeric(10));
@@ -170,7 +161,7 @@ QCoro::Task<> Utils::authorizeDevice()
         storeDetached("Authorizedd", true);
         break;
     case ServiceRegion::outside:
-        if (localStoreRead(QStringLiteral("user_tag")).isValid())
+        if (localStoreRead(StoredKeys::userTag).isValid())
             storeDetached("user_tag", randomAlphanumeric(20));
         storeDetached("logined", false);
         storeDetached("Authorizedd", false);

@@ -6,26 +6,11 @@
 #include <QVariant>
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 // Answer of the legacy service-region test. A lookup that failed (network
 // error, an answer without a country) is not the same as a definite "outside".
 enum class ServiceRegion { inside, outside, unknown };
-
-// Services these utilities call that are installed by other parts of the app.
-// An uninstalled hook counts as failing.
-struct UtilsHooks
-{
-    // The legacy IP-location lookup: the device's country code, or DataFailed.
-    std::function<QCoro::Task<DataState<QString>>()> lookupCountryCode;
-    // Opens the local record tables (DictionaryDataBaseHelper.initBoxes).
-    std::function<QCoro::Task<>()> initLocalTables;
-    // Whether a v2 session exists (V2Session.hasSession).
-    std::function<bool()> hasSession;
-
-    static UtilsHooks &instance();
-};
 
 // The build number from the package information.
 QString appBuildNumber();
@@ -41,7 +26,8 @@ QString randomAlphanumeric(int length);
 // Authorises a legacy device once: skipped when "Authorizedd" and "logined"
 // are both true; then starts opening the local tables.
 QCoro::Task<> ensureUserAuthorized();
-// Awaits the opening of the local record tables.
+// Awaits the opening of the local record tables (the registered LocalTables;
+// fails while the app has none).
 QCoro::Task<> initLocalTables();
 // "user_status" is "premium" and "time_out_premium" is a date-time after now.
 bool hasActivePremium();
@@ -53,7 +39,8 @@ bool isUuid(const QString &text);
 QVariant readStoredValue(const QString &key);
 
 namespace Utils {
-// v2 mode: inside without a request. Legacy mode: the IP-location lookup.
+// v2 mode: inside without a request. Legacy mode: the IP-location lookup
+// (the registered IpLocationLookup; unknown while the app has none).
 QCoro::Task<ServiceRegion> isInServiceRegion();
 // Marks the device as authorised, or, in legacy mode outside the service
 // region, as unauthorised with a fresh user tag. A failed region lookup

@@ -3,6 +3,10 @@
 #include "platform/debug_log.h"
 #include "toolkit/router.h"
 
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -172,6 +176,50 @@ private Q_SLOTS:
         QCOMPARE(names.screenUrl(QStringLiteral("SearchPage")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml")));
         QCOMPARE(names.screenUrl(QStringLiteral("Main")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));
         QCOMPARE(names.screenUrl(QStringLiteral("../qml/Main")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml")));
+    }
+
+    // A screen declared built must have its QML file, and a screen that has
+    // one must be declared built: either slip would show the wrong page.
+    void builtScreensAreTheOnesWithAFile_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("built");
+        for (const AppRoute &route : appRoutes())
+            QTest::newRow(qPrintable(route.path)) << route.screen << (route.state == AppRoute::ScreenState::Built);
+    }
+    void builtScreensAreTheOnesWithAFile()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, built);
+        const QString file = QStringLiteral("/Lunaveo/qml/%1.qml").arg(screen);
+        QVERIFY2(QFile::exists(QLatin1Char(':') + file) == built,
+                 qPrintable(built ? screen + QStringLiteral(" is declared built but has no QML file")
+                                  : screen + QStringLiteral(" has a QML file but is declared planned")));
+        AppRouteNames names;
+        QCOMPARE(names.screenUrl(screen),
+                 built ? QUrl(QStringLiteral("qrc:") + file) : QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml")));
+    }
+
+    void qmlReadsTheListedPaths()
+    {
+        AppRouteNames names;
+        const auto &routes = appRoutes();
+        QCOMPARE(routes.size(), Router::instance().routes().size());
+        for (std::size_t i = 0; i < routes.size(); ++i) {
+            QCOMPARE(Router::instance().routes()[i].pattern, routes[i].path);
+            QCOMPARE(Router::instance().routes()[i].screen, routes[i].screen);
+        }
+        QCOMPARE(names.value(QStringLiteral("home")).toString(), AppRoutes::home);
+        QCOMPARE(names.value(QStringLiteral("watchPartyJoin")).toString(), QStringLiteral("/watch-party/join"));
+        QCOMPARE(names.keys().size(), 26);
+        // Paths with parameters are built by the screens, and QML cannot
+        // change a path.
+        QVERIFY(!names.contains(QStringLiteral("detail")));
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("routes"), &names);
+        QQmlExpression write(engine.rootContext(), nullptr, QStringLiteral("routes.home = '/elsewhere'; routes.home"));
+        QCOMPARE(write.evaluate().toString(), QStringLiteral("/home"));
+        QVERIFY(!write.hasError());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -55,8 +56,8 @@ class TestItLunaveoApiClient : public QObject
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeKeychain> m_keychain;
 
-    LunaveoApiClient &client() { return LunaveoApiClient::instance(); }
-    V2Session &session() { return V2Session::instance(); }
+    LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
+    V2Session &session() { return locator().get<V2Session>(); }
 
     // A session the sandbox knows, saved as a sign-in saves it.
     SignedIn signIn(const QJsonObject &options = {}, std::optional<QString> profileId = std::nullopt)
@@ -82,12 +83,9 @@ private Q_SLOTS:
         auto &env = DotEnv::instance();
         env.clear();
         env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), sandbox.url() + QStringLiteral("/"));
+        env.set(QStringLiteral("DEBUG_API_BASE_URL"), sandbox.url() + QStringLiteral("/"));
         m_store = std::make_unique<TempKeyValueStore>();
-        m_keychain = std::make_shared<FakeKeychain>();
-        SecureStorageService::instance().setKeychain(m_keychain);
-        runTask(session().resetMemory());
-        client().resetForTest();
+        m_keychain = installCoreServices();
         runTask(client().init());
     }
     void cleanup()
@@ -100,7 +98,7 @@ private Q_SLOTS:
     {
         QCOMPARE(client().baseUrl(), sandbox.url() + QStringLiteral("/api"));
         const HttpResponse edge = runTask(client().get(QStringLiteral("/health/edge")));
-        QCOMPARE(edge.data[QStringLiteral("service")].toString(), QStringLiteral("lunaveo-api"));
+        QCOMPARE(edge.data.toMap().value(QStringLiteral("service")).toString(), QStringLiteral("lunaveo-api"));
         const QJsonObject seen = sandbox.requests(0, QStringLiteral("/api/health/edge")).at(0).toObject();
         const QJsonObject headers = seen.value(QStringLiteral("headers")).toObject();
         QCOMPARE(headers.value(QStringLiteral("accept")).toString(), QStringLiteral("application/json"));
@@ -253,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QJsonValue, answer);
         const SignedIn before = signIn();
         sandbox.setAnswer({{"path", "/api/auth/refresh"}, {"json", answer}});
-        QVERIFY(!runTask(V2TokenRefresh::instance().refresh()));
+        QVERIFY(!runTask(locator().get<V2TokenRefresh>().refresh()));
         QCOMPARE(runTask(session().accessToken()), std::optional<QString>(before.accessToken));
         QCOMPARE(runTask(session().refreshToken()), std::optional<QString>(before.refreshToken));
         QVERIFY(session().hasSession());

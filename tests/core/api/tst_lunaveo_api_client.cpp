@@ -8,6 +8,7 @@
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -34,6 +35,22 @@ private:
     detail::CompletionSignal m_never;
 };
 
+// A keychain whose failure is not one the secure store knows how to absorb.
+class BrokenKeychain : public Keychain
+{
+public:
+    struct Failure
+    {
+    };
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        throw Failure();
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(QString, QString) override { co_return; }
+    QCoro::Task<> remove(QString) override { co_return; }
+};
+
 struct FailoverCall
 {
     int calls = 0;
@@ -54,6 +71,20 @@ QCoro::Task<std::optional<RequestOptions>> failoverTo(std::shared_ptr<FailoverCa
     co_return request;
 }
 
+class RecordingFailover : public RequestFailover
+{
+public:
+    explicit RecordingFailover(std::shared_ptr<FailoverCall> seen) : m_seen(std::move(seen)) {}
+    QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
+                                                           QString clientBaseUrl) override
+    {
+        return failoverTo(m_seen, std::move(request), std::move(error), std::move(clientBaseUrl));
+    }
+
+private:
+    std::shared_ptr<FailoverCall> m_seen;
+};
+
 } // namespace
 
 class TestLunaveoApiClient : public QObject
@@ -63,7 +94,7 @@ class TestLunaveoApiClient : public QObject
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeTransport> m_transport;
 
-    LunaveoApiClient &client() { return LunaveoApiClient::instance(); }
+    LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
 
     void startClient()
     {
@@ -77,10 +108,9 @@ private Q_SLOTS:
         auto &env = DotEnv::instance();
         env.clear();
         env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
+        env.set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
         m_store = std::make_unique<TempKeyValueStore>();
-        SecureStorageService::instance().setKeychain(std::make_shared<FakeKeychain>());
-        runTask(V2Session::instance().resetMemory());
+        installCoreServices();
         m_transport = std::make_shared<FakeTransport>();
         HttpClient::setDefaultTransport(m_transport);
         startClient();
@@ -88,8 +118,7 @@ private Q_SLOTS:
     void cleanup()
     {
         HttpClient::setDefaultTransport(nullptr);
-        LunaveoApiClient::setFailoverHook({});
-        LunaveoApiClient::setPackageInfoReader({});
+        locator().reset();
         m_store.reset();
         DotEnv::instance().clear();
     }
@@ -135,9 +164,13 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(bool, localMode);
         QFETCH(bool, allowed);
+        // Local mode talks to the debug base, otherwise the configured one.
         DotEnv::instance().set(QStringLiteral("API_BASE_URL"), base);
-        if (!localMode)
+        DotEnv::instance().set(QStringLiteral("DEBUG_API_BASE_URL"), base);
+        if (!localMode) {
             DotEnv::instance().unset(QStringLiteral("USE_LOCAL_API"));
+            DotEnv::instance().unset(QStringLiteral("DEBUG_API_BASE_URL"));
+        }
         startClient();
         m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
 
@@ -156,7 +189,7 @@ private Q_SLOTS:
     void preparationIsCapped()
     {
         FakeClock clock;
-        SecureStorageService::instance().setKeychain(std::make_shared<HangingKeychain>());
+        locator().get<SecureStorageService>().setKeychain(std::make_shared<HangingKeychain>());
         auto call = client().get(QStringLiteral("/movies"));
         QCoreApplication::processEvents();
         clock.advance(LunaveoApiClient::preparationCapMs);
@@ -166,6 +199,21 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), HttpErrorKind::connectionTimeout);
         QCOMPARE(error->message(), QStringLiteral("Request preparation timed out"));
         QVERIFY(m_transport->requests().isEmpty());
+    }
+
+    // Any other failure while the request is prepared reaches the caller as
+    // itself, not as a time-out, and is never failed over.
+    void preparationFailureKeepsItsCause()
+    {
+        auto seen = std::make_shared<FailoverCall>();
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(seen));
+        locator().get<SecureStorageService>().setKeychain(std::make_shared<BrokenKeychain>());
+        const auto error = failureOf(client().get(QStringLiteral("/movies")));
+        QVERIFY(error);
+        QCOMPARE(error->kind(), HttpErrorKind::unknown);
+        QVERIFY(error->message() != LunaveoApiClient::preparationTimeoutMessage);
+        QVERIFY(m_transport->requests().isEmpty());
+        QCOMPARE(seen->calls, 0);
     }
 
     void failoverHookDecidesTheResend_data()
@@ -179,9 +227,7 @@ private Q_SLOTS:
         QFETCH(QString, moveTo);
         auto seen = std::make_shared<FailoverCall>();
         seen->moveTo = moveTo;
-        LunaveoApiClient::setFailoverHook([seen](RequestOptions request, HttpException error, QString base) {
-            return failoverTo(seen, std::move(request), std::move(error), std::move(base));
-        });
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(seen));
         m_transport->enqueue(FakeAnswer::failing(HttpErrorKind::connectionError, QStringLiteral("Connection refused")));
         m_transport->enqueue(FakeAnswer::json(200, QJsonObject{{"ok", true}}));
 
@@ -202,7 +248,8 @@ private Q_SLOTS:
 
     void noPackageInformationDropsTheAppHeaders()
     {
-        LunaveoApiClient::setPackageInfoReader([]() -> std::optional<PackageInfo> { return std::nullopt; });
+        locator().put<LunaveoApiClient>(
+            std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
         startClient();
         m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
         runTask(client().get(QStringLiteral("/movies")));

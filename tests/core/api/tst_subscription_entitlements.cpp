@@ -2,9 +2,10 @@
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/services/streaming_entitlement.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/record_fixtures.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 #include "tests/support/run_task.h"
@@ -15,12 +16,10 @@
 #include <stdexcept>
 
 namespace {
+// The recorded "/subscription" answers, decoded as the HTTP layer decodes them.
 QVariantMap answers()
 {
-    QFile file(QStringLiteral(LUNAVEO_FIXTURES_DIR "/subscription/answers.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("subscription answers fixture missing");
-    return QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
+    return fixtureObject(QStringLiteral("subscription/answers.json"));
 }
 
 QVariant answer(const char *name)
@@ -87,7 +86,7 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 1, 15), QTime(0, 0), Qt::UTC));
         setLastStreamingEntitlement(std::nullopt);
-        V2AuthService::setSubscriptionRequest({});
+        setSubscriptionAnswer({});
         writeStaleEntitlements();
     }
 
@@ -190,7 +189,7 @@ private Q_SLOTS:
     void syncWritesEntitlementsAndStreamingFlag()
     {
         int requests = 0;
-        V2AuthService::setSubscriptionRequest([&requests]() -> QCoro::Task<QVariant> {
+        setSubscriptionAnswer([&requests]() -> QCoro::Task<QVariant> {
             ++requests;
             co_return answer("download_only_active");
         });
@@ -204,7 +203,7 @@ private Q_SLOTS:
 
     void failedSyncChangesNothing()
     {
-        V2AuthService::setSubscriptionRequest([]() -> QCoro::Task<QVariant> {
+        setSubscriptionAnswer([]() -> QCoro::Task<QVariant> {
             throw std::runtime_error("connection refused");
             co_return QVariant();
         });
@@ -215,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(!lastStreamingEntitlement());
 
         // No v2 client at all is a failure of the same kind.
-        V2AuthService::setSubscriptionRequest({});
+        setSubscriptionAnswer({});
         runTask(V2AuthService::syncSubscription());
         QCOMPARE(text("download_max"), QStringLiteral("77"));
     }
@@ -225,7 +224,7 @@ private Q_SLOTS:
         QVariantMap body{{QStringLiteral("data"),
                           QVariantMap{{QStringLiteral("status"), QStringLiteral("active")},
                                       {QStringLiteral("expires_at"), 1e300}}}};
-        V2AuthService::setSubscriptionRequest([body]() -> QCoro::Task<QVariant> { co_return body; });
+        setSubscriptionAnswer([body]() -> QCoro::Task<QVariant> { co_return body; });
         runTask(V2AuthService::syncSubscription());
         QCOMPARE(text("user_status"), QStringLiteral("premium"));
         QCOMPARE(text("download_max"), QStringLiteral("77"));

@@ -8,6 +8,7 @@
 #include "tests/support/fake_keychain.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,8 +48,8 @@ class TestV2Session : public QObject
 
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeKeychain> m_keychain;
-    std::unique_ptr<SecureStorageService> m_storage;
-    std::unique_ptr<V2Session> m_session;
+    std::shared_ptr<SecureStorageService> m_storage;
+    std::shared_ptr<V2Session> m_session;
 
     V2Session &session() { return *m_session; }
 
@@ -57,12 +58,11 @@ private Q_SLOTS:
     {
         DotEnv::instance().clear();
         m_store = std::make_unique<TempKeyValueStore>();
-        m_keychain = std::make_shared<FakeKeychain>();
-        m_storage = std::make_unique<SecureStorageService>(m_keychain);
-        m_session = std::make_unique<V2Session>(*m_storage);
-        // The migration works on the process-wide session and store.
-        SecureStorageService::instance().setKeychain(m_keychain);
-        runTask(V2Session::instance().resetMemory());
+        // The session and the store the app registers; the migration finds
+        // them in the registry too.
+        m_keychain = installCoreServices();
+        m_storage = locator().getShared<SecureStorageService>();
+        m_session = locator().getShared<V2Session>();
     }
     void cleanup()
     {
@@ -108,7 +108,7 @@ private Q_SLOTS:
             QVERIFY(plainKey.toString().startsWith(QStringLiteral("v2:")));
         }
 
-        V2Session restarted(*m_storage);
+        V2Session restarted(m_storage);
         m_storage->resetForTest();
         runTask(restarted.ensureLoaded());
         QCOMPARE(restarted.profilePinToken(), std::optional<QString>(QStringLiteral("pin-1")));

@@ -340,11 +340,11 @@ private Q_SLOTS:
 
     void configTextAndCachedResponse()
     {
-        QCOMPARE(HomeDataGetter::configText(QJsonValue()), std::nullopt);
-        QCOMPARE(HomeDataGetter::configText(QJsonValue(QStringLiteral("   "))), std::nullopt);
-        QCOMPARE(HomeDataGetter::configText(QJsonValue(QStringLiteral(" {\"a\":1} "))),
+        QCOMPARE(HomeDataGetter::configText(QVariant()), std::nullopt);
+        QCOMPARE(HomeDataGetter::configText(QStringLiteral("   ")), std::nullopt);
+        QCOMPARE(HomeDataGetter::configText(QStringLiteral(" {\"a\":1} ")),
                  std::optional<QString>(QStringLiteral("{\"a\":1}")));
-        QCOMPARE(HomeDataGetter::configText(QJsonObject{{"a", 1}}), std::optional<QString>(QStringLiteral("{\"a\":1}")));
+        QCOMPARE(HomeDataGetter::configText(QVariantMap{{"a", 1}}), std::optional<QString>(QStringLiteral("{\"a\":1}")));
 
         QVERIFY(!HomeDataGetter::cachedConfigResponse());
         store().write(QStringLiteral("config"), configDocument({{"baseUrl", "a.test"}}));

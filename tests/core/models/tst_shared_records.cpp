@@ -8,6 +8,8 @@
 #include "app/core/resources/width_classes.h"
 #include "platform/key_value_store.h"
 #include "app/core/utils/utils.h"
+#include "tests/support/record_fixtures.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,10 +18,22 @@
 #include <QTest>
 
 namespace {
-QJsonObject object(const char *json)
+QVariantMap object(const char *json)
 {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
+    return jsonObject(QByteArray(json));
 }
+} // namespace
+
+namespace {
+class FixedSession : public SessionPresence
+{
+public:
+    explicit FixedSession(bool present) : m_present(present) {}
+    bool hasSession() const override { return m_present; }
+
+private:
+    bool m_present;
+};
 } // namespace
 
 class TestSharedRecords : public QObject
@@ -30,7 +44,7 @@ private Q_SLOTS:
     {
         KeyValueStore::instance().resetForTest();
         KeyValueStore::instance().initInMemory();
-        UtilsHooks::instance() = UtilsHooks{};
+        locator().reset();
     }
 
     void dataStateCarriesOneVariant()
@@ -82,12 +96,12 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         const QHash<QString, V2ProfileAvatar> avatars{
             {QStringLiteral("3"), V2ProfileAvatar::fromJson(object("{\"id\": \"3\", \"name\": \"fox\", \"imageUrl\": \"https://img.test/3.png\", \"extra\": 1}"))}};
-        const V2Profile p = V2Profile::fromJson(QJsonDocument::fromJson(json).object(), &avatars);
+        const V2Profile p = V2Profile::fromJson(jsonObject(json), &avatars);
         const QStringList got{p.id, p.name, p.type, p.maturityLevel, p.isLocked ? "true" : "false",
                               p.avatarId.value_or("-"), p.avatarUrl.value_or("-")};
         QCOMPARE(got, expected);
         // Without an avatar table no URL is filled.
-        QVERIFY(!V2Profile::fromJson(QJsonDocument::fromJson(json).object()).avatarUrl);
+        QVERIFY(!V2Profile::fromJson(jsonObject(json)).avatarUrl);
     }
 
     void asLockedChangesOnlyTheLock()
@@ -98,7 +112,7 @@ private Q_SLOTS:
         V2Profile unlockedAgain = locked;
         unlockedAgain.isLocked = false;
         QCOMPARE(unlockedAgain, p);
-        QCOMPARE(V2ProfileAvatar::fromJson(QJsonObject()).imageUrl, QString());
+        QCOMPARE(V2ProfileAvatar::fromJson(QVariantMap()).imageUrl, QString());
     }
 
     void fallbackSessionProfile_data()
@@ -130,7 +144,7 @@ private Q_SLOTS:
         QFETCH(bool, session);
         QFETCH(QVariantMap, stored);
         QFETCH(QString, name);
-        UtilsHooks::instance().hasSession = [session] { return session; };
+        putSeam<SessionPresence>(std::make_shared<FixedSession>(session));
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             KeyValueStore::instance().write(it.key(), it.value());
         const std::optional<V2Profile> p = ::fallbackSessionProfile();

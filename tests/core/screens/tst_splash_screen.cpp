@@ -12,6 +12,7 @@
 #include "toolkit/router.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -37,9 +38,10 @@ struct Script
 
     QStringList calls;
     int applyCalls = 0;
+    Abandonment abandonment;
 };
 
-QCoro::Task<bool> fakeResolve(std::shared_ptr<Script> s, SplashBootstrapService::Progress progress)
+QCoro::Task<bool> fakeResolve(std::shared_ptr<Script> s, ApiBaseBootstrap::Progress progress)
 {
     s->calls << QStringLiteral("resolve");
     if (progress) {
@@ -113,6 +115,81 @@ QVariantMap profile(const QString &id, bool locked)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("isLocked"), locked}};
 }
+
+// The parts of the app the splash calls, as fakes over one script.
+class FakeBases : public ApiBaseBootstrap
+{
+public:
+    explicit FakeBases(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    QCoro::Task<bool> resolve(bool, Progress progress, Abandonment abandonment) override
+    {
+        s->abandonment = abandonment;
+        return fakeResolve(s, std::move(progress));
+    }
+    QCoro::Task<> applyActiveApiBase() override { return fakeApply(s); }
+    QCoro::Task<> applyAppChannel(bool refresh) override { return record(s, refresh ? "channel+refresh" : "channel"); }
+    std::shared_ptr<Script> s;
+};
+
+class FakeAuthorization : public LegacyDeviceAuthorization
+{
+public:
+    explicit FakeAuthorization(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    QCoro::Task<> ensureUserAuthorized() override { return record(s, QStringLiteral("authorize")); }
+    std::shared_ptr<Script> s;
+};
+
+class FakeSession : public SessionRestore
+{
+public:
+    explicit FakeSession(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    QCoro::Task<std::optional<bool>> restoreSession() override { return fakeRestore(s); }
+    bool hasSession() const override { return s->hasSession; }
+    QCoro::Task<> clearProfilePin() override { return record(s, QStringLiteral("clearPin")); }
+    std::shared_ptr<Script> s;
+};
+
+class FakePush : public PushChannelRefresh
+{
+public:
+    explicit FakePush(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    void refreshForUser() override { s->calls << QStringLiteral("push"); }
+    std::shared_ptr<Script> s;
+};
+
+class FakeUpdates : public UpdateGate
+{
+public:
+    explicit FakeUpdates(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    QCoro::Task<StartupUpdateGate> startupGate() override { return fakeGate(s); }
+    QCoro::Task<bool> showForceUpdateDialog(QVariant) override { return fakeDialog(s); }
+    std::shared_ptr<Script> s;
+};
+
+class FakeSetup : public ProfileSetupResume
+{
+public:
+    explicit FakeSetup(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    QCoro::Task<bool> needsSetup() override { return fakeNeedsSetup(s); }
+    QCoro::Task<> resume() override { return record(s, QStringLiteral("resume")); }
+    std::shared_ptr<Script> s;
+};
+
+class FakeProfiles : public ProfileCheck
+{
+public:
+    explicit FakeProfiles(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    QCoro::Task<QVariantList> fetchProfiles() override { return fakeProfiles(s); }
+    std::shared_ptr<Script> s;
+};
+
+class FakePin : public ProfilePinPage
+{
+public:
+    explicit FakePin(std::shared_ptr<Script> s) : s(std::move(s)) {}
+    void open(QVariantMap p) override { s->calls << QStringLiteral("pin:") + p.value(QStringLiteral("id")).toString(); }
+    std::shared_ptr<Script> s;
+};
 } // namespace
 
 // The splash sequence and the first-screen decision, with every service it
@@ -138,25 +215,16 @@ private:
 
     void installFakes()
     {
+        locator().reset();
         auto s = m_script;
-        auto &hooks = SplashHooks::instance();
-        hooks = SplashHooks{};
-        hooks.resolve = [s](bool, SplashBootstrapService::Progress p) { return fakeResolve(s, std::move(p)); };
-        hooks.applyActiveApiBase = [s] { return fakeApply(s); };
-        hooks.applyAppChannel = [s](bool refresh) { return record(s, refresh ? "channel+refresh" : "channel"); };
-        hooks.ensureUserAuthorized = [s] { return record(s, QStringLiteral("authorize")); };
-        hooks.restoreSession = [s] { return fakeRestore(s); };
-        hooks.hasSession = [s] { return s->hasSession; };
-        hooks.refreshPushChannels = [s] { s->calls << QStringLiteral("push"); };
-        hooks.updateStartupGate = [s] { return fakeGate(s); };
-        hooks.showForceUpdateDialog = [s](QVariant) { return fakeDialog(s); };
-        hooks.profileSetupNeedsSetup = [s] { return fakeNeedsSetup(s); };
-        hooks.profileSetupResume = [s] { return record(s, QStringLiteral("resume")); };
-        hooks.fetchProfiles = [s] { return fakeProfiles(s); };
-        hooks.clearProfilePin = [s] { return record(s, QStringLiteral("clearPin")); };
-        hooks.openProfilePin = [s](QVariantMap p) {
-            s->calls << QStringLiteral("pin:") + p.value(QStringLiteral("id")).toString();
-        };
+        putSeam<ApiBaseBootstrap>(std::make_shared<FakeBases>(s));
+        putSeam<LegacyDeviceAuthorization>(std::make_shared<FakeAuthorization>(s));
+        putSeam<SessionRestore>(std::make_shared<FakeSession>(s));
+        putSeam<PushChannelRefresh>(std::make_shared<FakePush>(s));
+        putSeam<UpdateGate>(std::make_shared<FakeUpdates>(s));
+        putSeam<ProfileSetupResume>(std::make_shared<FakeSetup>(s));
+        putSeam<ProfileCheck>(std::make_shared<FakeProfiles>(s));
+        putSeam<ProfilePinPage>(std::make_shared<FakePin>(s));
     }
 
     void startSplash()
@@ -189,8 +257,8 @@ private Q_SLOTS:
         m_script = std::make_shared<Script>();
         DotEnv::instance().clear();
         AppStartup::resetForTest();
-        AppStartup::setBodyForTest([]() -> QCoro::Task<> { co_return; });
         installFakes();
+        useScriptedStartup();
         Router::instance().resetForTest();
         Router::instance().offAll(AppRoutes::splash);
         m_navigations = std::make_unique<QSignalSpy>(&Router::instance(), &Router::navigated);
@@ -200,7 +268,7 @@ private Q_SLOTS:
     {
         delete m_controller;
         m_navigations.reset();
-        SplashHooks::instance() = SplashHooks{};
+        locator().reset();
         ChannelRegistry::instance().removeHandler(HostChannels::window);
         ChannelRegistry::instance().removeHandler(HostChannels::splash);
         AppStartup::resetForTest();
@@ -302,8 +370,11 @@ private Q_SLOTS:
         startSplash();
         m_clock->advance(SplashScreenController::resolutionCapMs - 1);
         QVERIFY(navigations().isEmpty());
+        QVERIFY(!m_script->abandonment.isAbandoned());
         m_clock->advance(1);
         QCOMPARE(navigations(), QStringList{landing});
+        // The search is told it was given up, so it stores nothing later.
+        QVERIFY(m_script->abandonment.isAbandoned());
         QCOMPARE(logs.matching(QStringLiteral("[Splash] bootstrap timed out — continuing")).size(), 1);
         // The resolution ends later in the background and changes nothing.
         m_clock->advance(10000);
@@ -314,7 +385,7 @@ private Q_SLOTS:
     {
         configure(true, false, false);
         AppStartup::resetForTest();
-        AppStartup::setBodyForTest([] { return startupTaking(60000); });
+        useScriptedStartup()->onSetup = [] { return startupTaking(60000); };
         LogCapture logs;
         startSplash();
         m_clock->advance(SplashScreenController::startupCapMs - 1);

@@ -2,6 +2,7 @@
 #include "app/core/security/safe_external_url.h"
 
 #include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,32 @@
 
 namespace {
 const QString opener = QStringLiteral(LUNAVEO_FIXTURES_DIR "/bin/record-opener");
+
+// The recording opener script and a launcher that answers as told.
+class TestLauncher : public UrlLauncher
+{
+public:
+    QString program = opener;
+    QList<QUrl> launched;
+    bool succeeds = false;
+
+    QString openerProgram() const override { return program; }
+    bool launch(const QUrl &url) override
+    {
+        launched << url;
+        return succeeds;
+    }
+};
+
+class RecordedMessages : public UserMessages
+{
+public:
+    QStringList shown;
+    void showTitled(const QString &title, const QString &message) override
+    {
+        shown << title + QStringLiteral(" / ") + message;
+    }
+};
 }
 
 class TestLinkSafety : public QObject
@@ -18,9 +45,8 @@ class TestLinkSafety : public QObject
 
     QTemporaryDir m_dir;
     QString m_log;
-    QStringList m_messages;
-    QList<QUrl> m_launched;
-    bool m_launcherSucceeds = false;
+    std::shared_ptr<TestLauncher> m_launcher;
+    std::shared_ptr<RecordedMessages> m_shown;
 
     // One line per opener run: the argument count, then each argument.
     QStringList openerRuns() const
@@ -40,22 +66,12 @@ private Q_SLOTS:
         QFile::remove(m_log);
         qputenv("LUNAVEO_OPENER_LOG", m_log.toLocal8Bit());
         openerExits(0);
-        m_messages.clear();
-        m_launched.clear();
-        m_launcherSucceeds = false;
-        auto &hooks = ExternalLinkHooks::instance();
-        hooks.reset();
-        hooks.openerProgram = opener;
-        hooks.urlLauncher = [this](const QUrl &url) {
-            m_launched << url;
-            return m_launcherSucceeds;
-        };
-        hooks.showMessage = [this](const QString &title, const QString &message) {
-            m_messages << title + QStringLiteral(" / ") + message;
-        };
+        locator().reset();
+        m_launcher = putSeam<UrlLauncher>(std::make_shared<TestLauncher>());
+        m_shown = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
     }
 
-    void cleanupTestCase() { ExternalLinkHooks::instance().reset(); }
+    void cleanupTestCase() { locator().reset(); }
 
     void validate_data()
     {
@@ -95,30 +111,30 @@ private Q_SLOTS:
         const QStringList parts = runs.first().split(QLatin1Char('|'));
         QCOMPARE(parts.first(), QStringLiteral("1"));
         QCOMPARE(QUrl(parts.at(1)), QUrl(link));
-        QVERIFY(m_launched.isEmpty());
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_launcher->launched.isEmpty());
+        QVERIFY(m_shown->shown.isEmpty());
     }
 
     void refusedLinkShowsSecurityMessage()
     {
         QVERIFY(!runTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"))));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
+        QCOMPARE(m_shown->shown, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
         QVERIFY(openerRuns().isEmpty());
-        QVERIFY(m_launched.isEmpty());
+        QVERIFY(m_launcher->launched.isEmpty());
 
-        m_messages.clear();
+        m_shown->shown.clear();
         QVERIFY(!runTask(openSafeExternalUrl(QStringLiteral("https://example.com/page"), false)));
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_shown->shown.isEmpty());
     }
 
     void failingOpenerFallsBackToLauncher()
     {
         openerExits(3);
-        m_launcherSucceeds = true;
+        m_launcher->succeeds = true;
         QVERIFY(runTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
         QCOMPARE(openerRuns().size(), 1);
-        QCOMPARE(m_launched.size(), 1);
-        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_launcher->launched.size(), 1);
+        QVERIFY(m_shown->shown.isEmpty());
     }
 
     void everythingFailingTriesOpenerTwiceThenReports()
@@ -126,28 +142,28 @@ private Q_SLOTS:
         openerExits(1);
         QVERIFY(!runTask(openSafeExternalUrl(QStringLiteral("https://github.com/lunaveo"))));
         QCOMPARE(openerRuns().size(), 2);
-        QCOMPARE(m_launched.size(), 1);
-        QCOMPARE(m_messages, QStringList{QStringLiteral("خطا / باز کردن لینک انجام نشد.")});
+        QCOMPARE(m_launcher->launched.size(), 1);
+        QCOMPARE(m_shown->shown, QStringList{QStringLiteral("خطا / باز کردن لینک انجام نشد.")});
     }
 
     void missingOpenerProgramIsAFailure()
     {
-        ExternalLinkHooks::instance().openerProgram = m_dir.filePath(QStringLiteral("no-such-opener"));
+        m_launcher->program = m_dir.filePath(QStringLiteral("no-such-opener"));
         QVERIFY(!runTask(openWithSystemOpener(QUrl(QStringLiteral("https://github.com/")))));
     }
 
     void downloadLinks()
     {
         QVERIFY(!runTask(openExternalDownloadUrl(QStringLiteral("not a link"))));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / آدرس دانلود معتبر نیست.")});
+        QCOMPARE(m_shown->shown, QStringList{QStringLiteral("لینک نامعتبر / آدرس دانلود معتبر نیست.")});
 
-        m_messages.clear();
+        m_shown->shown.clear();
         QVERIFY(!runTask(openExternalDownloadUrl(QStringLiteral("/relative/file.dmg"), false)));
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(m_shown->shown.isEmpty());
 
         // A link with a host goes through the safe opener and its allow-list.
         QVERIFY(!runTask(openExternalDownloadUrl(QStringLiteral("https://downloads.example/app.dmg"))));
-        QCOMPARE(m_messages, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
+        QCOMPARE(m_shown->shown, QStringList{QStringLiteral("لینک نامعتبر / به دلایل امنیتی این لینک قابل باز شدن نیست.")});
         QVERIFY(runTask(
             openExternalDownloadUrl(QStringLiteral(" https://objects.githubusercontent.com/r/app.dmg "))));
         QCOMPARE(openerRuns().size(), 1);

@@ -8,6 +8,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QTest>
 
@@ -27,6 +28,22 @@ HttpException failure(HttpErrorKind kind, int status = 0, const QString &message
     return HttpException(kind, message, RequestOptions(), response);
 }
 }
+
+namespace {
+class CountingReload : public BoundContentReload
+{
+public:
+    explicit CountingReload(int *reloads) : m_reloads(reloads) {}
+    QCoro::Task<> reload() override
+    {
+        ++*m_reloads;
+        co_return;
+    }
+
+private:
+    int *m_reloads;
+};
+} // namespace
 
 class TestApiFailoverService : public QObject
 {
@@ -52,11 +69,11 @@ class TestApiFailoverService : public QObject
                 co_return;
             };
         };
-        auto &listeners = ApiBaseListeners::instance();
-        listeners.v2Client = record(QStringLiteral("v2"));
-        listeners.legacyClient = record(QStringLiteral("legacy"));
-        listeners.partySocket = record(QStringLiteral("party"));
-        listeners.supportSocket = record(QStringLiteral("support"));
+        locator().reset();
+        setFollower<V2ClientRebase>(record(QStringLiteral("v2")));
+        setFollower<LegacyClientRebase>(record(QStringLiteral("legacy")));
+        setFollower<PartySocketRebase>(record(QStringLiteral("party")));
+        setFollower<SupportSocketRebase>(record(QStringLiteral("support")));
     }
 
 private Q_SLOTS:
@@ -75,7 +92,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        ApiBaseListeners::instance() = ApiBaseListeners();
+        locator().reset();
         m_clock.reset();
         m_store.reset();
     }
@@ -194,16 +211,16 @@ private Q_SLOTS:
         // swallowed, a client failure is not.
         setEnv({{"USE_V2_API", "false"}});
         m_calls.clear();
-        ApiBaseListeners::instance().partySocket = []() -> QCoro::Task<> {
+        setFollower<PartySocketRebase>([]() -> QCoro::Task<> {
             throw std::runtime_error("socket down");
             co_return;
-        };
+        });
         runTask(applyActiveApiBase());
         QCOMPARE(m_calls, (QStringList{"legacy", "support"}));
-        ApiBaseListeners::instance().legacyClient = []() -> QCoro::Task<> {
+        setFollower<LegacyClientRebase>([]() -> QCoro::Task<> {
             throw std::runtime_error("store full");
             co_return;
-        };
+        });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(applyActiveApiBase()));
     }
 
@@ -221,14 +238,11 @@ private Q_SLOTS:
     void appChannelReloadsOnlyWhenAskedOrChanged()
     {
         int reloads = 0;
-        ApiFailoverService::setReloadBoundContent([&reloads]() -> QCoro::Task<> {
-            ++reloads;
-            co_return;
-        });
-        ApiBaseListeners::instance().v2Client = []() -> QCoro::Task<> {
+        locator().put<BoundContentReload>(std::make_shared<CountingReload>(&reloads));
+        setFollower<V2ClientRebase>([]() -> QCoro::Task<> {
             throw std::runtime_error("no v2 client");
             co_return;
-        };
+        });
         AppChannelConfig::setBuildChannelForTest(QStringLiteral("store"));
         runTask(ApiFailoverService::applyAppChannel());
         QCOMPARE(reloads, 0);

@@ -4,6 +4,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
 
 #include <QTest>
 
@@ -35,48 +36,75 @@ QCoro::Task<> waitThen(qint64 ms, bool fail)
         throw std::runtime_error("body failed");
 }
 
-// Installs hooks that record their calls; names in `failing` throw.
-QStringList *installRecordingHooks(const QStringList &failing)
+QStringList g_calls;
+QStringList g_failing;
+
+void call(const QString &name)
 {
-    static QStringList calls;
-    calls.clear();
-    auto &hooks = StartupHooks::instance();
-    hooks = StartupHooks{};
-    const auto step = [failing](const QString &name) -> StartupHooks::Step {
-        return [name, failing]() -> QCoro::Task<> {
-            calls << name;
-            if (failing.contains(name))
-                throw std::runtime_error(name.toStdString() + " broke");
-            co_return;
-        };
-    };
-    const auto call = [failing](const QString &name) -> StartupHooks::Call {
-        return [name, failing]() {
-            calls << name;
-            if (failing.contains(name))
-                throw std::runtime_error(name.toStdString() + " broke");
-        };
-    };
-    hooks.startReviewPrompt = call("review");
-    hooks.setupLocator = step("locator");
-    hooks.applyAppChannel = step("channel");
-    hooks.ensureGlobalControllers = [failing]() {
-        calls << QStringLiteral("globals");
+    g_calls << name;
+    if (g_failing.contains(name))
+        throw std::runtime_error(name.toStdString() + " broke");
+}
+
+QCoro::Task<> step(QString name)
+{
+    call(name);
+    co_return;
+}
+
+// The body's own steps, recording their calls.
+class RecordingSteps : public StartupBodySteps
+{
+public:
+    QCoro::Task<> setupLocator() override { return step(QStringLiteral("locator")); }
+    QCoro::Task<> applyAppChannel() override { return step(QStringLiteral("channel")); }
+    void ensureGlobalControllers() override
+    {
+        g_calls << QStringLiteral("globals");
         // Only the first call breaks, so the closing call can run.
-        if (failing.contains(QStringLiteral("globals")) && calls.count(QStringLiteral("globals")) == 1)
+        if (g_failing.contains(QStringLiteral("globals")) && g_calls.count(QStringLiteral("globals")) == 1)
             throw std::runtime_error("globals broke");
-    };
-    hooks.initLegacyClient = step("legacy");
-    hooks.initApiClient = step("v2client");
-    hooks.apiRootUrl = [] { return QStringLiteral("https://api.example.test/api"); };
-    hooks.runMigration = step("migration");
-    hooks.startSearchBootstrap = call("search");
-    hooks.trackAppOpened = call("opened");
-    hooks.syncSubtitleFilter = call("subtitles");
-    hooks.syncPremiumAds = call("ads");
-    hooks.prefetchHomeLayout = call("prefetch");
-    hooks.startNotificationBootstrap = call("notifications");
-    return &calls;
+    }
+    QCoro::Task<> initLegacyClient() override { return step(QStringLiteral("legacy")); }
+    QCoro::Task<> initApiClient() override { return step(QStringLiteral("v2client")); }
+    QString apiRootUrl() const override { return QStringLiteral("https://api.example.test/api"); }
+    QCoro::Task<> runMigration() override { return step(QStringLiteral("migration")); }
+};
+
+// A warm-up that records its start under `name`.
+template<typename WarmUp>
+class RecordingWarmUp : public WarmUp
+{
+public:
+    explicit RecordingWarmUp(QString name) : m_name(std::move(name)) {}
+    void start() override { call(m_name); }
+
+private:
+    QString m_name;
+};
+
+template<typename WarmUp>
+void putWarmUp(const char *name)
+{
+    locator().put<WarmUp>(std::make_shared<RecordingWarmUp<WarmUp>>(QString::fromLatin1(name)));
+}
+
+// Registers steps and warm-ups that record their calls; names in `failing`
+// throw.
+QStringList *installRecordingSteps(const QStringList &failing)
+{
+    g_calls.clear();
+    g_failing = failing;
+    locator().reset();
+    locator().put<StartupBodySteps>(std::make_shared<RecordingSteps>());
+    putWarmUp<ReviewPromptStart>("review");
+    putWarmUp<SearchBootstrap>("search");
+    putWarmUp<AppOpenedTracking>("opened");
+    putWarmUp<SubtitleFilterSync>("subtitles");
+    putWarmUp<PremiumAdsSync>("ads");
+    putWarmUp<HomeLayoutPrefetch>("prefetch");
+    putWarmUp<NotificationBootstrap>("notifications");
+    return &g_calls;
 }
 } // namespace
 
@@ -94,7 +122,7 @@ private Q_SLOTS:
     void cleanup()
     {
         AppStartup::resetForTest();
-        StartupHooks::instance() = StartupHooks{};
+        locator().reset();
     }
 
     void ensureSharesOneRun_data()
@@ -108,10 +136,18 @@ private Q_SLOTS:
         QFETCH(bool, bodyFails);
         FakeClock clock;
         int runs = 0;
-        AppStartup::setBodyForTest([&runs, bodyFails]() {
+        locator().reset();
+        auto steps = useScriptedStartup();
+        steps->onSetup = [&runs]() {
             ++runs;
-            return waitThen(100, bodyFails);
-        });
+            return waitThen(100, false);
+        };
+        // A failure that escapes the body's own steps ends the run with it.
+        int controllerCalls = 0;
+        steps->onGlobalControllers = [&controllerCalls, bodyFails]() {
+            if (bodyFails && ++controllerCalls == 1)
+                throw std::runtime_error("body failed");
+        };
         auto first = observe(AppStartup::ensure());
         auto second = observe(AppStartup::ensure());
         QVERIFY(AppStartup::isRunning());
@@ -177,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QStringList, warnings);
         QFETCH(QString, bodyError);
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), v2 ? QStringLiteral("true") : QStringLiteral("false"));
-        QStringList *recorded = installRecordingHooks(failing);
+        QStringList *recorded = installRecordingSteps(failing);
         LogCapture log;
         QString error;
         try {
@@ -197,7 +233,7 @@ private Q_SLOTS:
 
     void missingStepsAreSkippedWithTheirWarning()
     {
-        StartupHooks::instance() = StartupHooks{};
+        locator().reset();
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("1"));
         LogCapture log;
         runTask(AppStartup::run());

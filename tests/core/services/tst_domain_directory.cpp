@@ -218,6 +218,23 @@ private Q_SLOTS:
         QCOMPARE(DomainDirectory::backoffStep(), 1);
     }
 
+    // A run its caller gave up on changes no state, and the next caller
+    // runs afresh instead of joining it.
+    void abandonedRunLeavesTheStateAlone()
+    {
+        setEnv({{"API_BASE_URL", "http://127.0.0.1:1"}, {"USE_V2_API", "true"}});
+        FakeClock clock;
+        Abandonment giveUp;
+        giveUp.abandon();
+        QVERIFY(!runTask(DomainDirectory::ensureStarted(std::nullopt, giveUp)));
+        QCOMPARE(int(DomainDirectory::lastOutage()), int(DomainOutageKind::none));
+        QCOMPARE(DomainDirectory::backoffStep(), 0);
+        QVERIFY(!DomainDirectory::nextRetryAt());
+
+        QVERIFY(!runTask(DomainDirectory::ensureStarted()));
+        QCOMPARE(DomainDirectory::backoffStep(), 1);
+    }
+
     void nextHealthyBaseSkipsMarkedBases()
     {
         setEnv({{"API_BASE_URL", "https://a.orvanta.test"},

@@ -109,7 +109,6 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 3, 21), QTime(12, 0), Qt::UTC));
         DotEnv::instance().setValues({{"DOMAIN_MANIFEST_PUBLIC_KEY_FILE", kPublicKeyFile}});
         NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        DomainManifestVerifier::clock = nullptr;
     }
     void cleanup()
     {
@@ -285,7 +284,9 @@ private Q_SLOTS:
         QVERIFY(withExpired);
         QCOMPARE(withExpired->domains.size(), 2);
         QVERIFY(!runTask(loadCachedManifest(false)));
-        QVERIFY(!DomainManifestVerifier::clock);
+        // The epoch held only for that read: a later check runs at the
+        // clock's time again.
+        QVERIFY(!DomainManifestDocument::fromJson(manifest));
 
         QJsonObject forged = stored;
         forged["manifest"] = withDomainField(QStringLiteral("priority"), 1);

@@ -6,13 +6,13 @@
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
-#include "app/core/services/startup_wiring.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -35,7 +35,8 @@ class TestItApiFailover : public QObject
     std::unique_ptr<TempKeyValueStore> m_store;
 
     QString base(int index) const { return sandbox.httpsUrl(index); }
-    LunaveoApiClient &client() { return LunaveoApiClient::instance(); }
+    LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
+    SecureApiService &legacy() { return locator().get<SecureApiService>(); }
 
     QString stored(const QString &key) { return m_store->store().read(key).toString(); }
 
@@ -56,8 +57,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(sandbox.isRunning(), qPrintable(sandbox.error()));
-        installStartupHooks();
-        SecureStorageService::instance().setKeychain(std::make_shared<FakeKeychain>());
     }
     void init()
     {
@@ -70,19 +69,17 @@ private Q_SLOTS:
         });
         NetworkSecurityPolicy::clearRuntimeHostsForTest();
         DomainDirectory::resetForTest();
-        client().resetForTest();
-        SecureApiService::resetForTest();
+        installCoreServices();
         runTask(client().init());
-        runTask(SecureApiService::instance().init());
+        runTask(legacy().init());
         const HttpTlsConfig tls = HttpTlsConfig::anchorsOnly(sandbox.caCertificates());
         client().httpClient().setTls(tls);
-        SecureApiService::instance().httpClient().setTls(tls);
+        legacy().httpClient().setTls(tls);
         QCOMPARE(client().baseUrl(), base(0) + QStringLiteral("/api"));
     }
     void cleanup()
     {
-        client().resetForTest();
-        SecureApiService::resetForTest();
+        locator().reset();
         m_store.reset();
     }
 
@@ -93,7 +90,7 @@ private Q_SLOTS:
         sandbox.setAnswer(2, answered(QStringLiteral("/api/movies"), QStringLiteral("C")));
 
         const HttpResponse response = runTask(client().get(QStringLiteral("/movies")));
-        QCOMPARE(response.data[QStringLiteral("from")].toString(), QStringLiteral("C"));
+        QCOMPARE(response.data.toMap().value(QStringLiteral("from")).toString(), QStringLiteral("C"));
         QCOMPARE(response.request.extra(QStringLiteral("domainRetries")).toInt(), 2);
         for (int index : {0, 1, 2})
             QCOMPARE(sandbox.requests(index, QStringLiteral("/api/movies")).size(), 1);
@@ -102,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("active_api_base_url")), base(2));
         QCOMPARE(stored(QStringLiteral("api_base_url")), base(2));
         QCOMPARE(client().baseUrl(), base(2) + QStringLiteral("/api"));
-        QCOMPARE(SecureApiService::instance().httpClient().baseUrl(), base(2));
+        QCOMPARE(legacy().httpClient().baseUrl(), base(2));
     }
 
     void thirdFailureReachesTheCaller()
@@ -132,7 +129,7 @@ private Q_SLOTS:
         // Later requests already use the new base.
         sandbox.setAnswer(1, answered(QStringLiteral("/api/movies"), QStringLiteral("B")));
         const HttpResponse later = runTask(client().get(QStringLiteral("/movies")));
-        QCOMPARE(later.data[QStringLiteral("from")].toString(), QStringLiteral("B"));
+        QCOMPARE(later.data.toMap().value(QStringLiteral("from")).toString(), QStringLiteral("B"));
     }
 
     void serverErrorsStayOnTheBase()

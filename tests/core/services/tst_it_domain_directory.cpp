@@ -1,9 +1,11 @@
+#include "app/core/config/addressing_settings.h"
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/domain_manifest.h"
 #include "platform/dotenv.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -190,11 +192,35 @@ private Q_SLOTS:
             sandbox.setAnswer(index, edgeAnswer(200, 4500));
         if (oneAnswers)
             sandbox.setAnswer(1, edgeAnswer(503));
-        const QDateTime before = QDateTime::currentDateTimeUtc();
-        QVERIFY(!runTask(DomainDirectory::ensureStarted(m_client)));
+
+        // The probes wait on the test's clock: once every base holds its
+        // probe (and the failing one has answered), the probe time-out is
+        // passed at once instead of waited for.
+        FakeClock clock;
+        const QDateTime before = clock.now();
+        auto started = std::make_shared<std::optional<bool>>();
+        [](std::shared_ptr<std::optional<bool>> out, HttpClient client) -> QCoro::Task<> {
+            *out = co_await DomainDirectory::ensureStarted(client);
+        }(started, m_client);
+        QTRY_VERIFY(edgeProbes(0).size() == 1 && edgeProbes(1).size() == 1 && edgeProbes(2).size() == 1);
+        const QString answered = base(1) + QStringLiteral(" http_503 status=503");
+        if (oneAnswers)
+            QTRY_VERIFY(DomainDiagnostics::recent().filter(answered).size() == 1);
+        QVERIFY(!started->has_value());
+        clock.advance(AddressingSettings::healthProbeTimeoutMs);
+        QTRY_VERIFY(started->has_value());
+
+        QVERIFY(!started->value());
         QCOMPARE(int(DomainDirectory::lastOutage()), kind);
         QVERIFY(DomainDirectory::nextRetryAt());
         QVERIFY(*DomainDirectory::nextRetryAt() >= before.addMSecs(2000));
+        // The held probes ended by the time-out, measured on the same clock.
+        const QString timedOut = QStringLiteral(" timeout status=- %1ms").arg(AddressingSettings::healthProbeTimeoutMs);
+        for (int index : {0, 1, 2}) {
+            const QString expected = (oneAnswers && index == 1) ? answered : base(index) + timedOut;
+            QVERIFY2(DomainDiagnostics::recent().filter(expected).size() == 1,
+                     qPrintable(DomainDiagnostics::recent().join('\n')));
+        }
         // The resolver is asked only when every probe failed by a time-out.
         pause(50);
         QCOMPARE(resolver.hasPendingConnections(), resolverListens && !oneAnswers);
@@ -262,7 +288,7 @@ private Q_SLOTS:
     void tamperedDomainListIsRejected()
     {
         const HttpResponse real = runTask(m_client.get(base(0) + QStringLiteral("/api/public/domain-manifest")));
-        QJsonObject body = real.data.toObject();
+        QJsonObject body = QJsonObject::fromVariantMap(real.data.toMap());
         QJsonObject manifest = body["manifest"].toObject();
         manifest["notes"] = QStringLiteral("changed");
         body["manifest"] = manifest;

@@ -4,13 +4,13 @@
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
-#include "app/core/services/startup_wiring.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,7 +30,7 @@ class TestItSecureApiService : public QObject
     std::unique_ptr<TempKeyValueStore> m_store;
 
     QString base(int index) const { return sandbox.httpsUrl(index); }
-    SecureApiService &service() { return SecureApiService::instance(); }
+    SecureApiService &service() { return locator().get<SecureApiService>(); }
 
     // The candidate order is the fallback list; the primary and default
     // bases repeat its first entry.
@@ -50,8 +50,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(sandbox.isRunning(), qPrintable(sandbox.error()));
-        installStartupHooks();
-        SecureStorageService::instance().setKeychain(std::make_shared<FakeKeychain>());
     }
     void init()
     {
@@ -60,13 +58,13 @@ private Q_SLOTS:
         useBases({base(0), base(1), base(2)});
         NetworkSecurityPolicy::clearRuntimeHostsForTest();
         DomainDirectory::resetForTest();
-        SecureApiService::resetForTest();
+        installCoreServices();
         runTask(service().init());
         service().httpClient().setTls(HttpTlsConfig::anchorsOnly(sandbox.caCertificates()));
     }
     void cleanup()
     {
-        SecureApiService::resetForTest();
+        locator().reset();
         m_store.reset();
     }
 
@@ -74,7 +72,7 @@ private Q_SLOTS:
     {
         const HttpResponse first = runTask(service().get(kHome, {{"version", "7"}}));
         const HttpResponse second = runTask(service().get(QStringLiteral("home.php")));
-        QCOMPARE(first.data[QStringLiteral("status")].toString(), QStringLiteral("success"));
+        QCOMPARE(first.data.toMap().value(QStringLiteral("status")).toString(), QStringLiteral("success"));
         QCOMPARE(first.url.adjusted(QUrl::RemoveQuery), QUrl(base(0) + kHome));
         QCOMPARE(second.url, QUrl(base(0) + kHome));
         const QJsonArray requests = sandbox.requests(0, kHome);
@@ -166,7 +164,7 @@ private Q_SLOTS:
         const HttpResponse response = runTask(requestWithDomainFailover(
             QStringLiteral("POST"), QStringLiteral("update.php"), plain, RequestBody(), std::nullopt,
             {{"type", "get"}, {"version", "0"}, {"platform", "macos"}}));
-        QCOMPARE(response.data[QStringLiteral("need_update")].toBool(), true);
+        QCOMPARE(response.data.toMap().value(QStringLiteral("need_update")).toBool(), true);
         const QJsonArray requests = sandbox.requests(0, QStringLiteral("/v10/orvanta/update.php"));
         QCOMPARE(requests.size(), 1);
         const QJsonObject headers = requests[0][QStringLiteral("headers")].toObject();

@@ -7,6 +7,7 @@
 #include "platform/package_info.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QTest>
 
@@ -43,15 +44,13 @@ private Q_SLOTS:
     void init()
     {
         m_store = std::make_unique<TempKeyValueStore>();
-        m_keychain = std::make_shared<FakeKeychain>();
-        m_storage = &SecureStorageService::instance();
-        m_storage->setKeychain(m_keychain);
+        m_keychain = installCoreServices();
+        m_storage = &locator().get<SecureStorageService>();
         DotEnv::instance().clear();
     }
     void cleanup()
     {
-        runTask(V2Session::instance().resetMemory());
-        m_storage->resetForTest();
+        locator().reset();
         m_store.reset();
         PackageInfo::resetForTest();
     }
@@ -155,7 +154,7 @@ private Q_SLOTS:
     {
         DotEnv::instance().setValues({{"USE_V2_API", "true"}});
         storeSession();
-        runTask(V2Session::instance().setProfilePin(QStringLiteral("pin"), QStringLiteral("p1"), std::nullopt));
+        runTask(locator().get<V2Session>().setProfilePin(QStringLiteral("pin"), QStringLiteral("p1"), std::nullopt));
         AuthInterceptor auth(m_storage);
         const ErrorVerdict verdict = runTask(auth.onError(unauthorized(), HttpClient()));
         QCOMPARE(verdict.action(), ErrorVerdict::Action::next);
@@ -166,19 +165,19 @@ private Q_SLOTS:
         QCOMPARE(m_keychain->items.value(SecureStorageService::authTokenKey), QStringLiteral("access"));
         QCOMPARE(m_keychain->items.value(SecureStorageService::refreshTokenKey), QStringLiteral("refresh"));
         QVERIFY(m_store->store().read(QStringLiteral("v2_session_present")).toBool());
-        QCOMPARE(V2Session::instance().profilePinToken(), std::optional<QString>(QStringLiteral("pin")));
+        QCOMPARE(locator().get<V2Session>().profilePinToken(), std::optional<QString>(QStringLiteral("pin")));
     }
 
     void unauthorizedInLegacyModeSignsOut()
     {
         DotEnv::instance().setValues({{"USE_V2_API", "false"}});
         storeSession();
-        runTask(V2Session::instance().setProfilePin(QStringLiteral("pin"), QStringLiteral("p1"), std::nullopt));
+        runTask(locator().get<V2Session>().setProfilePin(QStringLiteral("pin"), QStringLiteral("p1"), std::nullopt));
         AuthInterceptor auth(m_storage);
         runTask(auth.onError(unauthorized(), HttpClient()));
         QVERIFY(m_keychain->items.isEmpty());
         QVERIFY(!m_store->store().contains(QStringLiteral("v2_session_present")));
-        QCOMPARE(V2Session::instance().profilePinToken(), std::nullopt);
+        QCOMPARE(locator().get<V2Session>().profilePinToken(), std::nullopt);
 
         // Other failures change nothing.
         storeSession();

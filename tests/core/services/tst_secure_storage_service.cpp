@@ -203,13 +203,24 @@ private Q_SLOTS:
         QVERIFY(!wait(storage.readSecure(fallbackKey, keychainKey)));
         QCOMPARE(keychain->reads, 1);
 
-        // A refused read is not remembered: the next read asks again.
+        // A refused read is remembered for the run: later reads, of any key,
+        // go straight to the encrypted copies instead of waiting for the
+        // keychain to fail again.
         auto locked = std::make_shared<FakeKeychain>();
         locked->items.insert(keychainKey, QStringLiteral("token-3"));
         locked->refuseReads = true;
+        locked->refuseWrites = true;
         storage.setKeychain(locked);
+        QVERIFY(!wait(storage.writeSecure(QStringLiteral("sec_user_tag"), QStringLiteral("secure_user_tag"),
+                                          QStringLiteral("tag-1"))));
         QVERIFY(!wait(storage.readSecure(fallbackKey, keychainKey)));
+        QCOMPARE(locked->reads, 1);
+        QCOMPARE(wait(storage.readSecure(QStringLiteral("sec_user_tag"), QStringLiteral("secure_user_tag"))).value(),
+                 QStringLiteral("tag-1"));
+        QCOMPARE(locked->reads, 1);
+        // Another keychain (the next run) is asked again.
         locked->refuseReads = false;
+        storage.setKeychain(locked);
         QCOMPARE(wait(storage.readSecure(fallbackKey, keychainKey)).value(), QStringLiteral("token-3"));
     }
 

@@ -39,23 +39,44 @@ QCoro::Task<bool> answerLater(FakeBase base)
 
 // Installs a probe that answers from `bases` (unknown bases are down) and
 // records the order in which bases were asked.
+class FakeProbe : public ApiBaseProbe
+{
+public:
+    FakeProbe(std::shared_ptr<ProbeLog> log, QHash<QString, FakeBase> bases) : m_log(std::move(log)), m_bases(std::move(bases)) {}
+    QCoro::Task<bool> probe(QString base) override
+    {
+        m_log->probed << base;
+        return answerLater(m_bases.value(base));
+    }
+
+private:
+    std::shared_ptr<ProbeLog> m_log;
+    QHash<QString, FakeBase> m_bases;
+};
+
 void installFakeProbe(std::shared_ptr<ProbeLog> log, QHash<QString, FakeBase> bases)
 {
-    SplashBootstrapService::setBaseProbeForTest([log, bases](QString base) {
-        log->probed << base;
-        return answerLater(bases.value(base));
-    });
+    locator().put<ApiBaseProbe>(std::make_shared<FakeProbe>(std::move(log), std::move(bases)));
 }
 
-QCoro::Task<HomeCatagory> layoutAnswer(HomeCatagory layout)
+// A layout service that answers `layout` and counts the cache writes.
+class FakeLayoutSource : public HomeLayoutSource
 {
-    co_return layout;
-}
-
-QCoro::Task<> nothingToDo()
-{
-    co_return;
-}
+public:
+    HomeCatagory layout;
+    int written = 0;
+    QCoro::Task<HomeCatagory> fetchHome() override
+    {
+        // A copy: g++ 12 moves a member named in co_return.
+        HomeCatagory answer = layout;
+        co_return answer;
+    }
+    QCoro::Task<> writeCache(HomeCatagory) override
+    {
+        ++written;
+        co_return;
+    }
+};
 
 SplashBootstrapService::Progress recordProgress(std::shared_ptr<ProbeLog> log)
 {
@@ -87,11 +108,11 @@ private Q_SLOTS:
         HttpClient::setDefaultTransport(m_transport);
         ApiFailoverService::plainFailoverClient().setTransport(m_transport);
         DotEnv::instance().clear();
-        SplashBootstrapService::setBaseProbeForTest({});
+        locator().reset();
     }
     void cleanup()
     {
-        SplashBootstrapService::setBaseProbeForTest({});
+        locator().reset();
         ApiFailoverService::plainFailoverClient().setTransport(nullptr);
         HttpClient::setDefaultTransport(nullptr);
         DotEnv::instance().clear();
@@ -185,6 +206,31 @@ private Q_SLOTS:
         QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://b.orvanta.test")));
         QCOMPARE(log->probed.size(), 3);
         QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 10}}));
+    }
+
+    // A search its caller gave up on may still find a base, but stores it
+    // nowhere: the app has moved on.
+    void givenUpSearchStoresNothing()
+    {
+        useLegacyMode();
+        DotEnv::instance().set(QStringLiteral("SKIP_DOMAIN_FAILOVER"), QStringLiteral("true"));
+        DotEnv::instance().set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
+        FakeClock clock;
+        auto log = std::make_shared<ProbeLog>();
+        installFakeProbe(log, {{QStringLiteral("http://127.0.0.1:3001"), FakeBase{true, 1000}}});
+        Abandonment giveUp;
+        bool found = true;
+        bool done = false;
+        [](Abandonment a, bool *out, bool *finished) -> QCoro::Task<> {
+            *out = co_await SplashBootstrapService::resolve(false, {}, a);
+            *finished = true;
+        }(giveUp, &found, &done);
+        clock.advance(500);
+        giveUp.abandon();
+        clock.advance(500);
+        QVERIFY(done);
+        QVERIFY(!found);
+        QVERIFY(!localStoreRead(QStringLiteral("active_api_base_url")).isValid());
     }
 
     void listOrderNotFinishingOrderDecides()
@@ -331,16 +377,13 @@ private Q_SLOTS:
         layout.status = QStringLiteral("success");
         layout.data = HomeCatagoryData{};
         layout.data->rows = QList<HomeCatagoryItemModel>{HomeCatagoryItemModel({}, QStringLiteral("ردیف"), {})};
-        auto written = std::make_shared<int>(0);
-        auto &source = SplashBootstrapService::layoutSource();
-        source.fetchHome = [layout] { return layoutAnswer(layout); };
-        source.writeCache = [written](HomeCatagory) {
-            ++*written;
-            return nothingToDo();
-        };
+        auto source = std::make_shared<FakeLayoutSource>();
+        source->layout = layout;
+        locator().put<HomeLayoutSource>(source);
+        const int &written = source->written;
 
         runTask(SplashBootstrapService::prefetchHomeLayout());
-        QCOMPARE(*written, 1);
+        QCOMPARE(written, 1);
         QCOMPARE(takePrefetchedHomeLayout(), std::optional<HomeCatagory>(layout));
         QCOMPARE(takePrefetchedHomeLayout(), std::nullopt);
 
@@ -351,11 +394,10 @@ private Q_SLOTS:
 
         // A layout without sections is neither cached nor parked.
         layout.data->rows = QList<HomeCatagoryItemModel>{};
-        source.fetchHome = [layout] { return layoutAnswer(layout); };
+        source->layout = layout;
         runTask(SplashBootstrapService::prefetchHomeLayout());
-        QCOMPARE(*written, 2);
+        QCOMPARE(written, 2);
         QCOMPARE(takePrefetchedHomeLayout(), std::nullopt);
-        source = {};
     }
 
     void nothingAnswersGivesFalse()

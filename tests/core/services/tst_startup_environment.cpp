@@ -7,6 +7,7 @@
 #include "tests/support/log_capture.h"
 #include "toolkit/router.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -133,10 +134,11 @@ private Q_SLOTS:
         KeyValueStore::instance().resetForTest();
         AppStartup::resetForTest();
         bool bodyRan = false;
-        AppStartup::setBodyForTest([&bodyRan]() -> QCoro::Task<> {
+        locator().reset();
+        useScriptedStartup()->onSetup = [&bodyRan]() -> QCoro::Task<> {
             bodyRan = true;
             co_return;
-        });
+        };
         LogCapture log;
         runTask(lunaveo::runEntry(nullptr));
 

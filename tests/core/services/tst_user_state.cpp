@@ -2,12 +2,12 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/services/user_session_service.h"
-#include "app/core/services/user_state_hooks.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"
 #include "toolkit/router.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +33,24 @@ void signInV2(bool withProfile)
 }
 
 const QDateTime now(QDate(2025, 1, 15), QTime(12, 0), Qt::UTC);
+
+class NoSession : public SessionPresence
+{
+public:
+    bool hasSession() const override { return false; }
+};
+
+class CountingResume : public ProfileSetupResume
+{
+public:
+    int resumed = 0;
+    QCoro::Task<bool> needsSetup() override { co_return true; }
+    QCoro::Task<> resume() override
+    {
+        ++resumed;
+        co_return;
+    }
+};
 }
 
 class TestUserState : public QObject
@@ -50,8 +68,8 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         m_clock = std::make_unique<FakeClock>(now);
         DotEnv::instance().clear();
-        UserStateHooks::instance().reset();
-        V2AuthService::setSubscriptionRequest({});
+        locator().reset();
+        setSubscriptionAnswer({});
         Router::instance().resetForTest();
     }
 
@@ -112,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(!UserInfoService::isLoggedIn());
         write("v2_refresh_token", QStringLiteral("r"));
         QVERIFY(UserInfoService::isLoggedIn());
-        UserStateHooks::instance().hasSession = [] { return false; };
+        putSeam<SessionPresence>(std::make_shared<NoSession>());
         QVERIFY(!UserInfoService::isLoggedIn());
     }
 
@@ -143,7 +161,8 @@ private Q_SLOTS:
     void profileSessionCreatesMissingDeviceId()
     {
         useV2(true);
-        UserStateHooks::instance().generatedDeviceId = [] { return QStringLiteral("lunaveo-1"); };
+        // A made-up device id carries the clock's milliseconds.
+        m_clock->setNow(QDateTime::fromMSecsSinceEpoch(1, Qt::UTC));
         signInV2(false);
         QVERIFY(!hasProfileSession());
         QCOMPARE(stored("v2_device_id"), QVariant(QStringLiteral("lunaveo-1")));
@@ -179,8 +198,8 @@ private Q_SLOTS:
     {
         registerAppRoutes(Router::instance());
         QSignalSpy navigations(&Router::instance(), &Router::navigated);
-        int resumed = 0;
-        UserStateHooks::instance().resumeProfileSetup = [&resumed] { ++resumed; };
+        auto resume = putSeam<ProfileSetupResume>(std::make_shared<CountingResume>());
+        const int &resumed = resume->resumed;
         useV2(true);
 
         QVERIFY(::ensureSignedIn(true));
@@ -214,7 +233,7 @@ private Q_SLOTS:
     {
         useV2(true);
         signInV2(true);
-        V2AuthService::setSubscriptionRequest([]() -> QCoro::Task<QVariant> {
+        setSubscriptionAnswer([]() -> QCoro::Task<QVariant> {
             co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("active")},
                                   {QStringLiteral("expires_at"), QStringLiteral("2025-06-01T00:00:00Z")}};
         });
@@ -226,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(stored("user_status"), QVariant(QStringLiteral("premium")));
 
-        V2AuthService::setSubscriptionRequest([]() -> QCoro::Task<QVariant> {
+        setSubscriptionAnswer([]() -> QCoro::Task<QVariant> {
             co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("expired")}};
         });
         QVERIFY(!runTask(session.refreshPremium()));

@@ -6,6 +6,7 @@
 #include "tests/support/log_capture.h"
 #include "toolkit/router.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -13,6 +14,44 @@
 namespace {
 QVariant stored(const char *key) { return KeyValueStore::instance().read(QLatin1String(key)); }
 }
+
+namespace {
+// The region lookup answers as named (see installLookup) and counts its calls.
+class ScriptedLookup : public IpLocationLookup
+{
+public:
+    ScriptedLookup(QString answer, int *lookups) : m_answer(std::move(answer)), m_lookups(lookups) {}
+    QCoro::Task<DataState<QString>> countryCode() override
+    {
+        ++*m_lookups;
+        if (m_answer == QLatin1String("throws"))
+            throw std::runtime_error("socket closed");
+        if (m_answer == QLatin1String("failed"))
+            co_return DataFailed(QStringLiteral("timeout"));
+        co_return DataSuccess(m_answer == QLatin1String("inside")  ? QStringLiteral(" IR ")
+                              : m_answer == QLatin1String("blank") ? QStringLiteral(" ")
+                                                                   : QStringLiteral("DE"));
+    }
+
+private:
+    QString m_answer;
+    int *m_lookups;
+};
+
+class CountingTables : public LocalTables
+{
+public:
+    explicit CountingTables(int *opens) : m_opens(opens) {}
+    QCoro::Task<> initBoxes() override
+    {
+        ++*m_opens;
+        co_return;
+    }
+
+private:
+    int *m_opens;
+};
+} // namespace
 
 class TestUtils : public QObject
 {
@@ -26,21 +65,11 @@ private:
     // lookup installed).
     void installLookup(const QString &answer)
     {
-        auto &hooks = UtilsHooks::instance();
         if (answer == QLatin1String("none")) {
-            hooks.lookupCountryCode = {};
+            locator().remove<IpLocationLookup>();
             return;
         }
-        hooks.lookupCountryCode = [this, answer]() -> QCoro::Task<DataState<QString>> {
-            ++m_lookups;
-            if (answer == QLatin1String("throws"))
-                throw std::runtime_error("socket closed");
-            if (answer == QLatin1String("failed"))
-                co_return DataFailed(QStringLiteral("timeout"));
-            co_return DataSuccess(answer == QLatin1String("inside")  ? QStringLiteral(" IR ")
-                                  : answer == QLatin1String("blank") ? QStringLiteral(" ")
-                                                                     : QStringLiteral("DE"));
-        };
+        locator().put<IpLocationLookup>(std::make_shared<ScriptedLookup>(answer, &m_lookups));
     }
 
 private Q_SLOTS:
@@ -49,11 +78,8 @@ private Q_SLOTS:
         KeyValueStore::instance().resetForTest();
         KeyValueStore::instance().initInMemory();
         DotEnv::instance().clear();
-        UtilsHooks::instance() = UtilsHooks{};
-        UtilsHooks::instance().initLocalTables = [this]() -> QCoro::Task<> {
-            ++m_tableOpens;
-            co_return;
-        };
+        locator().reset();
+        locator().put<LocalTables>(std::make_shared<CountingTables>(&m_tableOpens));
         m_lookups = 0;
         m_tableOpens = 0;
     }
@@ -158,7 +184,7 @@ private Q_SLOTS:
     void missingLocalTablesAreLoggedNotThrown()
     {
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
-        UtilsHooks::instance().initLocalTables = {};
+        locator().remove<LocalTables>();
         LogCapture log;
         runTask(::ensureUserAuthorized());
         QCOMPARE(log.matching(QStringLiteral("initLocalTables failed:")).size(), 1);

@@ -7,7 +7,7 @@
 using namespace RecordTest;
 
 namespace {
-QJsonObject packageCase(const QString &name)
+QVariantMap packageCase(const QString &name)
 {
     return fixture(QStringLiteral("ai_credit_packages.json"), QStringLiteral("package"), name);
 }
@@ -75,7 +75,7 @@ private Q_SLOTS:
         // Written with the snake_case keys and read back: the same package.
         const QJsonObject written = package.toJson();
         QVERIFY(written.contains(QStringLiteral("credit_amount")) && !written.contains(QStringLiteral("creditAmount")));
-        QCOMPARE(CreditPackage::fromJson(written).toJson(), written);
+        QCOMPARE(CreditPackage::fromJson(reread(written)).toJson(), written);
     }
 
     void discount_data()

@@ -24,7 +24,7 @@ private Q_SLOTS:
         const QJsonObject json = c.toJson();
         QCOMPARE(json.value("spoil_status").toString(), QStringLiteral("spoiled"));
         QCOMPARE(json.value("replies").toArray(), QJsonArray());
-        QCOMPARE(CommentDataModel::fromJson(json), c);
+        QCOMPARE(CommentDataModel::fromJson(reread(json)), c);
     }
 
     void spoilerMark_data()
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(r.data->size(), 2);
         QCOMPARE(r.data->at(0).full_name, QStringLiteral("سارا"));
         QVERIFY(!r.data->at(1).full_name.has_value());
-        QCOMPARE(CommentReplies::fromJson(r.toJson()), r);
+        QCOMPARE(CommentReplies::fromJson(reread(r.toJson())), r);
 
         QVERIFY(CommentReplies::fromJson(jsonObject(R"({"data": []})")).data->isEmpty());
         const auto nullData = CommentReplies::fromJson(jsonObject(R"({"status": "success", "data": null})"));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(like.data->user_like_status, std::optional<qint64>(1));
         QCOMPARE(like.data->user_desklik_status, std::optional<qint64>(0));
         QCOMPARE(like.toJson().value("data").toObject().value("user_like_status").toInt(), 1);
-        QCOMPARE(CommentLikesData::fromJson(like.toJson()), like);
+        QCOMPARE(CommentLikesData::fromJson(reread(like.toJson())), like);
 
         const auto noData = CommentLikesData::fromJson(jsonObject(R"({"status": "success"})"));
         QVERIFY(!noData.data.has_value());
@@ -124,7 +124,7 @@ private Q_SLOTS:
         const auto full = LocationModel::fromJson(fixtureObject("records/location_ip.json"));
         QCOMPARE(full.country, QStringLiteral("IR"));
         QCOMPARE(full.timezone, QStringLiteral("Asia/Tehran"));
-        QCOMPARE(LocationModel::fromJson(full.toJson()), full);
+        QCOMPARE(LocationModel::fromJson(reread(full.toJson())), full);
 
         const auto onlyCountry = LocationModel::fromJson(jsonObject(R"({"country": "AE"})"));
         QCOMPARE(onlyCountry.country, QStringLiteral("AE"));

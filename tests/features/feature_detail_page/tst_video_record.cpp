@@ -15,16 +15,16 @@ private Q_SLOTS:
     {
         const Video v = Video::fromJson(fixtureObject("records/video_full.json"));
         QCOMPARE(v.id, QStringLiteral("1204"));
-        QCOMPARE(v.title, QStringLiteral("شب‌های روشن"));
+        QCOMPARE(v.title, QStringLiteral("فانوس‌های کوه نمک"));
         QCOMPARE(v.desc, QStringLiteral("  داستان یک معلم ادبیات  "));  // not trimmed
         QVERIFY(!v.quality_1440.has_value());                            // null
         QCOMPARE(v.quality_2160, QString(""));                           // present, empty
         QCOMPARE(v.tag_data, QStringList({"درام", "عاشقانه"}));
         QCOMPARE(v.artist_data->size(), 2);
-        QCOMPARE(v.artist_data->at(0).artist_tag, QStringLiteral("hedieh"));
+        QCOMPARE(v.artist_data->at(0).artist_tag, QStringLiteral("termeh"));
         QVERIFY(!v.artist_data->at(1).artist_pic.has_value());
         QVERIFY(!v.artist_data->at(1).artist_tag.has_value());
-        QCOMPARE(v.trailer_sources->at(0).path, QStringLiteral("trailers/shab.mp4"));
+        QCOMPARE(v.trailer_sources->at(0).path, QStringLiteral("trailers/fanoos.mp4"));
         QCOMPARE(v.video_type->value, std::optional<VideoTypeEnum>(VideoTypeEnum::premium));
         QCOMPARE(v.duration, QStringLiteral("1:35:00"));
         QVERIFY(!v.seriesVideo);
@@ -36,7 +36,7 @@ private Q_SLOTS:
         const QJsonObject json = v.toJson();
         QCOMPARE(json.value("video_type").toString(), QStringLiteral("subscribe"));  // the word, not a nested map
         QVERIFY(!json.contains("extra_key_the_reader_ignores"));
-        QCOMPARE(Video::fromJson(json), v);
+        QCOMPARE(Video::fromJson(reread(json)), v);
         // Through encoded text as the local rows store it.
         const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
         QCOMPARE(Video::fromJson(jsonObject(text)), v);
@@ -119,11 +119,11 @@ private Q_SLOTS:
             QVERIFY(!v.video_type->value.has_value());
             // Written as null, and read back as no VideoType at all.
             QVERIFY(v.toJson().value("video_type").isNull());
-            QVERIFY(!Video::fromJson(v.toJson()).video_type.has_value());
+            QVERIFY(!Video::fromJson(reread(v.toJson())).video_type.has_value());
             QVERIFY(VideoType(*v.video_type).toJson().value("video_type").isNull());
         } else {
             QCOMPARE(int(*v.video_type->value), value);
-            QCOMPARE(Video::fromJson(v.toJson()).video_type, v.video_type);
+            QCOMPARE(Video::fromJson(reread(v.toJson())).video_type, v.video_type);
             QCOMPARE(v.video_type->toJson().value("video_type").toString(), word);
         }
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(ep.seriesVideo);
         QCOMPARE(*ep.seriesVideo, series);
         // The series never reaches the JSON.
-        QVERIFY(!Video::fromJson(ep.toJson()).seriesVideo);
+        QVERIFY(!Video::fromJson(reread(ep.toJson())).seriesVideo);
 
         const Video ep4 = videoFromEpisode(without, series);
         QCOMPARE(ep4.thumbnail_1x, series.thumbnail_1x);

@@ -44,7 +44,7 @@ private Q_SLOTS:
         QCOMPARE(row.viewColor, QStringLiteral("#1A1A2E+0.8"));
         QCOMPARE(row.colorAlpha, QStringLiteral("255"));
         QCOMPARE(row.items->size(), 2);
-        QCOMPARE(row.items->at(0).artist_tags, QStringLiteral("hedieh,amin"));
+        QCOMPARE(row.items->at(0).artist_tags, QStringLiteral("termeh,bardia"));
         QVERIFY(!row.items->at(0).thumbnail_3x.has_value());
 
         QVERIFY(page.rows->at(1).items.has_value());        // "data": []
@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         const HomeCatagory home = HomeCatagory::fromJson(fixtureObject("records/home_legacy.json"));
         const QJsonObject json = home.toJson();
-        const HomeCatagory again = HomeCatagory::fromJson(json);
+        const HomeCatagory again = HomeCatagory::fromJson(reread(json));
         QCOMPARE(again, home);
         QCOMPARE(again.toJson(), json);
         // The cache stores the encoded text.
@@ -97,7 +97,7 @@ private Q_SLOTS:
         row.rowAspect = QStringLiteral("portrait");
         const QJsonObject json = row.toJson();
         QVERIFY(!json.contains("data"));
-        const HomeCatagoryItemModel back = HomeCatagoryItemModel::fromJson(json);
+        const HomeCatagoryItemModel back = HomeCatagoryItemModel::fromJson(reread(json));
         QVERIFY(!back.displayType && !back.rowAspect && !back.items);
         QCOMPARE(back.id, row.id);
         QCOMPARE(back.title, row.title);

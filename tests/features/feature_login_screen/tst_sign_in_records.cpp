@@ -2,21 +2,22 @@
 #include "app/features/feature_login_screen/data/models/request_device_model.h"
 #include "app/features/feature_login_screen/data/models/user_login_model.h"
 
-#include "app/core/utils/json_read.h"
 #include "platform/dotenv.h"
+#include "app/core/utils/record_json.h"
 #include "tests/features/record_test_support.h"
 #include "platform/key_value_store.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace RecordTest;
 
 namespace {
 const QString kFile = QStringLiteral("signin_records.json");
-QJsonObject userCase(const QString &name) { return fixture(kFile, QStringLiteral("user"), name); }
-QJsonObject otpCase(const QString &name) { return fixture(kFile, QStringLiteral("otp"), name); }
-QJsonObject deviceCase(const QString &name) { return fixture(kFile, QStringLiteral("device"), name); }
+QVariantMap userCase(const QString &name) { return fixture(kFile, QStringLiteral("user"), name); }
+QVariantMap otpCase(const QString &name) { return fixture(kFile, QStringLiteral("otp"), name); }
+QVariantMap deviceCase(const QString &name) { return fixture(kFile, QStringLiteral("device"), name); }
 
 const QStringList kUserKeys{"user_tag", "user_status", "full_name", "time_out_premium", "download_max",
                             "user_auth", "pic", "access_token", "token_type", "expires_in"};
@@ -72,7 +73,7 @@ private Q_SLOTS:
         QCOMPARE(written.value(QStringLiteral("time_out_premium")).toString(), QStringLiteral("2024-07-01T03:30:00.000"));
         QCOMPARE(written.value(QStringLiteral("download_max")), QJsonValue(QStringLiteral("5")));
         QCOMPARE(written.value(QStringLiteral("expires_in")), QJsonValue(3600));
-        QCOMPARE(UserLoginModel::fromJson(written).toJson(), written);
+        QCOMPARE(UserLoginModel::fromJson(reread(written)).toJson(), written);
     }
 
     void emptyUser_data()
@@ -121,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        const auto user = UserLoginModel::fromJson(QJsonDocument::fromJson(json).object());
+        const auto user = UserLoginModel::fromJson(jsonObject(json));
         QCOMPARE(user.timeOutPremium, expected.isNull() ? std::nullopt : std::optional<QString>(expected));
     }
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        const auto user = UserLoginModel::fromJson(QJsonDocument::fromJson(json).object());
+        const auto user = UserLoginModel::fromJson(jsonObject(json));
         QCOMPARE(user.downloadMax, expected.isNull() ? std::nullopt : std::optional<QString>(expected));
     }
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(answer.message, message.isNull() ? std::nullopt : std::optional<QString>(message));
         const QJsonObject written = answer.toJson();
         QCOMPARE(written.size(), 2);
-        QCOMPARE(OTPModel::fromJson(written).toJson(), written);
+        QCOMPARE(OTPModel::fromJson(reread(written)).toJson(), written);
     }
 
     void otpTypeErrors()
@@ -264,7 +265,7 @@ private Q_SLOTS:
 
     void linkedDevice()
     {
-        const QJsonObject source = deviceCase(QStringLiteral("linked"));
+        const QVariantMap source = deviceCase(QStringLiteral("linked"));
         const auto answer = RequestDeviceModel::fromJson(source);
         QCOMPARE(answer.status, std::optional<QString>(QStringLiteral("success")));
         QVERIFY(answer.data);
@@ -277,7 +278,7 @@ private Q_SLOTS:
         // Written back and read again: the same tree; user_data carries all
         // ten keys of its record.
         const QJsonObject written = answer.toJson();
-        QCOMPARE(RequestDeviceModel::fromJson(written).toJson(), written);
+        QCOMPARE(RequestDeviceModel::fromJson(reread(written)).toJson(), written);
         const QJsonObject user = written.value(QStringLiteral("data")).toObject().value(QStringLiteral("user_data")).toObject();
         QCOMPARE(user.size(), 10);
         QCOMPARE(user.value(QStringLiteral("user_tag")).toString(), QStringLiteral("t1"));

@@ -1,6 +1,6 @@
 #include "app/features/feature_plans/data/models/plan_model.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 #include "tests/features/record_test_support.h"
 #include "tests/support/temp_key_value_store.h"
 
@@ -10,8 +10,8 @@ using namespace RecordTest;
 
 namespace {
 const QString kFile = QStringLiteral("plan_catalogue.json");
-QJsonObject catalogueCase(const QString &name) { return fixture(kFile, QStringLiteral("catalogue"), name); }
-QJsonObject planCase(const QString &name) { return fixture(kFile, QStringLiteral("plan"), name); }
+QVariantMap catalogueCase(const QString &name) { return fixture(kFile, QStringLiteral("catalogue"), name); }
+QVariantMap planCase(const QString &name) { return fixture(kFile, QStringLiteral("plan"), name); }
 }
 
 class TestPlanRecords : public QObject
@@ -107,10 +107,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const auto catalogue = PlanModel::fromJson(catalogueCase(name));
-        const QJsonObject expected = fixture(kFile, QStringLiteral("written"), name);
+        const QVariantMap written = fixture(kFile, QStringLiteral("written"), name);
+        const QJsonObject expected = QJsonObject::fromVariantMap(written);
         QCOMPARE(catalogue.toJson(), expected);
         // Reading the written form gives the same tree again.
-        QCOMPARE(PlanModel::fromJson(expected).toJson(), expected);
+        QCOMPARE(PlanModel::fromJson(written).toJson(), expected);
     }
 
     void absentPlanList_data()

@@ -1,6 +1,6 @@
 #include "app/features/feature_profile/data/models/profile_model.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 #include "tests/features/record_test_support.h"
 #include "platform/key_value_store.h"
 
@@ -10,7 +10,7 @@
 using namespace RecordTest;
 
 namespace {
-QJsonObject envelopeCase(const QString &name)
+QVariantMap envelopeCase(const QString &name)
 {
     return fixture(QStringLiteral("profile_records.json"), QStringLiteral("envelope"), name);
 }
@@ -40,9 +40,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const auto envelope = ProfileModel::fromJson(envelopeCase(name));
-        const QJsonObject expected = fixture(QStringLiteral("profile_records.json"), QStringLiteral("written"), name);
+        const QJsonObject expected =
+            QJsonObject::fromVariantMap(fixture(QStringLiteral("profile_records.json"), QStringLiteral("written"), name));
         QCOMPARE(envelope.toJson(), expected);
-        QCOMPARE(ProfileModel::fromJson(envelope.toJson()).toJson(), expected);
+        QCOMPARE(ProfileModel::fromJson(reread(envelope.toJson())).toJson(), expected);
     }
 
     void absentAndEmptyData()
@@ -60,11 +61,11 @@ private Q_SLOTS:
         QCOMPARE(envelope.data->size(), 2);
         const ProfileModelData &first = envelope.data->at(0);
         QCOMPARE(first.lastName, std::optional<QString>(QStringLiteral("رضایی")));
-        QCOMPARE(first.raw.value(QStringLiteral("user_id")), QJsonValue(17));
+        QCOMPARE(first.raw.value(QStringLiteral("user_id")), QVariant(qint64(17)));
         const ProfileModelData &second = envelope.data->at(1);
         QCOMPARE(second.fullName, std::optional<QString>(QStringLiteral("x")));
         QVERIFY(!second.userAuth && !second.pic && !second.signInMethod && !second.lastName);
-        QCOMPARE(second.raw.value(QStringLiteral("extra")), QJsonValue(1));
+        QCOMPARE(second.raw.value(QStringLiteral("extra")), QVariant(qint64(1)));
         QVERIFY(!second.toJson().contains(QStringLiteral("extra")));
     }
 

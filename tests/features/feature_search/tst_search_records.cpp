@@ -41,8 +41,8 @@ private Q_SLOTS:
         QCOMPARE(page.data->size(), 3);
 
         const SearchVideo &full = page.data->at(0);
-        QCOMPARE(full.thumbnail1x, QStringLiteral("https://cdn.example/posters/shab.jpg"));
-        QCOMPARE(full.commonTag, QStringLiteral("shab"));
+        QCOMPARE(full.thumbnail1x, QStringLiteral("https://cdn.example/posters/fanoos.jpg"));
+        QCOMPARE(full.commonTag, QStringLiteral("fanoos"));
         QCOMPARE(full.view, QStringLiteral("15230"));
 
         const SearchVideo &bySlug = page.data->at(1);
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(json.value("count").toInt(), 57);
         QCOMPARE(json.value("data").toArray().at(0).toObject().size(), 11);
         // Written posters are full URLs, which the poster resolution keeps.
-        QCOMPARE(SearchModel::fromJson(json), page);
+        QCOMPARE(SearchModel::fromJson(reread(json)), page);
     }
 
     void pageWithoutData()

@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(!json.contains("tracking_urls"));
         QVERIFY(json.value("video_url").isNull());
         QCOMPARE(json.value("skip_offset_sec").toInt(), 5);
-        const VideoAdConfig back = VideoAdConfig::fromJson(json);
+        const VideoAdConfig back = VideoAdConfig::fromJson(reread(json));
         QCOMPARE(back.eventUrl, QStringLiteral("/video-ads/c1/event"));  // the event path is not written
         VideoAdConfig expected = ad;
         expected.eventUrl = back.eventUrl;

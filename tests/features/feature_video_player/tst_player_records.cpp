@@ -3,6 +3,7 @@
 #include "app/features/feature_video_player/data/models/playback_failure.h"
 #include "tests/support/record_fixtures.h"
 #include "platform/http_exception.h"
+#include "platform/json_value.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,12 +60,12 @@ private Q_SLOTS:
         QCOMPARE(season.episoids->size(), 2);
         const QJsonObject json = season.toJson();
         QCOMPARE(json.value("episoids").toArray().at(0).toObject().size(), 12);
-        QCOMPARE(Eposiod::fromJson(json), season);
+        QCOMPARE(Eposiod::fromJson(reread(json)), season);
 
         Eposiod bare;
         bare.title = QStringLiteral("فصل ۱");
         QCOMPARE(bare.toJson().keys(), QStringList({"title"}));
-        QVERIFY(!Eposiod::fromJson(bare.toJson()).episoids.has_value());
+        QVERIFY(!Eposiod::fromJson(reread(bare.toJson())).episoids.has_value());
     }
 
     void failureFromCode_data()
@@ -175,7 +176,7 @@ private Q_SLOTS:
                 HttpResponse r;
                 r.statusCode = status;
                 r.body = body;
-                r.data = HttpResponse::decodeJson(body);
+                r.data = JsonValue::decodeBody(body);
                 response = r;
             }
             error = std::make_exception_ptr(HttpException(HttpErrorKind(kind), QStringLiteral("failed"),

@@ -3,7 +3,7 @@
 #include "app/features/feature_watch_party/data/models/watch_party_model.h"
 #include "app/features/feature_watch_party/data/models/watch_party_reaction_event.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 #include "tests/features/record_test_support.h"
 
 #include <QTest>
@@ -15,9 +15,9 @@ using namespace RecordTest;
 
 namespace {
 const QString kFile = QStringLiteral("party_records.json");
-QJsonObject partyCase(const QString &name) { return fixture(kFile, QStringLiteral("party"), name); }
-QJsonObject syncCase(const QString &name) { return fixture(kFile, QStringLiteral("sync"), name); }
-QJsonObject eventCase(const QString &name) { return fixture(kFile, QStringLiteral("event"), name); }
+QVariantMap partyCase(const QString &name) { return fixture(kFile, QStringLiteral("party"), name); }
+QVariantMap syncCase(const QString &name) { return fixture(kFile, QStringLiteral("sync"), name); }
+QVariantMap eventCase(const QString &name) { return fixture(kFile, QStringLiteral("event"), name); }
 }
 
 class TestWatchPartyRecords : public QObject
@@ -372,11 +372,11 @@ private Q_SLOTS:
         QCOMPARE(event.activity, QStringLiteral("inactive"));
         QVERIFY(event.content);
         QCOMPARE(event.content->id, QStringLiteral("5"));
-        QCOMPARE(event.content->title, QStringLiteral("Inception"));
+        QCOMPARE(event.content->title, QStringLiteral("The Salt Orchard"));
         // An empty title and cover fall back to the content's.
-        QCOMPARE(event.displayTitle(), QStringLiteral("Inception"));
+        QCOMPARE(event.displayTitle(), QStringLiteral("The Salt Orchard"));
         QCOMPARE(event.coverUrl(), std::optional<QString>(QStringLiteral("https://cdn.example.test/p.jpg")));
-        QCOMPARE(event.contentSlug(), std::optional<QString>(QStringLiteral("inception")));
+        QCOMPARE(event.contentSlug(), std::optional<QString>(QStringLiteral("salt-orchard")));
         // No zone: local time (Tehran, +03:30), so 15:30 local is 12:00Z.
         QVERIFY(event.scheduledAt);
         QCOMPARE(event.scheduledAt->toMSecsSinceEpoch(), kNowMs);
@@ -440,28 +440,28 @@ private Q_SLOTS:
 
     void reaction()
     {
-        const auto file = fixtureFile(kFile).value(QStringLiteral("reaction")).toObject();
-        const auto heart = WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("no_emoji")).toObject());
+        const auto file = fixtureFile(kFile).value(QStringLiteral("reaction")).toMap();
+        const auto heart = WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("no_emoji")).toMap());
         QCOMPARE(heart.emoji, QString::fromUtf8("\xE2\x9D\xA4\xEF\xB8\x8F"));
         QCOMPARE(heart.id, QStringLiteral("1700000000000_p1"));
         QCOMPARE(heart.name, QStringLiteral("Ali"));
 
-        const auto untimed = WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("no_time")).toObject());
+        const auto untimed = WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("no_time")).toMap());
         QCOMPARE(untimed.serverTimeMs, kNowMs);
         QCOMPARE(untimed.id, QString::number(kNowMs) + QStringLiteral("_p2"));
         QCOMPARE(untimed.emoji, QStringLiteral("😂"));
 
         QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                                 WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("time_as_text")).toObject()));
+                                 WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("time_as_text")).toMap()));
     }
 
     void chatMessage()
     {
-        const auto file = fixtureFile(kFile).value(QStringLiteral("chat")).toObject();
-        const auto bare = WatchPartyChatMessage::fromJson(file.value(QStringLiteral("only_body")).toObject());
+        const auto file = fixtureFile(kFile).value(QStringLiteral("chat")).toMap();
+        const auto bare = WatchPartyChatMessage::fromJson(file.value(QStringLiteral("only_body")).toMap());
         QCOMPARE(bare.body, QStringLiteral("سلام به همه"));
         QVERIFY(bare.id.isEmpty() && bare.profileId.isEmpty() && bare.name.isEmpty());
-        const auto full = WatchPartyChatMessage::fromJson(file.value(QStringLiteral("full")).toObject());
+        const auto full = WatchPartyChatMessage::fromJson(file.value(QStringLiteral("full")).toMap());
         QCOMPARE(full.id, QStringLiteral("501"));
         QCOMPARE(full.profileId, QStringLiteral("p2"));
     }

@@ -4,11 +4,29 @@
 #include "app/features/feature_series_movies/data/models/type_show.h"
 #include "app/features/feature_zhanner/data/models/genre_browse_result.h"
 #include "app/features/feature_zhanner/data/models/genre_nav_args.h"
+#include "platform/http_client.h"
+#include "tests/support/fake_transport.h"
 #include "tests/support/media_hosts.h"
 #include "tests/support/record_fixtures.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonDocument>
 #include <QTest>
+
+namespace {
+// The fixture as the app meets it: the body of a server's answer, decoded by
+// the HTTP layer.
+QVariantMap answeredByServer(const QString &fixture)
+{
+    auto transport = std::make_shared<FakeTransport>();
+    transport->enqueue(FakeAnswer::jsonText(200, readFixture(fixture)));
+    HttpClientSettings settings;
+    settings.baseUrl = QStringLiteral("https://api.example.test");
+    HttpClient client(settings);
+    client.setTransport(transport);
+    return runTask(client.get(QStringLiteral("/genres/drama"))).data.toMap();
+}
+} // namespace
 
 class TestGenreRecords : public QObject
 {
@@ -37,6 +55,27 @@ private Q_SLOTS:
         QFETCH(QByteArray, json);
         QFETCH(qint64, value);
         QCOMPARE(readGenreInt(jsonObject(json).value("v"), -1), value);
+    }
+
+    void wholeNumbersWrittenAsRealsFallBack_data()
+    {
+        QTest::addColumn<bool>("fromServer");
+        QTest::newRow("fixture file") << false;
+        QTest::newRow("server answer") << true;
+    }
+    void wholeNumbersWrittenAsRealsFallBack()
+    {
+        // A test fixture and a server's answer take the same road, so 12.0
+        // falls back in both.
+        QFETCH(bool, fromServer);
+        const QString file = QStringLiteral("records/genre_browse_reals.json");
+        const GenreBrowseResult r = GenreBrowseResult::fromJson(fromServer ? answeredByServer(file) : fixtureObject(file));
+        QCOMPARE(r.counts, (GenreCounts{0, 12, 12}));
+        QCOMPARE(r.total, 0);
+        QCOMPARE(r.genre.id, QStringLiteral("7"));
+        QCOMPARE(r.items.size(), 2);
+        QCOMPARE(r.items.at(0).releaseYear, std::optional<qint64>(0));
+        QCOMPARE(r.items.at(1).releaseYear, std::optional<qint64>(2001));
     }
 
     void browsePage()
@@ -130,7 +169,7 @@ private Q_SLOTS:
         const QJsonObject json = all.toJson();
         QCOMPARE(json.keys().size(), 4);
         QVERIFY(json.value("iconUrl").isNull());
-        QCOMPARE(TypeShow::fromJson(json), all);
+        QCOMPARE(TypeShow::fromJson(json.toVariantMap()), all);
         const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Compact);
         QCOMPARE(TypeShow::fromJson(jsonObject(text)), all);
 

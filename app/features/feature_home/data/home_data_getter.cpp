@@ -1,46 +1,45 @@
 #include "app/features/feature_home/data/home_data_getter.h"
 
 #include "app/core/services/local_store.h"
-#include "app/core/utils/json_read.h"
+#include "app/core/services/stored_keys.h"
+#include "platform/json_value.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-std::optional<QString> HomeDataGetter::configText(const QJsonValue &body)
+std::optional<QString> HomeDataGetter::configText(const QVariant &body)
 {
-    if (body.isUndefined() || body.isNull())
+    switch (JsonValue::kindOf(body)) {
+    case JsonValue::Kind::Null:
         return std::nullopt;
-    if (body.isString()) {
+    case JsonValue::Kind::Text: {
         const QString text = body.toString().trimmed();
         if (text.isEmpty())
             return std::nullopt;
         return text;
     }
-    return JsonRead::textForm(body);
+    default:
+        return JsonValue::textForm(body);
+    }
 }
 
 bool HomeDataGetter::isUsableConfig(const QString &text)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const auto document = JsonValue::decodeObject(text.toUtf8());
+    if (!document)
         return false;
-    const QJsonValue inner = document.object().value(QStringLiteral("config"));
-    if (!inner.isObject())
+    const QVariant inner = document->value(QStringLiteral("config"));
+    if (JsonValue::kindOf(inner) != JsonValue::Kind::Map)
         return false;
-    const QJsonObject config = inner.toObject();
-    const QString base = JsonRead::anyText(config, QStringLiteral("baseUrl"), QString()).trimmed();
-    const QString file = JsonRead::anyText(config, QStringLiteral("fileUrl"), QString()).trimmed();
+    const QVariantMap config = inner.toMap();
+    const QString base = JsonValue::textForm(config.value(QStringLiteral("baseUrl"))).value_or(QString()).trimmed();
+    const QString file = JsonValue::textForm(config.value(QStringLiteral("fileUrl"))).value_or(QString()).trimmed();
     return base.startsWith(QLatin1String("http")) && (file.isEmpty() || file.startsWith(QLatin1String("http")));
 }
 
 std::optional<HttpResponse> HomeDataGetter::cachedConfigResponse()
 {
-    const QVariant stored = localStoreRead(QStringLiteral("config"));
+    const QVariant stored = localStoreRead(StoredKeys::remoteConfig);
     if (stored.typeId() != QMetaType::QString)
         return std::nullopt;
-    const auto text = configText(QJsonValue(stored.toString()));
+    const auto text = configText(stored.toString());
     if (!text || !isUsableConfig(*text))
         return std::nullopt;
     HttpResponse response;

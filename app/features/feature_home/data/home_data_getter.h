@@ -2,8 +2,8 @@
 
 #include "platform/http_response.h"
 
-#include <QJsonValue>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -14,7 +14,7 @@ class HomeDataGetter
 public:
     // A configuration answer's body as text: a text body trimmed (nothing
     // when blank), any other JSON body encoded, nothing for an absent body.
-    static std::optional<QString> configText(const QJsonValue &body);
+    static std::optional<QString> configText(const QVariant &body);
     // An object whose "config" object has a "baseUrl" starting with "http"
     // and a "fileUrl" that is empty or starts with "http" (case-sensitive).
     static bool isUsableConfig(const QString &text);

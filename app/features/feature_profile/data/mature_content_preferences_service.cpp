@@ -1,10 +1,11 @@
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
 
 #include "app/core/services/local_store.h"
+#include "app/core/services/stored_keys.h"
 
 QString MatureContentPreferencesService::matureAllowed() const
 {
-    if (!isBooleanTrue(localStoreRead(QStringLiteral("logined"))))
+    if (!isBooleanTrue(localStoreRead(StoredKeys::logined)))
         return QStringLiteral("1");
     const QVariant show = localStoreRead(QStringLiteral("show_mature_content"));
     bool allowed = false;

@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class QQmlEngine;
+class QJSEngine;
+
 // The one app-wide holder of the account's viewing profiles, the avatar
 // catalogue, the plan's profile limit and the profile in use. Registered once,
 // with the permanent mark, and found by type.
@@ -13,7 +16,7 @@ class ProfileSessionController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Found in the controller registry")
+    QML_SINGLETON
 
     Q_PROPERTY(QVariantList profiles READ profiles NOTIFY profilesChanged)
     Q_PROPERTY(QVariantList avatars READ avatars NOTIFY avatarsChanged)
@@ -25,6 +28,9 @@ class ProfileSessionController : public QObject
 
 public:
     explicit ProfileSessionController(QObject *parent = nullptr);
+
+    // QML's `ProfileSessionController` is the controller registry's one.
+    static ProfileSessionController *create(QQmlEngine *, QJSEngine *);
 
     QVariantList profiles() const { return m_profiles; }
     QVariantList avatars() const { return m_avatars; }

@@ -1,46 +1,54 @@
 #include "app/features/feature_credit_purchase/data/models/credit_package.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
 #include <cmath>
+
+using namespace RecordJson;
 
 namespace {
 
 // The first present (non-null) value of the camelCase key, then the
 // snake_case key.
-QJsonValue either(const QJsonObject &json, const char *camel, const char *snake)
+QVariant either(const QVariantMap &json, const char *camel, const char *snake)
 {
-    const QJsonValue first = json.value(QString::fromLatin1(camel));
-    if (!first.isUndefined() && !first.isNull())
+    const QVariant first = json.value(QString::fromLatin1(camel));
+    if (!isNull(first))
         return first;
     return json.value(QString::fromLatin1(snake));
 }
 
 // Integers as they are, other numbers to the nearest integer (halves away
 // from zero), anything else parsed from its text; 0 when nothing parses.
-qint64 countOf(const QJsonValue &value)
+qint64 countOf(const QVariant &value)
 {
-    if (value.isUndefined() || value.isNull())
+    switch (kindOf(value)) {
+    case Kind::Null:
         return 0;
-    if (JsonRead::isInteger(value))
-        return value.toInteger();
-    if (value.isDouble())
-        return JsonRead::truncate(std::round(value.toDouble()));
-    bool ok = false;
-    const qint64 parsed = JsonRead::textForm(value).trimmed().toLongLong(&ok, 10);
-    return ok ? parsed : 0;
+    case Kind::Integer:
+        return value.toLongLong();
+    case Kind::Real:
+        return truncate(std::round(value.toDouble()));
+    default: {
+        bool ok = false;
+        const qint64 parsed = textForm(value).value_or(QString()).trimmed().toLongLong(&ok, 10);
+        return ok ? parsed : 0;
+    }
+    }
 }
 
-bool isTrueOrOne(const QJsonValue &value)
+// JSON true, or the number 1 (written 1 or 1.0).
+bool isTrueOrOne(const QVariant &value)
 {
-    return (value.isBool() && value.toBool()) || (JsonRead::isInteger(value) && value.toInteger() == 1);
-}
-
-std::optional<QString> textOf(const QJsonValue &value)
-{
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return JsonRead::textForm(value);
+    switch (kindOf(value)) {
+    case Kind::Boolean:
+        return value.toBool();
+    case Kind::Integer:
+    case Kind::Real:
+        return value.toDouble() == 1.0;
+    default:
+        return false;
+    }
 }
 
 qint64 parsedPrice(const QString &text)
@@ -52,20 +60,20 @@ qint64 parsedPrice(const QString &text)
 
 } // namespace
 
-CreditPackage CreditPackage::fromJson(const QJsonObject &json)
+CreditPackage CreditPackage::fromJson(const QVariantMap &json)
 {
     CreditPackage package;
-    package.id = textOf(json.value(QStringLiteral("id"))).value_or(QString());
-    package.title = textOf(json.value(QStringLiteral("title"))).value_or(QString()).trimmed();
+    package.id = textFormAt(json, QStringLiteral("id")).value_or(QString());
+    package.title = textFormAt(json, QStringLiteral("title")).value_or(QString()).trimmed();
     package.creditAmount = countOf(either(json, "creditAmount", "credit_amount"));
-    package.price = textOf(json.value(QStringLiteral("price"))).value_or(QStringLiteral("0"));
-    package.priceOff = textOf(either(json, "priceOff", "price_off"));
+    package.price = textFormAt(json, QStringLiteral("price")).value_or(QStringLiteral("0"));
+    package.priceOff = textForm(either(json, "priceOff", "price_off"));
 
     const qint64 bonus = countOf(either(json, "bonusAmount", "bonus_amount"));
     if (bonus >= 1)
         package.bonusAmount = bonus;
 
-    const auto description = textOf(json.value(QStringLiteral("description")));
+    const auto description = textFormAt(json, QStringLiteral("description"));
     if (description && !description->trimmed().isEmpty())
         package.description = *description;
     else if (bonus < 1)
@@ -76,8 +84,7 @@ CreditPackage CreditPackage::fromJson(const QJsonObject &json)
 
     package.isPopular = isTrueOrOne(json.value(QStringLiteral("isPopular")))
                         || isTrueOrOne(json.value(QStringLiteral("is_popular")));
-    package.hasBonus = JsonRead::flag(json, QStringLiteral("hasBonus"))
-                       || JsonRead::flag(json, QStringLiteral("has_bonus")) || bonus > 0;
+    package.hasBonus = flag(json, QStringLiteral("hasBonus")) || flag(json, QStringLiteral("has_bonus")) || bonus > 0;
     return package;
 }
 
@@ -88,7 +95,7 @@ QJsonObject CreditPackage::toJson() const
         {QStringLiteral("title"), title},
         {QStringLiteral("credit_amount"), creditAmount},
         {QStringLiteral("price"), price},
-        {QStringLiteral("price_off"), JsonRead::orNull(priceOff)},
+        {QStringLiteral("price_off"), jsonText(priceOff)},
         {QStringLiteral("description"), description},
         {QStringLiteral("is_popular"), isPopular},
         {QStringLiteral("has_bonus"), hasBonus},
@@ -115,5 +122,5 @@ qint64 CreditPackage::discountPercent() const
     const double percent = (list - paid) / list * 100.0;
     if (!std::isfinite(percent))
         return 0;
-    return JsonRead::truncate(std::round(percent));
+    return truncate(std::round(percent));
 }

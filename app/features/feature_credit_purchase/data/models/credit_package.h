@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -20,7 +21,7 @@ struct CreditPackage
     std::optional<qint64> bonusAmount; // present only when at least 1
 
     // Never fails: wrong or missing values fall back to the defaults.
-    static CreditPackage fromJson(const QJsonObject &json);
+    static CreditPackage fromJson(const QVariantMap &json);
     QJsonObject toJson() const;
 
     bool hasDiscount() const;

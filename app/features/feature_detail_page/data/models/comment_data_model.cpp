@@ -37,11 +37,6 @@ CommentRepliesDataModel CommentRepliesDataModel::fromJson(const QVariantMap &jso
     return r;
 }
 
-CommentRepliesDataModel CommentRepliesDataModel::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject CommentRepliesDataModel::toJson() const
 {
     QJsonObject o;
@@ -79,11 +74,6 @@ CommentDataModel CommentDataModel::fromJson(const QVariantMap &json)
     if (!isNull(json.value(QStringLiteral("replies"))))
         c.replies.emplace();
     return c;
-}
-
-CommentDataModel CommentDataModel::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject CommentDataModel::toJson() const
@@ -128,11 +118,6 @@ CommentReplies CommentReplies::fromJson(const QVariantMap &json)
     return r;
 }
 
-CommentReplies CommentReplies::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject CommentReplies::toJson() const
 {
     QJsonObject o;
@@ -154,11 +139,6 @@ CommendDataLiker CommendDataLiker::fromJson(const QVariantMap &json)
     l.user_like_status = optInteger(json, QStringLiteral("user_like_status"), kLiker);
     l.comment_id = optText(json, QStringLiteral("comment_id"), kLiker);
     return l;
-}
-
-CommendDataLiker CommendDataLiker::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject CommendDataLiker::toJson() const
@@ -184,11 +164,6 @@ CommentLikesData CommentLikesData::fromJson(const QVariantMap &json)
     return d;
 }
 
-CommentLikesData CommentLikesData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject CommentLikesData::toJson() const
 {
     QJsonObject o;
@@ -207,11 +182,6 @@ CommentSpoilReport CommentSpoilReport::fromJson(const QVariantMap &json)
     r.status = optText(json, QStringLiteral("status"), kSpoil);
     r.message = optText(json, QStringLiteral("message"), kSpoil);
     return r;
-}
-
-CommentSpoilReport CommentSpoilReport::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject CommentSpoilReport::toJson() const

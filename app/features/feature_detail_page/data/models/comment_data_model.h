@@ -25,7 +25,6 @@ struct CommentRepliesDataModel
     std::optional<QString> full_name;
 
     static CommentRepliesDataModel fromJson(const QVariantMap &json);
-    static CommentRepliesDataModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const CommentRepliesDataModel &) const = default;
@@ -52,7 +51,6 @@ struct CommentDataModel
     // "spoil_status" is `spoiled` only for the exact text "spoiled", else
     // `notSpoiled`; a non-null "replies" gives an empty list.
     static CommentDataModel fromJson(const QVariantMap &json);
-    static CommentDataModel fromJson(const QJsonObject &json);
     // "replies" is written before "spoil_status", whose words are "spoiled"
     // and "notSpoiled".
     QJsonObject toJson() const;
@@ -68,7 +66,6 @@ struct CommentReplies
     std::optional<QList<CommentRepliesDataModel>> data;
 
     static CommentReplies fromJson(const QVariantMap &json);
-    static CommentReplies fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const CommentReplies &) const = default;
@@ -85,7 +82,6 @@ struct CommendDataLiker
 
     // The two statuses must be JSON integers (a text or a real fails).
     static CommendDataLiker fromJson(const QVariantMap &json);
-    static CommendDataLiker fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const CommendDataLiker &) const = default;
@@ -99,7 +95,6 @@ struct CommentLikesData
     std::optional<CommendDataLiker> data;
 
     static CommentLikesData fromJson(const QVariantMap &json);
-    static CommentLikesData fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const CommentLikesData &) const = default;
@@ -112,7 +107,6 @@ struct CommentSpoilReport
     std::optional<QString> message;
 
     static CommentSpoilReport fromJson(const QVariantMap &json);
-    static CommentSpoilReport fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const CommentSpoilReport &) const = default;

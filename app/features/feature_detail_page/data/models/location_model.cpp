@@ -36,11 +36,6 @@ LocationModel LocationModel::fromJson(const QVariantMap &json)
     return m;
 }
 
-LocationModel LocationModel::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject LocationModel::toJson() const
 {
     QJsonObject o;

@@ -21,7 +21,6 @@ struct LocationModel
     std::optional<QString> readme;
 
     static LocationModel fromJson(const QVariantMap &json);
-    static LocationModel fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const LocationModel &) const = default;

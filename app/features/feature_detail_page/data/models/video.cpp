@@ -91,11 +91,6 @@ ArtistData ArtistData::fromJson(const QVariantMap &json)
     return a;
 }
 
-ArtistData ArtistData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject ArtistData::toJson() const
 {
     QJsonObject o;
@@ -116,11 +111,6 @@ TrailerSources TrailerSources::fromJson(const QVariantMap &json)
     t.tag = optText(json, QStringLiteral("tag"), kTrailer);
     t.title = optText(json, QStringLiteral("title"), kTrailer);
     return t;
-}
-
-TrailerSources TrailerSources::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject TrailerSources::toJson() const
@@ -164,11 +154,6 @@ VideoType VideoType::fromJson(const QVariantMap &titleJson)
     return t;
 }
 
-VideoType VideoType::fromJson(const QJsonObject &titleJson)
-{
-    return fromJson(fromJsonObject(titleJson));
-}
-
 QJsonObject VideoType::toJson() const
 {
     QJsonObject o;
@@ -190,10 +175,8 @@ Video Video::fromJson(const QVariantMap &json)
         QStringList names;
         names.reserve(list->size());
         for (const QVariant &element : *list) {
-            if (kindOf(element) != Kind::Text) {
-                throw JsonTypeError(QStringLiteral("Video: every element of \"tag_data\" must be text, found %1")
-                                        .arg(kindName(kindOf(element))));
-            }
+            if (kindOf(element) != Kind::Text)
+                throw typeError(kVideo, QStringLiteral("tag_data[]"), QStringLiteral("text"), element);
             names.append(element.toString());
         }
         v.tag_data = names;
@@ -210,11 +193,6 @@ Video Video::fromJson(const QVariantMap &json)
     if (!isNull(json.value(QStringLiteral("video_type"))))
         v.video_type = VideoType::fromJson(json);
     return v;
-}
-
-Video Video::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject Video::toJson() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/stored_record.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -19,7 +21,6 @@ struct ArtistData
     std::optional<QString> artist_tag;
 
     static ArtistData fromJson(const QVariantMap &json);
-    static ArtistData fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const ArtistData &) const = default;
@@ -34,7 +35,6 @@ struct TrailerSources
     std::optional<QString> title;
 
     static TrailerSources fromJson(const QVariantMap &json);
-    static TrailerSources fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const TrailerSources &) const = default;
@@ -57,7 +57,6 @@ struct VideoType
     // that is not text throws; an unknown word, null or no key leave the
     // value unset (the title reader only calls this for a non-null value).
     static VideoType fromJson(const QVariantMap &titleJson);
-    static VideoType fromJson(const QJsonObject &titleJson);
     // {"video_type": word} or {"video_type": null} when unset.
     QJsonObject toJson() const;
 
@@ -70,7 +69,10 @@ struct VideoType
 //
 // Reading is strict (see record_json.h): a value of the wrong JSON type under
 // any key the reader reads throws JsonTypeError and no record is returned.
-struct Video
+//
+// A title kept in the local record store knows its box and key
+// (StoredRecord); the comparison ignores them.
+struct Video : StoredRecord
 {
     std::optional<QString> id;                 // 0
     std::optional<QString> title;              // 1
@@ -108,7 +110,6 @@ struct Video
     std::shared_ptr<Video> seriesVideo;
 
     static Video fromJson(const QVariantMap &json);
-    static Video fromJson(const QJsonObject &json);
     // Every scalar and "tag_data" are written (null when absent); the lists
     // and "video_type" only when present. `seriesVideo` is never written.
     QJsonObject toJson() const;

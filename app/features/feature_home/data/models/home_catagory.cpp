@@ -109,11 +109,6 @@ Setting Setting::fromJson(const QVariantMap &json)
     return s;
 }
 
-Setting Setting::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject Setting::toJson() const
 {
     QJsonObject o;
@@ -128,11 +123,6 @@ HomeItemData HomeItemData::fromJson(const QVariantMap &json)
     HomeItemData card;
     readTexts(card, kCardFields, json, kCard);
     return card;
-}
-
-HomeItemData HomeItemData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject HomeItemData::toJson() const
@@ -154,17 +144,17 @@ QString HomeItemData::posterUrl(PosterImageTier tier) const
 
 // ---- HomeCatagoryItemModel
 
+bool HomeCatagoryItemModel::hasContent(const HomeCatagoryItemModel &row)
+{
+    return row.items && !row.items->isEmpty();
+}
+
 HomeCatagoryItemModel HomeCatagoryItemModel::fromJson(const QVariantMap &json)
 {
     HomeCatagoryItemModel row;
     readTexts(row, kRowFields, json, kRow);
     row.items = readList<HomeItemData>(json, kRow);
     return row;
-}
-
-HomeCatagoryItemModel HomeCatagoryItemModel::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject HomeCatagoryItemModel::toJson() const
@@ -190,11 +180,6 @@ HomeCatagoryData HomeCatagoryData::fromJson(const QVariantMap &json)
     return page;
 }
 
-HomeCatagoryData HomeCatagoryData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject HomeCatagoryData::toJson() const
 {
     QJsonObject o;
@@ -218,11 +203,6 @@ HomeCatagory HomeCatagory::fromJson(const QVariantMap &json)
     if (const auto data = optMap(json, QStringLiteral("data"), kEnvelope))
         envelope.data = HomeCatagoryData::fromJson(*data);
     return envelope;
-}
-
-HomeCatagory HomeCatagory::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject HomeCatagory::toJson() const

@@ -41,7 +41,6 @@ struct Setting
     std::optional<QString> update_url;
 
     static Setting fromJson(const QVariantMap &json);
-    static Setting fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const Setting &) const = default;
@@ -70,7 +69,6 @@ struct HomeItemData
     std::optional<QString> dubble;
 
     static HomeItemData fromJson(const QVariantMap &json);
-    static HomeItemData fromJson(const QJsonObject &json);
     // The eighteen keys, absent values as null.
     QJsonObject toJson() const;
 
@@ -108,9 +106,11 @@ struct HomeCatagoryItemModel
     std::optional<QList<HomeItemData>> items;
 
     static HomeCatagoryItemModel fromJson(const QVariantMap &json);
-    static HomeCatagoryItemModel fromJson(const QJsonObject &json);
     // Ten scalar keys always, "data" only when the item list is present.
     QJsonObject toJson() const;
+
+    // Whether a row is shown: it holds at least one card.
+    static bool hasContent(const HomeCatagoryItemModel &row);
 
     bool operator==(const HomeCatagoryItemModel &) const = default;
 };
@@ -124,7 +124,6 @@ struct HomeCatagoryData
     std::optional<QString> homeRowRhythm;              // JSON "home_row_rhythm"
 
     static HomeCatagoryData fromJson(const QVariantMap &json);
-    static HomeCatagoryData fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const HomeCatagoryData &) const = default;
@@ -139,7 +138,6 @@ struct HomeCatagory
     std::optional<HomeCatagoryData> data;
 
     static HomeCatagory fromJson(const QVariantMap &json);
-    static HomeCatagory fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
     bool operator==(const HomeCatagory &) const = default;

@@ -1,15 +1,16 @@
 #include "app/features/feature_login_screen/data/models/otp_model.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
-OTPModel OTPModel::fromJson(const QJsonObject &json)
+OTPModel OTPModel::fromJson(const QVariantMap &json)
 {
-    return OTPModel{JsonRead::strictText(json, QStringLiteral("status")),
-                    JsonRead::strictText(json, QStringLiteral("message"))};
+    const QString record = QStringLiteral("OTPModel");
+    return OTPModel{RecordJson::optText(json, QStringLiteral("status"), record),
+                    RecordJson::optText(json, QStringLiteral("message"), record)};
 }
 
 QJsonObject OTPModel::toJson() const
 {
-    return QJsonObject{{QStringLiteral("status"), JsonRead::orNull(status)},
-                       {QStringLiteral("message"), JsonRead::orNull(message)}};
+    return QJsonObject{{QStringLiteral("status"), RecordJson::jsonText(status)},
+                       {QStringLiteral("message"), RecordJson::jsonText(message)}};
 }

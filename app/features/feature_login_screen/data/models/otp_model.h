@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,6 @@ struct OTPModel
     std::optional<QString> message;
 
     // Both keys must be text or null; another JSON type throws JsonTypeError.
-    static OTPModel fromJson(const QJsonObject &json);
+    static OTPModel fromJson(const QVariantMap &json);
     QJsonObject toJson() const;
 };

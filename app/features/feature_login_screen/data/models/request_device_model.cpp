@@ -1,51 +1,49 @@
 #include "app/features/feature_login_screen/data/models/request_device_model.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
-DeviceData DeviceData::fromJson(const QJsonObject &json)
+DeviceData DeviceData::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
-    const QString userKey = QStringLiteral("user_data");
+    using namespace RecordJson;
+    const QString record = QStringLiteral("DeviceData");
     DeviceData device;
-    device.token = strictText(json, QStringLiteral("token"));
-    device.tokenId = strictText(json, QStringLiteral("token_id"));
-    device.dateExpired = strictText(json, QStringLiteral("date_expired"));
-    device.status = strictText(json, QStringLiteral("status"));
-    const QJsonValue user = json.value(userKey);
-    if (user.isObject())
-        device.userData = UserLoginModel::fromJson(user.toObject());
-    else if (!user.isUndefined() && !user.isNull())
-        throw JsonRead::typeError(userKey, QStringLiteral("an object"), user);
+    device.token = optText(json, QStringLiteral("token"), record);
+    device.tokenId = optText(json, QStringLiteral("token_id"), record);
+    device.dateExpired = optText(json, QStringLiteral("date_expired"), record);
+    device.status = optText(json, QStringLiteral("status"), record);
+    if (const auto user = optMap(json, QStringLiteral("user_data"), record))
+        device.userData = UserLoginModel::fromJson(*user);
     return device;
 }
 
 QJsonObject DeviceData::toJson() const
 {
-    using JsonRead::orNull;
-    QJsonObject json{{QStringLiteral("token"), orNull(token)},
-                     {QStringLiteral("token_id"), orNull(tokenId)},
-                     {QStringLiteral("date_expired"), orNull(dateExpired)},
-                     {QStringLiteral("status"), orNull(status)}};
+    using RecordJson::jsonText;
+    QJsonObject json{{QStringLiteral("token"), jsonText(token)},
+                     {QStringLiteral("token_id"), jsonText(tokenId)},
+                     {QStringLiteral("date_expired"), jsonText(dateExpired)},
+                     {QStringLiteral("status"), jsonText(status)}};
     if (userData)
         json.insert(QStringLiteral("user_data"), userData->toJson());
     return json;
 }
 
-RequestDeviceModel RequestDeviceModel::fromJson(const QJsonObject &json)
+RequestDeviceModel RequestDeviceModel::fromJson(const QVariantMap &json)
 {
+    using namespace RecordJson;
     RequestDeviceModel answer;
-    answer.status = JsonRead::anyText(json, QStringLiteral("status"));
-    answer.message = JsonRead::anyText(json, QStringLiteral("message"));
-    const QJsonValue data = json.value(QStringLiteral("data"));
-    if (data.isObject())
-        answer.data = DeviceData::fromJson(data.toObject());
+    answer.status = textFormAt(json, QStringLiteral("status"));
+    answer.message = textFormAt(json, QStringLiteral("message"));
+    const QVariant data = json.value(QStringLiteral("data"));
+    if (kindOf(data) == Kind::Map)
+        answer.data = DeviceData::fromJson(data.toMap());
     return answer;
 }
 
 QJsonObject RequestDeviceModel::toJson() const
 {
-    QJsonObject json{{QStringLiteral("status"), JsonRead::orNull(status)},
-                     {QStringLiteral("message"), JsonRead::orNull(message)}};
+    QJsonObject json{{QStringLiteral("status"), RecordJson::jsonText(status)},
+                     {QStringLiteral("message"), RecordJson::jsonText(message)}};
     if (data)
         json.insert(QStringLiteral("data"), data->toJson());
     return json;

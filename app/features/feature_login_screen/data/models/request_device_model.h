@@ -3,6 +3,7 @@
 #include "app/features/feature_login_screen/data/models/user_login_model.h"
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,7 @@ struct DeviceData
 
     // The four text keys must be text or null; a non-null "user_data" must be
     // a user object. Anything else throws JsonTypeError.
-    static DeviceData fromJson(const QJsonObject &json);
+    static DeviceData fromJson(const QVariantMap &json);
     // The four text keys always (null when absent), "user_data" when present.
     QJsonObject toJson() const;
 };
@@ -32,7 +33,7 @@ struct RequestDeviceModel
 
     // status and message take the text form of any value; data is read only
     // when "data" is an object.
-    static RequestDeviceModel fromJson(const QJsonObject &json);
+    static RequestDeviceModel fromJson(const QVariantMap &json);
     // status and message always (null when absent), data when present.
     QJsonObject toJson() const;
 };

@@ -3,40 +3,41 @@
 #include "platform/clock.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/utils/flexible_date.h"
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 #include "platform/key_value_store.h"
 
-UserLoginModel UserLoginModel::fromJson(const QJsonObject &json)
+UserLoginModel UserLoginModel::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
+    const QString record = QStringLiteral("UserLoginModel");
     UserLoginModel user;
-    user.userTag = strictText(json, QStringLiteral("user_tag"));
-    user.userStatus = strictText(json, QStringLiteral("user_status"));
-    user.fullName = strictText(json, QStringLiteral("full_name"));
+    user.userTag = optText(json, QStringLiteral("user_tag"), record);
+    user.userStatus = optText(json, QStringLiteral("user_status"), record);
+    user.fullName = optText(json, QStringLiteral("full_name"), record);
     user.timeOutPremium = flexibleDateToIso(json.value(QStringLiteral("time_out_premium")));
-    user.downloadMax = anyText(json, QStringLiteral("download_max"));
-    user.userAuth = strictText(json, QStringLiteral("user_auth"));
-    user.pic = strictText(json, QStringLiteral("pic"));
-    user.accessToken = strictText(json, QStringLiteral("access_token"));
-    user.tokenType = strictText(json, QStringLiteral("token_type"));
-    user.expiresIn = strictInteger(json, QStringLiteral("expires_in"));
+    user.downloadMax = textFormAt(json, QStringLiteral("download_max"));
+    user.userAuth = optText(json, QStringLiteral("user_auth"), record);
+    user.pic = optText(json, QStringLiteral("pic"), record);
+    user.accessToken = optText(json, QStringLiteral("access_token"), record);
+    user.tokenType = optText(json, QStringLiteral("token_type"), record);
+    user.expiresIn = optInteger(json, QStringLiteral("expires_in"), record);
     return user;
 }
 
 QJsonObject UserLoginModel::toJson() const
 {
-    using JsonRead::orNull;
+    using RecordJson::jsonText;
     return QJsonObject{
-        {QStringLiteral("user_tag"), orNull(userTag)},
-        {QStringLiteral("user_status"), orNull(userStatus)},
-        {QStringLiteral("full_name"), orNull(fullName)},
-        {QStringLiteral("time_out_premium"), orNull(timeOutPremium)},
-        {QStringLiteral("download_max"), orNull(downloadMax)},
-        {QStringLiteral("user_auth"), orNull(userAuth)},
-        {QStringLiteral("pic"), orNull(pic)},
-        {QStringLiteral("access_token"), orNull(accessToken)},
-        {QStringLiteral("token_type"), orNull(tokenType)},
-        {QStringLiteral("expires_in"), expiresIn ? QJsonValue(*expiresIn) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("user_tag"), jsonText(userTag)},
+        {QStringLiteral("user_status"), jsonText(userStatus)},
+        {QStringLiteral("full_name"), jsonText(fullName)},
+        {QStringLiteral("time_out_premium"), jsonText(timeOutPremium)},
+        {QStringLiteral("download_max"), jsonText(downloadMax)},
+        {QStringLiteral("user_auth"), jsonText(userAuth)},
+        {QStringLiteral("pic"), jsonText(pic)},
+        {QStringLiteral("access_token"), jsonText(accessToken)},
+        {QStringLiteral("token_type"), jsonText(tokenType)},
+        {QStringLiteral("expires_in"), RecordJson::jsonInteger(expiresIn)},
     };
 }
 

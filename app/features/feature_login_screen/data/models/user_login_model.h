@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -23,7 +24,7 @@ struct UserLoginModel
     // Strict: a text field holding another JSON type, or an "expires_in" that
     // is not an integer, throws JsonTypeError. "time_out_premium" is read as a
     // flexible date; "download_max" takes the text form of any value.
-    static UserLoginModel fromJson(const QJsonObject &json);
+    static UserLoginModel fromJson(const QVariantMap &json);
     // All ten keys, absent values as null.
     QJsonObject toJson() const;
 

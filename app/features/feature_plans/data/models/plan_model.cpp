@@ -1,7 +1,7 @@
 #include "app/features/feature_plans/data/models/plan_model.h"
 
 #include "app/core/services/store_access_gate_headers.h"
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
 #include <QJsonArray>
 
@@ -11,21 +11,22 @@
 
 namespace {
 
-bool hasDirectDownloadIn(const QJsonObject &json)
+bool hasDirectDownloadIn(const QVariantMap &json)
 {
-    if (JsonRead::flag(json, QStringLiteral("has_direct_download")))
+    using namespace RecordJson;
+    if (flag(json, QStringLiteral("has_direct_download")))
         return true;
-    const QJsonValue features = json.value(QStringLiteral("features"));
-    if (features.isObject()) {
-        const QJsonObject map = features.toObject();
+    const QVariant features = json.value(QStringLiteral("features"));
+    if (kindOf(features) == Kind::Map) {
+        const QVariantMap map = features.toMap();
         for (const char *key : {"directDownload", "direct_download", "admDownload"}) {
-            if (JsonRead::flag(map, QString::fromLatin1(key)))
+            if (flag(map, QString::fromLatin1(key)))
                 return true;
         }
-    } else if (features.isString() && features.toString().contains(QLatin1String("directDownload"))) {
+    } else if (kindOf(features) == Kind::Text && features.toString().contains(QLatin1String("directDownload"))) {
         return true;
     }
-    const QString slug = JsonRead::anyText(json, QStringLiteral("slug"), QString()).toLower();
+    const QString slug = textFormAt(json, QStringLiteral("slug"), QString()).toLower();
     if (slug.contains(QLatin1String("direct-download")) || slug.contains(QLatin1String("direct_download")))
         return true;
     return slug.contains(QLatin1String("adm-download"));
@@ -36,30 +37,35 @@ int clampToInt(qint64 value)
     return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int concurrentStreamsIn(const QJsonObject &json)
+int concurrentStreamsIn(const QVariantMap &json)
 {
+    using namespace RecordJson;
     for (const char *key : {"maxConcurrentStreams", "max_concurrent_streams", "plan_max_concurrent_streams"}) {
-        const QJsonValue value = json.value(QString::fromLatin1(key));
-        if (value.isUndefined() || value.isNull())
+        const QVariant value = json.value(QString::fromLatin1(key));
+        switch (kindOf(value)) {
+        case Kind::Null:
             continue;
-        if (JsonRead::isInteger(value))
-            return clampToInt(value.toInteger());
-        if (value.isDouble())
-            return clampToInt(JsonRead::truncate(value.toDouble()));
-        bool ok = false;
-        const qint64 parsed = JsonRead::textForm(value).trimmed().toLongLong(&ok, 10);
-        return ok ? clampToInt(parsed) : 0;
+        case Kind::Integer:
+            return clampToInt(value.toLongLong());
+        case Kind::Real:
+            return clampToInt(truncate(value.toDouble()));
+        default: {
+            bool ok = false;
+            const qint64 parsed = textForm(value).value_or(QString()).trimmed().toLongLong(&ok, 10);
+            return ok ? clampToInt(parsed) : 0;
+        }
+        }
     }
     return 0;
 }
 
 } // namespace
 
-PlanAlternatePrice PlanAlternatePrice::fromJson(const QJsonObject &json)
+PlanAlternatePrice PlanAlternatePrice::fromJson(const QVariantMap &json)
 {
     PlanAlternatePrice price;
-    price.currency = JsonRead::anyText(json, QStringLiteral("currency"), price.currency);
-    price.amount = JsonRead::anyText(json, QStringLiteral("amount"), price.amount);
+    price.currency = RecordJson::textFormAt(json, QStringLiteral("currency"), price.currency);
+    price.amount = RecordJson::textFormAt(json, QStringLiteral("amount"), price.amount);
     return price;
 }
 
@@ -68,18 +74,18 @@ QJsonObject PlanAlternatePrice::toJson() const
     return QJsonObject{{QStringLiteral("currency"), currency}, {QStringLiteral("amount"), amount}};
 }
 
-PlanAdmAddon PlanAdmAddon::fromJson(const QJsonObject &json)
+PlanAdmAddon PlanAdmAddon::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
     PlanAdmAddon addon;
-    addon.admPlanId = anyText(json, QStringLiteral("adm_plan_id"), QString());
-    addon.fullPrice = anyText(json, QStringLiteral("full_price"), QStringLiteral("0"));
-    addon.price = anyText(json, QStringLiteral("price"), QStringLiteral("0"));
-    addon.currency = anyText(json, QStringLiteral("currency"));
-    addon.priceUsd = anyText(json, QStringLiteral("priceUsd"));
-    addon.priceEur = anyText(json, QStringLiteral("priceEur"));
-    addon.fullPriceUsd = anyText(json, QStringLiteral("full_price_usd"));
-    addon.fullPriceEur = anyText(json, QStringLiteral("full_price_eur"));
+    addon.admPlanId = textFormAt(json, QStringLiteral("adm_plan_id"), QString());
+    addon.fullPrice = textFormAt(json, QStringLiteral("full_price"), QStringLiteral("0"));
+    addon.price = textFormAt(json, QStringLiteral("price"), QStringLiteral("0"));
+    addon.currency = textFormAt(json, QStringLiteral("currency"));
+    addon.priceUsd = textFormAt(json, QStringLiteral("priceUsd"));
+    addon.priceEur = textFormAt(json, QStringLiteral("priceEur"));
+    addon.fullPriceUsd = textFormAt(json, QStringLiteral("full_price_usd"));
+    addon.fullPriceEur = textFormAt(json, QStringLiteral("full_price_eur"));
     addon.isProrated = flag(json, QStringLiteral("is_prorated"));
     addon.isCurrentPlan = flag(json, QStringLiteral("is_current_plan"));
     addon.alreadyActive = flag(json, QStringLiteral("already_active"));
@@ -87,34 +93,35 @@ PlanAdmAddon PlanAdmAddon::fromJson(const QJsonObject &json)
     return addon;
 }
 
-PlanData PlanData::fromJson(const QJsonObject &json)
+PlanData PlanData::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
+    const QString record = QStringLiteral("PlanData");
     PlanData plan;
-    plan.id = strictText(json, QStringLiteral("id"));
-    plan.planTitle = strictText(json, QStringLiteral("plan_title"));
-    plan.planDownMax = strictText(json, QStringLiteral("plan_down_max"));
-    plan.planAiTokens = strictText(json, QStringLiteral("plan_ai_tokens"));
-    plan.planWatchPartyMinutes = strictText(json, QStringLiteral("plan_watch_party_minutes"));
-    plan.planWatchPartyMaxMembers = strictText(json, QStringLiteral("plan_watch_party_max_members"));
-    plan.planTimeDay = strictText(json, QStringLiteral("plan_time_day"));
-    plan.planDesc = strictText(json, QStringLiteral("plan_desc"));
-    plan.planPrice = strictText(json, QStringLiteral("plan_price"));
-    plan.planPriceOff = strictText(json, QStringLiteral("plan_price_off"));
-    plan.planSelected = strictText(json, QStringLiteral("plan_selected"));
-    plan.currency = anyText(json, QStringLiteral("currency"));
-    plan.priceUsd = anyText(json, QStringLiteral("priceUsd"));
-    plan.priceEur = anyText(json, QStringLiteral("priceEur"));
+    plan.id = optText(json, QStringLiteral("id"), record);
+    plan.planTitle = optText(json, QStringLiteral("plan_title"), record);
+    plan.planDownMax = optText(json, QStringLiteral("plan_down_max"), record);
+    plan.planAiTokens = optText(json, QStringLiteral("plan_ai_tokens"), record);
+    plan.planWatchPartyMinutes = optText(json, QStringLiteral("plan_watch_party_minutes"), record);
+    plan.planWatchPartyMaxMembers = optText(json, QStringLiteral("plan_watch_party_max_members"), record);
+    plan.planTimeDay = optText(json, QStringLiteral("plan_time_day"), record);
+    plan.planDesc = optText(json, QStringLiteral("plan_desc"), record);
+    plan.planPrice = optText(json, QStringLiteral("plan_price"), record);
+    plan.planPriceOff = optText(json, QStringLiteral("plan_price_off"), record);
+    plan.planSelected = optText(json, QStringLiteral("plan_selected"), record);
+    plan.currency = textFormAt(json, QStringLiteral("currency"));
+    plan.priceUsd = textFormAt(json, QStringLiteral("priceUsd"));
+    plan.priceEur = textFormAt(json, QStringLiteral("priceEur"));
     plan.hasDirectDownload = hasDirectDownloadIn(json);
     plan.maxConcurrentStreams = concurrentStreamsIn(json);
-    const QJsonValue addon = json.value(QStringLiteral("adm_addon"));
-    if (addon.isObject())
-        plan.admAddon = PlanAdmAddon::fromJson(addon.toObject());
-    const QJsonValue prices = json.value(QStringLiteral("alternatePrices"));
-    if (prices.isArray()) {
-        for (const QJsonValue &entry : prices.toArray()) {
-            if (entry.isObject())
-                plan.alternatePrices.append(PlanAlternatePrice::fromJson(entry.toObject()));
+    const QVariant addon = json.value(QStringLiteral("adm_addon"));
+    if (kindOf(addon) == Kind::Map)
+        plan.admAddon = PlanAdmAddon::fromJson(addon.toMap());
+    const QVariant prices = json.value(QStringLiteral("alternatePrices"));
+    if (kindOf(prices) == Kind::List) {
+        for (const QVariant &entry : prices.toList()) {
+            if (kindOf(entry) == Kind::Map)
+                plan.alternatePrices.append(PlanAlternatePrice::fromJson(entry.toMap()));
         }
     }
     return plan;
@@ -122,58 +129,59 @@ PlanData PlanData::fromJson(const QJsonObject &json)
 
 QJsonObject PlanData::toJson() const
 {
-    using JsonRead::orNull;
+    using RecordJson::jsonText;
     QJsonArray prices;
     for (const PlanAlternatePrice &price : alternatePrices)
         prices.append(price.toJson());
     return QJsonObject{
-        {QStringLiteral("id"), orNull(id)},
-        {QStringLiteral("plan_title"), orNull(planTitle)},
-        {QStringLiteral("plan_down_max"), orNull(planDownMax)},
-        {QStringLiteral("plan_ai_tokens"), orNull(planAiTokens)},
-        {QStringLiteral("plan_watch_party_minutes"), orNull(planWatchPartyMinutes)},
-        {QStringLiteral("plan_watch_party_max_members"), orNull(planWatchPartyMaxMembers)},
-        {QStringLiteral("plan_time_day"), orNull(planTimeDay)},
-        {QStringLiteral("plan_desc"), orNull(planDesc)},
-        {QStringLiteral("plan_price"), orNull(planPrice)},
-        {QStringLiteral("plan_price_off"), orNull(planPriceOff)},
-        {QStringLiteral("plan_selected"), orNull(planSelected)},
-        {QStringLiteral("currency"), orNull(currency)},
-        {QStringLiteral("priceUsd"), orNull(priceUsd)},
-        {QStringLiteral("priceEur"), orNull(priceEur)},
+        {QStringLiteral("id"), jsonText(id)},
+        {QStringLiteral("plan_title"), jsonText(planTitle)},
+        {QStringLiteral("plan_down_max"), jsonText(planDownMax)},
+        {QStringLiteral("plan_ai_tokens"), jsonText(planAiTokens)},
+        {QStringLiteral("plan_watch_party_minutes"), jsonText(planWatchPartyMinutes)},
+        {QStringLiteral("plan_watch_party_max_members"), jsonText(planWatchPartyMaxMembers)},
+        {QStringLiteral("plan_time_day"), jsonText(planTimeDay)},
+        {QStringLiteral("plan_desc"), jsonText(planDesc)},
+        {QStringLiteral("plan_price"), jsonText(planPrice)},
+        {QStringLiteral("plan_price_off"), jsonText(planPriceOff)},
+        {QStringLiteral("plan_selected"), jsonText(planSelected)},
+        {QStringLiteral("currency"), jsonText(currency)},
+        {QStringLiteral("priceUsd"), jsonText(priceUsd)},
+        {QStringLiteral("priceEur"), jsonText(priceEur)},
         {QStringLiteral("has_direct_download"), hasDirectDownload},
         {QStringLiteral("maxConcurrentStreams"), maxConcurrentStreams},
         {QStringLiteral("alternatePrices"), prices},
     };
 }
 
-PlanModel PlanModel::fromJson(const QJsonObject &json)
+PlanModel PlanModel::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
+    const QString record = QStringLiteral("PlanModel");
     const QString dataKey = QStringLiteral("data");
     PlanModel catalogue;
-    catalogue.status = strictText(json, QStringLiteral("status"));
-    if (isPresent(json, dataKey)) {
+    catalogue.status = optText(json, QStringLiteral("status"), record);
+    if (const auto entries = optList(json, dataKey, record)) {
         QList<PlanData> plans;
-        for (const QJsonValue &entry : list(json, dataKey))
-            plans.append(PlanData::fromJson(element(entry, dataKey)));
+        for (const QVariant &entry : *entries)
+            plans.append(PlanData::fromJson(requireMapElement(entry, dataKey, record)));
         catalogue.data = plans;
     }
-    catalogue.title = strictText(json, QStringLiteral("title"));
-    catalogue.desc = strictText(json, QStringLiteral("desc"));
-    catalogue.pricingRegion = anyText(json, QStringLiteral("pricingRegion"));
-    catalogue.displayCurrency = anyText(json, QStringLiteral("displayCurrency"));
+    catalogue.title = optText(json, QStringLiteral("title"), record);
+    catalogue.desc = optText(json, QStringLiteral("desc"), record);
+    catalogue.pricingRegion = textFormAt(json, QStringLiteral("pricingRegion"));
+    catalogue.displayCurrency = textFormAt(json, QStringLiteral("displayCurrency"));
     return catalogue;
 }
 
 QJsonObject PlanModel::toJson() const
 {
-    using JsonRead::orNull;
-    QJsonObject json{{QStringLiteral("status"), orNull(status)},
-                     {QStringLiteral("title"), orNull(title)},
-                     {QStringLiteral("desc"), orNull(desc)},
-                     {QStringLiteral("pricingRegion"), orNull(pricingRegion)},
-                     {QStringLiteral("displayCurrency"), orNull(displayCurrency)}};
+    using RecordJson::jsonText;
+    QJsonObject json{{QStringLiteral("status"), jsonText(status)},
+                     {QStringLiteral("title"), jsonText(title)},
+                     {QStringLiteral("desc"), jsonText(desc)},
+                     {QStringLiteral("pricingRegion"), jsonText(pricingRegion)},
+                     {QStringLiteral("displayCurrency"), jsonText(displayCurrency)}};
     if (data) {
         QJsonArray plans;
         for (const PlanData &plan : *data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 
@@ -13,7 +14,7 @@ struct PlanAlternatePrice
     QString amount = QStringLiteral("0");
 
     // Any present value as text; absent or null keys keep the defaults.
-    static PlanAlternatePrice fromJson(const QJsonObject &json);
+    static PlanAlternatePrice fromJson(const QVariantMap &json);
     QJsonObject toJson() const;
 };
 
@@ -35,7 +36,7 @@ struct PlanAdmAddon
     bool canPurchase = false;
 
     // Never fails: missing keys give the defaults.
-    static PlanAdmAddon fromJson(const QJsonObject &json);
+    static PlanAdmAddon fromJson(const QVariantMap &json);
 };
 
 // One plan of the catalogue.
@@ -63,7 +64,7 @@ struct PlanData
     // The plan texts must be text or null (another type throws
     // JsonTypeError); currency and the foreign prices take any value's text.
     // Direct download and the stream count are read from several spellings.
-    static PlanData fromJson(const QJsonObject &json);
+    static PlanData fromJson(const QVariantMap &json);
     // Every key but "adm_addon", absent texts as null.
     QJsonObject toJson() const;
 };
@@ -80,7 +81,7 @@ struct PlanModel
 
     // Throws JsonTypeError for a non-text status, title or description, a
     // "data" that is not a list, or an element that is not a valid plan.
-    static PlanModel fromJson(const QJsonObject &json);
+    static PlanModel fromJson(const QVariantMap &json);
     QJsonObject toJson() const;
 
     // Priced in Iranian toman: the region ("iran" when absent) is "iran" in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 
@@ -16,10 +17,10 @@ struct ProfileModelData
     std::optional<QString> signInMethod;
     // The source object kept in memory: the whole object read from JSON, or
     // the fields of a v2 profile. Never written out.
-    QJsonObject raw;
+    QVariantMap raw;
 
     // A present value that is not text throws JsonTypeError.
-    static ProfileModelData fromJson(const QJsonObject &json);
+    static ProfileModelData fromJson(const QVariantMap &json);
     // Exactly the five keys, absent members as null.
     QJsonObject toJson() const;
 
@@ -39,7 +40,7 @@ struct ProfileModel
 
     // Throws JsonTypeError for a non-text status or message, a "data" that is
     // not a list, or a list element that is not a valid profile object.
-    static ProfileModel fromJson(const QJsonObject &json);
+    static ProfileModel fromJson(const QVariantMap &json);
     // "status" and "message" always (null when absent); "data" when present.
     QJsonObject toJson() const;
 };

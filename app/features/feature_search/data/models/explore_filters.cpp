@@ -36,22 +36,7 @@ ExploreItem ExploreItem::fromJson(const QVariantMap &json)
     item.posterUrl = textFormAt(json, QStringLiteral("poster_url"));
     item.backdropUrl = textFormAt(json, QStringLiteral("backdrop_url"));
     item.contentType = textFormAt(json, QStringLiteral("content_type")).value_or(QStringLiteral("movie"));
-    const QVariant rating = json.value(QStringLiteral("imdb_rating"));
-    switch (kindOf(rating)) {
-    case Kind::Null:
-        break;
-    case Kind::Integer:
-    case Kind::Real:
-        item.imdbRating = rating.toDouble();
-        break;
-    default:
-        throw RecordJson::typeError(QStringLiteral("ExploreItem"), QStringLiteral("imdb_rating"),
-                            QStringLiteral("a number"), rating);
-    }
+    item.imdbRating = optReal(json, QStringLiteral("imdb_rating"), QStringLiteral("ExploreItem"));
     return item;
 }
 
-ExploreItem ExploreItem::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}

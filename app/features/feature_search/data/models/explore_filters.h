@@ -39,7 +39,6 @@ struct ExploreItem
     std::optional<double> imdbRating;
 
     static ExploreItem fromJson(const QVariantMap &json);
-    static ExploreItem fromJson(const QJsonObject &json);
 
     bool operator==(const ExploreItem &) const = default;
 };

@@ -23,11 +23,6 @@ SearchModel SearchModel::fromJson(const QVariantMap &json)
     return m;
 }
 
-SearchModel SearchModel::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject SearchModel::toJson() const
 {
     QJsonObject o;

@@ -21,7 +21,6 @@ struct SearchModel
     std::optional<bool> isBouncerRequested;
 
     static SearchModel fromJson(const QVariantMap &json);
-    static SearchModel fromJson(const QJsonObject &json);
     // "data" only when the list is present; the other four always.
     QJsonObject toJson() const;
 

@@ -86,11 +86,6 @@ SearchVideo SearchVideo::fromJson(const QVariantMap &json)
     return v;
 }
 
-SearchVideo SearchVideo::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject SearchVideo::toJson() const
 {
     QJsonObject o;

@@ -29,7 +29,6 @@ struct SearchVideo
     // "tag", else of "slug"; the poster is pickPosterUrl of the map resolved
     // to a card-tier URL with the tag.
     static SearchVideo fromJson(const QVariantMap &json);
-    static SearchVideo fromJson(const QJsonObject &json);
     // Exactly the eleven keys, absent values as null.
     QJsonObject toJson() const;
 

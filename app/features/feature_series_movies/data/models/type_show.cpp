@@ -31,11 +31,6 @@ TypeShow TypeShow::fromJson(const QVariantMap &json)
     return t;
 }
 
-TypeShow TypeShow::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject TypeShow::toJson() const
 {
     QJsonObject o;

@@ -17,7 +17,6 @@ struct TypeShow
     // "id", "typeShow", "typeShowTitle" and "iconUrl" (else "icon"). A text
     // or number is taken as text; null, absence or any other value gives none.
     static TypeShow fromJson(const QVariantMap &json);
-    static TypeShow fromJson(const QJsonObject &json);
     // The four keys, absent values as null.
     QJsonObject toJson() const;
 

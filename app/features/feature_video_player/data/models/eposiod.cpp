@@ -50,11 +50,6 @@ EpisoidsData EpisoidsData::fromJson(const QVariantMap &json)
     return e;
 }
 
-EpisoidsData EpisoidsData::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 QJsonObject EpisoidsData::toJson() const
 {
     QJsonObject o;
@@ -85,11 +80,6 @@ Eposiod Eposiod::fromJson(const QVariantMap &json)
         }
     }
     return s;
-}
-
-Eposiod Eposiod::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 QJsonObject Eposiod::toJson() const

@@ -28,7 +28,6 @@ struct EpisoidsData
     // "thumbnail", "image", "posterUrl", "poster_url" whose text, trimmed, is
     // neither empty nor "null"; it is kept trimmed.
     static EpisoidsData fromJson(const QVariantMap &json);
-    static EpisoidsData fromJson(const QJsonObject &json);
     // The twelve keys, absent values as null.
     QJsonObject toJson() const;
 
@@ -42,7 +41,6 @@ struct Eposiod
     std::optional<QList<EpisoidsData>> episoids;
 
     static Eposiod fromJson(const QVariantMap &json);
-    static Eposiod fromJson(const QJsonObject &json);
     // "title" always; "episoids" only when the list is present.
     QJsonObject toJson() const;
 

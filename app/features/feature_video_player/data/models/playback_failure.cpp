@@ -1,9 +1,8 @@
 #include "app/features/feature_video_player/data/models/playback_failure.h"
 
 #include "platform/http_exception.h"
+#include "platform/json_value.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QStringList>
 #include <stdexcept>
 
@@ -56,15 +55,19 @@ PlaybackFailure PlaybackFailure::fromCode(const std::optional<QString> &code, st
 }
 
 namespace {
-std::optional<QString> textOf(const QJsonValue &value)
+std::optional<QString> textOf(const QVariant &value)
 {
-    if (value.isString())
+    switch (JsonValue::kindOf(value)) {
+    case JsonValue::Kind::Text:
         return value.toString();
-    if (value.isDouble())
+    case JsonValue::Kind::Integer:
+    case JsonValue::Kind::Real:
         return QString::number(value.toDouble(), 'g', 17);
-    if (value.isBool())
+    case JsonValue::Kind::Boolean:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 PlaybackFailure loginFailure()
@@ -95,9 +98,9 @@ PlaybackFailure PlaybackFailure::fromError(std::exception_ptr error)
     } catch (const HttpException &httpError) {
         std::optional<QString> code;
         std::optional<QString> serverMessage;
-        const QJsonValue body = httpError.responseData();
-        if (body.isObject()) {
-            const QJsonObject object = body.toObject();
+        const QVariant body = httpError.responseData();
+        if (JsonValue::kindOf(body) == JsonValue::Kind::Map) {
+            const QVariantMap object = body.toMap();
             code = textOf(object.value(QStringLiteral("error_code")));
             if (!code)
                 code = textOf(object.value(QStringLiteral("errorCode")));

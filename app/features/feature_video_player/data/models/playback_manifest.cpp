@@ -18,28 +18,11 @@ std::optional<QString> text(const QVariantMap &json, const char *key)
     return textFormAt(json, QString::fromLatin1(key));
 }
 
+// A JSON number cut toward zero; absent or null give nothing, another type
+// throws.
 std::optional<qint64> whole(const QVariantMap &json, const char *key, const QString &record)
 {
-    const QString k = QString::fromLatin1(key);
-    const QVariant v = json.value(k);
-    switch (kindOf(v)) {
-    case Kind::Null:
-        return std::nullopt;
-    case Kind::Integer:
-        return v.toLongLong();
-    case Kind::Real: {
-        const double d = std::trunc(v.toDouble());
-        constexpr double lo = double(std::numeric_limits<qint64>::min());
-        constexpr double hi = double(std::numeric_limits<qint64>::max());
-        if (!(d > lo))
-            return std::numeric_limits<qint64>::min();
-        if (!(d < hi))
-            return std::numeric_limits<qint64>::max();
-        return qint64(d);
-    }
-    default:
-        throw RecordJson::typeError(record, k, QStringLiteral("a number"), v);
-    }
+    return optTruncated(json, QString::fromLatin1(key), record);
 }
 
 bool exactlyTrue(const QVariantMap &json, const char *key)
@@ -129,10 +112,6 @@ VideoAdConfig VideoAdConfig::fromJson(const QVariantMap &json)
     return ad;
 }
 
-VideoAdConfig VideoAdConfig::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
 
 QJsonObject VideoAdConfig::toJson() const
 {
@@ -209,10 +188,6 @@ PlaybackManifest PlaybackManifest::fromJson(const QVariantMap &json)
     return p;
 }
 
-PlaybackManifest PlaybackManifest::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
 
 PlaybackManifest PlaybackManifest::copyWith(std::optional<QDateTime> newExpiresAt,
                                             std::optional<QString> newPlaybackToken,

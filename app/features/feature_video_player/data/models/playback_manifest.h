@@ -91,7 +91,6 @@ struct VideoAdConfig
     std::optional<QString> eventUrl;
 
     static VideoAdConfig fromJson(const QVariantMap &json);
-    static VideoAdConfig fromJson(const QJsonObject &json);
     // The 18 keys from "campaign_id" to "show_for_subscribers"; neither
     // "tracking_urls" nor the event path is written.
     QJsonObject toJson() const;
@@ -125,7 +124,6 @@ struct PlaybackManifest
 
     // Reads the object that holds the keys; no envelope is unwrapped here.
     static PlaybackManifest fromJson(const QVariantMap &json);
-    static PlaybackManifest fromJson(const QJsonObject &json);
 
     // A copy with the given replacements; an argument not given keeps the
     // current value.

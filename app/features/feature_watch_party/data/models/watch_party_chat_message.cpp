@@ -1,14 +1,14 @@
 #include "app/features/feature_watch_party/data/models/watch_party_chat_message.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
-WatchPartyChatMessage WatchPartyChatMessage::fromJson(const QJsonObject &json)
+WatchPartyChatMessage WatchPartyChatMessage::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
     WatchPartyChatMessage message;
-    message.id = anyText(json, QStringLiteral("id"), QString());
-    message.profileId = anyText(json, QStringLiteral("profile_id"), QString());
-    message.name = anyText(json, QStringLiteral("name"), QString());
-    message.body = anyText(json, QStringLiteral("body"), QString());
+    message.id = textFormAt(json, QStringLiteral("id"), QString());
+    message.profileId = textFormAt(json, QStringLiteral("profile_id"), QString());
+    message.name = textFormAt(json, QStringLiteral("name"), QString());
+    message.body = textFormAt(json, QStringLiteral("body"), QString());
     return message;
 }

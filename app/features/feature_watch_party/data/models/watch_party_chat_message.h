@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 // One party chat message. The creation time the server sends is not kept.
@@ -11,5 +12,5 @@ struct WatchPartyChatMessage
     QString name;
     QString body;
 
-    static WatchPartyChatMessage fromJson(const QJsonObject &json);
+    static WatchPartyChatMessage fromJson(const QVariantMap &json);
 };

@@ -2,42 +2,43 @@
 
 #include "platform/clock.h"
 #include "app/core/utils/flexible_date.h"
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
-WatchPartyContentSummary WatchPartyContentSummary::fromJson(const QJsonObject &json)
+WatchPartyContentSummary WatchPartyContentSummary::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
     WatchPartyContentSummary content;
-    content.id = anyText(json, QStringLiteral("id"), QString());
-    content.title = anyText(json, QStringLiteral("title"), QString());
-    content.slug = anyText(json, QStringLiteral("slug"));
-    content.posterUrl = anyText(json, QStringLiteral("poster_url"));
+    content.id = textFormAt(json, QStringLiteral("id"), QString());
+    content.title = textFormAt(json, QStringLiteral("title"), QString());
+    content.slug = textFormAt(json, QStringLiteral("slug"));
+    content.posterUrl = textFormAt(json, QStringLiteral("poster_url"));
     return content;
 }
 
-WatchPartyEventModel WatchPartyEventModel::fromJson(const QJsonObject &json)
+WatchPartyEventModel WatchPartyEventModel::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
+    const QString record = QStringLiteral("WatchPartyEventModel");
     WatchPartyEventModel event;
-    event.id = anyText(json, QStringLiteral("id"), QString());
-    event.status = anyText(json, QStringLiteral("status"), QStringLiteral("scheduled"));
-    event.visibility = anyText(json, QStringLiteral("visibility"), QStringLiteral("official"));
-    event.title = anyText(json, QStringLiteral("title"));
-    event.description = anyText(json, QStringLiteral("description"));
-    event.coverImageUrl = anyText(json, QStringLiteral("cover_image_url"));
-    if (const auto scheduled = anyText(json, QStringLiteral("scheduled_at")))
+    event.id = textFormAt(json, QStringLiteral("id"), QString());
+    event.status = textFormAt(json, QStringLiteral("status"), QStringLiteral("scheduled"));
+    event.visibility = textFormAt(json, QStringLiteral("visibility"), QStringLiteral("official"));
+    event.title = textFormAt(json, QStringLiteral("title"));
+    event.description = textFormAt(json, QStringLiteral("description"));
+    event.coverImageUrl = textFormAt(json, QStringLiteral("cover_image_url"));
+    if (const auto scheduled = textFormAt(json, QStringLiteral("scheduled_at")))
         event.scheduledAt = parseIsoDateTime(*scheduled);
-    event.contentType = anyText(json, QStringLiteral("content_type"), QStringLiteral("movie"));
-    event.contentId = anyText(json, QStringLiteral("content_id"), QString());
-    const QJsonValue content = json.value(QStringLiteral("content"));
-    if (content.isObject())
-        event.content = WatchPartyContentSummary::fromJson(content.toObject());
-    event.maxMembers = truncatedInteger(json, QStringLiteral("max_members")).value_or(0);
-    event.memberCount = truncatedInteger(json, QStringLiteral("member_count")).value_or(0);
-    event.onlineCount = truncatedInteger(json, QStringLiteral("online_count")).value_or(0);
+    event.contentType = textFormAt(json, QStringLiteral("content_type"), QStringLiteral("movie"));
+    event.contentId = textFormAt(json, QStringLiteral("content_id"), QString());
+    const QVariant content = json.value(QStringLiteral("content"));
+    if (kindOf(content) == Kind::Map)
+        event.content = WatchPartyContentSummary::fromJson(content.toMap());
+    event.maxMembers = optTruncated(json, QStringLiteral("max_members"), record).value_or(0);
+    event.memberCount = optTruncated(json, QStringLiteral("member_count"), record).value_or(0);
+    event.onlineCount = optTruncated(json, QStringLiteral("online_count"), record).value_or(0);
 
     const bool liveFlag = flag(json, QStringLiteral("is_live"));
-    if (const auto activity = anyText(json, QStringLiteral("activity")))
+    if (const auto activity = textFormAt(json, QStringLiteral("activity")))
         event.activity = *activity;
     else if (event.status == QLatin1String("ended"))
         event.activity = QStringLiteral("ended");

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <chrono>
@@ -15,7 +16,7 @@ struct WatchPartyContentSummary
     std::optional<QString> slug; // the title's page slug
     std::optional<QString> posterUrl;
 
-    static WatchPartyContentSummary fromJson(const QJsonObject &json);
+    static WatchPartyContentSummary fromJson(const QVariantMap &json);
 };
 
 // One public room or scheduled event as the events page lists it. Read
@@ -42,7 +43,7 @@ struct WatchPartyEventModel
     // Throws JsonTypeError for a number field holding another JSON type.
     // Without "activity" it is derived from the status, the member count and
     // "is_live".
-    static WatchPartyEventModel fromJson(const QJsonObject &json);
+    static WatchPartyEventModel fromJson(const QVariantMap &json);
 
     QString displayTitle() const;
     std::optional<QString> coverUrl() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -17,5 +18,5 @@ struct WatchPartyMemberModel
     bool isBuffering = false;
     bool isInPlayback = false; // the member has the player open
 
-    static WatchPartyMemberModel fromJson(const QJsonObject &json);
+    static WatchPartyMemberModel fromJson(const QVariantMap &json);
 };

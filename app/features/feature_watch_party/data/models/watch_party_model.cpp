@@ -1,47 +1,41 @@
 #include "app/features/feature_watch_party/data/models/watch_party_model.h"
 
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
 #include <algorithm>
 
-WatchPartyModel WatchPartyModel::fromJson(const QJsonObject &json)
+WatchPartyModel WatchPartyModel::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
+    const QString record = QStringLiteral("WatchPartyModel");
     const QString membersKey = QStringLiteral("members");
-    const QString syncKey = QStringLiteral("sync");
 
     WatchPartyModel party;
-    party.id = anyText(json, QStringLiteral("id"), QString());
-    party.inviteCode = anyText(json, QStringLiteral("invite_code"), QString());
-    party.status = anyText(json, QStringLiteral("status"), QStringLiteral("lobby"));
-    party.visibility = anyText(json, QStringLiteral("visibility"), QStringLiteral("private"));
-    party.contentType = anyText(json, QStringLiteral("content_type"), QStringLiteral("movie"));
-    party.contentId = anyText(json, QStringLiteral("content_id"), QString());
-    party.hostProfileId = anyText(json, QStringLiteral("host_profile_id"), QString());
-    party.positionSec = truncatedInteger(json, QStringLiteral("position_sec")).value_or(0);
+    party.id = textFormAt(json, QStringLiteral("id"), QString());
+    party.inviteCode = textFormAt(json, QStringLiteral("invite_code"), QString());
+    party.status = textFormAt(json, QStringLiteral("status"), QStringLiteral("lobby"));
+    party.visibility = textFormAt(json, QStringLiteral("visibility"), QStringLiteral("private"));
+    party.contentType = textFormAt(json, QStringLiteral("content_type"), QStringLiteral("movie"));
+    party.contentId = textFormAt(json, QStringLiteral("content_id"), QString());
+    party.hostProfileId = textFormAt(json, QStringLiteral("host_profile_id"), QString());
+    party.positionSec = optTruncated(json, QStringLiteral("position_sec"), record).value_or(0);
     party.isPlaying = flag(json, QStringLiteral("is_playing"));
-    party.maxMembers = truncatedInteger(json, QStringLiteral("max_members")).value_or(10);
-    party.scheduledAt = anyText(json, QStringLiteral("scheduled_at"));
-    party.title = anyText(json, QStringLiteral("title"));
-    party.description = anyText(json, QStringLiteral("description"));
-    party.coverImageUrl = anyText(json, QStringLiteral("cover_image_url"));
-    party.chatSlowModeSec = truncatedInteger(json, QStringLiteral("chat_slow_mode_sec")).value_or(0);
+    party.maxMembers = optTruncated(json, QStringLiteral("max_members"), record).value_or(10);
+    party.scheduledAt = textFormAt(json, QStringLiteral("scheduled_at"));
+    party.title = textFormAt(json, QStringLiteral("title"));
+    party.description = textFormAt(json, QStringLiteral("description"));
+    party.coverImageUrl = textFormAt(json, QStringLiteral("cover_image_url"));
+    party.chatSlowModeSec = optTruncated(json, QStringLiteral("chat_slow_mode_sec"), record).value_or(0);
 
-    for (const QJsonValue &entry : list(json, membersKey))
-        party.members.append(WatchPartyMemberModel::fromJson(element(entry, membersKey)));
+    for (const QVariant &entry : optList(json, membersKey, record).value_or(QVariantList()))
+        party.members.append(WatchPartyMemberModel::fromJson(requireMapElement(entry, membersKey, record)));
 
     const qint64 online = std::count_if(party.members.cbegin(), party.members.cend(),
                                         [](const WatchPartyMemberModel &m) { return m.isOnline; });
-    party.memberCount = truncatedInteger(json, QStringLiteral("member_count")).value_or(party.members.size());
-    party.onlineCount = truncatedInteger(json, QStringLiteral("online_count")).value_or(online);
+    party.memberCount = optTruncated(json, QStringLiteral("member_count"), record).value_or(party.members.size());
+    party.onlineCount = optTruncated(json, QStringLiteral("online_count"), record).value_or(online);
 
-    const QJsonValue sync = json.value(syncKey);
-    if (sync.isObject())
-        party.sync = WatchPartySyncModel::fromJson(sync.toObject());
-    else if (sync.isUndefined() || sync.isNull())
-        party.sync = WatchPartySyncModel::fromJson(QJsonObject());
-    else
-        throw JsonRead::typeError(syncKey, QStringLiteral("an object"), sync);
+    party.sync = WatchPartySyncModel::fromJson(optMap(json, QStringLiteral("sync"), record).value_or(QVariantMap()));
 
     party.guestControls = flag(json, QStringLiteral("guest_controls"));
     return party;

@@ -4,6 +4,7 @@
 #include "app/features/feature_watch_party/data/models/watch_party_sync_model.h"
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 
@@ -38,7 +39,7 @@ struct WatchPartyModel
     // Throws JsonTypeError for a number field holding another type, a
     // "members" value that is not a list of objects, or a "sync" value that is
     // neither an object nor null. Absent counts are derived from `members`.
-    static WatchPartyModel fromJson(const QJsonObject &json);
+    static WatchPartyModel fromJson(const QVariantMap &json);
 
     bool isInProgress() const;
     bool isPublic() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 // One emoji reaction of a party member.
@@ -18,5 +19,5 @@ struct WatchPartyReactionEvent
 
     // Absent "server_time_ms" is the local clock at reading time; a number
     // field holding another JSON type throws JsonTypeError.
-    static WatchPartyReactionEvent fromJson(const QJsonObject &json);
+    static WatchPartyReactionEvent fromJson(const QVariantMap &json);
 };

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "app/core/utils/flexible_date.h"
-#include "app/core/utils/json_read.h"
+#include "app/core/utils/record_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +14,23 @@ double normalizePlaybackRate(double rate)
     return std::clamp(rate, 0.1, 8.0);
 }
 
-WatchPartySyncModel WatchPartySyncModel::fromJson(const QJsonObject &json)
+WatchPartySyncModel WatchPartySyncModel::fromJson(const QVariantMap &json)
 {
-    using namespace JsonRead;
+    using namespace RecordJson;
+    const QString record = QStringLiteral("WatchPartySyncModel");
     WatchPartySyncModel sync;
-    sync.partyId = anyText(json, QStringLiteral("party_id"), QString());
-    sync.positionSec = truncatedInteger(json, QStringLiteral("position_sec")).value_or(0);
-    sync.positionMs = truncatedInteger(json, QStringLiteral("position_ms")).value_or(sync.positionSec * 1000);
+    sync.partyId = textFormAt(json, QStringLiteral("party_id"), QString());
+    sync.positionSec = optTruncated(json, QStringLiteral("position_sec"), record).value_or(0);
+    sync.positionMs = optTruncated(json, QStringLiteral("position_ms"), record).value_or(sync.positionSec * 1000);
     sync.isPlaying = flag(json, QStringLiteral("is_playing"));
-    sync.playbackAnchorAt = anyText(json, QStringLiteral("playback_anchor_at"));
-    sync.hostProfileId = anyText(json, QStringLiteral("host_profile_id"), QString());
-    sync.serverTimeMs = truncatedInteger(json, QStringLiteral("server_time_ms")).value_or(Clock::instance().nowMs());
-    sync.seq = truncatedInteger(json, QStringLiteral("seq")).value_or(0);
-    sync.contentType = anyText(json, QStringLiteral("content_type"), QStringLiteral("movie"));
-    sync.contentId = anyText(json, QStringLiteral("content_id"), QString());
-    sync.status = anyText(json, QStringLiteral("status"), QStringLiteral("lobby"));
-    sync.playbackRate = normalizePlaybackRate(real(json, QStringLiteral("playback_rate")).value_or(1.0));
+    sync.playbackAnchorAt = textFormAt(json, QStringLiteral("playback_anchor_at"));
+    sync.hostProfileId = textFormAt(json, QStringLiteral("host_profile_id"), QString());
+    sync.serverTimeMs = optTruncated(json, QStringLiteral("server_time_ms"), record).value_or(Clock::instance().nowMs());
+    sync.seq = optTruncated(json, QStringLiteral("seq"), record).value_or(0);
+    sync.contentType = textFormAt(json, QStringLiteral("content_type"), QStringLiteral("movie"));
+    sync.contentId = textFormAt(json, QStringLiteral("content_id"), QString());
+    sync.status = textFormAt(json, QStringLiteral("status"), QStringLiteral("lobby"));
+    sync.playbackRate = normalizePlaybackRate(optReal(json, QStringLiteral("playback_rate"), record).value_or(1.0));
     return sync;
 }
 

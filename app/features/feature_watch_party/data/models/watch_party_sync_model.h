@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -30,7 +31,7 @@ struct WatchPartySyncModel
     // Throws JsonTypeError when a number field holds another JSON type.
     // Absent "position_ms" is positionSec × 1000; absent "server_time_ms" is
     // the local clock at reading time.
-    static WatchPartySyncModel fromJson(const QJsonObject &json);
+    static WatchPartySyncModel fromJson(const QVariantMap &json);
 
     // Fields to replace; an absent member keeps the current value.
     struct Changes

@@ -50,11 +50,6 @@ GenreInfo GenreInfo::fromJson(const QVariantMap &json)
     return g;
 }
 
-GenreInfo GenreInfo::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 GenreCounts GenreCounts::fromJson(const QVariantMap &json)
 {
     GenreCounts c;
@@ -62,11 +57,6 @@ GenreCounts GenreCounts::fromJson(const QVariantMap &json)
     c.series = readGenreInt(json.value(QStringLiteral("series")));
     c.total = readGenreInt(json.value(QStringLiteral("total")));
     return c;
-}
-
-GenreCounts GenreCounts::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 GenreBrowseItem GenreBrowseItem::fromJson(const QVariantMap &json)
@@ -95,11 +85,6 @@ GenreBrowseItem GenreBrowseItem::fromJson(const QVariantMap &json)
     return item;
 }
 
-GenreBrowseItem GenreBrowseItem::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
-}
-
 GenreBrowseResult GenreBrowseResult::fromJson(const QVariantMap &json)
 {
     GenreBrowseResult r;
@@ -112,11 +97,6 @@ GenreBrowseResult GenreBrowseResult::fromJson(const QVariantMap &json)
     r.counts = GenreCounts::fromJson(requireObject(json, QStringLiteral("counts")));
     r.total = readGenreInt(json.value(QStringLiteral("total")));
     return r;
-}
-
-GenreBrowseResult GenreBrowseResult::fromJson(const QJsonObject &json)
-{
-    return fromJson(fromJsonObject(json));
 }
 
 SearchVideo genreItemToSearchVideo(const GenreBrowseItem &item)

@@ -11,8 +11,8 @@ struct SearchVideo;
 
 // Lenient whole number: a JSON integer as it is; anything else is turned into
 // text (absent: the empty text) and parsed as a decimal integer; the fallback
-// when that fails. "12" gives 12; 12.0 and "12.5" give the fallback (12.0 is
-// told from 12 only in a tree made by RecordJson::decode).
+// when that fails. "12" gives 12; 12.0 and "12.5" give the fallback (the
+// app's JSON decoder keeps 12.0 apart from 12 in answers and stored text).
 qint64 readGenreInt(const QVariant &value, qint64 fallback = 0);
 
 // A genre's record. Every value is read through its text form.
@@ -25,7 +25,6 @@ struct GenreInfo
     std::optional<QString> icon;
 
     static GenreInfo fromJson(const QVariantMap &json);
-    static GenreInfo fromJson(const QJsonObject &json);
 
     bool operator==(const GenreInfo &) const = default;
 };
@@ -38,7 +37,6 @@ struct GenreCounts
     qint64 total = 0;
 
     static GenreCounts fromJson(const QVariantMap &json);
-    static GenreCounts fromJson(const QJsonObject &json);
 
     bool operator==(const GenreCounts &) const = default;
 };
@@ -57,7 +55,6 @@ struct GenreBrowseItem
     bool hasDub = false;                    // only for the JSON value true
 
     static GenreBrowseItem fromJson(const QVariantMap &json);
-    static GenreBrowseItem fromJson(const QJsonObject &json);
 
     bool operator==(const GenreBrowseItem &) const = default;
 };
@@ -72,7 +69,6 @@ struct GenreBrowseResult
     qint64 total = 0;
 
     static GenreBrowseResult fromJson(const QVariantMap &json);
-    static GenreBrowseResult fromJson(const QJsonObject &json);
 
     bool operator==(const GenreBrowseResult &) const = default;
 };

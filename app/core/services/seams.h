@@ -1,0 +1,458 @@
+#pragma once
+
+// The seams between the parts of the app. Each is a small interface that the
+// part owning it registers in the service registry (in its row of
+// setupLocator, or with the core services before the start-up runs); callers
+// find it there. A caller that finds no implementation takes its documented
+// fail-open path and says so once in the log (findSeam). Tests register
+// fakes in a fresh registry.
+//
+// tests/app/tst_wiring.cpp lists which of these the app registers and which
+// still wait for their part: a part that lands moves its entry.
+
+#include "platform/http_request.h"
+#include "toolkit/async.h"
+#include "toolkit/service_registry.h"
+
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+struct HomeCatagory;
+class HttpException;
+template<typename T>
+class DataState;
+
+// Logs, once per seam and run, that `name` is not part of this build.
+void reportMissingSeam(const char *name);
+
+// The registered implementation of `Seam`, or nullptr (logged once).
+template<typename Seam>
+Seam *findSeam()
+{
+    if (Seam *seam = locator().find<Seam>())
+        return seam;
+    reportMissingSeam(Seam::seamName);
+    return nullptr;
+}
+
+// --- Start-up -------------------------------------------------------------
+
+// The start-up body's own steps: the registry set-up, the app-channel
+// headers, the global controllers, the two API clients and the credential
+// migration. Registered with the core services.
+class StartupBodySteps
+{
+public:
+    static constexpr const char *seamName = "StartupBodySteps";
+    virtual ~StartupBodySteps() = default;
+    virtual QCoro::Task<> setupLocator() = 0;
+    virtual QCoro::Task<> applyAppChannel() = 0;
+    virtual void ensureGlobalControllers() = 0;
+    virtual QCoro::Task<> initLegacyClient() = 0;
+    virtual QCoro::Task<> initApiClient() = 0;
+    // The v2 client's API root, for the start-up's success line.
+    virtual QString apiRootUrl() const = 0;
+    virtual QCoro::Task<> runMigration() = 0;
+};
+
+// Work the start-up body starts without awaiting it. Each warm-up is its own
+// seam, registered by the part it warms up.
+class StartupWarmUp
+{
+public:
+    virtual ~StartupWarmUp() = default;
+    virtual void start() = 0;
+};
+// The review prompt's launch counting.
+class ReviewPromptStart : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "ReviewPromptStart";
+};
+// The search page's bootstrap data (only while a search controller exists).
+class SearchBootstrap : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "SearchBootstrap";
+};
+// The "app_opened" analytics event.
+class AppOpenedTracking : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "AppOpenedTracking";
+};
+// The subtitle filter's patterns.
+class SubtitleFilterSync : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "SubtitleFilterSync";
+};
+// The premium and advertising configuration.
+class PremiumAdsSync : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "PremiumAdsSync";
+};
+// The home layout fetched ahead of the first home paint.
+class HomeLayoutPrefetch : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "HomeLayoutPrefetch";
+};
+// Local notifications, then the push token; once per run.
+class NotificationBootstrap : public StartupWarmUp
+{
+public:
+    static constexpr const char *seamName = "NotificationBootstrap";
+};
+
+// What the home layout prefetch needs from the layout service and its cache.
+class HomeLayoutSource
+{
+public:
+    static constexpr const char *seamName = "HomeLayoutSource";
+    virtual ~HomeLayoutSource() = default;
+    virtual QCoro::Task<HomeCatagory> fetchHome() = 0;
+    virtual QCoro::Task<> writeCache(HomeCatagory layout) = 0;
+};
+
+// The categories tab's rows, from its layout document and the collections
+// fetched for it (by slug).
+class CategoriesLayoutMapping
+{
+public:
+    static constexpr const char *seamName = "CategoriesLayoutMapping";
+    virtual ~CategoriesLayoutMapping() = default;
+    virtual HomeCatagory mapCategoriesLayout(const QVariantMap &layout,
+                                             const QMap<QString, QVariantMap> &collections) = 0;
+};
+
+// The typed record store, opened while the registry is set up.
+class RecordDatabase
+{
+public:
+    static constexpr const char *seamName = "RecordDatabase";
+    virtual ~RecordDatabase() = default;
+    virtual QCoro::Task<> init() = 0;
+};
+
+// The download facade, put into the controller registry at set-up.
+class DownloaderSetup
+{
+public:
+    static constexpr const char *seamName = "DownloaderSetup";
+    virtual ~DownloaderSetup() = default;
+    virtual void put() = 0;
+};
+
+// --- Server addressing and the clients -------------------------------------
+
+// Finding an API base before the first screen and moving the app to it.
+// Registered with the core services.
+class ApiBaseBootstrap
+{
+public:
+    static constexpr const char *seamName = "ApiBaseBootstrap";
+    // (index, total) before each probe or configuration fetch.
+    using Progress = std::function<void(int index, int total)>;
+    virtual ~ApiBaseBootstrap() = default;
+    // True when a reachable base was found and stored. Once `abandonment`
+    // is marked, the search stores nothing more.
+    virtual QCoro::Task<bool> resolve(bool isFirstLaunch, Progress progress, Abandonment abandonment) = 0;
+    virtual QCoro::Task<> applyActiveApiBase() = 0;
+    virtual QCoro::Task<> applyAppChannel(bool refreshBoundContent) = 0;
+};
+
+// A client or socket that follows the active API base when it changes.
+class ApiBaseFollower
+{
+public:
+    virtual ~ApiBaseFollower() = default;
+    virtual QCoro::Task<> followActiveBase() = 0;
+};
+class V2ClientRebase : public ApiBaseFollower
+{
+public:
+    static constexpr const char *seamName = "V2ClientRebase";
+};
+class LegacyClientRebase : public ApiBaseFollower
+{
+public:
+    static constexpr const char *seamName = "LegacyClientRebase";
+};
+class PartySocketRebase : public ApiBaseFollower
+{
+public:
+    static constexpr const char *seamName = "PartySocketRebase";
+};
+class SupportSocketRebase : public ApiBaseFollower
+{
+public:
+    static constexpr const char *seamName = "SupportSocketRebase";
+};
+
+// Reloads what was loaded under the previous catalogue channel (the search
+// bootstrap and the home content).
+class BoundContentReload
+{
+public:
+    static constexpr const char *seamName = "BoundContentReload";
+    virtual ~BoundContentReload() = default;
+    virtual QCoro::Task<> reload() = 0;
+};
+
+// The v2 client's failover for a request that failed while the client's
+// base was `clientBaseUrl`: the request to resend, or nothing.
+class RequestFailover
+{
+public:
+    static constexpr const char *seamName = "RequestFailover";
+    virtual ~RequestFailover() = default;
+    virtual QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
+                                                                   QString clientBaseUrl) = 0;
+};
+
+// --- Session and account --------------------------------------------------
+
+// Whether a v2 session exists.
+class SessionPresence
+{
+public:
+    static constexpr const char *seamName = "SessionPresence";
+    virtual ~SessionPresence() = default;
+    virtual bool hasSession() const = 0;
+};
+
+// The v2 session at start: true live, false expired, nothing when none is
+// stored. Registered with the core services.
+class SessionRestore
+{
+public:
+    static constexpr const char *seamName = "SessionRestore";
+    virtual ~SessionRestore() = default;
+    virtual QCoro::Task<std::optional<bool>> restoreSession() = 0;
+    virtual bool hasSession() const = 0;
+    virtual QCoro::Task<> clearProfilePin() = 0;
+};
+
+// The subscription answer ("/subscription"), as decoded JSON.
+class SubscriptionSource
+{
+public:
+    static constexpr const char *seamName = "SubscriptionSource";
+    virtual ~SubscriptionSource() = default;
+    virtual QCoro::Task<QVariant> fetchSubscription() = 0;
+};
+
+// The legacy device authorisation before the first screen.
+class LegacyDeviceAuthorization
+{
+public:
+    static constexpr const char *seamName = "LegacyDeviceAuthorization";
+    virtual ~LegacyDeviceAuthorization() = default;
+    virtual QCoro::Task<> ensureUserAuthorized() = 0;
+};
+
+// The legacy IP-location lookup: the device's country code, or a failure.
+class IpLocationLookup
+{
+public:
+    static constexpr const char *seamName = "IpLocationLookup";
+    virtual ~IpLocationLookup() = default;
+    virtual QCoro::Task<DataState<QString>> countryCode() = 0;
+};
+
+// Opens the local record tables.
+class LocalTables
+{
+public:
+    static constexpr const char *seamName = "LocalTables";
+    virtual ~LocalTables() = default;
+    virtual QCoro::Task<> initBoxes() = 0;
+};
+
+// --- First screen ---------------------------------------------------------
+
+// The answer of the mandatory update check at start.
+struct StartupUpdateGate
+{
+    bool blockHome = false;
+    // The update record the blocking dialog shows; invalid when none.
+    QVariant update;
+};
+
+// The mandatory update check and its blocking dialog.
+class UpdateGate
+{
+public:
+    static constexpr const char *seamName = "UpdateGate";
+    virtual ~UpdateGate() = default;
+    virtual QCoro::Task<StartupUpdateGate> startupGate() = 0;
+    // True when the dialog keeps the user from going on.
+    virtual QCoro::Task<bool> showForceUpdateDialog(QVariant update) = 0;
+};
+
+// The store builds' catalogue question and the road to home through it.
+class StoreAccessGate
+{
+public:
+    static constexpr const char *seamName = "StoreAccessGate";
+    virtual ~StoreAccessGate() = default;
+    virtual QCoro::Task<> ensureStoreAccessResolved() = 0;
+    virtual void goHome(bool replaceAll) = 0;
+};
+
+// An unfinished first-login profile set-up, resumed at start or on return.
+class ProfileSetupResume
+{
+public:
+    static constexpr const char *seamName = "ProfileSetupResume";
+    virtual ~ProfileSetupResume() = default;
+    virtual QCoro::Task<bool> needsSetup() = 0;
+    virtual QCoro::Task<> resume() = 0;
+};
+
+// The mature-content preferences pulled from the server, and their first
+// question.
+class MatureContentPull
+{
+public:
+    static constexpr const char *seamName = "MatureContentPull";
+    virtual ~MatureContentPull() = default;
+    virtual QCoro::Task<> pullFromServer() = 0;
+    virtual bool needsOnboarding() = 0;
+    // Replaces the stack with the question.
+    virtual void openOnboarding() = 0;
+};
+
+// The profiles of the account, for the check of the stored profile; each
+// entry a map with "id", "isLocked" and the rest of the profile.
+class ProfileCheck
+{
+public:
+    static constexpr const char *seamName = "ProfileCheck";
+    virtual ~ProfileCheck() = default;
+    virtual QCoro::Task<QVariantList> fetchProfiles() = 0;
+};
+
+// The PIN page of a locked profile; replaces the stack.
+class ProfilePinPage
+{
+public:
+    static constexpr const char *seamName = "ProfilePinPage";
+    virtual ~ProfilePinPage() = default;
+    virtual void open(QVariantMap profile) = 0;
+};
+
+// The push channels of a signed-in user.
+class PushChannelRefresh
+{
+public:
+    static constexpr const char *seamName = "PushChannelRefresh";
+    virtual ~PushChannelRefresh() = default;
+    virtual void refreshForUser() = 0;
+};
+
+// The first-login profile set-up learns of a finished sign-in: who signed in
+// and how, so the set-up can finish the account later.
+class PendingSignInMark
+{
+public:
+    static constexpr const char *seamName = "PendingSignInMark";
+    virtual ~PendingSignInMark() = default;
+    virtual QCoro::Task<> markPendingSignIn(QString identity, QString method, std::optional<QString> displayName,
+                                            bool useGoogle) = 0;
+};
+
+// A phone sign-in with the demo phone number switches the account to the
+// demo catalogue.
+class DemoPhoneMark
+{
+public:
+    static constexpr const char *seamName = "DemoPhoneMark";
+    virtual ~DemoPhoneMark() = default;
+    virtual QCoro::Task<> markRobotUserForDemoPhone(QString phone) = 0;
+};
+
+// A store build's catalogue question answered as the full catalogue (after a
+// phone sign-in).
+class StoreAccessFullResolution
+{
+public:
+    static constexpr const char *seamName = "StoreAccessFullResolution";
+    virtual ~StoreAccessFullResolution() = default;
+    virtual QCoro::Task<> resolveStoreAccessAsFull() = 0;
+};
+
+// The notification token sent to the server.
+class NotificationTokenSync
+{
+public:
+    static constexpr const char *seamName = "NotificationTokenSync";
+    virtual ~NotificationTokenSync() = default;
+    // True when the server took the token.
+    virtual QCoro::Task<bool> updateToken() = 0;
+};
+
+// The advertising set-up at start.
+class AdsInit
+{
+public:
+    static constexpr const char *seamName = "AdsInit";
+    virtual ~AdsInit() = default;
+    virtual void init() = 0;
+};
+
+// --- Messages and links ---------------------------------------------------
+
+// Shows the app's modal dialogs over the current screen and knows which are
+// open. Filled by the overlay host. While none is registered no dialog can
+// be shown: callers take their answer for "no context".
+//
+// A dialog is a QML type of the app that fills the window, takes the given
+// properties (and, when it has one, the screen behind as `backdrop`) and
+// closes itself by emitting answered(answer).
+class DialogPresenter
+{
+public:
+    static constexpr const char *seamName = "DialogPresenter";
+    virtual ~DialogPresenter() = default;
+    // Shows `dialog` (a QML type of the app) with `properties` and completes
+    // with the answer it was closed with; an invalid QVariant when it was
+    // dismissed (a tap on the barrier, or closeTopDialog()).
+    virtual QCoro::Task<QVariant> showDialog(QString dialog, QVariantMap properties) = 0;
+    // A dialog or a bottom sheet is open.
+    virtual bool isDialogOrSheetOpen() const = 0;
+    // Dismisses the dialog on top, if any.
+    virtual void closeTopDialog() = 0;
+};
+
+// A titled message shown to the user.
+class UserMessages
+{
+public:
+    static constexpr const char *seamName = "UserMessages";
+    virtual ~UserMessages() = default;
+    virtual void showTitled(const QString &title, const QString &message) = 0;
+};
+
+// Hands a link to the desktop: the system opener program, then the desktop's
+// URL launcher. Registered with the core services.
+class UrlLauncher
+{
+public:
+    static constexpr const char *seamName = "UrlLauncher";
+    virtual ~UrlLauncher() = default;
+    // The program that receives a link as its only argument.
+    virtual QString openerProgram() const = 0;
+    // Opens a link in an external application; answers whether it did.
+    virtual bool launch(const QUrl &url) = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/features/feature_detail_page/data/models/video.h"
+
+#include <QString>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace PremiumSubscriptionDialog {
+// The QML type the dialog presenter shows.
+inline const QString dialogName = QStringLiteral("PremiumSubscriptionDialog");
+inline const QString defaultTitle = QStringLiteral("اشتراک ویژه");
+inline const QString defaultMessage = QStringLiteral("با خرید اشتراک، فیلمها و سریالها را بدون تبلیغات تماشا کنید.");
+// The answer of the watch-with-ad button.
+inline const QString watchWithAdsAnswer = QStringLiteral("watch_with_ads");
+}
+
+// Whether a title calls for the subscription offer: its access class (or,
+// when it has none, its series' class) is known and not free, a user is
+// signed in and that user is not premium. A failure while reading the
+// sign-in or premium state answers false.
+bool needsPremiumUpsell(const Video &video);
+
+// Shows the subscription dialog through the registered DialogPresenter and
+// completes when it has closed; without a presenter it shows nothing and
+// completes at once. `onWatchWithAds`, when given, offers watching after a
+// short ad and runs when the user picks it.
+QCoro::Task<> showPremiumSubscriptionDialog(QString title = PremiumSubscriptionDialog::defaultTitle,
+                                            QString message = PremiumSubscriptionDialog::defaultMessage,
+                                            std::function<void()> onWatchWithAds = {});

@@ -1,0 +1,134 @@
+'use strict';
+
+const { sendJson } = require('../lib/base');
+const { catalogueOf } = require('../lib/catalogue');
+
+// Server-driven layouts (data/layouts.json), collections and continue
+// watching. Layouts and collections need no sign-in.
+//
+//   GET /api/layouts/home?platform=ios&profile_id=&mature_allowed=
+//       every section type the home mapper knows: "hero_carousel_tv",
+//       "continue_watching", "promo_banner" (with a "banner" object, and
+//       "promo_home_party" without one), "poster_row", "hero_carousel",
+//       "landscape_row", "collection" and "editorial_collection" with items,
+//       "rail_row" (with a card that has nothing to show), "top_10",
+//       "editorial_grid"; and what the mapper drops: a collection without
+//       items ("home_collection_new"), a second "poster_row" with the tracking
+//       id "home_trending", a second collection of the slug "family-night", a
+//       "genre_grid" and a promo section without items
+//   GET /api/layouts/profile   promo banners ("promo_profile_plan" with a
+//       banner, "promo_profile_series" without, "promo_profile_help"
+//       compact) and one "poster_row" that the profile page ignores
+//   GET /api/layouts/categories   a promo banner, "genre_grid", "genre_row",
+//       collections with fewer than 3 items ("cat_new" 0, "cat_family" 2,
+//       "cat_short" 1, "cat_series" 0, "cat_missing" 1 whose collection does
+//       not exist) and one with 4 ("cat_editors")
+//   GET /api/collections/<slug>?platform=ios&mature_allowed=
+//       {"id", "slug", "title", "display_type"?, "items": [{"content",
+//       "contentType", "customTitle"?}]}; unknown slugs answer 404
+//       "COLLECTION_NOT_FOUND"
+//   GET /api/continue-watching?profile_id=<id>
+//       [{"contentType", "contentId", "progressPercent", "content": {"title",
+//       "image", "posterUrl", "thumbnailUrl", "slug"}}]: the profile's entries
+//       in data/continue_watching.json ("pf_1003" has none), after the
+//       progress reported through /api/playback/progress (newest first);
+//       needs a valid access token and a profile of the user (400
+//       "PROFILE_REQUIRED")
+//
+// Titles the audience may not see are left out of every list: the store
+// channel sees only the store catalogue, and "mature_allowed=0" or a kids
+// profile hides titles whose "maturityLevel" is "adult". A section whose
+// items all went is left out.
+module.exports = function register(router, context) {
+  const { data } = context;
+  const catalogue = catalogueOf(data);
+  const layouts = data.get('layouts');
+  const continueWatching = data.get('continue_watching').entries;
+
+  const audienceOf = (req) => {
+    const profileId = req.query.profile_id || req.headers['x-profile-id'];
+    const profile = profileId && context.profiles ? context.profiles.find(profileId) : null;
+    const kids = Boolean(profile && (profile.type === 'kids' || profile.maturityLevel === 'kids'));
+    return catalogue.audience(req, { kidsProfile: kids });
+  };
+
+  // The title slug a layout item leads to, or null for collections, banners
+  // and other destinations.
+  const slugOfItem = (item) => {
+    const destination = item && typeof item.destination === 'object' && item.destination ? item.destination : {};
+    if (destination.content_slug) return destination.content_slug;
+    if (destination.route === 'collection_detail' || destination.type === 'collection' || destination.type === 'collection_detail') {
+      return null;
+    }
+    if (destination.slug) return destination.slug;
+    return item && item.content_id ? catalogue.slugOfContent(String(item.content_id)) : null;
+  };
+
+  const layoutFor = (name, req) => {
+    const audience = audienceOf(req);
+    const document = structuredClone(layouts[name]);
+    document.sections = document.sections.filter((section) => {
+      if (!Array.isArray(section.items) || section.items.length === 0) return true;
+      section.items = section.items.filter((item) => {
+        const slug = slugOfItem(item);
+        return !slug || catalogue.listable(slug, audience);
+      });
+      return section.items.length > 0;
+    });
+    return document;
+  };
+
+  router.get('/api/layouts/home', (req) => layoutFor('home', req));
+  router.get('/api/layouts/profile', (req) => layoutFor('profile', req));
+  router.get('/api/layouts/categories', (req) => layoutFor('categories', req));
+
+  router.get('/api/collections/:slug', (req, res) => {
+    const collection = catalogue.collection(req.params.slug, audienceOf(req));
+    if (!collection) return sendJson(res, 404, { message: 'مجموعه پیدا نشد', error_code: 'COLLECTION_NOT_FOUND' });
+    return collection;
+  });
+
+  const entryFor = (contentType, contentId, progressPercent) => {
+    const slug = catalogue.slugOfContent(contentId);
+    const t = slug ? catalogue.bySlug.get(slug).title : null;
+    if (!t) return null;
+    return {
+      contentType,
+      contentId: t.id,
+      progressPercent,
+      content: { title: t.title, image: t.posterUrl, posterUrl: t.posterUrl, thumbnailUrl: t.backdropUrl, slug: t.slug },
+    };
+  };
+
+  router.get('/api/continue-watching', (req, res) => {
+    const who = context.auth.check(req);
+    if (!who.userId) return sendJson(res, who.status, { message: who.message, error_code: who.error_code });
+    const profileId = req.query.profile_id || req.headers['x-profile-id'];
+    if (!profileId || !context.profiles.find(profileId)) {
+      return sendJson(res, 400, { message: 'پروفایل انتخاب نشده است', error_code: 'PROFILE_REQUIRED' });
+    }
+    const audience = audienceOf(req);
+    const entries = [];
+    const seen = new Set();
+    const reported = context.playback ? context.playback.progressList(profileId) : [];
+    for (const progress of reported) {
+      const kind = progress.content_type === 'episode' ? 'series' : 'movie';
+      const percent = progress.duration_seconds > 0
+        ? Math.round((1000 * progress.position_seconds) / progress.duration_seconds) / 10
+        : 0;
+      const entry = entryFor(kind, String(progress.content_id), percent);
+      if (entry && !seen.has(entry.contentId)) {
+        seen.add(entry.contentId);
+        entries.push(entry);
+      }
+    }
+    for (const item of continueWatching[profileId] || []) {
+      const entry = entryFor(item.contentType, item.contentId, item.progressPercent);
+      if (entry && !seen.has(entry.contentId)) {
+        seen.add(entry.contentId);
+        entries.push(entry);
+      }
+    }
+    return entries.filter((entry) => catalogue.listable(entry.content.slug, audience));
+  });
+};

@@ -1,0 +1,142 @@
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_auth_service.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_layout_service.h"
+#include "app/core/api/v2_playback_service.h"
+#include "app/core/api/v2_session.h"
+#include "app/core/api/v2_token_refresh.h"
+#include "app/core/services/core_services.h"
+#include "app/core/services/secure_api_service.h"
+#include "app/core/services/secure_storage_service.h"
+#include "app/core/services/user_session_service.h"
+#include "app/core/services/seams.h"
+#include "app/locator.h"
+#include "platform/key_value_store.h"
+#include "tests/support/run_task.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/service_registry.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+struct Seam
+{
+    const char *name;
+    std::function<bool()> registered;
+};
+
+template<typename T>
+Seam seam()
+{
+    return Seam{T::seamName, [] { return locator().isRegistered<T>(); }};
+}
+
+// What the app registers today. A part that lands moves its seams from
+// `waiting` to here.
+QList<Seam> registeredSeams()
+{
+    return {
+        seam<StartupBodySteps>(),  seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
+        seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
+        seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
+        seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
+        seam<AppOpenedTracking>(), seam<ReviewPromptStart>(), seam<PremiumAdsSync>(), seam<AdsInit>(),
+        seam<RecordDatabase>(),    seam<LocalTables>(),
+    };
+}
+
+// Seams whose part is not built yet; the callers take their fail-open road.
+QList<Seam> waitingSeams()
+{
+    return {
+        seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
+        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
+        seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<UpdateGate>(),
+        seam<StoreAccessGate>(),     seam<ProfileSetupResume>(),  seam<MatureContentPull>(),
+        seam<ProfileCheck>(),        seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
+        seam<NotificationTokenSync>(), seam<UserMessages>(),      seam<DialogPresenter>(),
+        seam<PendingSignInMark>(),   seam<DemoPhoneMark>(),       seam<StoreAccessFullResolution>(),
+        seam<CategoriesLayoutMapping>(),
+    };
+}
+} // namespace
+
+// The production wiring: the core services and the registry's set-up, as
+// the app runs them, against one explicit list of seams.
+class TestWiring : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        KeyValueStore::instance().resetForTest();
+        KeyValueStore::instance().initInMemory();
+        ControllerRegistry::instance().clear();
+        locator().reset();
+        registerCoreServices(locator());
+        runTask(setupLocator());
+    }
+
+    void seams_data()
+    {
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("actual");
+        for (const Seam &s : registeredSeams())
+            QTest::newRow(s.name) << true << s.registered();
+        for (const Seam &s : waitingSeams())
+            QTest::newRow(s.name) << false << s.registered();
+    }
+    void seams()
+    {
+        QFETCH(bool, expected);
+        QFETCH(bool, actual);
+        QVERIFY2(actual == expected, expected ? "the app no longer registers this seam"
+                                              : "registered now: move it to the registered list");
+    }
+
+    // Every seam declared in seams.h is in one of the two lists, once.
+    void everySeamIsListed()
+    {
+        QStringList listed;
+        for (const Seam &s : registeredSeams() + waitingSeams())
+            listed << QString::fromLatin1(s.name);
+        QCOMPARE(listed.size(), int(QSet<QString>(listed.begin(), listed.end()).size()));
+
+        QFile header(QStringLiteral(LUNAVEO_SOURCE_DIR "/app/core/services/seams.h"));
+        QVERIFY(header.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(header.readAll());
+        QStringList declared;
+        static const QRegularExpression name(QStringLiteral("seamName = \"(\\w+)\""));
+        for (auto it = name.globalMatch(text); it.hasNext();)
+            declared << it.next().captured(1);
+        listed.sort();
+        declared.sort();
+        QCOMPARE(listed, declared);
+    }
+
+    // The services every part uses are in the registry.
+    void coreServices()
+    {
+        QVERIFY(locator().isRegistered<SecureStorageService>());
+        QVERIFY(locator().isRegistered<V2Session>());
+        QVERIFY(locator().isRegistered<V2TokenRefresh>());
+        QVERIFY(locator().isRegistered<LunaveoApiClient>());
+        QVERIFY(locator().isRegistered<SecureApiService>());
+        QVERIFY(locator().isRegistered<UserSessionService>());
+        QVERIFY(locator().isRegistered<V2AuthService>());
+        QVERIFY(locator().isRegistered<V2LayoutService>());
+        QVERIFY(locator().isRegistered<V2CatalogService>());
+        QVERIFY(locator().isRegistered<V2PlaybackService>());
+        QVERIFY(locator().isRegistered<V2AnalyticsService>());
+        // The session answers for SessionPresence as itself.
+        QCOMPARE(static_cast<SessionPresence *>(&locator().get<V2Session>()), &locator().get<SessionPresence>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWiring)
+#include "tst_wiring.moc"
