@@ -9,16 +9,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
-
 namespace {
 
-const char kWriterArgument[] = "--write-until-killed";
+// A helper program built next to the tests.
+QString program(const char *name) { return QStringLiteral(LUNAVEO_TEST_PROGRAMS_DIR "/") + QLatin1String(name); }
 
 // The entries of the store file as it is on disk, read without the store.
 QJsonObject entriesOnDisk(const QString &path, bool *readable = nullptr)
@@ -32,29 +30,6 @@ QJsonObject entriesOnDisk(const QString &path, bool *readable = nullptr)
     if (readable)
         *readable = ok;
     return doc.object().value(QStringLiteral("entries")).toObject();
-}
-
-// The child of the crash test: fills the store, then writes keys one after
-// another, each together with an unawaited change, and prints each awaited
-// key once its write completes. Runs until it is killed.
-int writeUntilKilled(const QString &path)
-{
-    auto &store = KeyValueStore::instance();
-    if (!store.init(path))
-        return 2;
-    [](KeyValueStore *store) -> QCoro::Task<> {
-        for (int i = 0; i < 2000; ++i)
-            store->write(QStringLiteral("filler-%1").arg(i), QStringLiteral("value %1 ").arg(i).repeated(4));
-        for (int i = 0;; ++i) {
-            const QString key = QStringLiteral("awaited-%1").arg(i);
-            store->write(key, i);
-            store->write(QStringLiteral("filler-%1").arg(i % 2000), i);
-            co_await store->flushed();
-            std::printf("%s\n", qPrintable(key));
-            std::fflush(stdout);
-        }
-    }(&store);
-    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -312,53 +287,59 @@ private Q_SLOTS:
     }
 
     // A process killed at any moment keeps every change it awaited, and
-    // leaves a file that reads back whole.
+    // leaves a file that reads back whole. The writer is killed at a spread
+    // of moments after its first completed write: during a rewrite, between
+    // two, or while the next batch is being built.
+    void killedWriterKeepsEveryAwaitedChange_data()
+    {
+        QTest::addColumn<int>("lifeMs");
+        for (const int ms : {0, 7, 23, 61, 149, 307})
+            QTest::addRow("killed %d ms after its first write", ms) << ms;
+    }
     void killedWriterKeepsEveryAwaitedChange()
     {
-        for (int round = 0; round < 6; ++round) {
-            QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("store.json"));
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kWriterArgument), path});
-            QVERIFY(child.waitForStarted());
-            // Wait for some awaited writes, then kill it at a random point.
-            QElapsedTimer waited;
-            waited.start();
-            while (!child.canReadLine() && waited.elapsed() < 10000)
-                child.waitForReadyRead(100);
-            QVERIFY2(child.canReadLine(), "the writer printed nothing");
-            QTest::qWait(QRandomGenerator::global()->bounded(20, 250));
-            child.kill();
-            QVERIFY(child.waitForFinished());
-            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-
-            const QStringList printed = QString::fromUtf8(child.readAllStandardOutput()).split(
-                QLatin1Char('\n'), Qt::SkipEmptyParts);
-            QVERIFY(!printed.isEmpty());
-            bool readable = false;
-            const QJsonObject onDisk = entriesOnDisk(path, &readable);
-            QVERIFY2(readable, qPrintable(QStringLiteral("round %1: the file does not read back").arg(round)));
-            for (const QString &key : printed)
-                QVERIFY2(onDisk.contains(key), qPrintable(QStringLiteral("round %1 lost %2").arg(round).arg(key)));
-            KeyValueStore reread;
-            QVERIFY(reread.init(path));
-            QVERIFY(reread.contains(printed.last()));
-            QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
+        QFETCH(int, lifeMs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.json"));
+        QProcess writer;
+        writer.start(program("key_value_writer"), {path});
+        QVERIFY(writer.waitForStarted());
+        // Its start-up time depends on the machine's load: the clock starts
+        // at its first printed key.
+        QByteArray output;
+        while (!output.contains('\n') && writer.waitForReadyRead(10000))
+            output += writer.readAllStandardOutput();
+        QVERIFY2(output.contains('\n'), writer.readAllStandardError().constData());
+        QElapsedTimer alive;
+        alive.start();
+        while (alive.elapsed() < lifeMs && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(int(lifeMs - alive.elapsed()) + 1);
+            output += writer.readAllStandardOutput();
         }
+        writer.kill();
+        QVERIFY(writer.waitForFinished(5000));
+        output += writer.readAllStandardOutput();
+        QVERIFY2(writer.exitStatus() == QProcess::CrashExit, writer.readAllStandardError().constData());
+
+        // A last line without its end was not complete when printed.
+        const QStringList printed =
+            QString::fromUtf8(output.left(output.lastIndexOf('\n'))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!printed.isEmpty());
+        bool readable = false;
+        const QJsonObject onDisk = entriesOnDisk(path, &readable);
+        QVERIFY2(readable, "the file does not read back");
+        for (const QString &key : printed)
+            QVERIFY2(onDisk.contains(key), qPrintable(QStringLiteral("lost %1").arg(key)));
+        KeyValueStore reread;
+        QVERIFY(reread.init(path));
+        QVERIFY(reread.contains(printed.last()));
+        QCOMPARE(reread.keys().size(), onDisk.size());
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
     }
 
 private:
     QTemporaryDir m_dir;
 };
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], kWriterArgument) == 0)
-        return writeUntilKilled(QString::fromLocal8Bit(argv[2]));
-    TestKeyValueStore test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestKeyValueStore)
 #include "tst_key_value_store.moc"
