@@ -204,10 +204,13 @@ void MainHostWindow::scheduleFrameReapply()
 void MainHostWindow::clearPersistedWindowFrames()
 {
     KeyValueStore &defaults = HostUserDefaults::standard();
+    QStringList frames;
     for (const QString &key : defaults.keys()) {
         if (key.startsWith(kPersistedFramePrefix))
-            defaults.remove(key);
+            frames << key;
     }
+    // All of them in one change: one rewrite of the file, not one per frame.
+    defaults.removeKeys(frames);
 }
 
 void MainHostWindow::windowDidBecomeKey()

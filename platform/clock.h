@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QObject>
 #include <QCoro/QCoroTask>
 
 // The one source of "now" and of timed waits. Code that waits or reads the

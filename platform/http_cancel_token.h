@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace detail {
-class CancelState : public QObject
-{
-    Q_OBJECT
-public:
-    bool cancelled = false;
-    QString reason;
-Q_SIGNALS:
-    void cancelledChanged();
-};
+class CancelState;
 }
 
 // Cancels one or more requests. Copies share one state: cancelling any copy
@@ -28,8 +21,8 @@ public:
     HttpCancelToken();
 
     void cancel(const QString &reason = QString());
-    bool isCancelled() const { return m_state->cancelled; }
-    QString reason() const { return m_state->reason; }
+    bool isCancelled() const;
+    QString reason() const;
 
     // Calls `callback` once when the token is cancelled (at once when it
     // already is). The call is dropped when `context` is destroyed first.

@@ -175,35 +175,3 @@ QString HttpException::errorCode() const
         data = JsonValue::decodeBody(m_response->body);
     return readServerField(data, QStringLiteral("error_code"), QStringLiteral("errorCode"));
 }
-
-HttpErrorKind HttpException::kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
-                                                 bool connected)
-{
-    switch (error) {
-    case QNetworkReply::NoError:
-        return HttpErrorKind::unknown;
-    case QNetworkReply::OperationCanceledError:
-        return HttpErrorKind::cancel;
-    case QNetworkReply::TimeoutError:
-        return connected ? HttpErrorKind::receiveTimeout : HttpErrorKind::connectionTimeout;
-    case QNetworkReply::SslHandshakeFailedError:
-        return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::connectionError;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-    case QNetworkReply::UnknownProxyError:
-        return HttpErrorKind::connectionError;
-    default:
-        // With a certificate already refused, a later failure is still that.
-        return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::unknown;
-    }
-}

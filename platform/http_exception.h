@@ -3,7 +3,6 @@
 #include "platform/http_request.h"
 #include "platform/http_response.h"
 
-#include <QNetworkReply>
 #include <QString>
 #include <QVariant>
 
@@ -68,11 +67,6 @@ public:
 
     const char *what() const noexcept override { return m_what.c_str(); }
 
-    // The kind for a failure of Qt's network layer. `certificateRejected`:
-    // the TLS layer reported certificate errors; `connected`: the connection
-    // had been made when the failure came.
-    static HttpErrorKind kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
-                                             bool connected);
     // Reads a field of a server answer the lenient way described above.
     static QString readServerField(const QVariant &data, const QString &snakeName, const QString &camelName);
 

@@ -169,10 +169,42 @@ void QtHttpTransport::start(std::shared_ptr<HttpExchange> exchange)
             return;
         }
         const HttpErrorKind kind =
-            HttpException::kindForNetworkError(error, state->certificateRejected, exchange->isConnected());
+            QtHttpTransport::kindForNetworkError(error, state->certificateRejected, exchange->isConnected());
         QString cause = reply->errorString();
         if (!state->certificateErrors.isEmpty())
             cause += QStringLiteral(" (") + state->certificateErrors + QLatin1Char(')');
         exchange->fail(kind, failureMessage(error, kind, reply->url()), cause);
     });
+}
+
+HttpErrorKind QtHttpTransport::kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
+                                                   bool connected)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+        return HttpErrorKind::unknown;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::cancel;
+    case QNetworkReply::TimeoutError:
+        return connected ? HttpErrorKind::receiveTimeout : HttpErrorKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::connectionError;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpErrorKind::connectionError;
+    default:
+        // With a certificate already refused, a later failure is still that.
+        return certificateRejected ? HttpErrorKind::badCertificate : HttpErrorKind::unknown;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "platform/http_transport.h"
 
+#include <QNetworkReply>
+
 class QNetworkAccessManager;
 
 // The transport over Qt's network access manager. Network managers are made
@@ -22,4 +24,10 @@ public:
     // store. Each profile therefore gets its own long-lived manager and with
     // it its own connection cache.
     static QNetworkAccessManager *networkManager(const HttpTlsConfig &tls);
+
+    // The kind for a failure of Qt's network layer. `certificateRejected`:
+    // the TLS layer reported certificate errors; `connected`: the connection
+    // had been made when the failure came.
+    static HttpErrorKind kindForNetworkError(QNetworkReply::NetworkError error, bool certificateRejected,
+                                             bool connected);
 };

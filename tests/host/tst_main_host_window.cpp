@@ -1,6 +1,8 @@
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_native_window.h"
 #include "host/host_user_defaults.h"
 #include "host/main_host_window.h"
+#include "tests/support/run_task.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -272,30 +274,37 @@ private Q_SLOTS:
 
     void scheduledReapplication()
     {
+        FakeClock clock;
         Fixture f;
         f.window.scheduleFrameReapply();
         QVERIFY(!f.window.didApplyInitialDesktopFrame());
         QTRY_VERIFY(f.window.didApplyInitialDesktopFrame());
         QCOMPARE(f.fake->currentFrame, QRectF(80, (875 - 828) / 2.0, 1280, 828));
+        clock.advance(MainHostWindow::frameReapplyDelayMs);
 
         // Applied once already: the immediate task leaves a moved window alone,
-        // and the deferred one restores the limits.
+        // and the deferred one restores the limits, not before its delay.
         const QRectF moved(10, 20, 1150, 750);
         f.fake->currentFrame = moved;
         f.window.scheduleFrameReapply();
         QCoreApplication::processEvents();
         f.fake->min = QSizeF(5, 5);
-        QTRY_COMPARE(f.fake->min, kRuleMinFrame);
+        clock.advance(MainHostWindow::frameReapplyDelayMs - 1);
+        QCOMPARE(f.fake->min, QSizeF(5, 5));
+        clock.advance(1);
+        QCOMPARE(f.fake->min, kRuleMinFrame);
         QCOMPARE(f.fake->currentFrame, moved);
     }
 
     void scheduledReapplicationDoesNothingInPlayerMode()
     {
+        FakeClock clock;
         Fixture f;
         f.window.applyPlayerFrame();
         f.window.scheduleFrameReapply();
         f.fake->min = QSizeF(5, 5);
-        QTest::qWait(MainHostWindow::frameReapplyDelayMs * 3);
+        QCoreApplication::processEvents();
+        clock.advance(MainHostWindow::frameReapplyDelayMs);
         QVERIFY(!f.window.didApplyInitialDesktopFrame());
         QCOMPARE(f.fake->min, QSizeF(5, 5));
         QVERIFY(f.window.isPlayerMode());
@@ -303,13 +312,16 @@ private Q_SLOTS:
 
     void scheduledReapplicationOutlivedByNothing()
     {
+        FakeClock clock;
         auto *f = new Fixture();
         const std::shared_ptr<QStringList> calls = f->fake->calls;
         f->window.scheduleFrameReapply();
         delete f;
+        QCoreApplication::processEvents();
         // Both the immediate and the deferred re-application are due by now;
         // neither may reach the gone window.
-        QTest::qWait(MainHostWindow::frameReapplyDelayMs * 2);
+        clock.advance(MainHostWindow::frameReapplyDelayMs);
+        QCOMPARE(clock.pendingDelays(), 0);
         // The window's last call is the one that unhooks it, as it is destroyed.
         QCOMPARE(*calls, (QStringList{QStringLiteral("setDelegate"), QStringLiteral("destroyed")}));
     }
@@ -322,9 +334,14 @@ private Q_SLOTS:
         defaults.write(QStringLiteral("NSWindow Frame "), QStringLiteral("1 1 2 2"));
         defaults.write(QStringLiteral("nswindow frame lower"), QStringLiteral("kept"));
         defaults.write(QStringLiteral("Volume"), 3);
+        QVERIFY(runTask(defaults.flushed()));
+        const int rewrites = defaults.rewriteCount();
 
         MainHostWindow::clearPersistedWindowFrames();
 
+        // One rewrite for all the frames.
+        QVERIFY(runTask(defaults.flushed()));
+        QCOMPARE(defaults.rewriteCount(), rewrites + 1);
         KeyValueStore reread;
         QVERIFY(reread.init(defaults.path()));
         QStringList keys = reread.keys();

@@ -1,6 +1,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_transport.h"
 #include "platform/http_client.h"
+#include "platform/qt_http_transport.h"
 #include "tests/support/http_failures.h"
 #include "tests/support/retry_once_interceptor.h"
 #include "tests/support/run_task.h"
@@ -749,8 +750,8 @@ private Q_SLOTS:
         QFETCH(bool, certificateRejected);
         QFETCH(bool, connected);
         QFETCH(int, kind);
-        QCOMPARE(int(HttpException::kindForNetworkError(QNetworkReply::NetworkError(error), certificateRejected,
-                                                        connected)),
+        QCOMPARE(int(QtHttpTransport::kindForNetworkError(QNetworkReply::NetworkError(error), certificateRejected,
+                                                          connected)),
                  kind);
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/http_client.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/http_failures.h"
 #include "tests/support/retry_once_interceptor.h"
 #include "tests/support/run_task.h"
@@ -86,10 +87,26 @@ private Q_SLOTS:
         sandbox.setAnswer({{"path", "/slow"}, {"delay_ms", 3000}, {"json", QJsonObject()}});
         HttpClient client = clientFor(sandbox.url());
         client.setTimeouts(2500, 300);
-        const auto error = failureOf(client.get(QStringLiteral("/slow")));
+        FakeClock clock;
+        std::optional<HttpException> error;
+        bool finished = false;
+        [](QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished) -> QCoro::Task<> {
+            try {
+                co_await std::move(request);
+            } catch (const HttpException &failure) {
+                *error = failure;
+            }
+            *finished = true;
+        }(client.get(QStringLiteral("/slow")), &error, &finished);
+
+        // Sent and held by the sandbox: the answer is awaited from here on.
+        QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/slow")).size(), 1);
+        clock.advance(299);
+        QVERIFY(!finished);
+        clock.advance(1);
+        QTRY_VERIFY(finished);
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
-        QCOMPARE(sandbox.requests(0, QStringLiteral("/slow")).size(), 1);
     }
 
     void closedPortIsAConnectionError()

@@ -1,10 +1,38 @@
 #include "platform/key_value_store.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/run_task.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A helper program built next to the tests.
+QString program(const char *name) { return QStringLiteral(LUNAVEO_TEST_PROGRAMS_DIR "/") + QLatin1String(name); }
+
+// The entries of the store file as it is on disk, read without the store.
+QJsonObject entriesOnDisk(const QString &path, bool *readable = nullptr)
+{
+    QFile file(path);
+    QJsonParseError error{};
+    const QJsonDocument doc =
+        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
+    const bool ok = error.error == QJsonParseError::NoError && doc.isObject()
+                    && doc.object().value(QStringLiteral("entries")).isObject();
+    if (readable)
+        *readable = ok;
+    return doc.object().value(QStringLiteral("entries")).toObject();
+}
+
+} // namespace
 
 class TestKeyValueStore : public QObject
 {
@@ -36,10 +64,14 @@ private Q_SLOTS:
         QTest::newRow("integer 1") << QVariant(1);
         QTest::newRow("double 1.0") << QVariant(1.0);
         QTest::newRow("large integer") << QVariant(qint64(9007199254740993));
+        QTest::newRow("infinite double") << QVariant(-qInf());
         QTest::newRow("persian text") << QVariant(QStringLiteral("پروفایل ۱"));
+        QTest::newRow("text that needs escaping")
+            << QVariant(QStringLiteral("quote \" back \\ slash\nline\ttab \x01\x1f end"));
         QTest::newRow("text list") << QVariant(QStringList{QStringLiteral("a"), QString()});
         QTest::newRow("nested map") << QVariant(QVariantMap{
-            {"flag", true}, {"n", 1}, {"d", 1.5}, {"list", QVariantList{QStringLiteral("1"), 1, false}}});
+            {"flag", true}, {"n", 1}, {"d", 1.5}, {"list", QVariantList{QStringLiteral("1"), 1, false}},
+            {"key \"quoted\"\n", QVariantMap{{"empty", QVariantMap{}}, {"none", QVariantList{}}}}});
     }
     void valuesKeepTheirTypeAcrossARun()
     {
@@ -154,6 +186,7 @@ private Q_SLOTS:
     {
         KeyValueStore::resetContainersForTest();
         QVERIFY(KeyValueStore::container(QStringLiteral("video_settings")).write(QStringLiteral("volume"), 0.5));
+        QVERIFY(runTask(KeyValueStore::container(QStringLiteral("video_settings")).flushed()));
         QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("video_settings.json"))));
         QVERIFY(!KeyValueStore::instance().contains(QStringLiteral("volume")));
 
@@ -176,6 +209,154 @@ private Q_SLOTS:
         QVERIFY(store.init(storePath()));
         QCOMPARE(store.path(), storePath());
         QCOMPARE(store.read(QStringLiteral("a")), QVariant(1));
+    }
+
+    void notANumberSurvivesARun()
+    {
+        auto &store = KeyValueStore::instance();
+        store.write(QStringLiteral("nan"), qQNaN());
+        store.write(QStringLiteral("after"), 1);
+        reopen();
+        QVERIFY(qIsNaN(store.read(QStringLiteral("nan")).toDouble()));
+        QCOMPARE(store.read(QStringLiteral("after")), QVariant(1));
+    }
+
+    // Every change of one event-loop turn goes to disk in one rewrite, and a
+    // read sees each change at once.
+    void changesOfOneTurnShareOneRewrite()
+    {
+        auto &store = KeyValueStore::instance();
+        store.write(QStringLiteral("kept"), 0);
+        store.write(QStringLiteral("frame a"), 0);
+        store.write(QStringLiteral("frame b"), 0);
+        QVERIFY(runTask(store.flushed()));
+        const int before = store.rewriteCount();
+
+        for (int i = 0; i < 500; ++i) {
+            store.write(QStringLiteral("k%1").arg(i), i);
+            QCOMPARE(store.read(QStringLiteral("k%1").arg(i)), QVariant(i));
+        }
+        store.remove(QStringLiteral("k0"));
+        store.removeKeys({QStringLiteral("frame a"), QStringLiteral("frame b"), QStringLiteral("absent")});
+        QVERIFY(!store.contains(QStringLiteral("frame a")));
+        QCOMPARE(store.rewriteCount(), before);
+
+        QVERIFY(runTask(store.flushed()));
+        QCOMPARE(store.rewriteCount(), before + 1);
+        const QJsonObject onDisk = entriesOnDisk(storePath());
+        QCOMPARE(onDisk.size(), 500);
+        QVERIFY(onDisk.contains(QStringLiteral("k499")));
+        QVERIFY(!onDisk.contains(QStringLiteral("k0")));
+        QVERIFY(!onDisk.contains(QStringLiteral("frame a")));
+
+        // Nothing changed since: no rewrite, and removing absent keys changes nothing.
+        store.removeKeys({QStringLiteral("frame a")});
+        QVERIFY(runTask(store.flushed()));
+        QCOMPARE(store.rewriteCount(), before + 1);
+    }
+
+    // An awaited change is on disk when the await completes, also when
+    // unawaited changes keep coming.
+    void awaitedChangeIsOnDiskWhenItCompletes()
+    {
+        auto &store = KeyValueStore::instance();
+        for (int round = 0; round < 5; ++round) {
+            const QString key = QStringLiteral("awaited-%1").arg(round);
+            store.write(key, round);
+            QTimer::singleShot(0, [&store, round] { store.write(QStringLiteral("later-%1").arg(round), round); });
+            QVERIFY(runTask(store.flushed()));
+            QCOMPARE(entriesOnDisk(storePath()).value(key).toObject().value(QStringLiteral("v")).toString(),
+                     QString::number(round));
+        }
+    }
+
+    // A rewrite that fails is logged; its changes and the ones made while it
+    // failed go with the next rewrite.
+    void changesOfAFailedRewriteGoWithTheNextOne()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("data"));
+        const QString path = folder + QStringLiteral("/store.json");
+        auto &store = KeyValueStore::instance();
+        store.resetForTest();
+        QVERIFY(store.init(path));
+        LogCapture log;
+
+        store.write(QStringLiteral("before"), 1);
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(!runTask(store.flushed()));
+        QCOMPARE(log.matching(QStringLiteral("kept in memory and go with the next rewrite")).size(), 1);
+
+        // Changes while the file cannot be written (one rewrite may be
+        // under way or done: either way nothing is lost).
+        QVERIFY(!store.write(QStringLiteral("during"), 2));
+        QCoreApplication::processEvents();
+        store.write(QStringLiteral("after"), 3);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(runTask(store.flushed()));
+        QCOMPARE(log.matching(QStringLiteral("kept in memory")).size(), 1);
+        QCOMPARE(log.matching(QStringLiteral("written again")).size(), 1);
+        const QJsonObject onDisk = entriesOnDisk(path);
+        QCOMPARE(onDisk.keys(), (QStringList{"after", "before", "during"}));
+
+        // A failure with no change after it is written by the final flush.
+        QVERIFY(QDir(folder).removeRecursively());
+        store.write(QStringLiteral("last"), 4);
+        QVERIFY(!runTask(store.flushed()));
+        QVERIFY(QDir().mkpath(folder));
+        store.resetForTest();
+        QVERIFY(entriesOnDisk(path).contains(QStringLiteral("last")));
+    }
+
+    // A process killed at any moment keeps every change it awaited, and
+    // leaves a file that reads back whole. The writer is killed at a spread
+    // of moments after its first completed write: during a rewrite, between
+    // two, or while the next batch is being built.
+    void killedWriterKeepsEveryAwaitedChange_data()
+    {
+        QTest::addColumn<int>("lifeMs");
+        for (const int ms : {0, 7, 23, 61, 149, 307})
+            QTest::addRow("killed %d ms after its first write", ms) << ms;
+    }
+    void killedWriterKeepsEveryAwaitedChange()
+    {
+        QFETCH(int, lifeMs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("store.json"));
+        QProcess writer;
+        writer.start(program("key_value_writer"), {path});
+        QVERIFY(writer.waitForStarted());
+        // Its start-up time depends on the machine's load: the clock starts
+        // at its first printed key.
+        QByteArray output;
+        while (!output.contains('\n') && writer.waitForReadyRead(10000))
+            output += writer.readAllStandardOutput();
+        QVERIFY2(output.contains('\n'), writer.readAllStandardError().constData());
+        QElapsedTimer alive;
+        alive.start();
+        while (alive.elapsed() < lifeMs && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(int(lifeMs - alive.elapsed()) + 1);
+            output += writer.readAllStandardOutput();
+        }
+        writer.kill();
+        QVERIFY(writer.waitForFinished(5000));
+        output += writer.readAllStandardOutput();
+        QVERIFY2(writer.exitStatus() == QProcess::CrashExit, writer.readAllStandardError().constData());
+
+        // A last line without its end was not complete when printed.
+        const QStringList printed =
+            QString::fromUtf8(output.left(output.lastIndexOf('\n'))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!printed.isEmpty());
+        bool readable = false;
+        const QJsonObject onDisk = entriesOnDisk(path, &readable);
+        QVERIFY2(readable, "the file does not read back");
+        for (const QString &key : printed)
+            QVERIFY2(onDisk.contains(key), qPrintable(QStringLiteral("lost %1").arg(key)));
+        KeyValueStore reread;
+        QVERIFY(reread.init(path));
+        QVERIFY(reread.contains(printed.last()));
+        QCOMPARE(reread.keys().size(), onDisk.size());
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
     }
 
 private:

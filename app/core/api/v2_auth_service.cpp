@@ -331,8 +331,9 @@ QCoro::Task<> saveAccountSignInMethod(QString method)
 QCoro::Task<> markGoogleSignInGate(bool isStoreBuild)
 {
     co_await saveAccountSignInMethod(QStringLiteral("google"));
-    co_await localStoreRemove(QStringLiteral("store_access_gate_resolved"));
-    co_await localStoreRemove(QStringLiteral("store_access_runtime_channel"));
+    const QStringList gateKeys = {QStringLiteral("store_access_gate_resolved"),
+                                  QStringLiteral("store_access_runtime_channel")};
+    co_await localStoreRemoveKeys(gateKeys);
     if (isStoreBuild)
         co_await localStoreWrite(QStringLiteral("store_google_gate_pending"), true);
 }

@@ -112,8 +112,7 @@ QCoro::Task<> V2AuthStorageMigration::syncLoginFlags()
 QCoro::Task<> V2AuthStorageMigration::wipeLegacyAuth()
 {
     const QVariant deviceId = localStoreRead(StoredKeys::v2DeviceId);
-    for (const QString &key : legacyAuthKeys)
-        co_await localStoreRemove(key);
+    co_await localStoreRemoveKeys(legacyAuthKeys);
     try {
         co_await locator().get<SecureStorageService>().clearAll();
         co_await locator().get<V2Session>().resetMemory();

@@ -107,8 +107,8 @@ QCoro::Task<> V2PlaybackService::storeSession(QString sessionId, QString playbac
 QCoro::Task<> V2PlaybackService::forgetSession()
 {
     m_playbackToken.reset();
-    co_await localStoreRemove(sessionIdKey);
-    co_await localStoreRemove(legacyTokenKey);
+    const QStringList keys = {sessionIdKey, legacyTokenKey};
+    co_await localStoreRemoveKeys(keys);
 }
 
 QCoro::Task<PlaybackManifest> V2PlaybackService::start(QString contentId, QString contentType)

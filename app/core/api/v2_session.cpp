@@ -236,8 +236,7 @@ QCoro::Task<> V2Session::clear()
         QStringLiteral("user_tag"),
         QStringLiteral("logined"),
     };
-    for (const QString &key : keys)
-        co_await localStoreRemove(key);
+    co_await localStoreRemoveKeys(keys);
     co_await localStoreWrite(StoredKeys::userLogined, false);
     // The features' own sign-out steps (the mature-content preferences and
     // the like).

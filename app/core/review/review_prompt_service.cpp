@@ -203,13 +203,18 @@ QCoro::Task<bool> ReviewPromptService::showAndHandle(ReviewPromptConfig config,
     if (dialogOpen)
         co_return false;
 
+    // One prompt at a time from here on: the counts below are on disk only
+    // after a later event-loop turn, and a second call meanwhile must not
+    // show a second prompt.
+    m_isShowing = true;
     co_await m_store.increment(ReviewPromptKeys::shownCount);
     co_await m_store.write(ReviewPromptKeys::lastShownAt, Clock::instance().nowMs());
     DialogPresenter *presenter = locator().find<DialogPresenter>();
-    if (!presenter || isGone(context) || m_suppressionDepth >= 1)
+    if (!presenter || isGone(context) || m_suppressionDepth >= 1) {
+        m_isShowing = false;
         co_return false;
+    }
 
-    m_isShowing = true;
     try {
         const ReviewPromptOutcome outcome = co_await showReviewPromptDialog(*presenter, config);
         co_await handleOutcome(outcome, config);

@@ -6,14 +6,23 @@ QVariant localStoreRead(const QString &key) { return KeyValueStore::instance().r
 
 QCoro::Task<> localStoreWrite(QString key, QVariant value)
 {
-    KeyValueStore::instance().write(key, value);
-    co_return;
+    auto &store = KeyValueStore::instance();
+    store.write(key, value);
+    co_await store.flushed();
 }
 
 QCoro::Task<> localStoreRemove(QString key)
 {
-    KeyValueStore::instance().remove(key);
-    co_return;
+    auto &store = KeyValueStore::instance();
+    store.remove(key);
+    co_await store.flushed();
+}
+
+QCoro::Task<> localStoreRemoveKeys(QStringList keys)
+{
+    auto &store = KeyValueStore::instance();
+    store.removeKeys(keys);
+    co_await store.flushed();
 }
 
 bool isBooleanTrue(const QVariant &value)

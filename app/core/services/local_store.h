@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QCoro/QCoroTask>
 
@@ -10,11 +11,14 @@
 
 // The stored value, or an invalid QVariant when the key is absent.
 QVariant localStoreRead(const QString &key);
-// Completes when the value is written. Writing an invalid or null value
-// removes the key.
+// Completes when the value is written (on disk, when the store has a file:
+// the writes made in one event-loop turn share one rewrite). Writing an
+// invalid or null value removes the key.
 QCoro::Task<> localStoreWrite(QString key, QVariant value);
 // Completes when the key is removed.
 QCoro::Task<> localStoreRemove(QString key);
+// Removes every key of `keys` at once: one rewrite for all of them.
+QCoro::Task<> localStoreRemoveKeys(QStringList keys);
 
 // The stored value when it was written as text; empty for an absent key and
 // for a value of another type.

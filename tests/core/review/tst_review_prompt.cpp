@@ -389,7 +389,9 @@ private Q_SLOTS:
         putSeam<DialogPresenter>(presenter);
         const SharedTask<bool> showing = SharedTask<bool>::start(m_service->maybeShow());
         QVERIFY(m_service->isShowing());
-        QVERIFY(!runTask(m_service->maybeShow())); // one at a time
+        // One at a time, also while the first one's counts go to disk.
+        QVERIFY(!runTask(m_service->maybeShow()));
+        QTRY_COMPARE(presenter->shown.size(), 1);
         m_service->beginSuppression();
         QCOMPARE(presenter->closeRequests, 1);
         QVERIFY(showing.isDone());

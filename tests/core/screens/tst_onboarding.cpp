@@ -23,8 +23,10 @@ class SlowAuthorization : public LegacyDeviceAuthorization
 public:
     qint64 delayMs = 0;
     bool fails = false;
+    bool started = false;
     QCoro::Task<> ensureUserAuthorized() override
     {
+        started = true;
         if (delayMs > 0)
             co_await Clock::instance().delay(delayMs);
         if (fails)
@@ -81,8 +83,11 @@ private Q_SLOTS:
         QVERIFY(!localStoreRead(QStringLiteral("isNotFirestTime")).isValid());
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::onboard);
 
+        // The registration stores its tag on disk before the authorisation
+        // starts its wait.
+        QTRY_VERIFY(m_authorization->started);
         m_clock->advance(1000);
-        QVERIFY(page.ready());
+        QTRY_VERIFY(page.ready());
         QCOMPARE(page.buttonLabel(), QStringLiteral("شروع"));
         page._start();
         QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::home);

@@ -40,6 +40,5 @@ QCoro::Task<> MatureContentPreferencesService::clear()
         QStringLiteral("mature_content_verified_at"),
         QStringLiteral("mature_content_prefs_dirty"),
     };
-    for (const QString &key : keys)
-        co_await localStoreRemove(key);
+    co_await localStoreRemoveKeys(keys);
 }

@@ -82,6 +82,6 @@ std::optional<HomeCatagory> HomeLayoutCache::read()
 QCoro::Task<> HomeLayoutCache::clear()
 {
     clearPrefetchedHomeLayout();
-    co_await localStoreRemove(keyFor(QStringLiteral("0")));
-    co_await localStoreRemove(keyFor(QStringLiteral("1")));
+    const QStringList keys = {keyFor(QStringLiteral("0")), keyFor(QStringLiteral("1"))};
+    co_await localStoreRemoveKeys(keys);
 }

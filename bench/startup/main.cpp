@@ -1,0 +1,252 @@
+// Start-up against its floor. Runs the floor (a bare Qt Quick program built
+// in the same tree) and the app alternately, several rounds, on the same
+// display, each app run with a fresh data folder and pointed at a sandbox
+// started for the benchmark, as scripts/run does. Prints the medians:
+//   - time to the first frame (goal: at most 1.1 times the floor's);
+//   - time to the first route after the splash (goal: at most the floor's
+//     first frame + the splash's 350 ms minimum + 200 ms);
+//   - resident memory after the first route (goal: at most the floor's +
+//     40 MB).
+// Times run from the start of the process. A frame counts when Qt Quick's
+// render loop reports it (the same log line for both programs); a route when
+// the app's navigation log names the first route after "/".
+//
+//   bench_startup [rounds, default 7]
+//
+// Run it under a display (for instance xvfb-run); without one both programs
+// render offscreen.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr double splashMinimumMs = 350;
+constexpr double routeMarginMs = 200;
+constexpr double firstFrameFactor = 1.1;
+constexpr double memoryMarginMb = 40;
+constexpr int runTimeoutMs = 60000;
+
+struct Run
+{
+    double firstFrameMs = -1;
+    double routeMs = -1;
+    double residentMb = -1;
+    QString route;
+};
+
+double residentMbOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+bool isFrameLine(const QByteArray &line)
+{
+    return line.contains("Frame rendered") || line.contains("frame rendered");
+}
+
+// Starts `program` and reads its output line by line as it comes, timing
+// the lines that matter, until the program ends or `done` says so.
+Run runOnce(const QString &program, const QProcessEnvironment &env, bool isApp)
+{
+    static const QRegularExpression routeLine(QStringLiteral("\\[Router\\] \\S+ (\\S+)"));
+    static const QRegularExpression floorMemory(QStringLiteral("floor resident kB (\\d+)"));
+    Run run;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted(10000)) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
+        return run;
+    }
+    bool finished = false;
+    while (!finished && clock.elapsed() < runTimeoutMs) {
+        if (!process.canReadLine() && !process.waitForReadyRead(5)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            continue;
+        }
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine();
+            const double at = clock.nsecsElapsed() / 1e6;
+            if (run.firstFrameMs < 0 && isFrameLine(line))
+                run.firstFrameMs = at;
+            if (isApp) {
+                const QRegularExpressionMatch route = routeLine.match(QString::fromUtf8(line));
+                if (route.hasMatch() && route.captured(1) != QLatin1String("/") && run.routeMs < 0) {
+                    run.routeMs = at;
+                    run.route = route.captured(1);
+                    run.residentMb = residentMbOf(process.processId());
+                }
+                finished = run.routeMs >= 0 && run.firstFrameMs >= 0;
+            } else {
+                const QRegularExpressionMatch memory = floorMemory.match(QString::fromUtf8(line));
+                if (memory.hasMatch())
+                    run.residentMb = memory.captured(1).toDouble() / 1024.0;
+            }
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    return run;
+}
+
+double median(QList<double> values)
+{
+    values.removeIf([](double v) { return v < 0; });
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Starts the sandbox in `dir` and answers its first base URL.
+std::optional<QString> startSandbox(const QString &dir)
+{
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("start"), dir});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0)
+        return std::nullopt;
+    QFile state(dir + QStringLiteral("/sandbox.json"));
+    if (!state.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString url = QJsonDocument::fromJson(state.readAll()).object().value(QStringLiteral("url")).toString();
+    if (url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+void stopSandbox(const QString &dir)
+{
+    QProcess::execute(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("stop"), dir});
+}
+
+// The settings scripts/run writes: every address the app calls points at the
+// sandbox (or at a closed loopback port).
+bool writeDotEnv(const QString &configDir, const QString &base)
+{
+    QDir().mkpath(configDir);
+    QFile env(configDir + QStringLiteral("/.env"));
+    if (!env.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = QStringLiteral(
+                             "USE_V2_API=true\n"
+                             "USE_LOCAL_API=true\n"
+                             "DEBUG_API_BASE_URL=%1\n"
+                             "API_BASE_URL=%1\n"
+                             "CONST_URL=%1\n"
+                             "DEFAULT_API_BASE_URL=%1\n"
+                             "IMAGE_HOST_URL=%1\n"
+                             "FILE_HOST_URL=%1\n"
+                             "CONFIG_OBJECT_STORE_URL=%1/config/config.v2.txt?versionId=\n"
+                             "CONFIG_OBJECT_URL=%1/config/config.v2.txt\n"
+                             "CONFIG_URL=%1/config/config.json\n"
+                             "CONFIG_CDN_URL=%1/config/config.json\n"
+                             "GITHUB_URL=%1/config/config.json\n"
+                             "REACHABILITY_PROBE_HOST=127.0.0.1\n"
+                             "REACHABILITY_PROBE_PORT=9\n"
+                             "DOMAIN_MANIFEST_PUBLIC_KEY_FILE=%2\n")
+                             .arg(base, QStringLiteral(LUNAVEO_SOURCE_DIR
+                                                       "/tests/fixtures/domain_manifest/test_public_key.pem"));
+    return env.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 7;
+
+    QTemporaryDir work;
+    const QString sandboxDir = work.filePath(QStringLiteral("sandbox"));
+    const std::optional<QString> base = startSandbox(sandboxDir);
+    if (!base) {
+        std::fprintf(stderr, "the sandbox did not start\n");
+        return 1;
+    }
+    const QString configDir = work.filePath(QStringLiteral("config"));
+    if (!writeDotEnv(configDir, *base)) {
+        stopSandbox(sandboxDir);
+        return 1;
+    }
+
+    QProcessEnvironment common = QProcessEnvironment::systemEnvironment();
+    if (!common.contains(QStringLiteral("DISPLAY")) && !common.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        common.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    common.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));
+    std::printf("display: %s, %d rounds, sandbox at %s\n",
+                qPrintable(common.value(QStringLiteral("DISPLAY"), QStringLiteral("offscreen"))), rounds,
+                qPrintable(*base));
+
+    QList<double> floorFrame, floorMemory, appFrame, appRoute, appMemory;
+    for (int round = 0; round < rounds; ++round) {
+        const Run floor = runOnce(QStringLiteral(LUNAVEO_FLOOR_PROGRAM), common, false);
+
+        QTemporaryDir data;
+        QProcessEnvironment env = common;
+        env.insert(QStringLiteral("LUNAVEO_DATA_DIR"), data.path());
+        env.insert(QStringLiteral("LUNAVEO_CONFIG_DIR"), configDir);
+        env.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), data.filePath(QStringLiteral("links")));
+        env.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
+        const Run app = runOnce(QStringLiteral(LUNAVEO_APP_PROGRAM), env, true);
+
+        std::printf("round %d: floor frame %.0f ms, %.1f MB; app frame %.0f ms, route %s at %.0f ms, %.1f MB\n",
+                    round + 1, floor.firstFrameMs, floor.residentMb, app.firstFrameMs, qPrintable(app.route),
+                    app.routeMs, app.residentMb);
+        std::fflush(stdout);
+        floorFrame << floor.firstFrameMs;
+        floorMemory << floor.residentMb;
+        appFrame << app.firstFrameMs;
+        appRoute << app.routeMs;
+        appMemory << app.residentMb;
+    }
+    stopSandbox(sandboxDir);
+
+    const double floorFrameMs = median(floorFrame);
+    const double floorMb = median(floorMemory);
+    const double appFrameMs = median(appFrame);
+    const double appRouteMs = median(appRoute);
+    const double appMb = median(appMemory);
+    if (floorFrameMs < 0 || appFrameMs < 0 || appRouteMs < 0) {
+        std::printf("incomplete: a program showed no frame or the app reached no route\n");
+        return 1;
+    }
+    std::printf("medians of %d rounds:\n", rounds);
+    std::printf("first frame: app %.0f ms, floor %.0f ms: %.2f times the floor (goal: at most %.1f)\n", appFrameMs,
+                floorFrameMs, appFrameMs / floorFrameMs, firstFrameFactor);
+    std::printf("first route after the splash: %.0f ms (goal: at most %.0f ms = floor %.0f + splash %.0f + %.0f)\n",
+                appRouteMs, floorFrameMs + splashMinimumMs + routeMarginMs, floorFrameMs, splashMinimumMs,
+                routeMarginMs);
+    std::printf("resident memory after the first route: %.1f MB (goal: at most %.1f MB = floor %.1f + %.0f)\n", appMb,
+                floorMb + memoryMarginMb, floorMb, memoryMarginMb);
+    return 0;
+}
