@@ -52,6 +52,14 @@ Kind kindOf(const QVariant &value)
     }
 }
 
+bool isInteger(const QVariant &value) { return kindOf(value) == Kind::Integer; }
+
+bool isNumber(const QVariant &value)
+{
+    const Kind kind = kindOf(value);
+    return kind == Kind::Integer || kind == Kind::Real;
+}
+
 bool isNull(const QVariant &value)
 {
     return kindOf(value) == Kind::Null;

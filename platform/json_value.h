@@ -24,6 +24,9 @@ enum class Kind { Null, Text, Integer, Real, Boolean, List, Map, Other };
 // The JSON type of a value of the tree. An invalid QVariant counts as null.
 Kind kindOf(const QVariant &value);
 bool isNull(const QVariant &value);
+// A whole number of any integer type; a number of any type, whole or real.
+bool isInteger(const QVariant &value);
+bool isNumber(const QVariant &value);
 
 // Parses JSON text into the tree. Numbers written without a fraction or
 // exponent that fit in 64 bits are whole numbers, all others doubles. Answers

@@ -57,32 +57,7 @@ QCoro::Task<> MobileAdsService::recordAdWatch()
     co_await saveDailyCounter(m_todayCount, m_dayKey);
 }
 
-qint64 MobileAdsService::toIntValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::abs(number) >= 9.2e18)
-            return 0;
-        return qint64(std::trunc(number));
-    }
-    default:
-        break;
-    }
-    if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
-        return 0;
-    bool ok = false;
-    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-    return ok ? parsed : 0;
-}
+qint64 MobileAdsService::toIntValue(const QVariant &value) { return storedWholeNumber(value); }
 
 std::optional<QVariantMap> MobileAdsService::readDailyCounter() const
 {

@@ -4,25 +4,12 @@
 #include "app/core/services/local_store.h"
 #include "app/core/utils/utils.h"
 #include "platform/debug_log.h"
+#include "platform/json_value.h"
 
 namespace {
 // The decoded body of an answer.
 QVariant answerBody(const HttpResponse &response) { return response.data; }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 std::optional<bool> premiumWithAdsFlag(const QVariant &answer)
@@ -35,7 +22,7 @@ std::optional<bool> premiumWithAdsFlag(const QVariant &answer)
     const QVariant value = config.value(PremiumAdsConfig::flagKey);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isNumber(value))
+    if (JsonValue::isNumber(value))
         return value.toDouble() != 0;
     const QString text = value.toString().trimmed().toLower();
     return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes");

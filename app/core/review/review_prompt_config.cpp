@@ -1,6 +1,7 @@
 #include "app/core/review/review_prompt_config.h"
 
 #include "app/core/config/app_settings.h"
+#include "platform/json_value.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -22,23 +23,6 @@ std::optional<QVariant> firstOf(const QVariantMap &map, std::initializer_list<co
     return std::nullopt;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isText(const QVariant &value) { return value.typeId() == QMetaType::QString; }
 
 bool readFlag(const std::optional<QVariant> &value, bool fallback)
@@ -47,7 +31,7 @@ bool readFlag(const std::optional<QVariant> &value, bool fallback)
         return fallback;
     if (value->typeId() == QMetaType::Bool)
         return value->toBool();
-    if (isNumber(*value))
+    if (JsonValue::isNumber(*value))
         return value->toDouble() != 0;
     if (!isText(*value))
         return fallback;
@@ -65,7 +49,7 @@ int readInteger(const std::optional<QVariant> &value, int fallback, int low, int
 {
     std::optional<double> number;
     if (value) {
-        if (isNumber(*value)) {
+        if (JsonValue::isNumber(*value)) {
             const double real = value->toDouble();
             if (std::isfinite(real))
                 number = std::trunc(real);

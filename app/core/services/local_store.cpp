@@ -1,6 +1,9 @@
 #include "app/core/services/local_store.h"
 
+#include "platform/json_value.h"
 #include "platform/key_value_store.h"
+
+#include <cmath>
 
 QVariant localStoreRead(const QString &key) { return KeyValueStore::instance().read(key); }
 
@@ -45,4 +48,19 @@ QString localStoreAsText(const QString &key)
 {
     const QVariant value = localStoreRead(key);
     return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+qint64 storedWholeNumber(const QVariant &value)
+{
+    if (JsonValue::isInteger(value))
+        return value.toLongLong();
+    if (JsonValue::kindOf(value) == JsonValue::Kind::Real) {
+        const double number = value.toDouble();
+        return std::isfinite(number) && std::abs(number) < 9.2e18 ? qint64(std::trunc(number)) : 0;
+    }
+    if (!value.isValid() || value.isNull() || !value.canConvert<QString>())
+        return 0;
+    bool ok = false;
+    const qint64 parsed = value.toString().trimmed().toLongLong(&ok, 10);
+    return ok ? parsed : 0;
 }

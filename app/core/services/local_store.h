@@ -31,3 +31,8 @@ QString localStoreAsText(const QString &key);
 bool isBooleanTrue(const QVariant &value);
 // The stored value of `key` is the boolean true.
 bool localStoreFlag(const QString &key);
+
+// A stored counter or time as a whole number: integers as they are, finite
+// reals cut to their whole part, text that holds a number parsed; anything
+// else (absent, null, unreadable) is 0.
+qint64 storedWholeNumber(const QVariant &value);

@@ -1,5 +1,7 @@
-#include <QRegularExpression>
 #include "app/core/utils/flexible_date.h"
+#include "platform/json_value.h"
+
+#include <QRegularExpression>
 
 #include <QJsonDocument>
 #include <QVariantMap>
@@ -26,28 +28,6 @@ std::optional<QDateTime> fromEpoch(qint64 n)
     if (ms > kMaxEpochMs)
         throw std::range_error("epoch value outside the date range");
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toLocalTime();
-}
-
-bool isIntegerType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isRealType(const QVariant &value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
 }
 
 QString plainText(const QVariant &value)
@@ -103,9 +83,9 @@ std::optional<QDateTime> parseFlexibleDate(const QVariant &value)
         const QDateTime date = value.toDateTime();
         return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
     }
-    if (isIntegerType(value))
+    if (JsonValue::isInteger(value))
         return fromEpoch(value.toLongLong());
-    if (isRealType(value)) {
+    if (JsonValue::kindOf(value) == JsonValue::Kind::Real) {
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return std::nullopt;

@@ -6,6 +6,7 @@
 #include "platform/key_value_store.h"
 #include "platform/mpv_properties.h"
 #include "toolkit/async.h"
+#include "platform/json_value.h"
 
 #include <cmath>
 
@@ -34,27 +35,13 @@ const QStringList encodingNames = {QStringLiteral("auto"), QStringLiteral("utf8"
 const QStringList modeNames = {QStringLiteral("auto"),         QStringLiteral("hardware"), QStringLiteral("software"),
                                QStringLiteral("batterySaver"), QStringLiteral("lowData"),  QStringLiteral("highQuality")};
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A stored number as a double; a value of another kind is a failure of
 // the load (logged), as reading a wrong type would be.
 double number(const QVariant &v, double absent)
 {
     if (!v.isValid() || v.isNull())
         return absent;
-    if (!isNumber(v))
+    if (!JsonValue::isNumber(v))
         throw std::runtime_error("not a number");
     return v.toDouble();
 }
