@@ -17,6 +17,8 @@
 namespace {
 const QString kAdd = QStringLiteral("add");
 const QString kRemoved = QStringLiteral("removed");
+const QString kAdded = QStringLiteral("added");
+const QString kAddedV2 = QStringLiteral("added successfully");
 const QString kCommentAdded = QStringLiteral("Comment Added Successfully");
 const QString kGuardedPrefix = QStringLiteral("error on internet connection ");
 
@@ -84,6 +86,14 @@ QString legacyFailure(std::exception_ptr error)
     }
 }
 
+// The answer body read as one object by `read`.
+template<typename Record>
+Record recordOf(const HttpResponse &response, const char *name)
+{
+    const QVariant decoded = JsonValue::decode(response.body).value_or(QVariant());
+    return Record::fromJson(requireMap(decoded, QString::fromLatin1(name)));
+}
+
 CommentReplies repliesEnvelope(const QList<CommentRepliesDataModel> &replies)
 {
     CommentReplies out;
@@ -125,7 +135,8 @@ QCoro::Task<DataState<Video>> VideoDetailRepositoryImpl::getVideoDetail(QString 
         const std::optional<QVariant> json = jsonOf(response);
         if (!json)
             co_return DataFailed(response.text());
-        co_return DataSuccess<Video>{Video::fromJson(requireMap(*json, QStringLiteral("Video")))};
+        const Video title = Video::fromJson(requireMap(*json, QStringLiteral("Video")));
+        co_return DataSuccess<Video>{title};
     } catch (...) {
         failure = std::current_exception();
     }
@@ -164,7 +175,7 @@ QCoro::Task<std::optional<QString>> VideoDetailRepositoryImpl::saveTitleV2(Saved
             else
                 co_await service.remove(id, contentType);
         }
-        co_return add ? QStringLiteral("added successfully") : kRemoved;
+        co_return add ? kAddedV2 : kRemoved;
     } catch (...) {
         // A failed v2 write goes to the legacy script instead.
         debugLog(QStringLiteral("[VideoDetail] v2 list write failed, legacy script used: ")
@@ -196,7 +207,7 @@ QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::saveTitle(SavedList l
         const HttpResponse &response = *answer;
         const QString text = response.text();
         if (response.statusCode == 200 && text.contains(QLatin1String("added successfully")))
-            co_return DataSuccess<QString>{QStringLiteral("added")};
+            co_return DataSuccess<QString>{kAdded};
         if (response.statusCode == 200 && text.contains(QLatin1String("removed successfully")))
             co_return DataSuccess<QString>{kRemoved};
         co_return DataFailed(QStringLiteral("error"));
@@ -233,7 +244,8 @@ QCoro::Task<DataState<QVariantList>> VideoDetailRepositoryImpl::getGallery(QStri
         const std::optional<QVariant> json = jsonOf(response);
         if (!json)
             co_return DataFailed(response.text());
-        co_return DataSuccess<QVariantList>{requireList(*json, QStringLiteral("gallery"))};
+        const QVariantList gallery = requireList(*json, QStringLiteral("gallery"));
+        co_return DataSuccess<QVariantList>{gallery};
     } catch (...) {
         failure = std::current_exception();
     }
@@ -259,8 +271,7 @@ QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::getCommentRepl
         if (response.statusCode != 200)
             co_return DataFailed(response.text());
         co_return DataSuccess<CommentReplies>{
-            CommentReplies::fromJson(requireMap(JsonValue::decode(response.body).value_or(QVariant()),
-                                                QStringLiteral("CommentReplies")))};
+            recordOf<CommentReplies>(response, "CommentReplies")};
     } catch (...) {
         co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
     }
@@ -317,8 +328,7 @@ QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::likeComment(
         if (response.statusCode != 200)
             co_return DataFailed(QStringLiteral("unknown error"));
         co_return DataSuccess<CommentLikesData>{
-            CommentLikesData::fromJson(requireMap(JsonValue::decode(response.body).value_or(QVariant()),
-                                                  QStringLiteral("CommentLikesData")))};
+            recordOf<CommentLikesData>(response, "CommentLikesData")};
     } catch (...) {
         co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
     }
@@ -336,8 +346,7 @@ QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::dislikeComme
         if (response.statusCode != 200)
             co_return DataFailed(QStringLiteral("unknown error"));
         co_return DataSuccess<CommentLikesData>{
-            CommentLikesData::fromJson(requireMap(JsonValue::decode(response.body).value_or(QVariant()),
-                                                  QStringLiteral("CommentLikesData")))};
+            recordOf<CommentLikesData>(response, "CommentLikesData")};
     } catch (...) {
         co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
     }
@@ -362,8 +371,7 @@ QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::replyToComment
         if (response.statusCode != 200)
             co_return DataFailed(response.text());
         co_return DataSuccess<CommentReplies>{
-            CommentReplies::fromJson(requireMap(JsonValue::decode(response.body).value_or(QVariant()),
-                                                QStringLiteral("CommentReplies")))};
+            recordOf<CommentReplies>(response, "CommentReplies")};
     } catch (...) {
         co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
     }
@@ -385,8 +393,7 @@ QCoro::Task<DataState<CommentSpoilReport>> VideoDetailRepositoryImpl::reportSpoi
         if (response.statusCode != 200)
             co_return DataFailed(QStringLiteral("unknown error"));
         co_return DataSuccess<CommentSpoilReport>{
-            CommentSpoilReport::fromJson(requireMap(JsonValue::decode(response.body).value_or(QVariant()),
-                                                    QStringLiteral("CommentSpoilReport")))};
+            recordOf<CommentSpoilReport>(response, "CommentSpoilReport")};
     } catch (...) {
         co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
     }
@@ -429,8 +436,7 @@ QCoro::Task<DataState<LocationModel>> VideoDetailRepositoryImpl::getIpLocation()
         const HttpResponse response = co_await _dataGetter->getIpLocation();
         if (response.statusCode != 200)
             co_return DataFailed(response.statusMessage.isEmpty() ? QStringLiteral("error") : response.statusMessage);
-        co_return DataSuccess<LocationModel>{LocationModel::fromJson(
-            requireMap(JsonValue::decode(response.body).value_or(QVariant()), QStringLiteral("LocationModel")))};
+        co_return DataSuccess<LocationModel>{recordOf<LocationModel>(response, "LocationModel")};
     } catch (...) {
         failure = std::current_exception();
     }
