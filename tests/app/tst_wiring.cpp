@@ -56,6 +56,7 @@ QList<Seam> registeredSeams()
         seam<RecordDatabase>(),    seam<LocalTables>(),       seam<UserMessages>(),
         seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
+        seam<TitleLoadByTag>(),    seam<IpLocationLookup>(),
     };
 }
 
@@ -65,11 +66,11 @@ QList<Seam> waitingSeams()
     return {
         seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
-        seam<BoundContentReload>(),  seam<IpLocationLookup>(),    seam<ProfileSetupResume>(),
+        seam<BoundContentReload>(),  seam<ProfileSetupResume>(),
         seam<MatureContentPull>(),   seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
-        seam<TitleLoadByTag>(),      seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
+        seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
     };
 }
 } // namespace

@@ -1,0 +1,444 @@
+#include "app/features/feature_detail_page/data/repository/video_detail_repository.h"
+
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_catalog_service.h"
+#include "app/core/api/v2_lists_service.h"
+#include "app/core/api/v2_service_support.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_detail_page/data/data_source/video_detail_data_getter.h"
+#include "platform/http_exception.h"
+#include "platform/json_value.h"
+#include "platform/debug_log.h"
+#include "toolkit/async.h"
+#include "toolkit/service_registry.h"
+
+#include <QRegularExpression>
+
+namespace {
+const QString kAdd = QStringLiteral("add");
+const QString kRemoved = QStringLiteral("removed");
+const QString kAdded = QStringLiteral("added");
+const QString kAddedV2 = QStringLiteral("added successfully");
+const QString kCommentAdded = QStringLiteral("Comment Added Successfully");
+const QString kGuardedPrefix = QStringLiteral("error on internet connection ");
+
+// The body as JSON, or absent when it is not JSON.
+std::optional<QVariant> jsonOf(const HttpResponse &response) { return JsonValue::decode(response.body); }
+
+QVariantMap requireMap(const QVariant &value, const QString &record)
+{
+    if (JsonValue::kindOf(value) != JsonValue::Kind::Map)
+        throw RecordJson::typeError(record, QStringLiteral("(answer)"), QStringLiteral("object"), value);
+    return value.toMap();
+}
+
+QVariantList requireList(const QVariant &value, const QString &record)
+{
+    if (JsonValue::kindOf(value) != JsonValue::Kind::List)
+        throw RecordJson::typeError(record, QStringLiteral("(answer)"), QStringLiteral("list"), value);
+    return value.toList();
+}
+
+QList<SearchVideo> suggestionsOf(const QVariant &value)
+{
+    QList<SearchVideo> out;
+    const QVariantList list = requireList(value, QStringLiteral("SearchVideo"));
+    for (const QVariant &element : list)
+        out.append(SearchVideo::fromJson(RecordJson::requireMapElement(element, QStringLiteral("(answer)"),
+                                                                       QStringLiteral("SearchVideo"))));
+    return out;
+}
+
+QList<CommentDataModel> commentsOf(const QVariant &value)
+{
+    QList<CommentDataModel> out;
+    const QVariantList list = requireList(value, QStringLiteral("CommentDataModel"));
+    for (const QVariant &element : list)
+        out.append(CommentDataModel::fromJson(RecordJson::requireMapElement(element, QStringLiteral("(answer)"),
+                                                                            QStringLiteral("CommentDataModel"))));
+    return out;
+}
+
+// A comment id as the legacy scripts take it: a decimal integer.
+std::optional<qint64> legacyCommentId(const QString &commentId)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,18}$"));
+    if (!decimal.match(commentId).hasMatch())
+        return std::nullopt;
+    return commentId.toLongLong();
+}
+
+DataFailed invalidCommentId(const QString &commentId)
+{
+    return DataFailed(QStringLiteral("invalid comment id: ") + commentId);
+}
+
+// The message of a failed unguarded legacy request: the connection message
+// for a request that failed, the error's text for an unreadable answer.
+QString legacyFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpException &) {
+        return VideoDetailRepositoryImpl::connectionFailedMessage();
+    } catch (...) {
+        return describeException(std::current_exception());
+    }
+}
+
+// The answer body read as one object by `read`.
+template<typename Record>
+Record recordOf(const HttpResponse &response, const char *name)
+{
+    const QVariant decoded = JsonValue::decode(response.body).value_or(QVariant());
+    return Record::fromJson(requireMap(decoded, QString::fromLatin1(name)));
+}
+
+CommentReplies repliesEnvelope(const QList<CommentRepliesDataModel> &replies)
+{
+    CommentReplies out;
+    out.status = QStringLiteral("success");
+    out.message = QStringLiteral("replies");
+    out.data = replies;
+    return out;
+}
+
+QString contentTypeOf(const Video &title)
+{
+    return title.type == std::optional<QString>(QStringLiteral("session")) ? QStringLiteral("series")
+                                                                           : QStringLiteral("movie");
+}
+} // namespace
+
+VideoDetailRepositoryImpl::VideoDetailRepositoryImpl(std::shared_ptr<VideoDetailDataGetter> dataGetter)
+    : _dataGetter(std::move(dataGetter))
+{
+}
+
+QCoro::Task<DataState<Video>> VideoDetailRepositoryImpl::getVideoDetail(QString tag, QString userTag)
+{
+    if (useV2Api()) {
+        try {
+            const std::optional<Video> title = co_await locator().get<V2CatalogService>().fetchTitle(tag);
+            if (!title)
+                co_return DataFailed(notFoundMessage());
+            co_return DataSuccess<Video>{*title};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _dataGetter->getVideoDetail(tag, userTag);
+        if (response.statusCode != 200)
+            co_return DataFailed(response.statusMessage);
+        const std::optional<QVariant> json = jsonOf(response);
+        if (!json)
+            co_return DataFailed(response.text());
+        const Video title = Video::fromJson(requireMap(*json, QStringLiteral("Video")));
+        co_return DataSuccess<Video>{title};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}
+
+QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::bookmarkVideo(QString tag, QString userTag, QString type)
+{
+    return saveTitle(SavedList::watchlist, std::move(tag), std::move(userTag), std::move(type));
+}
+
+QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::favoriteVideo(QString tag, QString userTag, QString type)
+{
+    return saveTitle(SavedList::favorites, std::move(tag), std::move(userTag), std::move(type));
+}
+
+QCoro::Task<std::optional<QString>> VideoDetailRepositoryImpl::saveTitleV2(SavedList list, QString tag, QString type)
+{
+    try {
+        const std::optional<Video> title = co_await locator().get<V2CatalogService>().fetchTitle(tag);
+        if (!title || !title->id || title->id->isEmpty())
+            co_return std::nullopt;
+        const QString id = *title->id;
+        const QString contentType = contentTypeOf(*title);
+        const bool add = type == kAdd;
+        if (list == SavedList::watchlist) {
+            V2WatchlistService &service = locator().get<V2WatchlistService>();
+            if (add)
+                co_await service.add(id, contentType);
+            else
+                co_await service.remove(id, contentType);
+        } else {
+            V2FavoritesService &service = locator().get<V2FavoritesService>();
+            if (add)
+                co_await service.add(id, contentType, tag);
+            else
+                co_await service.remove(id, contentType);
+        }
+        co_return add ? kAddedV2 : kRemoved;
+    } catch (...) {
+        // A failed v2 write goes to the legacy script instead.
+        debugLog(QStringLiteral("[VideoDetail] v2 list write failed, legacy script used: ")
+                 + describeException(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::saveTitle(SavedList list, QString tag, QString userTag,
+                                                                   QString type)
+{
+    if (useV2Api()) {
+        // Without a chosen profile the v2 lists cannot be written; saying
+        // otherwise would flip the page's flag for a change the server never
+        // saw.
+        if (V2Services::storedProfileId().isEmpty())
+            co_return DataFailed(profileRequiredMessage());
+        const std::optional<QString> written = co_await saveTitleV2(list, tag, type);
+        if (written)
+            co_return DataSuccess<QString>{*written};
+    }
+    std::exception_ptr failure;
+    try {
+        std::optional<HttpResponse> answer;
+        if (list == SavedList::watchlist)
+            answer = co_await _dataGetter->bookmarkVideo(tag, userTag, type);
+        else
+            answer = co_await _dataGetter->favoriteVideo(tag, userTag, type);
+        const HttpResponse &response = *answer;
+        const QString text = response.text();
+        if (response.statusCode == 200 && text.contains(QLatin1String("added successfully")))
+            co_return DataSuccess<QString>{kAdded};
+        if (response.statusCode == 200 && text.contains(QLatin1String("removed successfully")))
+            co_return DataSuccess<QString>{kRemoved};
+        co_return DataFailed(QStringLiteral("error"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}
+
+QCoro::Task<DataState<QList<SearchVideo>>> VideoDetailRepositoryImpl::getSuggestions(QString tagData, QString tag)
+{
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _dataGetter->getSuggestions(tagData, tag);
+        if (response.statusCode != 200)
+            co_return DataFailed(connectionFailedMessage());
+        const std::optional<QVariant> json = jsonOf(response);
+        if (!json)
+            co_return DataFailed(response.text());
+        co_return DataSuccess<QList<SearchVideo>>{suggestionsOf(*json)};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}
+
+QCoro::Task<DataState<QVariantList>> VideoDetailRepositoryImpl::getGallery(QString galleryId)
+{
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _dataGetter->getGallery(galleryId);
+        if (response.statusCode != 200)
+            co_return DataFailed(response.statusMessage);
+        const std::optional<QVariant> json = jsonOf(response);
+        if (!json)
+            co_return DataFailed(response.text());
+        const QVariantList gallery = requireList(*json, QStringLiteral("gallery"));
+        co_return DataSuccess<QVariantList>{gallery};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}
+
+QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::getCommentReplies(QString commentId)
+{
+    if (useV2Api()) {
+        try {
+            const QList<CommentRepliesDataModel> replies =
+                co_await locator().get<V2CommentsService>().fetchReplies(commentId);
+            co_return DataSuccess<CommentReplies>{repliesEnvelope(replies)};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    const std::optional<qint64> id = legacyCommentId(commentId);
+    if (!id)
+        co_return invalidCommentId(commentId);
+    try {
+        const HttpResponse response = co_await _dataGetter->getCommentReplies(*id);
+        if (response.statusCode != 200)
+            co_return DataFailed(response.text());
+        co_return DataSuccess<CommentReplies>{
+            recordOf<CommentReplies>(response, "CommentReplies")};
+    } catch (...) {
+        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<bool> VideoDetailRepositoryImpl::_isSeries(QString tag)
+{
+    const std::optional<Video> title = co_await locator().get<V2CatalogService>().fetchTitle(tag);
+    co_return title && title->type == std::optional<QString>(QStringLiteral("session"));
+}
+
+QCoro::Task<DataState<QList<CommentDataModel>>> VideoDetailRepositoryImpl::getComments(QString tag, int)
+{
+    if (useV2Api()) {
+        try {
+            const bool series = co_await _isSeries(tag);
+            const QList<CommentDataModel> comments =
+                co_await locator().get<V2CommentsService>().fetchComments(series, tag);
+            co_return DataSuccess<QList<CommentDataModel>>{comments};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _dataGetter->getComments(tag);
+        if (response.statusCode != 200)
+            co_return DataFailed(connectionFailedMessage());
+        const std::optional<QVariant> json = jsonOf(response);
+        if (!json)
+            co_return DataFailed(response.text());
+        co_return DataSuccess<QList<CommentDataModel>>{commentsOf(*json)};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}
+
+QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::likeComment(QString commentId)
+{
+    if (useV2Api()) {
+        try {
+            const CommentLikesData likes = co_await locator().get<V2CommentsService>().likeComment(commentId);
+            co_return DataSuccess<CommentLikesData>{likes};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    const std::optional<qint64> id = legacyCommentId(commentId);
+    if (!id)
+        co_return invalidCommentId(commentId);
+    try {
+        const HttpResponse response = co_await _dataGetter->likeComment(*id);
+        if (response.statusCode != 200)
+            co_return DataFailed(QStringLiteral("unknown error"));
+        co_return DataSuccess<CommentLikesData>{
+            recordOf<CommentLikesData>(response, "CommentLikesData")};
+    } catch (...) {
+        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::dislikeComment(QString commentId)
+{
+    if (useV2Api())
+        co_return DataFailed(QStringLiteral("dislike not supported"));
+    const std::optional<qint64> id = legacyCommentId(commentId);
+    if (!id)
+        co_return invalidCommentId(commentId);
+    try {
+        const HttpResponse response = co_await _dataGetter->dislikeComment(*id);
+        if (response.statusCode != 200)
+            co_return DataFailed(QStringLiteral("unknown error"));
+        co_return DataSuccess<CommentLikesData>{
+            recordOf<CommentLikesData>(response, "CommentLikesData")};
+    } catch (...) {
+        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::replyToComment(QString commentId, QString text)
+{
+    if (useV2Api()) {
+        try {
+            const QList<CommentRepliesDataModel> replies =
+                co_await locator().get<V2CommentsService>().postReply(text, commentId);
+            co_return DataSuccess<CommentReplies>{repliesEnvelope(replies)};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    const std::optional<qint64> id = legacyCommentId(commentId);
+    if (!id)
+        co_return invalidCommentId(commentId);
+    try {
+        const HttpResponse response = co_await _dataGetter->replyToComment(*id, text);
+        if (response.statusCode != 200)
+            co_return DataFailed(response.text());
+        co_return DataSuccess<CommentReplies>{
+            recordOf<CommentReplies>(response, "CommentReplies")};
+    } catch (...) {
+        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<DataState<CommentSpoilReport>> VideoDetailRepositoryImpl::reportSpoiler(QString commentId, QString reason)
+{
+    if (useV2Api()) {
+        try {
+            const CommentSpoilReport report =
+                co_await locator().get<V2CommentsService>().reportSpoiler(commentId, reason);
+            co_return DataSuccess<CommentSpoilReport>{report};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    try {
+        const HttpResponse response = co_await _dataGetter->reportSpoiler(commentId);
+        if (response.statusCode != 200)
+            co_return DataFailed(QStringLiteral("unknown error"));
+        co_return DataSuccess<CommentSpoilReport>{
+            recordOf<CommentSpoilReport>(response, "CommentSpoilReport")};
+    } catch (...) {
+        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::addComment(QString tag, QString userTag, QString message)
+{
+    if (useV2Api()) {
+        try {
+            const bool series = co_await _isSeries(tag);
+            co_await locator().get<V2CommentsService>().postComment(message, series, tag);
+            co_return DataSuccess<QString>{kCommentAdded};
+        } catch (...) {
+            co_return DataFailed(describeException(std::current_exception()));
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _dataGetter->addComment(tag, userTag, message);
+        if (response.statusCode != 200)
+            co_return DataFailed(connectionFailedMessage());
+        if (response.text().contains(QLatin1String("successfully")))
+            co_return DataSuccess<QString>{kCommentAdded};
+        co_return DataFailed(QStringLiteral("Error on adding comment"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}
+
+QCoro::Task<DataState<LocationModel>> VideoDetailRepositoryImpl::getIpLocation()
+{
+    if (useV2Api()) {
+        LocationModel inside;
+        inside.country = QStringLiteral("ir");
+        co_return DataSuccess<LocationModel>{inside};
+    }
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _dataGetter->getIpLocation();
+        if (response.statusCode != 200)
+            co_return DataFailed(response.statusMessage.isEmpty() ? QStringLiteral("error") : response.statusMessage);
+        co_return DataSuccess<LocationModel>{recordOf<LocationModel>(response, "LocationModel")};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(legacyFailure(failure));
+}

@@ -1,0 +1,168 @@
+'use strict';
+
+const { sendJson } = require('../lib/base');
+
+// The title page's scripts of the older form-based interface, with the demo
+// data of data/legacy_title.json. Every parameter comes in the query string,
+// also for POST; the request log keeps the raw target, so the order the
+// client sent is visible there. Every answer is strict: texts where texts
+// are expected.
+//
+//   GET  /v10/orvanta/video.php?tag&user_tag&type=get&limit&version
+//        -> the title object; an unknown tag answers the text "Not Found"
+//   POST /v10/orvanta/user_bookmark.php, user_favorite.php
+//        ?vid_tag&user_tag&type=add|remove&version
+//        -> "video added successfully" / "video removed successfully"
+//   POST /v10/orvanta/suggestion.php -> a list of light title items
+//   POST /v10/orvanta/photogallery.php?gallery_id -> the gallery's entries
+//        (an unknown id: an empty list)
+//   POST /v10/orvanta/comment.php?type=
+//        get (video_tags)            -> the title's comments
+//        getReply (comment_id)       -> {"status", "message", "data": [...]}
+//        submitLike, submitDislike   -> {"status", "message", "data":
+//                                        {"likes", "dislikes",
+//                                         "user_desklik_status",
+//                                         "user_like_status", "comment_id"}}
+//        submitReply (reply_text)    -> the replies after the new one
+//        reportSpoiler               -> {"status", "message"}
+//        add (comment_vid_tag, comment_user_tag, comment_message)
+//                                    -> "comment added successfully"
+//   GET  /v10/orvanta/ip.php -> the location; its country is "IR" unless
+//        switched
+//
+//   POST /__sandbox/legacy-title/ip {"country"?: "US", "fail"?: true}
+//        the location's country, or a 500 answer
+//   GET  /__sandbox/legacy-title -> bookmarks, favourites, comments added,
+//        replies, likes and spoiler reports
+module.exports = function register(router, { data }) {
+  const demo = () => data.get('legacy_title');
+  let state;
+  const reset = () => {
+    const d = demo();
+    state = {
+      bookmarks: {},
+      favorites: {},
+      comments: JSON.parse(JSON.stringify(d.comments)),
+      replies: JSON.parse(JSON.stringify(d.replies)),
+      likes: [],
+      reports: [],
+      country: d.location.country,
+      ipFails: false,
+      counter: 0,
+    };
+  };
+  reset();
+  router.onReset(reset);
+
+  const sendText = (res, status, text) => {
+    res.writeHead(status, { 'content-type': 'text/html; charset=utf-8' });
+    res.end(text);
+  };
+  const base = '/v10/orvanta/';
+
+  router.get(`${base}video.php`, (request, res) => {
+    const title = demo().titles[request.query.tag ?? ''];
+    if (!title) return sendText(res, 200, 'Not Found');
+    return title;
+  });
+
+  const saved = (list) => (request, res) => {
+    const userTag = request.query.user_tag ?? '';
+    const tag = request.query.vid_tag ?? '';
+    const entries = (list[userTag] = list[userTag] ?? []);
+    if (request.query.type === 'add') {
+      if (!entries.includes(tag)) entries.push(tag);
+      return sendText(res, 200, 'video added successfully');
+    }
+    if (request.query.type === 'remove') {
+      list[userTag] = entries.filter((t) => t !== tag);
+      return sendText(res, 200, 'video removed successfully');
+    }
+    return sendText(res, 200, 'unknown type');
+  };
+  router.post(`${base}user_bookmark.php`, (request, res) => saved(state.bookmarks)(request, res));
+  router.post(`${base}user_favorite.php`, (request, res) => saved(state.favorites)(request, res));
+
+  router.post(`${base}suggestion.php`, () => demo().suggestions);
+  router.post(`${base}photogallery.php`, (request) => demo().galleries[request.query.gallery_id ?? ''] ?? []);
+
+  const likeAnswer = (id, liked) => {
+    const comment = Object.values(state.comments).flat().find((c) => c.id === id);
+    if (comment) {
+      const key = liked ? 'total_likes' : 'total_un_likes';
+      comment[key] = String(Number(comment[key]) + 1);
+    }
+    state.likes.push({ comment_id: id, liked });
+    return {
+      status: 'success',
+      message: liked ? 'liked' : 'disliked',
+      data: {
+        likes: comment ? comment.total_likes : '0',
+        dislikes: comment ? comment.total_un_likes : '0',
+        user_desklik_status: liked ? 0 : 1,
+        user_like_status: liked ? 1 : 0,
+        comment_id: id,
+      },
+    };
+  };
+  const repliesOf = (id) => ({ status: 'success', message: 'replies', data: state.replies[id] ?? [] });
+
+  router.post(`${base}comment.php`, (request, res) => {
+    const q = request.query;
+    switch (q.type) {
+      case 'get':
+        return state.comments[q.video_tags ?? ''] ?? [];
+      case 'getReply':
+        return repliesOf(q.comment_id ?? '');
+      case 'submitLike':
+        return likeAnswer(q.comment_id ?? '', true);
+      case 'submitDislike':
+        return likeAnswer(q.comment_id ?? '', false);
+      case 'submitReply': {
+        const id = q.comment_id ?? '';
+        state.counter += 1;
+        (state.replies[id] = state.replies[id] ?? []).push({
+          id: String(9100 + state.counter), user_tag: q.user_tag ?? '', comment_id: id, commont_status: '1',
+          reply_text: q.reply_text ?? '', full_name: 'شما',
+        });
+        return repliesOf(id);
+      }
+      case 'reportSpoiler':
+        state.reports.push({ comment_id: q.comment_id ?? '', user_tag: q.user_tag ?? '' });
+        return { status: 'success', message: 'reported' };
+      case 'add': {
+        const tag = q.comment_vid_tag ?? '';
+        state.counter += 1;
+        (state.comments[tag] = state.comments[tag] ?? []).unshift({
+          id: String(600 + state.counter), user_tag: q.comment_user_tag ?? '', vid_tag: tag,
+          comment: q.comment_message ?? '', time: new Date().toISOString().slice(0, 19).replace('T', ' '),
+          score: '0', total_likes: '0', total_un_likes: '0', total_replied: '0', user_liked: '0',
+          user_desliked: '0', spoil_status: 'notSpoiled',
+        });
+        return sendText(res, 200, 'comment added successfully');
+      }
+      default:
+        return sendText(res, 200, 'unknown type');
+    }
+  });
+
+  router.get(`${base}ip.php`, (request, res) => {
+    if (state.ipFails) return sendJson(res, 500, { message: 'location service down' });
+    return { ...demo().location, country: state.country };
+  });
+
+  router.control('POST', 'legacy-title/ip', (request) => {
+    const body = request.body?.json ?? {};
+    state.country = body.country ?? demo().location.country;
+    state.ipFails = body.fail === true;
+    return { country: state.country, fail: state.ipFails };
+  });
+  router.control('GET', 'legacy-title', () => ({
+    bookmarks: state.bookmarks,
+    favorites: state.favorites,
+    comments: state.comments,
+    replies: state.replies,
+    likes: state.likes,
+    reports: state.reports,
+  }));
+};
