@@ -86,16 +86,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("plainStatus"); // 0: the start is not scripted
         QTest::addColumn<QString>("route");   // the current route after the load
         QTest::addColumn<QString>("shown");   // the snack, or the view's message
+        QTest::addColumn<int>("starts");      // playback starts sent
         QTest::newRow("local is yes") << "/video/niloufar-glass-clocks?local=yes" << true << 0 << "/home"
-                                      << QStringLiteral("خطا: ") + kGeneric;
-        QTest::newRow("empty tag") << "" << false << 0 << "" << QStringLiteral("نام فیلم در URL یافت نشد");
+                                      << QStringLiteral("خطا: ") + kGeneric << 0;
+        QTest::newRow("empty tag") << "" << false << 0 << "" << QStringLiteral("نام فیلم در URL یافت نشد") << 0;
         QTest::newRow("no title record") << "/video/niloufar-glass-clocks" << false << 0
                                          << "/video/niloufar-glass-clocks"
-                                         << QStringLiteral("خطا در بارگذاری اطلاعات فیلم");
+                                         << QStringLiteral("خطا در بارگذاری اطلاعات فیلم") << 0;
+        // A 401 renews the access token once and asks again.
         QTest::newRow("plain 401") << "/video/niloufar-glass-clocks" << true << 401 << QString(AppRoutes::loginScreen)
-                                   << QString();
+                                   << QString() << 2;
         QTest::newRow("plain 403") << "/video/niloufar-glass-clocks" << true << 403 << QString(AppRoutes::plans)
-                                   << QString();
+                                   << QString() << 1;
     }
     void failures()
     {
@@ -104,6 +106,7 @@ private Q_SLOTS:
         QFETCH(int, plainStatus);
         QFETCH(QString, route);
         QFETCH(QString, shown);
+        QFETCH(int, starts);
         m_app->signIn(QStringLiteral("pf_1001"));
         if (plainStatus)
             (void)Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/fail"),
@@ -137,11 +140,8 @@ private Q_SLOTS:
         // Nothing reached the player page.
         for (const RouteEntry &entry : router().stack())
             QVERIFY(entry.screen != VideoPlayerRouteController::playerScreen);
-        // A refused start opens no session.
-        if (plainStatus) {
-            QCOMPARE(m_app->count(QStringLiteral("/api/playback/start")), 1);
-            QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 0);
-        }
+        QCOMPARE(m_app->count(QStringLiteral("/api/playback/start")), starts);
+        QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 0);
     }
 
     // The review prompt's hold is ended on every road out of the launcher.
