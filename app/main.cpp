@@ -117,6 +117,10 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     }
     Router::instance().offAll(QStringLiteral("/"));
     co_await environment.wait();
+    // A debug build's demo route opens over the first screen the splash
+    // leads to.
+    if (const std::optional<StartRoute> demo = StartRoute::demoFromSettings())
+        startDetached(openAfterSplash(*demo), QStringLiteral("[Start] demo route"));
     // The start-up body runs on; the splash awaits it.
     startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
 }

@@ -23,8 +23,19 @@ struct StartRoute
     // Nothing when LUNAVEO_START_ROUTE is unset or blank. Arguments that are
     // not JSON are logged and dropped.
     static std::optional<StartRoute> fromEnvironment();
+
+    // The demo route of a debug build (AppSettings::demoRouteKey, with JSON
+    // arguments under LUNAVEO_DEMO_ARGUMENTS), from the dotenv file or else
+    // the environment; read once the dotenv file has loaded. Nothing in a
+    // release build or when the setting is blank.
+    static inline const char *demoArgumentsVariable = "LUNAVEO_DEMO_ARGUMENTS";
+    static std::optional<StartRoute> demoFromSettings();
 };
 
 // Waits for the start-up body, applies the base the resolver gives and
 // replaces the stack with the route, in place of the splash.
 QCoro::Task<> openStartRoute(StartRoute start);
+
+// Waits until the splash has left the stack (it has opened the first screen)
+// and pushes the route over that screen.
+QCoro::Task<> openAfterSplash(StartRoute demo);

@@ -15,7 +15,8 @@ const { mediaPath } = require('./media');
 //        came in on, "type": "hls", "expires_at"}, "qualities", "subtitles"
 //        (a WebVTT file and the same as SRT), "audios" ("fa", "en"), "intro",
 //        "recap", "next_episode" (episodes that have one), "resume_position_sec"
-//        (the last progress reported for this profile and title),
+//        (the last progress reported for this profile and title, else the
+//        title's entry in "demo_resume_sec"),
 //        "poster_url", "title", "season_number", "episode_number",
 //        "duration_seconds" (the clip's), "drm_required",
 //        "user_subscription_status" {"is_active", "status"}, "content_type",
@@ -47,7 +48,9 @@ const { mediaPath } = require('./media');
 //        playback.json, "status"?, "message"?, "times"?}
 //        -> that endpoint answers the error (its status and message from the
 //        data file unless given) "times" times or until cleared with
-//        {"endpoint", "error_code": null} or /__sandbox/reset
+//        {"endpoint", "error_code": null} or /__sandbox/reset;
+//        {"endpoint"?, "plain": true, "status": 401 | 403, "times"?} answers
+//        that status with a message and no "error_code"
 //   POST /__sandbox/playback/options {"token_ttl_s"?, "ad"?: {...} | null,
 //        "extra"?: {...}} -> token lifetime, an "ad" object for every
 //        manifest, and top-level keys merged into every start answer (a null
@@ -103,6 +106,7 @@ module.exports = function register(router, context) {
   };
 
   const refuse = (res, code, status, message) => {
+    if (code === null) return sendJson(res, status, { message: message || settings.plain_messages[String(status)] });
     const known = settings.errors[code] || { status: 400, message: code };
     return sendJson(res, status || known.status, { message: message || known.message, error_code: code });
   };
@@ -116,7 +120,7 @@ module.exports = function register(router, context) {
       failure.times -= 1;
       if (failure.times <= 0) delete state.failures[endpoint];
     }
-    refuse(res, failure.error_code, failure.status, failure.message);
+    refuse(res, failure.plain ? null : failure.error_code, failure.status, failure.message);
     return true;
   };
 
@@ -193,7 +197,9 @@ module.exports = function register(router, context) {
       ],
       audios: clip.audio.map((audio) => ({ language: audio.language, label: audio.label, url: `${base}/media/hls/${clip.id}/${audio.name}/index.m3u8` })),
       ...structuredClone(settings.markers[content.kind]),
-      resume_position_sec: last && last.content_id === contentId ? last.position_seconds : 0,
+      resume_position_sec: last && last.content_id === contentId
+        ? last.position_seconds
+        : settings.demo_resume_sec[contentId] || 0,
       poster_url: content.kind === 'episode'
         ? content.episode.thumbnailUrl || content.episode.stillUrl || content.title.posterUrl
         : content.title.posterUrl || content.title.backdropUrl,
@@ -298,6 +304,19 @@ module.exports = function register(router, context) {
     const endpoint = body.endpoint === undefined ? 'start' : body.endpoint;
     if (!ENDPOINTS.includes(endpoint)) {
       return sendJson(res, 400, { message: `"endpoint" must be one of ${ENDPOINTS.join(', ')}`, error_code: 'bad_control' });
+    }
+    if (body.plain === true) {
+      if (body.status !== 401 && body.status !== 403) {
+        return sendJson(res, 400, { message: 'a plain failure needs "status" 401 or 403', error_code: 'bad_control' });
+      }
+      state.failures[endpoint] = {
+        plain: true,
+        error_code: null,
+        status: body.status,
+        message: typeof body.message === 'string' ? body.message : null,
+        times: Number.isInteger(body.times) && body.times > 0 ? body.times : null,
+      };
+      return { ok: true, failures: state.failures };
     }
     if (body.error_code === null || body.error_code === undefined) {
       delete state.failures[endpoint];

@@ -2,6 +2,7 @@
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
+#include "platform/dotenv.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -71,6 +72,32 @@ private Q_SLOTS:
         disposeMainPlayerControllers();
         QTest::qWait(200);
         QCOMPARE(stoppedSessions().count(older.sessionId), 1);
+    }
+
+    // Closing stops the page's session only in v2 mode; the legacy service
+    // has no playback session to end.
+    void closingStopsInV2ModeOnly_data()
+    {
+        QTest::addColumn<QString>("useV2");
+        QTest::addColumn<int>("stops");
+        QTest::newRow("v2") << "true" << 1;
+        QTest::newRow("legacy") << "false" << 0;
+    }
+    void closingStopsInV2ModeOnly()
+    {
+        QFETCH(QString, useV2);
+        QFETCH(int, stops);
+        const PlaybackManifest manifest = runTask(playback().start(QStringLiteral("mv_101"), QStringLiteral("movie")));
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), useV2);
+        auto *controller = new NewPageVideoPlayerController(
+            nullptr, QVariantMap{{PlayerArgs::playbackManifest, QVariant::fromValue(manifest)}});
+        ControllerRegistry::instance().putDetached(controller);
+        controller->applyManifest(manifest);
+        disposeMainPlayerControllers();
+        QVERIFY(!ControllerRegistry::instance().isRegistered<NewPageVideoPlayerController>());
+        QTest::qWait(300);
+        QTRY_COMPARE(stoppedSessions().count(manifest.sessionId), stops);
+        QCOMPARE(stoppedSessions().size(), stops);
     }
 };
 

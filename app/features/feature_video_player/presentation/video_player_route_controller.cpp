@@ -18,6 +18,7 @@
 #include "toolkit/service_registry.h"
 
 #include <QPointer>
+#include <QTimer>
 
 VideoPlayerRouteController::VideoPlayerRouteController(QObject *parent) : PageController(parent) {}
 
@@ -34,7 +35,11 @@ QString VideoPlayerRouteController::buttonLabel() const
 void VideoPlayerRouteController::onRoute(const RouteEntry &)
 {
     // The subtitle pattern sync joins here with the playing session.
-    startDetached(_loadVideoFromUrl(), QStringLiteral("player route"));
+    // The load starts on the next turn of the event loop: a local playback or
+    // a refusal moves on from this page at once, and the stack view that is
+    // still building this page refuses to replace or leave it until it has
+    // finished (the page would stay on its loading view).
+    QTimer::singleShot(0, this, [this] { startDetached(_loadVideoFromUrl(), QStringLiteral("player route")); });
 }
 
 bool VideoPlayerRouteController::isMounted() const { return Router::instance().contains(route().id); }
