@@ -90,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("local is yes") << "/video/niloufar-glass-clocks?local=yes" << true << 0 << "/home"
                                       << QStringLiteral("خطا: ") + kGeneric << 0;
         QTest::newRow("empty tag") << "" << false << 0 << "" << QStringLiteral("نام فیلم در URL یافت نشد") << 0;
-        QTest::newRow("no title record") << "/video/niloufar-glass-clocks" << false << 0
+        // Opened with a tag only, in an app that cannot load a title by tag.
+        QTest::newRow("no title loader") << "/video/niloufar-glass-clocks" << false << 0
                                          << "/video/niloufar-glass-clocks"
                                          << QStringLiteral("خطا در بارگذاری اطلاعات فیلم") << 0;
         // A 401 renews the access token once and asks again.
@@ -108,6 +109,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(int, starts);
         m_app->signIn(QStringLiteral("pf_1001"));
+        if (QByteArray(QTest::currentDataTag()) == "no title loader")
+            locator().remove<TitleLoadByTag>();
         if (plainStatus)
             (void)Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/fail"),
                                         QJsonObject{{"plain", true}, {"status", plainStatus}});
