@@ -10,6 +10,7 @@
 #include "app/core/services/core_services.h"
 #include "app/core/api/pinned_http_client.h"
 #include "app/core/api/v2_session.h"
+#include "app/core/media/app_image_provider.h"
 #include "toolkit/service_registry.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
@@ -101,6 +102,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     registerAppRoutes(Router::instance());
     if (view) {
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
+        view->engine()->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
         view->setTitle(QStringLiteral("Lunaveo!"));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));

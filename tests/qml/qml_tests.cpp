@@ -1,4 +1,5 @@
 #include "app/config/app_theme.h"
+#include "app/core/media/app_image_provider.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "toolkit/overlay_host.h"
@@ -102,6 +103,9 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // No image cache is registered here: every cached picture fails, so
+        // the views show their failure views.
+        engine->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
         engine->rootContext()->setContextProperty(QStringLiteral("driver"), new QmlTestDriver(engine));
         qmlRegisterSingletonType<RenderOutput>("LunaveoTest", 1, 0, "RenderOutput",
                                                [](QQmlEngine *, QJSEngine *) -> QObject * { return new RenderOutput; });

@@ -25,7 +25,10 @@ Text {
         "smartphone": "\ue32c",
         "verified_user": "\ue8e8",
         "notes": "\ue26c",
-        "refresh": "\ue5d5"
+        "refresh": "\ue5d5",
+        "hourglass_empty": "\ue88b",
+        "broken_image": "\ue3ad",
+        "person_outline": "\ue7ff"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

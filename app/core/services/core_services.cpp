@@ -20,6 +20,7 @@
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/config/security_settings.h"
+#include "app/core/media/app_image_cache.h"
 #include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
 #include "app/core/services/api_failover_service.h"
@@ -201,6 +202,8 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<V2WatchlistService>(std::make_shared<V2WatchlistService>());
     registry.put<V2FavoritesService>(std::make_shared<V2FavoritesService>());
     registry.put<V2CommentsService>(std::make_shared<V2CommentsService>());
+    // Created on first use, then kept for the run.
+    registry.putLazy<AppImageCache>([] { return std::make_shared<AppImageCache>(); });
 
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
