@@ -1,0 +1,141 @@
+#include "app/channel_names.h"
+#include "app/core/routes/app_routes.h"
+#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/video_player_route_controller.h"
+#include "app/features/feature_video_player/presentation/video_surface.h"
+#include "platform/media_engine.h"
+#include "platform/named_channels.h"
+#include "tests/support/player_stage.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/sandbox_app.h"
+#include "toolkit/async.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/router.h"
+#include "toolkit/service_registry.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// The real engine, with no sound device (the machine may have none).
+class SilentEngineFactory : public PlayerEngineFactory
+{
+public:
+    PlayerEngine *create() override
+    {
+        ensurePlayerEngineInitialized();
+        MediaEngineOptions options;
+        options.audioOutput = QStringLiteral("null");
+        return new MediaEngine(options);
+    }
+};
+
+Video demoFilm()
+{
+    Video video;
+    video.id = QStringLiteral("mv_101");
+    video.tag = QStringLiteral("niloufar-glass-clocks");
+    video.type = QStringLiteral("movie");
+    video.title = QStringLiteral("Demo");
+    return video;
+}
+
+QStringList languagesOf(const QList<PlayerTrack> &tracks)
+{
+    QStringList out;
+    for (const PlayerTrack &track : tracks)
+        if (!track.language.isEmpty())
+            out << track.language;
+    out.sort();
+    return out;
+}
+} // namespace
+
+// A title played end to end against the sandbox with the real media engine:
+// the launcher, the route's playback start, the player page drawing the
+// stream (in software under the offscreen platform), and the close. The
+// route's view and the page are mounted as the app's window mounts them.
+class TestItPlayerPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxApp> m_app;
+    QStringList m_windowCalls;
+    std::unique_ptr<PlayerStage> m_stage;
+
+    Router &router() { return Router::instance(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(Sandbox::instance().isRunning(), qPrintable(Sandbox::instance().error()));
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    }
+    void init()
+    {
+        m_app = std::make_unique<SandboxApp>();
+        m_app->signIn(QStringLiteral("pf_1001"));
+        locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
+        ControllerRegistry::instance().clear();
+        m_windowCalls.clear();
+        ChannelRegistry::instance().setHandler(HostChannels::window, [this](const QString &method, const QVariant &) {
+            m_windowCalls << method;
+            return ChannelReply::ofValue();
+        });
+        router().resetForTest();
+        registerAppRoutes(router());
+        QVERIFY(router().offAll(AppRoutes::home));
+        m_stage = std::make_unique<PlayerStage>();
+    }
+    void cleanup()
+    {
+        m_stage.reset();
+        ControllerRegistry::instance().clear();
+        ChannelRegistry::instance().removeHandler(HostChannels::window);
+        router().resetForTest();
+        m_app.reset();
+    }
+
+    void launchPlaysAndCloseStopsOnce()
+    {
+        bool done = false;
+        auto launch = [&done]() -> QCoro::Task<> {
+            co_await PlaybackLauncher::launch(demoFilm());
+            done = true;
+        };
+        startDetached(launch(), QStringLiteral("launch"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface(), 15000);
+        QCOMPARE(m_app->count(QStringLiteral("/api/playback/start")), 1);
+        VideoSurface *surface = m_stage->surface();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->engine(), 5000);
+        QPointer<PlayerEngine> engine = surface->engine();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() >= 12, 20000);
+        const qint64 early = engine->position();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > early, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(languagesOf(engine->tracks().audio), (QStringList{"en", "fa"}), 10000);
+        QVERIFY(languagesOf(engine->tracks().subtitle).contains(QStringLiteral("fa")));
+        QVERIFY(m_windowCalls.contains(QStringLiteral("applyPlayerFrame")));
+        QVERIFY(!m_windowCalls.contains(QStringLiteral("lockDesktopFrame")));
+        QVERIFY(!done);
+
+        // The viewer closes the page.
+        QVERIFY(router().back());
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->count(QStringLiteral("/api/playback/stop")), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_windowCalls.contains(QStringLiteral("lockDesktopFrame")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 5000);
+        QTest::qWait(300);
+        QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 1);
+        QCOMPARE(router().currentRoute(), AppRoutes::home);
+    }
+};
+
+QTEST_MAIN(TestItPlayerPage)
+#include "tst_it_player_page.moc"

@@ -1,0 +1,60 @@
+#include "tests/support/player_stage.h"
+
+#include "toolkit/router.h"
+
+#include <QQmlComponent>
+#include <QtDebug>
+
+PlayerStage::PlayerStage(QSize size) : m_size(size)
+{
+    m_qml = std::make_unique<QQmlEngine>();
+    m_qml->addImportPath(QStringLiteral("qrc:/"));
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setColor(Qt::black);
+    m_window->resize(size);
+    m_window->show();
+    connect(&Router::instance(), &Router::stackChanged, this, &PlayerStage::mountTop);
+}
+
+PlayerStage::~PlayerStage()
+{
+    disconnect(&Router::instance(), &Router::stackChanged, this, &PlayerStage::mountTop);
+    delete m_page.data();
+    m_route.reset();
+    m_window.reset();
+    m_qml.reset();
+}
+
+VideoSurface *PlayerStage::surface() const
+{
+    return m_page ? m_page->findChild<VideoSurface *>(QStringLiteral("videoSurface")) : nullptr;
+}
+
+void PlayerStage::mountTop()
+{
+    Router &router = Router::instance();
+    // A page whose route left the stack goes with it (its state is disposed
+    // as the page is destroyed).
+    if (m_page && !router.contains(m_pageRouteId))
+        delete m_page.data();
+    if (router.stack().isEmpty())
+        return;
+    const RouteEntry top = router.stack().last();
+    if (top.screen == QLatin1String("VideoPlayerRoute") && (!m_route || m_route->route().id != top.id)) {
+        m_route = std::make_unique<VideoPlayerRouteController>();
+        m_route->setPage(top.toMap());
+    } else if (top.screen == VideoPlayerRouteController::playerScreen && !m_page) {
+        QQmlComponent component(m_qml.get(), QUrl(QStringLiteral("qrc:/Lunaveo/qml/FeatureNewVideoPlayer.qml")));
+        QObject *made = component.createWithInitialProperties(QVariantMap{{QStringLiteral("page"), top.toMap()}});
+        m_page = qobject_cast<QQuickItem *>(made);
+        if (!m_page) {
+            qWarning() << "player page not built:" << component.errors();
+            delete made;
+            return;
+        }
+        m_page->setParentItem(m_window->contentItem());
+        m_page->setSize(QSizeF(m_size));
+        m_pageRouteId = top.id;
+        Q_EMIT pageMounted();
+    }
+}

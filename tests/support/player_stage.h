@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/features/feature_video_player/presentation/video_player_route_controller.h"
+#include "app/features/feature_video_player/presentation/video_surface.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+// The player's screens mounted as the app's window mounts them, for tests and
+// benchmarks that play a title end to end: while it lives, the route "/video/…"
+// on top of the router's stack gets its controller, and the player page that
+// replaces it is built from its QML file into a window of its own (and
+// destroyed when its route leaves the stack).
+class PlayerStage : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerStage(QSize size = QSize(320, 180));
+    ~PlayerStage() override;
+
+    QQuickItem *page() const { return m_page; }
+    VideoSurface *surface() const;
+    QQuickWindow *window() const { return m_window.get(); }
+
+Q_SIGNALS:
+    void pageMounted();
+
+private:
+    void mountTop();
+
+    std::unique_ptr<QQmlEngine> m_qml;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<VideoPlayerRouteController> m_route;
+    QPointer<QQuickItem> m_page;
+    int m_pageRouteId = 0;
+    QSize m_size;
+};
