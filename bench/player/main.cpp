@@ -124,10 +124,13 @@ double appRun()
         };
         clock.start();
         startDetached(launch(), QStringLiteral("launch"));
-        QTest::qWaitFor([&] { return firstFrameMs >= 0; }, runTimeoutMs);
+        // A run without a frame in time counts as failed (negative).
+        if (!QTest::qWaitFor([&] { return firstFrameMs >= 0; }, runTimeoutMs))
+            qWarning("player bench: no first frame within %d ms", runTimeoutMs);
         if (router.depth() > 1)
             router.back();
-        QTest::qWaitFor([&] { return done; }, runTimeoutMs);
+        if (!QTest::qWaitFor([&] { return done; }, runTimeoutMs))
+            qWarning("player bench: the launch did not end within %d ms", runTimeoutMs);
     }
     // The engine shuts down off the page's lifetime.
     QTest::qWait(500);

@@ -1,4 +1,6 @@
 #include "app/channel_names.h"
+#include "app/core/data/records/dictionary_database_helper.h"
+#include "app/core/data/records/init_record_database.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
@@ -6,8 +8,11 @@
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
 #include "platform/named_channels.h"
+#include "platform/record_store.h"
+#include "tests/support/picture_checks.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/run_task.h"
 #include "tests/support/sandbox_app.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
@@ -18,6 +23,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -68,6 +74,7 @@ class TestItPlayerPage : public QObject
     std::unique_ptr<SandboxApp> m_app;
     QStringList m_windowCalls;
     std::unique_ptr<PlayerStage> m_stage;
+    std::unique_ptr<QTemporaryDir> m_records;
 
     Router &router() { return Router::instance(); }
 
@@ -81,6 +88,11 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SandboxApp>();
         m_app->signIn(QStringLiteral("pf_1001"));
+        // The start writes the title into the local history.
+        m_records = std::make_unique<QTemporaryDir>();
+        auto store = std::make_shared<RecordStore>();
+        runTask(initRecordDatabase(store, m_records->path()));
+        locator().put<DictionaryDataBaseHelper>(std::make_shared<DictionaryDataBaseHelper>(store));
         locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
         ControllerRegistry::instance().clear();
         m_windowCalls.clear();
@@ -100,6 +112,7 @@ private Q_SLOTS:
         ChannelRegistry::instance().removeHandler(HostChannels::window);
         router().resetForTest();
         m_app.reset();
+        m_records.reset();
     }
 
     void launchPlaysAndCloseStopsOnce()
@@ -117,6 +130,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(surface->engine(), 5000);
         QPointer<PlayerEngine> engine = surface->engine();
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() >= 12, 20000);
+        // The picture reaches the window, not only the surface's counter.
+        const double lit = litShare(m_stage->window()->grabWindow());
+        QVERIFY2(lit > 0.3, qPrintable(QString::number(lit)));
         const qint64 early = engine->position();
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > early, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(languagesOf(engine->tracks().audio), (QStringList{"en", "fa"}), 10000);

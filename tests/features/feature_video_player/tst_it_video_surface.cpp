@@ -1,5 +1,6 @@
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
+#include "tests/support/picture_checks.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 
@@ -21,23 +22,6 @@ std::unique_ptr<MediaEngine> surfaceEngine()
     MediaEngineOptions options;
     options.audioOutput = QStringLiteral("null");
     return std::make_unique<MediaEngine>(options);
-}
-
-// Share of pixels that are not (nearly) black.
-double litShare(const QImage &image)
-{
-    if (image.isNull())
-        return 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    qint64 lit = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if (qRed(line[x]) + qGreen(line[x]) + qBlue(line[x]) > 48)
-                ++lit;
-        }
-    }
-    return double(lit) / double(rgb.width() * rgb.height());
 }
 
 struct Stage
