@@ -1,8 +1,14 @@
 #include "app/core/api/v2_playback_service.h"
+#include "app/channel_names.h"
+#include "app/features/feature_video_player/presentation/feature_new_video_player.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
+#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "platform/dotenv.h"
+#include "platform/named_channels.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -47,6 +53,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        ChannelRegistry::instance().removeHandler(HostChannels::window);
         ControllerRegistry::instance().clear();
         m_app.reset();
     }
@@ -98,6 +105,54 @@ private Q_SLOTS:
         QTest::qWait(300);
         QTRY_COMPARE(stoppedSessions().count(manifest.sessionId), stops);
         QCOMPARE(stoppedSessions().size(), stops);
+    }
+
+    // Leaving the foreground: the playing state is remembered as the window
+    // turns inactive (the system may pause the engine after that), and in
+    // picture-in-picture a stream that was playing goes on once the
+    // application is in the background; back in front, the flag returns. A
+    // disposed page no longer follows the application.
+    void backgroundKeepsPictureInPicturePlaying_data()
+    {
+        QTest::addColumn<bool>("pip");
+        QTest::addColumn<bool>("playingBefore");
+        QTest::addColumn<int>("resumes");
+        QTest::newRow("picture-in-picture, was playing") << true << true << 1;
+        QTest::newRow("picture-in-picture, was paused") << true << false << 0;
+        QTest::newRow("no picture-in-picture") << false << true << 0;
+    }
+    void backgroundKeepsPictureInPicturePlaying()
+    {
+        QFETCH(bool, pip);
+        QFETCH(bool, playingBefore);
+        QFETCH(int, resumes);
+        ChannelRegistry::instance().setHandler(HostChannels::window, [](const QString &method, const QVariant &) {
+            return ChannelReply::ofValue(method == QLatin1String("enterPip") ? QVariant(true) : QVariant());
+        });
+        const PlaybackManifest manifest = runTask(playback().start(QStringLiteral("mv_101"), QStringLiteral("movie")));
+        FeatureNewVideoPlayerState page;
+        page.start(QVariantMap{{PlayerArgs::playbackManifest, QVariant::fromValue(manifest)}});
+        auto *engine = qobject_cast<FakePlayerEngine *>(page.engine());
+        QVERIFY(engine);
+        QTRY_VERIFY(engine->calls().contains(QStringLiteral("play")) || engine->playing());
+        if (pip)
+            QVERIFY(runTask(locator().get<PlayerPipService>().enter()));
+        engine->reportPlayingState(playingBefore);
+        const auto playsSoFar = [engine] { return engine->calls().count(QStringLiteral("play")); };
+        const int before = playsSoFar();
+
+        page.onApplicationStateChanged(Qt::ApplicationInactive);
+        engine->reportPlayingState(false);
+        page.onApplicationStateChanged(Qt::ApplicationHidden);
+        page.onApplicationStateChanged(Qt::ApplicationSuspended);
+        QVERIFY(!page.isInForeground());
+        QTRY_COMPARE(playsSoFar() - before, resumes);
+        page.onApplicationStateChanged(Qt::ApplicationActive);
+        QVERIFY(page.isInForeground());
+
+        page.dispose();
+        page.onApplicationStateChanged(Qt::ApplicationSuspended);
+        QVERIFY(page.isInForeground());
     }
 };
 

@@ -11,6 +11,9 @@ Rectangle {
     readonly property alias surface: surface
 
     color: "black"
+    // The page takes the keyboard focus when it opens (the player's keys
+    // are bound on it).
+    focus: true
 
     Component.onCompleted: FirstFrameGate.release()
     Component.onDestruction: state.dispose()

@@ -13,6 +13,8 @@
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
+#include <QGuiApplication>
+
 FeatureNewVideoPlayerState::FeatureNewVideoPlayerState(QObject *parent) : PageController(parent) {}
 
 FeatureNewVideoPlayerState::~FeatureNewVideoPlayerState() { dispose(); }
@@ -77,6 +79,11 @@ void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
     if (auto review = locator().find<ReviewPromptService>())
         review->beginSuppression();
 
+    // 11. The page follows the application's lifecycle.
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        m_lifecycle = connect(app, &QGuiApplication::applicationStateChanged, this,
+                              &FeatureNewVideoPlayerState::onApplicationStateChanged);
+
     // 12. The player frame.
     if (!m_isInline)
         startDetached(PlayerPlatformService::applyPlayerFrame(), QStringLiteral("player frame"));
@@ -125,6 +132,38 @@ void FeatureNewVideoPlayerState::onFirstFrame()
         syncParty();
 }
 
+void FeatureNewVideoPlayerState::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (m_disposed)
+        return;
+    PlayerEngine *player = engine();
+    switch (state) {
+    case Qt::ApplicationActive:
+        m_inForeground = true;
+        m_wasPlayingBeforeBackground.reset();
+        break;
+    case Qt::ApplicationInactive:
+        if (player)
+            m_wasPlayingBeforeBackground = player->playing();
+        break;
+    case Qt::ApplicationHidden:
+        if (player && !m_wasPlayingBeforeBackground)
+            m_wasPlayingBeforeBackground = player->playing();
+        break;
+    case Qt::ApplicationSuspended: {
+        m_inForeground = false;
+        // In picture-in-picture a stream that was playing goes on playing.
+        PlayerPipService *pip = locator().find<PlayerPipService>();
+        if (pip && pip->isActive() && player) {
+            const bool wasPlaying = m_wasPlayingBeforeBackground.value_or(pip->wasPlaying());
+            if (wasPlaying)
+                startDetached(player->play(), QStringLiteral("resume in picture-in-picture"));
+        }
+        break;
+    }
+    }
+}
+
 void FeatureNewVideoPlayerState::dispose()
 {
     if (m_disposed || !m_started)
@@ -138,6 +177,9 @@ void FeatureNewVideoPlayerState::dispose()
     if (!m_isInline)
         if (WatchPartyPlayback *party = locator().find<WatchPartyPlayback>())
             party->detachWatchPartySync();
+    // 4.
+    disconnect(m_lifecycle);
+    m_wasPlayingBeforeBackground.reset();
     // 7. The core controller (its engine's shutdown starts here).
     try {
         if (m_core)

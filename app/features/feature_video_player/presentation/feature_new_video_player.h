@@ -5,6 +5,8 @@
 #include "toolkit/page_controller.h"
 
 #include <QPointer>
+
+#include <optional>
 #include <QtQml/qqml.h>
 
 class VideoSettingsController;
@@ -41,6 +43,11 @@ public:
     Q_INVOKABLE void dispose();
     // The page's first frame was drawn.
     Q_INVOKABLE void onFirstFrame();
+    // The application moved between foreground and background while the
+    // page lives (the page observes this from its start to its disposal).
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    // True while the application is in the foreground.
+    bool isInForeground() const { return m_inForeground; }
 
 Q_SIGNALS:
     void isInlineChanged();
@@ -56,6 +63,11 @@ private:
     bool m_started = false;
     bool m_disposed = false;
     int m_pipGeneration = 0;
+    bool m_inForeground = true;
+    // Whether the engine played when the application started to leave the
+    // foreground; empty while nothing is remembered.
+    std::optional<bool> m_wasPlayingBeforeBackground;
+    QMetaObject::Connection m_lifecycle;
     QPointer<NewPageVideoPlayerController> m_core;
     QPointer<VideoSettingsController> m_settings;
     QPointer<PlayerOverlayController> m_overlay;
