@@ -12,12 +12,15 @@
 // Run it under a display (for instance Xvfb with DISPLAY set); without one
 // the page renders offscreen.
 
+#include "app/core/data/records/dictionary_database_helper.h"
+#include "app/core/data/records/init_record_database.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_video_player/domain/player_stream_cache_profile.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "platform/media_engine.h"
+#include "platform/record_store.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/run_task.h"
@@ -100,6 +103,11 @@ double appRun()
 {
     SandboxApp app;
     app.signIn(QStringLiteral("pf_1001"));
+    // The start writes the title into the local history.
+    QTemporaryDir records;
+    auto store = std::make_shared<RecordStore>();
+    runTask(initRecordDatabase(store, records.path()));
+    locator().put<DictionaryDataBaseHelper>(std::make_shared<DictionaryDataBaseHelper>(store));
     locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
     ControllerRegistry::instance().clear();
     Router &router = Router::instance();
