@@ -12,15 +12,12 @@
 // Run it under a display (for instance Xvfb with DISPLAY set); without one
 // the page renders offscreen.
 
-#include "app/core/data/records/dictionary_database_helper.h"
-#include "app/core/data/records/init_record_database.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_video_player/domain/player_stream_cache_profile.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "platform/media_engine.h"
-#include "platform/record_store.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/run_task.h"
@@ -30,6 +27,8 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
+
+#include "bench/support/sandbox_process.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -52,29 +51,6 @@ namespace {
 
 constexpr double goalRatio = 1.2;
 constexpr int runTimeoutMs = 30000;
-
-// The real engine without a sound device, as mpv runs below.
-class SilentEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override
-    {
-        ensurePlayerEngineInitialized();
-        MediaEngineOptions options;
-        options.audioOutput = QStringLiteral("null");
-        return new MediaEngine(options);
-    }
-};
-
-Video demoFilm()
-{
-    Video video;
-    video.id = QStringLiteral("mv_101");
-    video.tag = QStringLiteral("niloufar-glass-clocks");
-    video.type = QStringLiteral("movie");
-    video.title = QStringLiteral("Demo");
-    return video;
-}
 
 double median(QList<double> values)
 {
@@ -103,11 +79,8 @@ double appRun()
 {
     SandboxApp app;
     app.signIn(QStringLiteral("pf_1001"));
-    // The start writes the title into the local history.
-    QTemporaryDir records;
-    auto store = std::make_shared<RecordStore>();
-    runTask(initRecordDatabase(store, records.path()));
-    locator().put<DictionaryDataBaseHelper>(std::make_shared<DictionaryDataBaseHelper>(store));
+    const QTemporaryDir records;
+    putTemporaryRecordTables(records);
     locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
     ControllerRegistry::instance().clear();
     Router &router = Router::instance();
@@ -220,21 +193,6 @@ private:
     QLocalSocket m_socket;
 };
 
-std::optional<QString> startSandbox(const QString &dir)
-{
-    QProcess start;
-    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    start.start(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("start"), dir});
-    if (!start.waitForFinished(120000) || start.exitCode() != 0)
-        return std::nullopt;
-    QFile state(dir + QStringLiteral("/sandbox.json"));
-    if (!state.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString url = QJsonDocument::fromJson(state.readAll()).object().value(QStringLiteral("url")).toString();
-    if (url.isEmpty())
-        return std::nullopt;
-    return url;
-}
 
 } // namespace
 
@@ -278,6 +236,6 @@ int main(int argc, char **argv)
         else
             status = 1;
     }
-    QProcess::execute(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("stop"), sandboxDir});
+    stopSandbox(sandboxDir);
     return status;
 }

@@ -16,6 +16,8 @@
 // Run it under a display (for instance xvfb-run); without one both programs
 // render offscreen.
 
+#include "bench/support/sandbox_process.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -125,28 +127,6 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Starts the sandbox in `dir` and answers its first base URL.
-std::optional<QString> startSandbox(const QString &dir)
-{
-    QProcess start;
-    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    start.start(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("start"), dir});
-    if (!start.waitForFinished(120000) || start.exitCode() != 0)
-        return std::nullopt;
-    QFile state(dir + QStringLiteral("/sandbox.json"));
-    if (!state.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString url = QJsonDocument::fromJson(state.readAll()).object().value(QStringLiteral("url")).toString();
-    if (url.isEmpty())
-        return std::nullopt;
-    return url;
-}
-
-void stopSandbox(const QString &dir)
-{
-    QProcess::execute(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("stop"), dir});
 }
 
 // The settings scripts/run writes: every address the app calls points at the

@@ -1,6 +1,12 @@
 #include "tests/support/player_stage.h"
 
+#include "app/core/data/records/dictionary_database_helper.h"
+#include "app/core/data/records/init_record_database.h"
+#include "platform/media_engine.h"
+#include "platform/record_store.h"
+#include "tests/support/run_task.h"
 #include "toolkit/router.h"
+#include "toolkit/service_registry.h"
 
 #include <QQmlComponent>
 #include <QtDebug>
@@ -57,4 +63,29 @@ void PlayerStage::mountTop()
         m_pageRouteId = top.id;
         Q_EMIT pageMounted();
     }
+}
+
+Video demoFilm()
+{
+    Video video;
+    video.id = QStringLiteral("mv_101");
+    video.tag = QStringLiteral("niloufar-glass-clocks");
+    video.type = QStringLiteral("movie");
+    video.title = QStringLiteral("Demo");
+    return video;
+}
+
+PlayerEngine *SilentEngineFactory::create()
+{
+    ensurePlayerEngineInitialized();
+    MediaEngineOptions options;
+    options.audioOutput = QStringLiteral("null");
+    return new MediaEngine(options);
+}
+
+void putTemporaryRecordTables(const QTemporaryDir &dir)
+{
+    auto store = std::make_shared<RecordStore>();
+    runTask(initRecordDatabase(store, dir.path()));
+    locator().put<DictionaryDataBaseHelper>(std::make_shared<DictionaryDataBaseHelper>(store));
 }

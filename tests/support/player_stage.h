@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"
 
@@ -8,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -41,3 +44,17 @@ private:
     int m_pageRouteId = 0;
     QSize m_size;
 };
+
+// The sandbox's demo film, as a title page hands it to the launcher.
+Video demoFilm();
+
+// The real media engine without a sound device (the machine may have none).
+class SilentEngineFactory : public PlayerEngineFactory
+{
+public:
+    PlayerEngine *create() override;
+};
+
+// The local tables in a fresh record store under `dir`, put into the
+// registry: a playback start writes the title into the history.
+void putTemporaryRecordTables(const QTemporaryDir &dir);

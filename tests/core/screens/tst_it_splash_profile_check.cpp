@@ -8,6 +8,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "platform/dotenv.h"
+#include "tests/support/sandbox_base.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
@@ -19,16 +20,6 @@
 Q_DECLARE_METATYPE(Router::Verb)
 
 namespace {
-// The base is the sandbox's, already in place: resolving finds it and
-// applying re-points the client.
-class SandboxBase : public ApiBaseBootstrap
-{
-public:
-    QCoro::Task<bool> resolve(bool, Progress, Abandonment) override { co_return true; }
-    QCoro::Task<> applyActiveApiBase() override { return locator().get<LunaveoApiClient>().refreshBaseUrl(); }
-    QCoro::Task<> applyAppChannel(bool) override { co_return; }
-};
-
 // The PIN page: records the profiles it was opened for.
 class RecordedPinPage : public ProfilePinPage
 {
@@ -79,7 +70,7 @@ private Q_SLOTS:
         // Onboarding is done (the stored flag reads false once it is).
         runTask(localStoreWrite(StoredKeys::notFirstTime, false));
         useScriptedStartup();
-        putSeam<ApiBaseBootstrap>(std::make_shared<SandboxBase>());
+        putSeam<ApiBaseBootstrap>(std::make_shared<SandboxApiBase>());
         m_pin = putSeam<ProfilePinPage>(std::make_shared<RecordedPinPage>());
         Router::instance().resetForTest();
         Router::instance().offAll(AppRoutes::splash);

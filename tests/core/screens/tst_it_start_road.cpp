@@ -11,6 +11,7 @@
 #include "platform/package_info.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_dialog_presenter.h"
+#include "tests/support/sandbox_base.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
@@ -23,15 +24,6 @@
 Q_DECLARE_METATYPE(Router::Verb)
 
 namespace {
-// The base is the sandbox's, already in place.
-class SandboxBase : public ApiBaseBootstrap
-{
-public:
-    QCoro::Task<bool> resolve(bool, Progress, Abandonment) override { co_return true; }
-    QCoro::Task<> applyActiveApiBase() override { return locator().get<LunaveoApiClient>().refreshBaseUrl(); }
-    QCoro::Task<> applyAppChannel(bool) override { co_return; }
-};
-
 const QString kEdge = QStringLiteral("/api/health/edge");
 const QString unreachableText = QStringLiteral("دامنههای API در دسترس نیستند. آخرین فهرست دامنهها نگه داشته شد.");
 } // namespace
@@ -105,7 +97,7 @@ private Q_SLOTS:
     void signedRequiredUpdateBlocksTheSplash()
     {
         setUpdateAnswer(QJsonObject{{"mode", "required"}, {"signed", true}});
-        putSeam<ApiBaseBootstrap>(std::make_shared<SandboxBase>());
+        putSeam<ApiBaseBootstrap>(std::make_shared<SandboxApiBase>());
         QPointer<SplashScreenController> splash = new SplashScreenController(this);
         splash->start();
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->shown.size(), 1, 15000);
@@ -122,7 +114,7 @@ private Q_SLOTS:
     void tamperedRequiredUpdateLetsTheAppOn()
     {
         setUpdateAnswer(QJsonObject{{"mode", "required"}, {"signed", true}, {"tamper", true}});
-        putSeam<ApiBaseBootstrap>(std::make_shared<SandboxBase>());
+        putSeam<ApiBaseBootstrap>(std::make_shared<SandboxApiBase>());
         QPointer<SplashScreenController> splash = new SplashScreenController(this);
         splash->start();
         QTRY_COMPARE_WITH_TIMEOUT(Router::instance().currentRoute(), AppRoutes::home, 15000);

@@ -1,6 +1,4 @@
 #include "app/channel_names.h"
-#include "app/core/data/records/dictionary_database_helper.h"
-#include "app/core/data/records/init_record_database.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
@@ -8,7 +6,6 @@
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
 #include "platform/named_channels.h"
-#include "platform/record_store.h"
 #include "tests/support/picture_checks.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/sandbox.h"
@@ -29,28 +26,6 @@
 #include <memory>
 
 namespace {
-// The real engine, with no sound device (the machine may have none).
-class SilentEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override
-    {
-        ensurePlayerEngineInitialized();
-        MediaEngineOptions options;
-        options.audioOutput = QStringLiteral("null");
-        return new MediaEngine(options);
-    }
-};
-
-Video demoFilm()
-{
-    Video video;
-    video.id = QStringLiteral("mv_101");
-    video.tag = QStringLiteral("niloufar-glass-clocks");
-    video.type = QStringLiteral("movie");
-    video.title = QStringLiteral("Demo");
-    return video;
-}
 
 QStringList languagesOf(const QList<PlayerTrack> &tracks)
 {
@@ -88,11 +63,8 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<SandboxApp>();
         m_app->signIn(QStringLiteral("pf_1001"));
-        // The start writes the title into the local history.
         m_records = std::make_unique<QTemporaryDir>();
-        auto store = std::make_shared<RecordStore>();
-        runTask(initRecordDatabase(store, m_records->path()));
-        locator().put<DictionaryDataBaseHelper>(std::make_shared<DictionaryDataBaseHelper>(store));
+        putTemporaryRecordTables(*m_records);
         locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
         ControllerRegistry::instance().clear();
         m_windowCalls.clear();

@@ -6,6 +6,7 @@
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "tests/support/fake_player_engine.h"
+#include "tests/support/player_stage.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/sandbox_app.h"
@@ -34,15 +35,6 @@ public:
     void showTitled(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
 };
 
-Video demoFilm()
-{
-    Video video;
-    video.id = QStringLiteral("mv_101");
-    video.tag = QStringLiteral("niloufar-glass-clocks");
-    video.type = QStringLiteral("movie");
-    video.title = QStringLiteral("Demo");
-    return video;
-}
 
 const QString kGeneric = QStringLiteral("امکان شروع پخش وجود ندارد.");
 } // namespace
