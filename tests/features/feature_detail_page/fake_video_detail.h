@@ -47,15 +47,16 @@ class Script
 {
 public:
     // Adds an answer, held back until `gate` is released when one is given.
-    Script &then(DataState<T> answer, std::optional<Gate> gate = std::nullopt)
+    Script &then(const DataState<T> &answer, const std::optional<Gate> &gate = std::nullopt)
     {
-        m_answers.push_back(Entry{std::move(answer), std::move(gate)});
+        m_answers.emplace_back(answer, gate);
         return *this;
     }
-    Script &only(DataState<T> answer, std::optional<Gate> gate = std::nullopt)
+    Script &only(const DataState<T> &answer, const std::optional<Gate> &gate = std::nullopt)
     {
         m_answers.clear();
-        return then(std::move(answer), std::move(gate));
+        m_answers.emplace_back(answer, gate);
+        return *this;
     }
     QCoro::Task<DataState<T>> play()
     {
@@ -74,10 +75,11 @@ public:
 private:
     struct Entry
     {
+        Entry(const DataState<T> &a, const std::optional<Gate> &g) : answer(a), gate(g) {}
         DataState<T> answer;
         std::optional<Gate> gate;
     };
-    static Entry unscripted() { return Entry{DataFailed(QStringLiteral("unscripted")), std::nullopt}; }
+    static Entry unscripted() { return Entry(DataFailed(QStringLiteral("unscripted")), std::nullopt); }
     std::deque<Entry> m_answers;
 };
 

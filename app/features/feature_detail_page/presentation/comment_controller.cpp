@@ -8,40 +8,50 @@
 #include "toolkit/async.h"
 
 namespace {
-// The answer's value as the comment keeps it; absent when the answer has no
-// such value (the comment then keeps its own).
-std::optional<QString> textOf(const std::optional<QString> &value) { return value; }
-std::optional<QString> textOf(const std::optional<qint64> &value)
+// A status of the answer as text; absent when the answer has none.
+std::optional<QString> statusOf(const std::optional<CommendDataLiker> &d, std::optional<qint64> CommendDataLiker::*field)
 {
-    return value ? std::optional<QString>(QString::number(*value)) : std::nullopt;
+    if (!d || !((*d).*field).has_value())
+        return std::nullopt;
+    return QString::number(*((*d).*field));
 }
-// A status with the fallback "0" when the answer has none.
-QString statusOr0(const std::optional<qint64> &value) { return value ? QString::number(*value) : QStringLiteral("0"); }
 
+// A count of the answer; absent when the answer has none.
+std::optional<QString> countOf(const std::optional<CommendDataLiker> &d, std::optional<QString> CommendDataLiker::*field)
+{
+    if (!d)
+        return std::nullopt;
+    return (*d).*field;
+}
+
+// An absent value leaves the comment's own.
 void keepOrSet(std::optional<QString> &field, const std::optional<QString> &value)
 {
     if (value)
         field = value;
 }
 
-// Writes a like or dislike answer into every comment with the id.
+// Writes a like or dislike answer into every comment with the id. A status
+// the answer does not give counts as "0"; a count it does not give keeps the
+// comment's.
 void applyLikes(QList<CommentDataModel> &comments, const QString &id, const CommentLikesData &answer, bool like)
 {
-    const std::optional<CommendDataLiker> d = answer.data;
+    const std::optional<QString> liked = statusOf(answer.data, &CommendDataLiker::user_like_status);
+    const std::optional<QString> disliked = statusOf(answer.data, &CommendDataLiker::user_desklik_status);
+    const std::optional<QString> likes = countOf(answer.data, &CommendDataLiker::likes);
+    const std::optional<QString> dislikes = countOf(answer.data, &CommendDataLiker::dislikes);
     for (CommentDataModel &comment : comments) {
         if (comment.id != std::optional<QString>(id))
             continue;
-        const std::optional<qint64> likeStatus = d ? d->user_like_status : std::nullopt;
-        const std::optional<qint64> dislikeStatus = d ? d->user_desklik_status : std::nullopt;
         if (like) {
-            keepOrSet(comment.user_liked, textOf(likeStatus));
-            comment.user_desliked = statusOr0(dislikeStatus);
+            keepOrSet(comment.user_liked, liked);
+            comment.user_desliked = disliked.value_or(QStringLiteral("0"));
         } else {
-            comment.user_liked = statusOr0(likeStatus);
-            keepOrSet(comment.user_desliked, textOf(dislikeStatus));
+            comment.user_liked = liked.value_or(QStringLiteral("0"));
+            keepOrSet(comment.user_desliked, disliked);
         }
-        keepOrSet(comment.total_likes, d ? textOf(d->likes) : std::nullopt);
-        keepOrSet(comment.total_un_likes, d ? textOf(d->dislikes) : std::nullopt);
+        keepOrSet(comment.total_likes, likes);
+        keepOrSet(comment.total_un_likes, dislikes);
     }
 }
 

@@ -425,12 +425,13 @@ QCoro::Task<> DetailPageController::submitSaved(bool watchList)
         answer = co_await m_useCase->bookmarkVideo(tag, userTag, action);
     else
         answer = co_await m_useCase->favoriteVideo(tag, userTag, action);
-    if (!self || answer->isFailed())
+    if (answer->isFailed())
         co_return;
     const bool removed = answer->value() == kRemoved;
     // The server changed: the local tables follow even when the page has
-    // moved to another title meanwhile; the flag only while it shows this one.
-    if (generation == m_generation) {
+    // moved to another title (or closed) meanwhile; the flag only while it
+    // shows this one. Nothing below reads the controller but the flag.
+    if (self && generation == m_generation) {
         if (watchList)
             setBookmarked(!removed);
         else
