@@ -22,6 +22,9 @@ const { catalogueOf } = require('../lib/catalogue');
 // ("x-app-channel: store" or "x-robot-user: 1") sees only the titles under
 // "store_catalogue"; the others answer 404 there.
 //
+//   POST /__sandbox/catalogue/delay {"slug", "ms"}
+//        the film or series with that slug is answered "ms" milliseconds
+//        late (0 or no slug: no delay)
 //   POST /__sandbox/catalogue/personal {"status": 401 | 403 | null, "times"?}
 //        the personal paths answer that status ("times" requests, or until
 //        cleared with null or /__sandbox/reset)
@@ -29,21 +32,26 @@ module.exports = function register(router, context) {
   const catalogue = catalogueOf(context.data);
   const errors = context.data.get('catalogue').errors;
   let refusal;
+  let delay;
   const reset = () => {
     refusal = null;
+    delay = { slug: '', ms: 0 };
   };
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   reset();
   router.onReset(reset);
 
   const fail = (res, error) => sendJson(res, error.status, { message: error.message, error_code: error.error_code });
   const store = (req) => catalogue.audience(req).store;
 
-  const publicTitle = (kind) => (req, res) => {
+  const publicTitle = (kind) => async (req, res) => {
+    if (delay.ms > 0 && delay.slug === req.params.slug) await sleep(delay.ms);
     const title = catalogue.title(req.params.slug, kind, store(req));
     return title || fail(res, errors.not_found);
   };
 
-  const personalTitle = (kind) => (req, res) => {
+  const personalTitle = (kind) => async (req, res) => {
+    if (delay.ms > 0 && delay.slug === req.params.slug) await sleep(delay.ms);
     if (refusal && (refusal.times === null || refusal.times > 0)) {
       if (refusal.times !== null) refusal.times -= 1;
       return fail(res, errors[`personal_${refusal.status}`]);
@@ -70,6 +78,12 @@ module.exports = function register(router, context) {
 
   router.get('/api/series/:slug/seasons', (req, res) => catalogue.seasonList(req.params.slug, store(req)) || fail(res, errors.not_found));
   router.get('/api/seasons/:id/episodes', (req, res) => catalogue.episodeList(req.params.id, store(req)) || fail(res, errors.not_found));
+
+  router.control('POST', 'catalogue/delay', (req) => {
+    const body = req.body.json || {};
+    delay = { slug: String(body.slug || ''), ms: Number.isFinite(body.ms) ? Math.max(0, body.ms) : 0 };
+    return delay;
+  });
 
   router.control('POST', 'catalogue/personal', (req, res) => {
     const body = req.body.json || {};

@@ -29,7 +29,14 @@ const { sendJson } = require('../lib/base');
 //                                    -> "comment added successfully"
 //   GET  /v10/orvanta/ip.php -> the location; its country is "IR" unless
 //        switched
+//   GET  /v10/orvanta/play_list.php?version&playlist_id&playlist_type&keyWord
+//        &video_ids&vtype -> the seasons of the series whose key (common tag)
+//        is "playlist_id": {"status", "code": "200", "message", "data":
+//        [{"title", "episoids": [...]}]}; another key answers code "404"
 //
+//   POST /__sandbox/legacy-title/delay {"tag", "ms"}
+//        "video.php" answers that title "ms" milliseconds late (0 or no tag:
+//        no delay)
 //   POST /__sandbox/legacy-title/ip {"country"?: "US", "fail"?: true}
 //        the location's country, or a 500 answer
 //   GET  /__sandbox/legacy-title -> bookmarks, favourites, comments added,
@@ -48,6 +55,7 @@ module.exports = function register(router, { data }) {
       reports: [],
       country: d.location.country,
       ipFails: false,
+      delay: { tag: '', ms: 0 },
       counter: 0,
     };
   };
@@ -60,8 +68,12 @@ module.exports = function register(router, { data }) {
   };
   const base = '/v10/orvanta/';
 
-  router.get(`${base}video.php`, (request, res) => {
-    const title = demo().titles[request.query.tag ?? ''];
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  router.get(`${base}video.php`, async (request, res) => {
+    const tag = request.query.tag ?? '';
+    if (state.delay.ms > 0 && state.delay.tag === tag) await sleep(state.delay.ms);
+    const title = demo().titles[tag];
     if (!title) return sendText(res, 200, 'Not Found');
     return title;
   });
@@ -146,6 +158,12 @@ module.exports = function register(router, { data }) {
     }
   });
 
+  router.get(`${base}play_list.php`, (request) => {
+    const seasons = (demo().seasons ?? {})[request.query.playlist_id ?? ''];
+    if (!seasons) return { status: 'error', code: '404', message: 'playlist not found', data: null };
+    return { status: 'success', code: '200', message: 'seasons', data: seasons };
+  });
+
   router.get(`${base}ip.php`, (request, res) => {
     if (state.ipFails) return sendJson(res, 500, { message: 'location service down' });
     return { ...demo().location, country: state.country };
@@ -156,6 +174,11 @@ module.exports = function register(router, { data }) {
     state.country = body.country ?? demo().location.country;
     state.ipFails = body.fail === true;
     return { country: state.country, fail: state.ipFails };
+  });
+  router.control('POST', 'legacy-title/delay', (request) => {
+    const body = request.body?.json ?? {};
+    state.delay = { tag: String(body.tag ?? ''), ms: Number.isFinite(body.ms) ? Math.max(0, body.ms) : 0 };
+    return state.delay;
   });
   router.control('GET', 'legacy-title', () => ({
     bookmarks: state.bookmarks,

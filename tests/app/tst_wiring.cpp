@@ -71,6 +71,7 @@ QList<Seam> waitingSeams()
         seam<NotificationTokenSync>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
+        seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),
     };
 }
 } // namespace

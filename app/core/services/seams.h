@@ -26,6 +26,8 @@
 #include <optional>
 
 struct HomeCatagory;
+struct PlayListParams;
+struct SessionModel;
 class HttpException;
 template<typename T>
 class DataState;
@@ -508,6 +510,27 @@ public:
     static constexpr const char *seamName = "TitleLoadByTag";
     virtual ~TitleLoadByTag() = default;
     virtual QCoro::Task<DataState<Video>> getVideoDetail(QString tag, QString userTag) = 0;
+};
+
+// The seasons and episodes of a series from the play-list script (the
+// play-list use case). Absent: the title page has no seasons but those of
+// the v2 catalogue.
+class PlayListSeasons
+{
+public:
+    static constexpr const char *seamName = "PlayListSeasons";
+    virtual ~PlayListSeasons() = default;
+    virtual QCoro::Task<DataState<SessionModel>> getSeasons(PlayListParams params) = 0;
+};
+
+// The home page re-reads its saved and favourite rows from the local tables
+// after the title page changed them. Absent: no home page to follow.
+class SavedRowsRefresh
+{
+public:
+    static constexpr const char *seamName = "SavedRowsRefresh";
+    virtual ~SavedRowsRefresh() = default;
+    virtual void hasDataInLocalStorage() = 0;
 };
 
 // The custom pre-roll ad view the player page shows over the picture while a

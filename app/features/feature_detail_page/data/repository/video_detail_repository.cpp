@@ -73,10 +73,20 @@ DataFailed invalidCommentId(const QString &commentId)
     return DataFailed(QStringLiteral("invalid comment id: ") + commentId);
 }
 
-// The message of a failed unguarded legacy request: the connection message
-// for a request that failed, the error's text for an unreadable answer.
-QString legacyFailure(std::exception_ptr error)
+// How a legacy operation tells a failure of its request, or of reading the
+// answer.
+enum class LegacyFailureText {
+    // A failed request: the connection message; an unreadable answer: the
+    // error's text.
+    plain,
+    // "error on internet connection " and the error's text, whatever failed.
+    guarded,
+};
+
+QString failureText(std::exception_ptr error, LegacyFailureText text)
 {
+    if (text == LegacyFailureText::guarded)
+        return kGuardedPrefix + describeException(error);
     try {
         std::rethrow_exception(error);
     } catch (const HttpException &) {
@@ -86,12 +96,121 @@ QString legacyFailure(std::exception_ptr error)
     }
 }
 
-// The answer body read as one object by `read`.
+// Reads a legacy answer into the operation's result; throws on an
+// unreadable answer.
+template<typename T>
+using LegacyRead = DataState<T> (*)(const HttpResponse &);
+
+// One legacy operation: awaits the request, reads its answer, and turns
+// whatever is thrown on the way into DataFailed.
+template<typename T>
+QCoro::Task<DataState<T>> legacyCall(QCoro::Task<HttpResponse> request, LegacyRead<T> read, LegacyFailureText text)
+{
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await std::move(request);
+        const DataState<T> answer = read(response);
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(failureText(failure, text));
+}
+
+// The answer body read as one object of `Record`.
 template<typename Record>
 Record recordOf(const HttpResponse &response, const char *name)
 {
     const QVariant decoded = JsonValue::decode(response.body).value_or(QVariant());
     return Record::fromJson(requireMap(decoded, QString::fromLatin1(name)));
+}
+
+// The readers of the legacy answers, one per kind of answer.
+DataState<Video> readTitle(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(response.statusMessage);
+    const std::optional<QVariant> json = jsonOf(response);
+    if (!json)
+        return DataFailed(response.text());
+    return DataSuccess<Video>{Video::fromJson(requireMap(*json, QStringLiteral("Video")))};
+}
+
+DataState<QString> readSaved(const HttpResponse &response)
+{
+    const QString text = response.text();
+    if (response.statusCode == 200 && text.contains(QLatin1String("added successfully")))
+        return DataSuccess<QString>{kAdded};
+    if (response.statusCode == 200 && text.contains(QLatin1String("removed successfully")))
+        return DataSuccess<QString>{kRemoved};
+    return DataFailed(QStringLiteral("error"));
+}
+
+DataState<QList<SearchVideo>> readSuggestions(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(VideoDetailRepositoryImpl::connectionFailedMessage());
+    const std::optional<QVariant> json = jsonOf(response);
+    if (!json)
+        return DataFailed(response.text());
+    return DataSuccess<QList<SearchVideo>>{suggestionsOf(*json)};
+}
+
+DataState<QVariantList> readGallery(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(response.statusMessage);
+    const std::optional<QVariant> json = jsonOf(response);
+    if (!json)
+        return DataFailed(response.text());
+    return DataSuccess<QVariantList>{requireList(*json, QStringLiteral("gallery"))};
+}
+
+DataState<QList<CommentDataModel>> readComments(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(VideoDetailRepositoryImpl::connectionFailedMessage());
+    const std::optional<QVariant> json = jsonOf(response);
+    if (!json)
+        return DataFailed(response.text());
+    return DataSuccess<QList<CommentDataModel>>{commentsOf(*json)};
+}
+
+DataState<CommentReplies> readReplies(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(response.text());
+    return DataSuccess<CommentReplies>{recordOf<CommentReplies>(response, "CommentReplies")};
+}
+
+DataState<CommentLikesData> readLikes(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(QStringLiteral("unknown error"));
+    return DataSuccess<CommentLikesData>{recordOf<CommentLikesData>(response, "CommentLikesData")};
+}
+
+DataState<CommentSpoilReport> readSpoilerReport(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(QStringLiteral("unknown error"));
+    return DataSuccess<CommentSpoilReport>{recordOf<CommentSpoilReport>(response, "CommentSpoilReport")};
+}
+
+DataState<QString> readAddedComment(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(VideoDetailRepositoryImpl::connectionFailedMessage());
+    if (response.text().contains(QLatin1String("successfully")))
+        return DataSuccess<QString>{kCommentAdded};
+    return DataFailed(QStringLiteral("Error on adding comment"));
+}
+
+DataState<LocationModel> readLocation(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(response.statusMessage.isEmpty() ? QStringLiteral("error") : response.statusMessage);
+    return DataSuccess<LocationModel>{recordOf<LocationModel>(response, "LocationModel")};
 }
 
 CommentReplies repliesEnvelope(const QList<CommentRepliesDataModel> &replies)
@@ -115,6 +234,10 @@ VideoDetailRepositoryImpl::VideoDetailRepositoryImpl(std::shared_ptr<VideoDetail
 {
 }
 
+// Each legacy branch below builds its request and the legacyCall over it in a
+// statement of its own and awaits that named task: g++ 12 mishandles
+// temporaries that live across a co_await.
+
 QCoro::Task<DataState<Video>> VideoDetailRepositoryImpl::getVideoDetail(QString tag, QString userTag)
 {
     if (useV2Api()) {
@@ -127,20 +250,10 @@ QCoro::Task<DataState<Video>> VideoDetailRepositoryImpl::getVideoDetail(QString 
             co_return DataFailed(describeException(std::current_exception()));
         }
     }
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await _dataGetter->getVideoDetail(tag, userTag);
-        if (response.statusCode != 200)
-            co_return DataFailed(response.statusMessage);
-        const std::optional<QVariant> json = jsonOf(response);
-        if (!json)
-            co_return DataFailed(response.text());
-        const Video title = Video::fromJson(requireMap(*json, QStringLiteral("Video")));
-        co_return DataSuccess<Video>{title};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    QCoro::Task<DataState<Video>> legacy =
+        legacyCall<Video>(_dataGetter->getVideoDetail(tag, userTag), &readTitle, LegacyFailureText::plain);
+    const DataState<Video> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::bookmarkVideo(QString tag, QString userTag, QString type)
@@ -197,59 +310,23 @@ QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::saveTitle(SavedList l
         if (written)
             co_return DataSuccess<QString>{*written};
     }
-    std::exception_ptr failure;
-    try {
-        std::optional<HttpResponse> answer;
-        if (list == SavedList::watchlist)
-            answer = co_await _dataGetter->bookmarkVideo(tag, userTag, type);
-        else
-            answer = co_await _dataGetter->favoriteVideo(tag, userTag, type);
-        const HttpResponse &response = *answer;
-        const QString text = response.text();
-        if (response.statusCode == 200 && text.contains(QLatin1String("added successfully")))
-            co_return DataSuccess<QString>{kAdded};
-        if (response.statusCode == 200 && text.contains(QLatin1String("removed successfully")))
-            co_return DataSuccess<QString>{kRemoved};
-        co_return DataFailed(QStringLiteral("error"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    QCoro::Task<HttpResponse> request = list == SavedList::watchlist ? _dataGetter->bookmarkVideo(tag, userTag, type)
+                                                                      : _dataGetter->favoriteVideo(tag, userTag, type);
+    QCoro::Task<DataState<QString>> legacy =
+        legacyCall<QString>(std::move(request), &readSaved, LegacyFailureText::plain);
+    const DataState<QString> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<QList<SearchVideo>>> VideoDetailRepositoryImpl::getSuggestions(QString tagData, QString tag)
 {
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await _dataGetter->getSuggestions(tagData, tag);
-        if (response.statusCode != 200)
-            co_return DataFailed(connectionFailedMessage());
-        const std::optional<QVariant> json = jsonOf(response);
-        if (!json)
-            co_return DataFailed(response.text());
-        co_return DataSuccess<QList<SearchVideo>>{suggestionsOf(*json)};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    return legacyCall<QList<SearchVideo>>(_dataGetter->getSuggestions(tagData, tag), &readSuggestions,
+                                          LegacyFailureText::plain);
 }
 
 QCoro::Task<DataState<QVariantList>> VideoDetailRepositoryImpl::getGallery(QString galleryId)
 {
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await _dataGetter->getGallery(galleryId);
-        if (response.statusCode != 200)
-            co_return DataFailed(response.statusMessage);
-        const std::optional<QVariant> json = jsonOf(response);
-        if (!json)
-            co_return DataFailed(response.text());
-        const QVariantList gallery = requireList(*json, QStringLiteral("gallery"));
-        co_return DataSuccess<QVariantList>{gallery};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    return legacyCall<QVariantList>(_dataGetter->getGallery(galleryId), &readGallery, LegacyFailureText::plain);
 }
 
 QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::getCommentReplies(QString commentId)
@@ -266,15 +343,10 @@ QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::getCommentRepl
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
         co_return invalidCommentId(commentId);
-    try {
-        const HttpResponse response = co_await _dataGetter->getCommentReplies(*id);
-        if (response.statusCode != 200)
-            co_return DataFailed(response.text());
-        co_return DataSuccess<CommentReplies>{
-            recordOf<CommentReplies>(response, "CommentReplies")};
-    } catch (...) {
-        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
-    }
+    QCoro::Task<DataState<CommentReplies>> legacy =
+        legacyCall<CommentReplies>(_dataGetter->getCommentReplies(*id), &readReplies, LegacyFailureText::guarded);
+    const DataState<CommentReplies> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<bool> VideoDetailRepositoryImpl::_isSeries(QString tag)
@@ -295,19 +367,10 @@ QCoro::Task<DataState<QList<CommentDataModel>>> VideoDetailRepositoryImpl::getCo
             co_return DataFailed(describeException(std::current_exception()));
         }
     }
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await _dataGetter->getComments(tag);
-        if (response.statusCode != 200)
-            co_return DataFailed(connectionFailedMessage());
-        const std::optional<QVariant> json = jsonOf(response);
-        if (!json)
-            co_return DataFailed(response.text());
-        co_return DataSuccess<QList<CommentDataModel>>{commentsOf(*json)};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    QCoro::Task<DataState<QList<CommentDataModel>>> legacy =
+        legacyCall<QList<CommentDataModel>>(_dataGetter->getComments(tag), &readComments, LegacyFailureText::plain);
+    const DataState<QList<CommentDataModel>> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::likeComment(QString commentId)
@@ -323,15 +386,10 @@ QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::likeComment(
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
         co_return invalidCommentId(commentId);
-    try {
-        const HttpResponse response = co_await _dataGetter->likeComment(*id);
-        if (response.statusCode != 200)
-            co_return DataFailed(QStringLiteral("unknown error"));
-        co_return DataSuccess<CommentLikesData>{
-            recordOf<CommentLikesData>(response, "CommentLikesData")};
-    } catch (...) {
-        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
-    }
+    QCoro::Task<DataState<CommentLikesData>> legacy =
+        legacyCall<CommentLikesData>(_dataGetter->likeComment(*id), &readLikes, LegacyFailureText::guarded);
+    const DataState<CommentLikesData> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::dislikeComment(QString commentId)
@@ -341,15 +399,10 @@ QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::dislikeComme
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
         co_return invalidCommentId(commentId);
-    try {
-        const HttpResponse response = co_await _dataGetter->dislikeComment(*id);
-        if (response.statusCode != 200)
-            co_return DataFailed(QStringLiteral("unknown error"));
-        co_return DataSuccess<CommentLikesData>{
-            recordOf<CommentLikesData>(response, "CommentLikesData")};
-    } catch (...) {
-        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
-    }
+    QCoro::Task<DataState<CommentLikesData>> legacy =
+        legacyCall<CommentLikesData>(_dataGetter->dislikeComment(*id), &readLikes, LegacyFailureText::guarded);
+    const DataState<CommentLikesData> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::replyToComment(QString commentId, QString text)
@@ -366,15 +419,10 @@ QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::replyToComment
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
         co_return invalidCommentId(commentId);
-    try {
-        const HttpResponse response = co_await _dataGetter->replyToComment(*id, text);
-        if (response.statusCode != 200)
-            co_return DataFailed(response.text());
-        co_return DataSuccess<CommentReplies>{
-            recordOf<CommentReplies>(response, "CommentReplies")};
-    } catch (...) {
-        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
-    }
+    QCoro::Task<DataState<CommentReplies>> legacy =
+        legacyCall<CommentReplies>(_dataGetter->replyToComment(*id, text), &readReplies, LegacyFailureText::guarded);
+    const DataState<CommentReplies> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<CommentSpoilReport>> VideoDetailRepositoryImpl::reportSpoiler(QString commentId, QString reason)
@@ -388,15 +436,10 @@ QCoro::Task<DataState<CommentSpoilReport>> VideoDetailRepositoryImpl::reportSpoi
             co_return DataFailed(describeException(std::current_exception()));
         }
     }
-    try {
-        const HttpResponse response = co_await _dataGetter->reportSpoiler(commentId);
-        if (response.statusCode != 200)
-            co_return DataFailed(QStringLiteral("unknown error"));
-        co_return DataSuccess<CommentSpoilReport>{
-            recordOf<CommentSpoilReport>(response, "CommentSpoilReport")};
-    } catch (...) {
-        co_return DataFailed(kGuardedPrefix + describeException(std::current_exception()));
-    }
+    QCoro::Task<DataState<CommentSpoilReport>> legacy = legacyCall<CommentSpoilReport>(
+        _dataGetter->reportSpoiler(commentId), &readSpoilerReport, LegacyFailureText::guarded);
+    const DataState<CommentSpoilReport> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::addComment(QString tag, QString userTag, QString message)
@@ -410,18 +453,10 @@ QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::addComment(QString ta
             co_return DataFailed(describeException(std::current_exception()));
         }
     }
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await _dataGetter->addComment(tag, userTag, message);
-        if (response.statusCode != 200)
-            co_return DataFailed(connectionFailedMessage());
-        if (response.text().contains(QLatin1String("successfully")))
-            co_return DataSuccess<QString>{kCommentAdded};
-        co_return DataFailed(QStringLiteral("Error on adding comment"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    QCoro::Task<DataState<QString>> legacy =
+        legacyCall<QString>(_dataGetter->addComment(tag, userTag, message), &readAddedComment, LegacyFailureText::plain);
+    const DataState<QString> answer = co_await std::move(legacy);
+    co_return answer;
 }
 
 QCoro::Task<DataState<LocationModel>> VideoDetailRepositoryImpl::getIpLocation()
@@ -431,14 +466,8 @@ QCoro::Task<DataState<LocationModel>> VideoDetailRepositoryImpl::getIpLocation()
         inside.country = QStringLiteral("ir");
         co_return DataSuccess<LocationModel>{inside};
     }
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await _dataGetter->getIpLocation();
-        if (response.statusCode != 200)
-            co_return DataFailed(response.statusMessage.isEmpty() ? QStringLiteral("error") : response.statusMessage);
-        co_return DataSuccess<LocationModel>{recordOf<LocationModel>(response, "LocationModel")};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_return DataFailed(legacyFailure(failure));
+    QCoro::Task<DataState<LocationModel>> legacy =
+        legacyCall<LocationModel>(_dataGetter->getIpLocation(), &readLocation, LegacyFailureText::plain);
+    const DataState<LocationModel> answer = co_await std::move(legacy);
+    co_return answer;
 }

@@ -1,0 +1,192 @@
+#include "app/features/feature_detail_page/presentation/comment_controller.h"
+
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/widgets/my_snack_bar.h"
+#include "app/features/feature_detail_page/domain/video_detail_use_case.h"
+#include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "platform/debug_log.h"
+#include "toolkit/async.h"
+
+namespace {
+// A status of the answer as text; absent when the answer has none.
+std::optional<QString> statusOf(const std::optional<CommendDataLiker> &d, std::optional<qint64> CommendDataLiker::*field)
+{
+    if (!d || !((*d).*field).has_value())
+        return std::nullopt;
+    return QString::number(*((*d).*field));
+}
+
+// A count of the answer; absent when the answer has none.
+std::optional<QString> countOf(const std::optional<CommendDataLiker> &d, std::optional<QString> CommendDataLiker::*field)
+{
+    if (!d)
+        return std::nullopt;
+    return (*d).*field;
+}
+
+// An absent value leaves the comment's own.
+void keepOrSet(std::optional<QString> &field, const std::optional<QString> &value)
+{
+    if (value)
+        field = value;
+}
+
+// Writes a like or dislike answer into every comment with the id. A status
+// the answer does not give counts as "0"; a count it does not give keeps the
+// comment's.
+void applyLikes(QList<CommentDataModel> &comments, const QString &id, const CommentLikesData &answer, bool like)
+{
+    const std::optional<QString> liked = statusOf(answer.data, &CommendDataLiker::user_like_status);
+    const std::optional<QString> disliked = statusOf(answer.data, &CommendDataLiker::user_desklik_status);
+    const std::optional<QString> likes = countOf(answer.data, &CommendDataLiker::likes);
+    const std::optional<QString> dislikes = countOf(answer.data, &CommendDataLiker::dislikes);
+    for (CommentDataModel &comment : comments) {
+        if (comment.id != std::optional<QString>(id))
+            continue;
+        if (like) {
+            keepOrSet(comment.user_liked, liked);
+            comment.user_desliked = disliked.value_or(QStringLiteral("0"));
+        } else {
+            comment.user_liked = liked.value_or(QStringLiteral("0"));
+            keepOrSet(comment.user_desliked, disliked);
+        }
+        keepOrSet(comment.total_likes, likes);
+        keepOrSet(comment.total_un_likes, dislikes);
+    }
+}
+
+void applyReplies(QList<CommentDataModel> &comments, const QString &id, const CommentReplies &answer)
+{
+    for (CommentDataModel &comment : comments) {
+        if (comment.id == std::optional<QString>(id))
+            comment.replies = answer.data.value_or(QList<CommentRepliesDataModel>());
+    }
+}
+} // namespace
+
+CommmentController::CommmentController(std::shared_ptr<VideoDetailUseCase> useCase, QObject *parent)
+    : QObject(parent), _useCase(std::move(useCase))
+{
+}
+
+QCoro::Task<> CommmentController::likeComment(QString commentId, QPointer<DetailPageController> detail, bool isReply)
+{
+    if (!_useCase)
+        co_return;
+    const DataState<CommentLikesData> answer = co_await _useCase->likeComment(commentId);
+    if (const DataFailed *failed = answer.failure()) {
+        MySnackBar::showTitled(QStringLiteral("خطا"), failed->error.isEmpty() ? QStringLiteral("خطا در لایک") : failed->error);
+        co_return;
+    }
+    // Replies hold no counts: only the server learns of their likes.
+    if (isReply || !detail)
+        co_return;
+    applyLikes(detail->commentsForUpdate(), commentId, answer.value(), true);
+    detail->announceComments();
+}
+
+QCoro::Task<> CommmentController::dislikeComment(QString commentId, QPointer<DetailPageController> detail)
+{
+    if (!_useCase)
+        co_return;
+    const DataState<CommentLikesData> answer = co_await _useCase->dislikeComment(commentId);
+    if (answer.isFailed() || !detail)
+        co_return;
+    applyLikes(detail->commentsForUpdate(), commentId, answer.value(), false);
+    detail->announceComments();
+}
+
+QCoro::Task<bool> CommmentController::replyToComment(QString commentId, QString text,
+                                                     QPointer<DetailPageController> detail)
+{
+    if (!_useCase)
+        co_return false;
+    const DataState<CommentReplies> answer = co_await _useCase->replyToComment(commentId, text);
+    if (answer.isFailed())
+        co_return false;
+    if (detail) {
+        applyReplies(detail->commentsForUpdate(), commentId, answer.value());
+        detail->announceComments();
+    }
+    co_return true;
+}
+
+QCoro::Task<> CommmentController::loadReplies(QString commentId, QPointer<DetailPageController> detail)
+{
+    if (!_useCase)
+        co_return;
+    const DataState<CommentReplies> answer = co_await _useCase->getCommentReplies(commentId);
+    if (const DataFailed *failed = answer.failure()) {
+        debugLog(QStringLiteral("comment replies failed: ") + failed->error);
+        co_return;
+    }
+    if (!detail)
+        co_return;
+    applyReplies(detail->commentsForUpdate(), commentId, answer.value());
+    detail->announceComments();
+}
+
+QCoro::Task<> CommmentController::reportSpoiler(QString commentId, QString reason)
+{
+    if (!_useCase)
+        co_return;
+    const DataState<CommentSpoilReport> answer = co_await _useCase->reportSpoiler(commentId, reason);
+    if (const DataFailed *failed = answer.failure()) {
+        MySnackBar::showTitled(QStringLiteral("خطا"), failed->error);
+        co_return;
+    }
+    MySnackBar::showTitled(QStringLiteral("گزارش شد"), QStringLiteral("با موفقیت ثبت شد\nسپاس از شما"));
+}
+
+void CommmentController::requestLike(const QString &commentId, DetailPageController *detail)
+{
+    if (commentId.isEmpty())
+        return;
+    startDetached(likeComment(commentId, QPointer<DetailPageController>(detail)), QStringLiteral("[Comments] like"));
+}
+
+void CommmentController::requestReplyLike(const QString &replyId, DetailPageController *detail)
+{
+    if (replyId.isEmpty())
+        return;
+    startDetached(likeComment(replyId, QPointer<DetailPageController>(detail), true),
+                  QStringLiteral("[Comments] reply like"));
+}
+
+void CommmentController::requestDislike(const QString &commentId, DetailPageController *detail)
+{
+    if (commentId.isEmpty() || useV2Api())
+        return;
+    startDetached(dislikeComment(commentId, QPointer<DetailPageController>(detail)),
+                  QStringLiteral("[Comments] dislike"));
+}
+
+void CommmentController::requestReply(const QString &commentId, const QString &text, DetailPageController *detail)
+{
+    if (commentId.isEmpty())
+        return;
+    QPointer<CommmentController> self(this);
+    startDetached([](QPointer<CommmentController> me, QString id, QString reply,
+                     QPointer<DetailPageController> page) -> QCoro::Task<> {
+        if (!me)
+            co_return;
+        const bool accepted = co_await me->replyToComment(id, reply, page);
+        if (me)
+            Q_EMIT me->replyAnswered(id, accepted);
+    }(self, commentId, text, QPointer<DetailPageController>(detail)),
+                  QStringLiteral("[Comments] reply"));
+}
+
+void CommmentController::requestReplies(const QString &commentId, DetailPageController *detail)
+{
+    if (commentId.isEmpty())
+        return;
+    startDetached(loadReplies(commentId, QPointer<DetailPageController>(detail)), QStringLiteral("[Comments] replies"));
+}
+
+void CommmentController::requestSpoilerReport(const QString &commentId, const QString &reason)
+{
+    if (commentId.isEmpty())
+        return;
+    startDetached(reportSpoiler(commentId, reason), QStringLiteral("[Comments] spoiler"));
+}
