@@ -88,8 +88,10 @@ Item {
                     { icon: "devices", text: "روی موبایل، تبلت و دسکتاپ" },
                     { icon: "high_quality", text: "کیفیت بالا و پخش روان" }
                 ]
+                // The rows line up on the right edge of the widest one.
                 delegate: Row {
                     objectName: "brandFeature"
+                    anchors.left: parent ? parent.left : undefined
                     spacing: 12
                     AppIcon { name: modelData.icon; size: 22; color: "#FFFFFF" }
                     Text {

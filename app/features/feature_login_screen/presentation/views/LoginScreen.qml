@@ -137,6 +137,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 8
                     Text {
+                        width: parent.width
                         text: "شماره همراه"
                         font.family: Theme.fontFamily
                         font.pixelSize: 14

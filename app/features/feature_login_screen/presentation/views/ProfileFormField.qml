@@ -15,6 +15,7 @@ Column {
     spacing: 8
 
     Text {
+        width: field.width
         text: field.label
         font.family: Theme.fontFamily
         font.pixelSize: 14
@@ -53,9 +54,9 @@ Column {
             color: field.readOnly ? Theme.secondaryText : Theme.text
             clip: true
             selectByMouse: !field.readOnly
-            // The contact runs left to right whatever the page's direction.
-            LayoutMirroring.enabled: !field.leftToRight
-            horizontalAlignment: TextInput.AlignLeft
+            // A number reads left to right, against the page's direction
+            // (the page mirrors the alignment).
+            horizontalAlignment: field.leftToRight ? TextInput.AlignRight : TextInput.AlignLeft
             onTextEdited: field.edited(text)
         }
     }

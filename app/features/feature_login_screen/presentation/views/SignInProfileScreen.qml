@@ -147,6 +147,12 @@ Rectangle {
                         spacing: 8
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            // Narrow halves shrink the label rather than cut it.
+                            width: Math.min(implicitWidth, form.width - 60)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 11
+                            height: 40
+                            verticalAlignment: Text.AlignVCenter
                             text: "شروع استفاده از اپلیکیشن"
                             font.family: Theme.fontFamily
                             font.pixelSize: 17
