@@ -11,6 +11,7 @@
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "app/core/services/user_session_service.h"
+#include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "platform/key_value_store.h"
 
 namespace {
@@ -41,7 +42,7 @@ const std::vector<LocatorRow> &locatorRows()
         {1, "Search", nullptr},
         {2, "Title detail", &registerTitleDetailRow},
         {3, "Home", nullptr},
-        {4, "Sign-in", nullptr},
+        {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},
         {6, "Play lists", nullptr},
         {7, "Legacy genres", nullptr},
@@ -122,7 +123,14 @@ QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows)
     ensureGlobalControllers();
 
     // The premium state the screens observe, built on its first lookup.
-    registry.putLazy<UserSessionService>([] { return std::make_shared<UserSessionService>(); });
+    // The legacy refresh re-reads the account through the sign-in use case.
+    registry.putLazy<UserSessionService>([] {
+        UserSessionService::LegacyLogin login;
+        if (const std::shared_ptr<OTPUseCase> useCase =
+                locator().isRegistered<OTPUseCase>() ? locator().getShared<OTPUseCase>() : nullptr)
+            login = [useCase](UserLoginParams params) { return useCase->login(params); };
+        return std::make_shared<UserSessionService>(login);
+    });
 
     if (RecordDatabase *records = findSeam<RecordDatabase>()) {
         try {

@@ -33,6 +33,13 @@ const { sendJson, sleep } = require('../lib/base');
 //   POST /__sandbox/auth/expire  -> every access token issued so far is refused
 //   GET  /__sandbox/auth/state   -> {"refreshes", "access_tokens", "refresh_tokens",
 //                                    "sign_ins": [{"method", "phone"?, "device"}]}
+//   POST /__sandbox/auth/otp-failure {"mode": <name of auth.json "otp_failures"> | null,
+//        "endpoint"?: "verify" (default) | "request", "times"?}
+//        -> the next calls of that endpoint (every one, or `times` of them)
+//           fail that way: "expired" (OTP_EXPIRED), "invalid" (OTP_INVALID),
+//           "device_limit" (DEVICE_LIMIT_REACHED), "unavailable" (503 with a
+//           message and no code), "server_error" (500 with an empty body),
+//           "stall" (no answer until the client leaves); null clears it
 //
 // With "rotate" (the default) each renewal answers a new refresh token and
 // retires the old one; without it the answer has no "refresh_token" and the
@@ -56,6 +63,7 @@ module.exports = function register(router, context) {
       options: { access_ttl_s: demo.access_ttl_s, rotate: true, refresh_delay_ms: 0 },
       userId: demo.user.id,
       signIns: [],
+      otpFailures: {},
     };
   };
   reset();
@@ -111,9 +119,37 @@ module.exports = function register(router, context) {
     };
   };
 
+  // Plays the switched failure of an endpoint; true when it answered (or
+  // stalled until the client left).
+  const playFailure = async (endpoint, res) => {
+    const failure = state.otpFailures[endpoint];
+    if (!failure || (failure.times !== null && failure.used >= failure.times)) return false;
+    failure.used += 1;
+    const answer = demo.otp_failures[failure.mode];
+    if (answer.stall_ms) {
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, answer.stall_ms);
+        res.on('close', () => {
+          clearTimeout(timer);
+          resolve();
+        });
+      });
+      if (!res.writableEnded && !res.destroyed) sendJson(res, 504, { message: 'stalled' });
+      return true;
+    }
+    if (answer.json !== undefined) {
+      sendJson(res, answer.status, answer.json);
+    } else {
+      res.writeHead(answer.status, { 'Content-Type': 'text/plain; charset=utf-8' });
+      res.end(answer.body || '');
+    }
+    return true;
+  };
+
   const isMobileNumber = (phone) => /^(\+98|0098|98|0)?9\d{9}$/.test(String(phone || '').replace(/[\s-]/g, ''));
 
-  router.post('/api/auth/request-otp', (req, res) => {
+  router.post('/api/auth/request-otp', async (req, res) => {
+    if (await playFailure('request', res)) return undefined;
     const body = req.body.json || {};
     if (!isMobileNumber(body.phone)) {
       return sendJson(res, 422, { success: false, message: 'شماره تلفن معتبر نیست', error_code: 'invalid_phone' });
@@ -121,7 +157,8 @@ module.exports = function register(router, context) {
     return { success: true, message: 'OTP sent', expires_in: demo.otp.expires_in_s, retry_after: demo.otp.retry_after_s };
   });
 
-  router.post('/api/auth/verify-otp', (req, res) => {
+  router.post('/api/auth/verify-otp', async (req, res) => {
+    if (await playFailure('verify', res)) return undefined;
     const body = req.body.json || {};
     if (!isMobileNumber(body.phone) || (typeof body.code !== 'string' && typeof body.code !== 'number')) {
       return sendJson(res, 422, { message: 'شماره یا کد ارسال نشده است', error_code: 'invalid_request' });
@@ -182,6 +219,24 @@ module.exports = function register(router, context) {
   router.control('POST', 'auth/expire', () => {
     for (const entry of state.access.values()) entry.stale = true;
     return { ok: true, expired: state.access.size };
+  });
+
+  router.control('POST', 'auth/otp-failure', (req, res) => {
+    const options = (req.body && req.body.json) || {};
+    const endpoint = options.endpoint === 'request' ? 'request' : 'verify';
+    if (options.mode === null || options.mode === undefined) {
+      delete state.otpFailures[endpoint];
+      return { ok: true, endpoint, mode: null };
+    }
+    if (!Object.prototype.hasOwnProperty.call(demo.otp_failures, options.mode)) {
+      return sendJson(res, 400, { message: `unknown failure ${options.mode}`, error_code: 'bad_failure' });
+    }
+    state.otpFailures[endpoint] = {
+      mode: options.mode,
+      times: typeof options.times === 'number' ? options.times : null,
+      used: 0,
+    };
+    return { ok: true, endpoint, mode: options.mode };
   });
 
   router.control('GET', 'auth/state', () => ({

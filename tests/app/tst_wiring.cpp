@@ -56,6 +56,7 @@ QList<Seam> registeredSeams()
         seam<RecordDatabase>(),    seam<LocalTables>(),       seam<UserMessages>(),
         seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
+        seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<IpLocationLookup>(),
     };
 }
@@ -66,9 +67,9 @@ QList<Seam> waitingSeams()
     return {
         seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
-        seam<BoundContentReload>(),  seam<ProfileSetupResume>(),
+        seam<BoundContentReload>(),
         seam<MatureContentPull>(),   seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
+        seam<NotificationTokenSync>(), seam<LegacySignInProfile>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),

@@ -2,6 +2,9 @@
 #include "app/core/media/app_image_provider.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
+#include "app/core/services/profile_setup_guard.h"
+#include "app/features/feature_login_screen/domain/otp_use_case.h"
+#include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
@@ -11,6 +14,40 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// The sign-in operations as a QML test scripts them: every request is
+// written down as "send <phone>" or "verify <code> <phone>"; a non-empty
+// failure text fails that operation with it.
+class ScriptedSignIn : public OTPRepository
+{
+public:
+    QStringList calls;
+    QString sendFailure;
+    QString verifyFailure;
+
+    QCoro::Task<DataState<OTPModel>> sendCode(QString phone) override
+    {
+        calls << QStringLiteral("send ") + phone;
+        co_return answer(sendFailure, QStringLiteral("OTP sent"));
+    }
+    QCoro::Task<DataState<OTPModel>> verifyCode(QString code, QString phone) override
+    {
+        calls << QStringLiteral("verify %1 %2").arg(code, phone);
+        co_return answer(verifyFailure, QStringLiteral("Code verified successfully"));
+    }
+    QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams) override
+    {
+        co_return DataFailed(QStringLiteral("not scripted"));
+    }
+
+private:
+    static DataState<OTPModel> answer(const QString &failure, const QString &message)
+    {
+        if (!failure.isEmpty())
+            return DataFailed(failure);
+        return DataSuccess<OTPModel>{OTPModel{QStringLiteral("success"), message}};
+    }
+};
 
 // What the QML tests drive from C++: snack messages and dialogs on the
 // overlay host, as the app's code shows them, and the folder renders go to.
@@ -42,6 +79,30 @@ public:
         overlayHost()->openDialog(view, properties);
     }
     Q_INVOKABLE QVariant lastAnswer() const { return m_lastAnswer; }
+    // Registers scripted sign-in operations (see ScriptedSignIn).
+    Q_INVOKABLE void useScriptedSignIn(const QString &sendFailure, const QString &verifyFailure)
+    {
+        m_signIn = std::make_shared<ScriptedSignIn>();
+        m_signIn->sendFailure = sendFailure;
+        m_signIn->verifyFailure = verifyFailure;
+        locator().put<OTPUseCase>(std::make_shared<OTPUseCase>(m_signIn));
+    }
+    Q_INVOKABLE QStringList signInCalls() const { return m_signIn ? m_signIn->calls : QStringList(); }
+    // Stores a pending phone sign-in and opens the completion screen the way
+    // the set-up guard resumes it; answers the router's page for the view.
+    Q_INVOKABLE QVariantMap openPendingCompletion(const QString &phone)
+    {
+        auto &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        store.write(ProfileSetupGuard::setupCompletedKey, false);
+        store.write(ProfileSetupGuard::pendingIdentityKey, phone);
+        store.write(ProfileSetupGuard::pendingMethodKey, QStringLiteral("phone_number"));
+        const std::optional<SignInParams> params = ProfileSetupGuard::pendingSignInParams();
+        const QString screen = ProfileSetupGuard::signInProfileScreen;
+        Router::instance().pushAndRemoveAll(screen, screen, params ? QVariant::fromValue(*params) : QVariant());
+        return Router::instance().currentEntry();
+    }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
@@ -69,6 +130,7 @@ private:
 
     int m_actions = 0;
     QVariant m_lastAnswer;
+    std::shared_ptr<ScriptedSignIn> m_signIn;
 };
 
 // Where the tests save their renders for review: the folder named by

@@ -40,4 +40,8 @@ inline const QString packageIdentifier = QStringLiteral("test.orvanta.lunaveo");
 // dotenv key STORE_ACCESS_HIDDEN_ANSWER replaces it.
 inline const QString storeAccessHiddenAnswerKey = QStringLiteral("STORE_ACCESS_HIDDEN_ANSWER");
 inline const QString storeAccessHiddenAnswer = QStringLiteral("golnarak");
+// The phone number whose sign-in puts the account into the demo catalogue.
+// The dotenv key DEMO_PHONE_NUMBER replaces it.
+inline const QString demoPhoneNumberKey = QStringLiteral("DEMO_PHONE_NUMBER");
+inline const QString demoPhoneNumber = QStringLiteral("09357461825");
 }

@@ -28,7 +28,19 @@ Text {
         "refresh": "\ue5d5",
         "hourglass_empty": "\ue88b",
         "broken_image": "\ue3ad",
-        "person_outline": "\ue7ff"
+        "person_outline": "\ue7ff",
+        "person": "\ue7fd",
+        "arrow_back": "\ue5c4",
+        "arrow_forward": "\ue5c8",
+        "edit": "\ue3c9",
+        "lock": "\ue897",
+        "login": "\uea77",
+        "phone": "\ue0cd",
+        "celebration": "\uea65",
+        "info": "\ue88e",
+        "play_circle_filled": "\ue038",
+        "devices": "\ue1b1",
+        "high_quality": "\ue024"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

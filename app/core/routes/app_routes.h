@@ -46,7 +46,7 @@ struct RouteDefinition;
     ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
     ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Planned, zhannerDetailArguments) \
     ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, noArguments) \
-    ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Planned, noArguments) \
+    ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
     ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Planned, noArguments) \

@@ -384,6 +384,20 @@ public:
     virtual QCoro::Task<> markRobotUserForDemoPhone(QString phone) = 0;
 };
 
+// The legacy profile read by the first-login profile completion: the
+// account's legacy profiles (each the map of one record: "full_name",
+// "last_name", "pic", the mature-content fields, ...) or the failure's
+// message, and the mature-content fields of one applied locally without
+// marking them for upload. Absent: the completion prefills nothing.
+class LegacySignInProfile
+{
+public:
+    static constexpr const char *seamName = "LegacySignInProfile";
+    virtual ~LegacySignInProfile() = default;
+    virtual QCoro::Task<DataState<QVariantList>> getProfile(QString userAuth) = 0;
+    virtual QCoro::Task<> applyFromProfile(QVariantMap profile) = 0;
+};
+
 // A store build's catalogue question answered as the full catalogue (after a
 // phone sign-in).
 class StoreAccessFullResolution

@@ -106,6 +106,9 @@ private Q_SLOTS:
         api.signIn(QStringLiteral("pf_1002"));
         QVERIFY(runTask(locator().get<V2ProfilesService>().verifyPin("pf_1002", "4826")));
         runTask(localStoreWrite(StoredKeys::v2ProfileId, profile));
+        // A returning user: the first-login profile set-up was finished.
+        runTask(localStoreWrite(QStringLiteral("profile_setup_completed"), true));
+        runTask(localStoreWrite(StoredKeys::userProfile, QVariantMap{{QStringLiteral("fullName"), QStringLiteral("نیلا")}}));
 
         m_splash = new SplashScreenController(this);
         m_splash->start();

@@ -26,7 +26,7 @@ QString MatureContentPreferencesService::matureAllowed() const
     return allowed ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-bool MatureContentPreferencesService::isOnboardingDone() const
+bool MatureContentPreferencesService::onboardingDone() const
 {
     return isBooleanTrue(localStoreRead(QStringLiteral("mature_content_onboarding_done")));
 }

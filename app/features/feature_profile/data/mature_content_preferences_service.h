@@ -13,7 +13,7 @@ public:
     // else "0".
     QString matureAllowed() const;
     // The stored "mature_content_onboarding_done" is the boolean true.
-    bool isOnboardingDone() const;
+    bool onboardingDone() const;
     // Forgets the preferences (at sign-out).
     QCoro::Task<> clear();
 };

@@ -1,0 +1,30 @@
+#include "app/core/services/mature_content_navigation.h"
+
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/routes/app_routes.h"
+#include "app/core/services/user_info_service.h"
+#include "app/core/utils/store_access_gate_navigation.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "toolkit/router.h"
+#include "toolkit/service_registry.h"
+
+void MatureContentNavigation::afterSignInCompleted()
+{
+    auto &gate = locator().get<StoreAccessGateNavigation>();
+    if (useV2Api() && UserInfoService::isLoggedIn()) {
+        gate.runAfterGate([] { openProfileChoose(); }, successMessage);
+        return;
+    }
+    if (needsOnboarding()) {
+        Router::instance().pushAndRemoveAll(onboardingScreen, onboardingScreen);
+        return;
+    }
+    gate.goHome(true, successMessage);
+}
+
+bool MatureContentNavigation::needsOnboarding()
+{
+    return UserInfoService::isLoggedIn() && !MatureContentPreferencesService().onboardingDone();
+}
+
+void MatureContentNavigation::openProfileChoose() { Router::instance().offAll(AppRoutes::profileChoose); }

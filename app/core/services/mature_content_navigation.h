@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Where a finished first sign-in goes.
+class MatureContentNavigation
+{
+public:
+    static inline const QString successMessage = QStringLiteral("با موفقیت وارد شدید");
+    // Shown directly, with "/" + its name as route name.
+    static inline const QString onboardingScreen = QStringLiteral("MatureContentOnboardingScreen");
+
+    // v2 and signed in: the profile choice through the store access gate;
+    // otherwise the mature-content question when it is due; otherwise home
+    // through the gate. Both gate roads show the success message.
+    static void afterSignInCompleted();
+    // Signed in, and the question was never answered on this device.
+    static bool needsOnboarding();
+    // Replaces every page with the profile choice page.
+    static void openProfileChoose();
+};

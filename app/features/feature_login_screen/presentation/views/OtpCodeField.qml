@@ -1,0 +1,90 @@
+import QtQuick
+import Lunaveo
+
+// Six code cells, left to right. Typing or pasting fills them (Persian and
+// Arabic-Indic digits arrive as ASCII digits, anything else is dropped);
+// filling the sixth emits completed(code).
+Item {
+    id: field
+    property string code: ""
+    property real availableWidth: 400
+    readonly property real cellSize: availableWidth > 0
+                                     ? Math.max(30, Math.min(56, (availableWidth - 40) / 6)) : 52
+    signal completed(string code)
+
+    function clear() {
+        input.text = ""
+        field.code = ""
+    }
+    function focusInput() { input.forceActiveFocus() }
+
+    implicitWidth: cellSize * 6 + 40
+    implicitHeight: cellSize
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    TextInput {
+        id: input
+        objectName: "codeInput"
+        width: 1
+        height: 1
+        opacity: 0
+        inputMethodHints: Qt.ImhDigitsOnly
+        onTextEdited: {
+            const filtered = PersianToEnglishFormatter.filterEdit(text, cursorPosition)
+            const digits = filtered.text.substring(0, 6)
+            if (digits !== text) {
+                text = digits
+                cursorPosition = Math.min(filtered.cursor, digits.length)
+            }
+            const wasComplete = field.code.length === 6
+            field.code = digits
+            if (digits.length === 6 && !wasComplete)
+                field.completed(digits)
+        }
+    }
+
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 8
+        Repeater {
+            model: 6
+            delegate: Rectangle {
+                id: cell
+                objectName: "codeCell" + index
+                readonly property string digit: index < field.code.length ? field.code.charAt(index) : ""
+                readonly property bool current: input.activeFocus && index === Math.min(field.code.length, 5)
+                width: field.cellSize
+                height: field.cellSize
+                radius: 12
+                color: Theme.raisedSurface
+                border.width: current ? 2 : 1
+                border.color: current ? Theme.accent : (digit !== "" ? Qt.rgba(1, 1, 1, 0.4) : Qt.rgba(1, 1, 1, 0.16))
+                Text {
+                    id: digitText
+                    anchors.centerIn: parent
+                    text: cell.digit
+                    font.family: Theme.fontFamily
+                    font.pixelSize: field.cellSize * 0.45
+                    font.weight: Font.Bold
+                    color: Theme.text
+                    onTextChanged: if (text !== "") pop.restart()
+                    NumberAnimation on scale {
+                        id: pop
+                        running: false
+                        from: 0.6
+                        to: 1
+                        duration: 180
+                        easing.type: Easing.InQuad
+                    }
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.IBeamCursor
+        onClicked: input.forceActiveFocus()
+    }
+}
