@@ -68,6 +68,7 @@ Item {
             anchors.fill: parent
             anchors.margins: card.margin >= 0 ? card.margin : card.metrics.margin
             pressedScale: card.pressable ? 0.97 : 1
+            duration: 140
             onTapped: card.handleTap()
             onLongPressed: card.handleLongPress()
 
@@ -221,7 +222,9 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.15)
                         Rectangle {
                             objectName: "progressBar"
-                            // Right to left: the bar grows from the right edge.
+                            // Right to left: the bar grows from the right
+                            // edge, whether or not the layout is mirrored.
+                            LayoutMirroring.enabled: false
                             anchors.right: parent.right
                             width: parent.width * Math.max(0, card.fill)
                             height: parent.height
