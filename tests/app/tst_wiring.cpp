@@ -71,6 +71,8 @@ QList<Seam> waitingSeams()
         seam<NotificationTokenSync>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
+        seam<DetailPageSync>(),      seam<WatchPartyHomeEntry>(),
+        seam<NewsPageOpener>(),      seam<HomeNewsBadge>(),
     };
 }
 } // namespace

@@ -40,4 +40,8 @@ inline const QString packageIdentifier = QStringLiteral("test.orvanta.lunaveo");
 // dotenv key STORE_ACCESS_HIDDEN_ANSWER replaces it.
 inline const QString storeAccessHiddenAnswerKey = QStringLiteral("STORE_ACCESS_HIDDEN_ANSWER");
 inline const QString storeAccessHiddenAnswer = QStringLiteral("golnarak");
+// The service's public website, named in the text a title's share action
+// copies. The dotenv key PUBLIC_WEBSITE_URL replaces it.
+inline const QString publicWebsiteUrlKey = QStringLiteral("PUBLIC_WEBSITE_URL");
+inline const QString publicWebsiteUrl = QStringLiteral("https://lunaveo.orvanta.test");
 }

@@ -28,7 +28,29 @@ Text {
         "refresh": "\ue5d5",
         "hourglass_empty": "\ue88b",
         "broken_image": "\ue3ad",
-        "person_outline": "\ue7ff"
+        "person_outline": "\ue7ff",
+        "favorite_border": "\ue87e",
+        "bookmark_border": "\ue867",
+        "share": "\ue80d",
+        "movie": "\ue02c",
+        "menu": "\ue5d2",
+        "notifications_none": "\ue7f5",
+        "smart_toy": "\uf06c",
+        "close": "\ue5cd",
+        "arrow_forward": "\ue5c8",
+        "chevron_left": "\ue5cb",
+        "settings": "\ue8b8",
+        "workspace_premium": "\ue7af",
+        "play_circle": "\ue1c4",
+        "record_voice_over": "\ue91f",
+        "subtitles": "\ue048",
+        "dashboard": "\ue871",
+        "manage_accounts": "\uf02e",
+        "devices": "\ue1b1",
+        "history": "\ue889",
+        "lock_outline": "\ue899",
+        "chevron_right": "\ue5cc",
+        "arrow_back": "\ue5c4"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

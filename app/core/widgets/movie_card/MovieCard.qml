@@ -53,8 +53,10 @@ Item {
         MovieCardLogic.openDetail(item || {}, imageUrl, derivedHeroTag)
     }
     function handleLongPress() {
-        if (quickActions)
-            card.quickActionsRequested()
+        if (!quickActions)
+            return
+        card.quickActionsRequested()
+        MovieCardLogic.showQuickActions(item || {}, card)
     }
 
     SeriesStackEffect {
@@ -80,10 +82,12 @@ Item {
                     objectName: "poster"
                     width: parent.width
                     height: parent.height - texts.height
-                    CustomCachedImage {
+                    // The box is the card's; the 2:3 picture fills it.
+                    DsPosterImage {
                         anchors.fill: parent
                         imageUrl: card.poster
-                        borderRadius: card.radius
+                        cornerRadius: card.radius
+                        aspectRatio: 2 / 3
                         tier: CachedImageRules.Card
                         fadeInDuration: card.fadeDuration
                     }
