@@ -2,6 +2,7 @@
 #include "app/core/media/app_image_provider.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
+#include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
@@ -42,6 +43,21 @@ public:
         overlayHost()->openDialog(view, properties);
     }
     Q_INVOKABLE QVariant lastAnswer() const { return m_lastAnswer; }
+    // The key-value store as the views read it (kept in memory).
+    Q_INVOKABLE void storeValue(const QString &key, const QVariant &value)
+    {
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        store.write(key, value);
+    }
+    Q_INVOKABLE void removeStored(const QString &key)
+    {
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        store.remove(key);
+    }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
