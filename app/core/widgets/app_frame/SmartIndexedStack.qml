@@ -12,12 +12,16 @@ StackLayout {
     property list<Component> pages
     property int keepRecent: 2
     // Most recent first; starts as just the initial index.
-    property var recent: [currentIndex]
+    property var recent: []
     // The index the recent list was last updated for.
-    property int _shownIndex: currentIndex
+    property int _shownIndex: -1
 
+    Component.onCompleted: {
+        _shownIndex = currentIndex
+        recent = [currentIndex]
+    }
     onCurrentIndexChanged: {
-        if (currentIndex === _shownIndex)
+        if (_shownIndex < 0 || currentIndex === _shownIndex)
             return
         _shownIndex = currentIndex
         var next = recent.filter(function(i) { return i !== stack.currentIndex })
