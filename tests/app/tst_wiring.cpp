@@ -73,6 +73,8 @@ QList<Seam> waitingSeams()
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),
+        seam<DetailPageSync>(),      seam<WatchPartyHomeEntry>(),
+        seam<NewsPageOpener>(),      seam<HomeNewsBadge>(),
     };
 }
 } // namespace

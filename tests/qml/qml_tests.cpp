@@ -103,6 +103,21 @@ public:
         Router::instance().pushAndRemoveAll(screen, screen, params ? QVariant::fromValue(*params) : QVariant());
         return Router::instance().currentEntry();
     }
+    // The key-value store as the views read it (kept in memory).
+    Q_INVOKABLE void storeValue(const QString &key, const QVariant &value)
+    {
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        store.write(key, value);
+    }
+    Q_INVOKABLE void removeStored(const QString &key)
+    {
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        store.remove(key);
+    }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();

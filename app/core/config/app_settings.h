@@ -44,4 +44,8 @@ inline const QString storeAccessHiddenAnswer = QStringLiteral("golnarak");
 // The dotenv key DEMO_PHONE_NUMBER replaces it.
 inline const QString demoPhoneNumberKey = QStringLiteral("DEMO_PHONE_NUMBER");
 inline const QString demoPhoneNumber = QStringLiteral("09357461825");
+// The service's public website, named in the text a title's share action
+// copies. The dotenv key PUBLIC_WEBSITE_URL replaces it.
+inline const QString publicWebsiteUrlKey = QStringLiteral("PUBLIC_WEBSITE_URL");
+inline const QString publicWebsiteUrl = QStringLiteral("https://lunaveo.orvanta.test");
 }

@@ -40,7 +40,26 @@ Text {
         "info": "\ue88e",
         "play_circle_filled": "\ue038",
         "devices": "\ue1b1",
-        "high_quality": "\ue024"
+        "high_quality": "\ue024",
+        "favorite_border": "\ue87e",
+        "bookmark_border": "\ue867",
+        "share": "\ue80d",
+        "movie": "\ue02c",
+        "menu": "\ue5d2",
+        "notifications_none": "\ue7f5",
+        "smart_toy": "\uf06c",
+        "close": "\ue5cd",
+        "chevron_left": "\ue5cb",
+        "settings": "\ue8b8",
+        "workspace_premium": "\ue7af",
+        "play_circle": "\ue1c4",
+        "record_voice_over": "\ue91f",
+        "subtitles": "\ue048",
+        "dashboard": "\ue871",
+        "manage_accounts": "\uf02e",
+        "history": "\ue889",
+        "lock_outline": "\ue899",
+        "chevron_right": "\ue5cc"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

@@ -40,7 +40,7 @@ struct RouteDefinition;
     ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Built,   domainAddressingArguments) \
     ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Planned, noArguments) \
     ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Built,   noArguments) \
-    ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Planned, photoViewerArguments) \
+    ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Built,   photoViewerArguments) \
     ROUTE(artist,                  "/artist",                    ArtistPage,                   Planned, artistArguments) \
     ROUTE(artistList,              "/artist_list",               ArtistList,                   Planned, noArguments) \
     ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \

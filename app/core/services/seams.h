@@ -479,6 +479,57 @@ public:
     virtual bool launch(const QUrl &url) = 0;
 };
 
+// The open title page as the card quick actions see it: its title's tag and
+// its liked and bookmarked flags. Filled by the title page while its
+// controller lives; absent, there is no open title page to keep in step.
+class DetailPageSync
+{
+public:
+    static constexpr const char *seamName = "DetailPageSync";
+    virtual ~DetailPageSync() = default;
+    // The tag of the title shown; empty when none is loaded.
+    virtual QString currentTag() const = 0;
+    // Sets `isLiked` and rebuilds the page's "like" parts.
+    virtual void setLiked(bool liked) = 0;
+    // Sets `isBookmarked` and rebuilds the page's "bookmark" parts.
+    virtual void setBookmarked(bool bookmarked) = 0;
+};
+
+// The watch-party sheet as the home screen opens it (a promo banner, the
+// home's party button). Filled by the watch party; absent, nothing opens.
+class WatchPartyHomeEntry
+{
+public:
+    static constexpr const char *seamName = "WatchPartyHomeEntry";
+    virtual ~WatchPartyHomeEntry() = default;
+    // Opens the party sheet without an active party.
+    virtual void openWatchPartyFromHome() = 0;
+};
+
+// The news page, as the bell of the app bar opens it. Filled by the
+// notifications; absent, the bell opens nothing.
+class NewsPageOpener
+{
+public:
+    static constexpr const char *seamName = "NewsPageOpener";
+    virtual ~NewsPageOpener() = default;
+    virtual void openNewsPage() = 0;
+};
+
+// The home screen's unread-news flag (stored "updateBadge"), which the app
+// bar shows as a red dot and clears. Filled by the home screen; absent, the
+// bar reads and clears the stored flag itself.
+class HomeNewsBadge
+{
+public:
+    static constexpr const char *seamName = "HomeNewsBadge";
+    virtual ~HomeNewsBadge() = default;
+    virtual bool hasUnreadNews() const = 0;
+    // Clears the flag, stores it and rebuilds the home's "notificationBadge"
+    // views.
+    virtual void clearUnreadNews() = 0;
+};
+
 // --- Player ---------------------------------------------------------------
 
 class PlayerEngine;

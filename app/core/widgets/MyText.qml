@@ -17,7 +17,18 @@ Text {
     font.family: Theme.designFontFamily
     font.pixelSize: size
     font.weight: fontWeight
-    horizontalAlignment: textAlign
+    // The alignment is the side on screen: a mirrored (right-to-left)
+    // layout mirrors a text's alignment, so left and right are swapped
+    // beforehand to keep "right" on the right.
+    horizontalAlignment: {
+        if (!LayoutMirroring.enabled)
+            return textAlign
+        if (textAlign === Text.AlignRight)
+            return Text.AlignLeft
+        if (textAlign === Text.AlignLeft)
+            return Text.AlignRight
+        return textAlign
+    }
     wrapMode: Text.WordWrap
     maximumLineCount: maxLines > 0 ? maxLines : 2147483647
     elide: maxLines > 0 ? overflow : Text.ElideNone

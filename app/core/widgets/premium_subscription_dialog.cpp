@@ -1,7 +1,9 @@
 #include "app/core/widgets/premium_subscription_dialog.h"
 
 #include "app/core/services/seams.h"
+#include "app/core/routes/app_routes.h"
 #include "app/core/services/user_info_service.h"
+#include "toolkit/router.h"
 
 namespace {
 std::optional<VideoTypeEnum> contentType(const Video &video)
@@ -35,6 +37,21 @@ QCoro::Task<> showPremiumSubscriptionDialog(QString title, QString message, std:
                                  {QStringLiteral("message"), message},
                                  {QStringLiteral("watchWithAds"), bool(onWatchWithAds)}};
     const QVariant answer = co_await presenter->showDialog(PremiumSubscriptionDialog::dialogName, properties);
-    if (onWatchWithAds && answer.toString() == PremiumSubscriptionDialog::watchWithAdsAnswer)
+    const QString chosen = answer.toString();
+    if (chosen == PremiumSubscriptionDialog::subscribeAnswer)
+        PremiumSubscriptionDialog::openPlansPage();
+    else if (onWatchWithAds && chosen == PremiumSubscriptionDialog::watchWithAdsAnswer)
         onWatchWithAds();
+}
+
+void PremiumSubscriptionDialog::openPlansPage()
+{
+    Router &router = Router::instance();
+    const QVariantMap current = router.currentEntry();
+    const QString screen = current.value(QStringLiteral("screen")).toString();
+    const QString name = current.value(QStringLiteral("name")).toString();
+    const QString planScreen = QStringLiteral("PlanScreen");
+    if (screen == planScreen || name == AppRoutes::plans || name == QLatin1Char('/') + planScreen)
+        return;
+    router.toNamed(AppRoutes::plans);
 }

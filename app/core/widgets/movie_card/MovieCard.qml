@@ -53,8 +53,10 @@ Item {
         MovieCardLogic.openDetail(item || {}, imageUrl, derivedHeroTag)
     }
     function handleLongPress() {
-        if (quickActions)
-            card.quickActionsRequested()
+        if (!quickActions)
+            return
+        card.quickActionsRequested()
+        MovieCardLogic.showQuickActions(item || {}, card)
     }
 
     SeriesStackEffect {
@@ -68,6 +70,7 @@ Item {
             anchors.fill: parent
             anchors.margins: card.margin >= 0 ? card.margin : card.metrics.margin
             pressedScale: card.pressable ? 0.97 : 1
+            duration: 140
             onTapped: card.handleTap()
             onLongPressed: card.handleLongPress()
 
@@ -79,10 +82,12 @@ Item {
                     objectName: "poster"
                     width: parent.width
                     height: parent.height - texts.height
-                    CustomCachedImage {
+                    // The box is the card's; the 2:3 picture fills it.
+                    DsPosterImage {
                         anchors.fill: parent
                         imageUrl: card.poster
-                        borderRadius: card.radius
+                        cornerRadius: card.radius
+                        aspectRatio: 2 / 3
                         tier: CachedImageRules.Card
                         fadeInDuration: card.fadeDuration
                     }
@@ -221,7 +226,9 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.15)
                         Rectangle {
                             objectName: "progressBar"
-                            // Right to left: the bar grows from the right edge.
+                            // Right to left: the bar grows from the right
+                            // edge, whether or not the layout is mirrored.
+                            LayoutMirroring.enabled: false
                             anchors.right: parent.right
                             width: parent.width * Math.max(0, card.fill)
                             height: parent.height

@@ -1,8 +1,10 @@
 #include "app/core/widgets/movie_card/movie_card_rules.h"
 
 #include "app/core/utils/constants.h"
+#include "app/core/widgets/movie_card/movie_quick_actions.h"
 #include "app/features/feature_search/data/models/search_video.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -155,4 +157,19 @@ void MovieCardLogic::openDetail(const QVariantMap &item, const QString &imageUrl
     }
     const QString pic = imageUrl.isEmpty() ? video.posterUrl() : imageUrl;
     Constants::openDetailPage(pic, video.tag.value_or(QString()), video.type, video.commonTag, heroTag);
+}
+
+void MovieCardLogic::showQuickActions(const QVariantMap &item, QObject *card) const
+{
+    SearchVideo video;
+    try {
+        video = SearchVideo::fromJson(item);
+    } catch (...) {
+        return;
+    }
+    QPointer<QObject> owner(card);
+    MovieQuickActions::show(video, [owner] {
+        if (owner)
+            QMetaObject::invokeMethod(owner, "handleTap");
+    });
 }

@@ -83,4 +83,7 @@ public:
     // The card's default tap: the title page of the item with its picture
     // (`imageUrl`, else the item's poster), type, common tag and hero tag.
     Q_INVOKABLE void openDetail(const QVariantMap &item, const QString &imageUrl, const QString &heroTag) const;
+    // The card's long press: the quick-actions panel of the item; its
+    // details row runs the card's own tap (`handleTap()` of `card`).
+    Q_INVOKABLE void showQuickActions(const QVariantMap &item, QObject *card) const;
 };

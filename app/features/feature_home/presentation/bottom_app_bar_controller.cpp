@@ -7,3 +7,11 @@ void BottomAppBarController::setIsCompact(bool compact)
     m_isCompact = compact;
     Q_EMIT isCompactChanged();
 }
+
+void BottomAppBarController::selectTab(int index)
+{
+    if (index == m_selectedTab)
+        return;
+    m_selectedTab = index;
+    Q_EMIT selectedTabChanged();
+}

@@ -22,6 +22,8 @@ public:
     int selectedTab() const { return m_selectedTab; }
     bool isCompact() const { return m_isCompact; }
     void setIsCompact(bool compact);
+    // Shows tab `index`.
+    Q_INVOKABLE void selectTab(int index);
 
 Q_SIGNALS:
     void selectedTabChanged();

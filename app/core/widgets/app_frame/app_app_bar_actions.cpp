@@ -1,0 +1,33 @@
+#include "app/core/widgets/app_frame/app_app_bar_actions.h"
+
+#include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "toolkit/async.h"
+#include "toolkit/controller_registry.h"
+
+bool AppAppBarActions::hasUnreadNews() const
+{
+    if (const HomeNewsBadge *badge = locator().find<HomeNewsBadge>())
+        return badge->hasUnreadNews();
+    return localStoreFlag(updateBadgeKey);
+}
+
+void AppAppBarActions::openAssistant()
+{
+    if (hasUnreadNews()) {
+        if (HomeNewsBadge *badge = locator().find<HomeNewsBadge>())
+            badge->clearUnreadNews();
+        else
+            startDetached(localStoreWrite(updateBadgeKey, false), QStringLiteral("update badge"));
+        Q_EMIT hasUnreadNewsChanged();
+    }
+    if (auto *tabs = ControllerRegistry::instance().get<BottomAppBarController>())
+        tabs->selectTab(assistantTab);
+}
+
+void AppAppBarActions::openNews()
+{
+    if (NewsPageOpener *news = findSeam<NewsPageOpener>())
+        news->openNewsPage();
+}
