@@ -2,7 +2,7 @@
 
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
-#include "app/features/feature_detail_page/domain/video_detail_use_case.h"
+#include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/core/data/records/dictionary_database_helper.h"
@@ -40,7 +40,7 @@ const std::vector<LocatorRow> &locatorRows()
     // chain.
     static const std::vector<LocatorRow> rows = {
         {1, "Search", nullptr},
-        {2, "Title detail", &registerTitleDetailRow},
+        {2, "Title detail", &registerTitlePageRow},
         {3, "Home", nullptr},
         {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},

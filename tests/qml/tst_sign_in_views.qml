@@ -20,11 +20,7 @@ Item {
     }
     Component {
         id: loginRequiredComponent
-        LoginRequiredView {
-            title: "ورود به تنظیمات"
-            message: "برای مشاهده و تغییر تنظیمات، ابتدا وارد حساب کاربری خود شوید."
-            buttonKey: "settings_login_button"
-        }
+        HomeSettingsLoginRequired {}
     }
 
     TestCase {

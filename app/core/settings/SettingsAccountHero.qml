@@ -104,7 +104,7 @@ Rectangle {
             width: parent.width
             // An e-mail address is embedded left to right (U+202A ... U+202C),
             // still at the text's side of the card.
-            text: leftToRight ? "\u202A" + hero.account + "\u202C" : hero.account
+            text: leftToRight ? String.fromCharCode(0x202A) + hero.account + String.fromCharCode(0x202C) : hero.account
             color: "#A7A9B2"
             font.family: Theme.designFontFamily
             font.pixelSize: 12

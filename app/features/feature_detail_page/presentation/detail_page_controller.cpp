@@ -17,6 +17,7 @@
 #include "platform/debug_log.h"
 #include "platform/package_info.h"
 #include "toolkit/async.h"
+#include "toolkit/controller_registry.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/service_registry.h"
 
@@ -262,6 +263,35 @@ void DetailPageController::announceComments()
 {
     publishComments();
     Q_EMIT commentsChanged();
+}
+
+namespace {
+// The title page on top of the stack, as the card quick actions see it.
+class TopTitlePageSync : public DetailPageSync
+{
+public:
+    QString currentTag() const override
+    {
+        DetailPageController *page = ControllerRegistry::instance().find<DetailPageController>();
+        return page ? page->tagText() : QString();
+    }
+    void setLiked(bool liked) override
+    {
+        if (DetailPageController *page = ControllerRegistry::instance().find<DetailPageController>())
+            page->setLiked(liked);
+    }
+    void setBookmarked(bool bookmarked) override
+    {
+        if (DetailPageController *page = ControllerRegistry::instance().find<DetailPageController>())
+            page->setBookmarked(bookmarked);
+    }
+};
+} // namespace
+
+void registerTitlePageRow(ServiceRegistry &registry)
+{
+    registerTitleDetailRow(registry);
+    registry.put<DetailPageSync>(std::make_shared<TopTitlePageSync>());
 }
 
 void DetailPageController::setBookmarked(bool value)

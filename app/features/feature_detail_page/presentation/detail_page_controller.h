@@ -103,6 +103,8 @@ public:
 
     CommmentController *commentController() const;
 
+    // The tag of the title on screen; empty before a load.
+    QString tagText() const { return m_tag.value_or(QString()); }
     // The card quick actions set the flags of the title on screen.
     void setTag(std::optional<QString> tag) { m_tag = std::move(tag); }
     void setBookmarked(bool value);
@@ -187,7 +189,6 @@ protected:
     void onRoute(const RouteEntry &route) override;
 
 private:
-    QString tagText() const { return m_tag.value_or(QString()); }
     QString placeholderText() const { return m_placeholder.value_or(QString()); }
     QVariantMap videoMap() const;
     bool hasVideo() const { return m_video.has_value(); }
@@ -238,3 +239,10 @@ private:
     MapListModel *m_commentsModel;
     MapListModel *m_seasonsModel;
 };
+
+class ServiceRegistry;
+
+// The title detail row: the data, repository and use case of the title page,
+// and the sync through which the card quick actions reach the title page on
+// top of the stack.
+void registerTitlePageRow(ServiceRegistry &registry);
