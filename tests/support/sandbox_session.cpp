@@ -1,11 +1,22 @@
 #include "tests/support/sandbox_session.h"
 
+#include "platform/dotenv.h"
+
 #include <QTest>
 
 void SandboxApi::start()
 {
     m_app.reset();
     m_app.emplace();
+}
+
+void SandboxApi::useLegacyApi(bool legacy)
+{
+    auto &env = DotEnv::instance();
+    env.set(QStringLiteral("USE_V2_API"), legacy ? QStringLiteral("false") : QStringLiteral("true"));
+    env.set(QStringLiteral("API_BASE_URL"), sandbox().url());
+    env.set(QStringLiteral("CONST_URL"), sandbox().url());
+    env.set(QStringLiteral("API_FALLBACK_URLS"), sandbox().url());
 }
 
 void SandboxApi::stop()

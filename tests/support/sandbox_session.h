@@ -2,6 +2,7 @@
 
 #include "app/core/api/api_path.h"
 #include "app/core/api/v2_service_support.h"
+#include "app/core/resources/data_state.h"
 #include "platform/http_exception.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_app.h"
@@ -29,6 +30,10 @@ public:
     // and the device id "dev-sandbox". Answers the access token.
     QString signIn(std::optional<QString> profileId = QStringLiteral("pf_1001"));
 
+    // Legacy mode (USE_V2_API false) or v2 mode, with every legacy base
+    // address on sandbox base A.
+    void useLegacyApi(bool legacy);
+
     // The requests base A logged for `path` (exactly), in order.
     QJsonArray requests(const QString &path) const;
     // The only request logged for `path`; fails the test when there is not
@@ -43,6 +48,13 @@ public:
 private:
     std::optional<SandboxApp> m_app;
 };
+
+// The message of a failed data answer; "(success)" for a success.
+template<typename T>
+QString failureOf(const DataState<T> &state)
+{
+    return state.error().value_or(QStringLiteral("(success)"));
+}
 
 // The JSON body a request carried, and its query.
 QJsonObject jsonBodyOf(const QJsonObject &request);

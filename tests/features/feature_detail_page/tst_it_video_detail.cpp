@@ -24,12 +24,6 @@ const QString kTrickyText = QStringLiteral("سلام & #۱ + a=b  پایان");
 
 VideoDetailUseCase &useCase() { return locator().get<VideoDetailUseCase>(); }
 
-template<typename T>
-QString failureOf(const DataState<T> &state)
-{
-    return state.error().value_or(QStringLiteral("(success)"));
-}
-
 // The legacy requests logged on base A, as "METHOD script".
 QStringList legacyRequests()
 {
@@ -81,14 +75,7 @@ class TestItVideoDetail : public QObject
 
     const Sandbox &sandbox() const { return Sandbox::instance(); }
 
-    void useLegacy(bool legacy)
-    {
-        auto &env = DotEnv::instance();
-        env.set(QStringLiteral("USE_V2_API"), legacy ? QStringLiteral("false") : QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), sandbox().url());
-        env.set(QStringLiteral("CONST_URL"), sandbox().url());
-        env.set(QStringLiteral("API_FALLBACK_URLS"), sandbox().url());
-    }
+    void useLegacy(bool legacy) { api.useLegacyApi(legacy); }
     void answer(const QString &script, const QJsonObject &with)
     {
         QJsonObject scripted = with;

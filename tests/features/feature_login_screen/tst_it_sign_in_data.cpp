@@ -21,12 +21,6 @@ const QString kLoginScript = QStringLiteral("/v10/orvanta/login_v2.php");
 
 OTPUseCase &useCase() { return locator().get<OTPUseCase>(); }
 
-template<typename T>
-QString failureOf(const DataState<T> &state)
-{
-    return state.error().value_or(QStringLiteral("(success)"));
-}
-
 // The keys of a form or query text, in the order sent.
 QStringList keysOf(const QString &encoded)
 {
@@ -75,14 +69,7 @@ class TestItSignInData : public QObject
 
     const Sandbox &sandbox() const { return api.sandbox(); }
 
-    void useLegacy(bool legacy)
-    {
-        auto &env = DotEnv::instance();
-        env.set(QStringLiteral("USE_V2_API"), legacy ? QStringLiteral("false") : QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), sandbox().url());
-        env.set(QStringLiteral("CONST_URL"), sandbox().url());
-        env.set(QStringLiteral("API_FALLBACK_URLS"), sandbox().url());
-    }
+    void useLegacy(bool legacy) { api.useLegacyApi(legacy); }
     void failOtp(const QString &mode, const QString &endpoint = QStringLiteral("verify"))
     {
         sandbox().control(QStringLiteral("POST"), QStringLiteral("auth/otp-failure"),

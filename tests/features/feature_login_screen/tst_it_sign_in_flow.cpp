@@ -40,14 +40,7 @@ class TestItSignInFlow : public QObject
 
     const Sandbox &sandbox() const { return api.sandbox(); }
 
-    void useLegacy(bool legacy)
-    {
-        auto &env = DotEnv::instance();
-        env.set(QStringLiteral("USE_V2_API"), legacy ? QStringLiteral("false") : QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), sandbox().url());
-        env.set(QStringLiteral("CONST_URL"), sandbox().url());
-        env.set(QStringLiteral("API_FALLBACK_URLS"), sandbox().url());
-    }
+    void useLegacy(bool legacy) { api.useLegacyApi(legacy); }
 
     // Phone and code on the login page; ends on the completion screen with
     // its controller made from the router's page.
