@@ -315,9 +315,14 @@ QCoro::Task<> Router::untilRemoved(int id)
     // Each removal wakes the waiter once; the stack itself decides whether the
     // page is gone.
     while (self && contains(id)) {
-        auto removed = std::make_shared<detail::CompletionSignal>();
-        QObject::connect(this, &Router::routeRemoved, removed.get(), [raw = removed.get()] { raw->finish(); });
+        // finish() resumes this coroutine before it returns: the signal must
+        // outlive that call, so it goes later, from the event loop (or with
+        // the router).
+        auto *removed = new detail::CompletionSignal;
+        removed->setParent(this);
+        QObject::connect(this, &Router::routeRemoved, removed, [removed] { removed->finish(); });
         co_await removed->next();
+        removed->deleteLater();
     }
 }
 

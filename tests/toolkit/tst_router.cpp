@@ -282,6 +282,30 @@ private Q_SLOTS:
         router.back();
         QTRY_VERIFY(closed);
     }
+
+    // A page replaced in place ends the wait at once, inside the removal:
+    // the waiter goes on while the router is still announcing it, and the
+    // next removals reach nobody that is gone.
+    void untilRemovedEndsWhenThePageIsReplaced()
+    {
+        auto &router = Router::instance();
+        router.toNamed(QStringLiteral("/home"));
+        router.toNamed(QStringLiteral("/detail/a"));
+        const int id = router.currentRouteId();
+        int ended = 0;
+        for (int i = 0; i < 3; ++i) {
+            [](int routeId, int *count) -> QCoro::Task<> {
+                co_await Router::instance().untilRemoved(routeId);
+                ++*count;
+            }(id, &ended);
+        }
+        router.off(QStringLiteral("/detail/b"));
+        QCOMPARE(ended, 3);
+        router.back();
+        router.back();
+        QCoreApplication::processEvents();
+        QCOMPARE(ended, 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRouter)
