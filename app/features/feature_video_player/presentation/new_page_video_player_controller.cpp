@@ -45,7 +45,9 @@ bool inParty(const QVariantMap &arguments)
 QCoro::Task<> nextLoopTurn()
 {
     auto turn = std::make_shared<detail::CompletionSignal>();
-    QTimer::singleShot(0, turn.get(), [raw = turn.get()] { raw->finish(); });
+    // finish() resumes this coroutine, which lets go of `turn` before finish()
+    // returns: the timer's call holds it until then.
+    QTimer::singleShot(0, turn.get(), [turn] { turn->finish(); });
     co_await turn->next();
 }
 } // namespace
