@@ -54,8 +54,12 @@ public:
             return;
         done = true;
         error = e;
+        // A resumed waiter may end the run's owner and with it this object;
+        // then nobody is left to hear `finished`.
+        QPointer<CompletionSignal> self(this);
         wake();
-        Q_EMIT finished();
+        if (self)
+            Q_EMIT finished();
     }
 
     // Resumes every coroutine waiting now; each is resumed once.

@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <cstring>
+#include <new>
+
 namespace {
 // A task that completes when the fake clock reaches `ms`, then answers or
 // throws.
@@ -200,6 +203,25 @@ private Q_SLOTS:
         QVERIFY(log.lines().isEmpty());
         clock.advance(5);
         QCOMPARE(log.lines(), QStringList{QStringLiteral("⚠️ [Test] warm-up failed: failed after 5")});
+    }
+
+    // A waiter that, once woken, ends the object the signal lives in (a run's
+    // owner going away with its last waiter). The storage is scribbled over
+    // after the destructor, so any later use of the object crashes here.
+    void finishSurvivesAWaiterThatEndsTheSignal()
+    {
+        alignas(detail::CompletionSignal) unsigned char storage[sizeof(detail::CompletionSignal)];
+        auto *signal = new (storage) detail::CompletionSignal;
+        bool resumed = false;
+        [](detail::CompletionSignal *s, unsigned char *raw, bool *flag) -> QCoro::Task<> {
+            co_await s->next();
+            *flag = true;
+            s->~CompletionSignal();
+            std::memset(raw, 0xA5, sizeof(detail::CompletionSignal));
+        }(signal, storage, &resumed);
+        QVERIFY(!resumed);
+        signal->finish();
+        QVERIFY(resumed);
     }
 
     void mountedGuardSeesItsObjectGo()
