@@ -196,6 +196,18 @@ private Q_SLOTS:
         QVERIFY2(message.contains(QStringLiteral("status code of 500")), qPrintable(message));
     }
 
+    // An answer that never comes ends with the client's receive time-out,
+    // named so the login screen shows its connection line; nothing is stored.
+    void verifyStalledAnswer()
+    {
+        failOtp(QStringLiteral("stall"));
+        const DataState<OTPModel> answer = runTask(useCase().verifyCode(kCode, kPhone));
+        QVERIFY(answer.isFailed());
+        QVERIFY2(failureOf(answer).contains(QStringLiteral("receiveTimeout")), qPrintable(failureOf(answer)));
+        QVERIFY(!locator().get<V2Session>().hasSession());
+        QVERIFY(!localStoreRead(QStringLiteral("pending_sign_in_identity")).isValid());
+    }
+
     void legacyUnreadableAnswer()
     {
         useLegacy(true);

@@ -252,6 +252,31 @@ private Q_SLOTS:
         QCOMPARE(controller.familyName(), family);
         QCOMPARE(controller.contact(), QStringLiteral("a@b.test"));
     }
+
+    // Opened from outside (a start route), the screen reads its arguments'
+    // plain form; values of the wrong kind count as absent.
+    void plainRouteArguments_data()
+    {
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("phone") << QVariantMap{{"phone", " 09121234567 "}} << "09121234567" << "";
+        QTest::newRow("identity and name") << QVariantMap{{"identity", "a@b.test"}, {"displayName", "Sara Rezaei"}}
+                                           << "a@b.test" << "Sara";
+        QTest::newRow("numbers are not text") << QVariantMap{{"phone", 9121234567LL}} << "" << "";
+    }
+    void plainRouteArguments()
+    {
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, contact);
+        QFETCH(QString, name);
+        Router::instance().pushAndRemoveAll(ProfileSetupGuard::signInProfileScreen,
+                                             ProfileSetupGuard::signInProfileScreen, arguments);
+        SignInProfileController controller;
+        controller.setPage(Router::instance().currentEntry());
+        QCOMPARE(controller.contact(), contact);
+        QCOMPARE(controller.name(), name);
+    }
 };
 
 QTEST_MAIN(TestItSignInFlow)

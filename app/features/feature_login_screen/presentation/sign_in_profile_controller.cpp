@@ -114,6 +114,8 @@ void SignInProfileController::onRoute(const RouteEntry &route)
 {
     if (route.arguments.metaType() == QMetaType::fromType<SignInParams>())
         setSignInParams(route.arguments.value<SignInParams>());
+    else if (route.arguments.typeId() == QMetaType::QVariantMap)
+        setSignInParams(SignInParams::fromMap(route.arguments.toMap()));
     else
         logWarning(QStringLiteral("[SignInProfile] the route carries no sign-in arguments"));
     prefillName();
