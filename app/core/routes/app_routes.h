@@ -49,7 +49,7 @@ struct RouteDefinition;
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
-    ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Planned, noArguments) \
+    ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
     ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Planned, noArguments) \
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Planned, noArguments) \
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/core/models/v2_profile.h"
+#include "toolkit/page_controller.h"
+
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+class ProfileSessionController;
+
+// The profile choice page: who is watching. A locked profile first passes
+// its PIN page; the chosen profile becomes the one in use and the app goes on
+// through the mature-content road (v2) or straight home (legacy).
+class ProfileChoosePageController : public PageController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ProfileSessionController *session READ session CONSTANT)
+    Q_PROPERTY(QString enteringProfileId READ enteringProfileId NOTIFY enteringProfileIdChanged)
+
+public:
+    explicit ProfileChoosePageController(QObject *parent = nullptr);
+
+    ProfileSessionController *session() const { return m_session; }
+    QString enteringProfileId() const { return _enteringProfileId; }
+
+    // The view's start after its first frame: a load of the profiles.
+    Q_INVOKABLE void start();
+    // A tap on the grid's tile `row`.
+    Q_INVOKABLE void select(int row);
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openCreate();
+    Q_INVOKABLE void openManage();
+
+    QCoro::Task<> _select(V2Profile profile);
+
+    // The grid by window width: 2 columns below 600, 3 below 900, else 4.
+    Q_INVOKABLE static int gridColumns(qreal windowWidth);
+    Q_INVOKABLE static qreal gridRowGap(qreal windowWidth) { return windowWidth < 600 ? 20 : 28; }
+    Q_INVOKABLE static qreal gridColumnGap(qreal windowWidth) { return windowWidth < 600 ? 12 : 20; }
+    Q_INVOKABLE static qreal gridTileHeight(qreal windowWidth) { return windowWidth < 600 ? 180 : 200; }
+
+Q_SIGNALS:
+    void enteringProfileIdChanged();
+
+private:
+    void setEntering(const QString &id);
+
+    QPointer<ProfileSessionController> m_session;
+    QString _enteringProfileId;
+};
