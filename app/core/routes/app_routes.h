@@ -54,7 +54,7 @@ struct RouteDefinition;
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Planned, noArguments) \
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
-    ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Planned, noArguments) \
+    ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
     ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
     ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \
     ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Planned, watchlistArguments) \

@@ -124,7 +124,8 @@ private Q_SLOTS:
     // A failed push keeps the device's choice and the dirty mark.
     void failedPushStaysDirty()
     {
-        sandbox().setAnswer(QJsonObject{{"path", kV2Path}, {"status", 500}, {"json", QJsonObject{}}});
+        for (int base = 0; base < sandbox().baseCount(); ++base)
+            sandbox().setAnswer(base, QJsonObject{{"path", kV2Path}, {"status", 500}, {"json", QJsonObject{}}});
         runTask(Prefs().saveOnboardingChoice(1370, true));
         LogCapture log;
         QVERIFY(!runTask(MatureContentSyncService().pushToServer()));

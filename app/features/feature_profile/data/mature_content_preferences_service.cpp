@@ -2,7 +2,6 @@
 
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
-#include "app/core/services/user_info_service.h"
 #include "platform/clock.h"
 
 #include <QCalendar>
@@ -61,12 +60,12 @@ std::optional<int> MatureContentPreferencesService::yearOf(const QVariant &value
 
 QString MatureContentPreferencesService::matureAllowed() const
 {
-    if (!isBooleanTrue(localStoreRead(StoredKeys::logined)))
+    if (!isLoggedIn())
         return QStringLiteral("1");
     return showMatureContent() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-bool MatureContentPreferencesService::isLoggedIn() { return UserInfoService::isLoggedIn(); }
+bool MatureContentPreferencesService::isLoggedIn() { return isBooleanTrue(localStoreRead(StoredKeys::logined)); }
 
 bool MatureContentPreferencesService::showMatureContent() const { return isOnValue(localStoreRead(showKey)); }
 

@@ -26,6 +26,7 @@ public:
     // else "0".
     QString matureAllowed() const;
 
+    // The stored "logined" is the boolean true.
     static bool isLoggedIn();
     // The stored "show_mature_content" is true, 1, "1" or "true".
     bool showMatureContent() const;
