@@ -50,7 +50,7 @@ struct RouteDefinition;
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
     ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
-    ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Planned, noArguments) \
+    ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Planned, noArguments) \
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
