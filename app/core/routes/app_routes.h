@@ -51,7 +51,7 @@ struct RouteDefinition;
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
     ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
     ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
-    ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Planned, noArguments) \
+    ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Built,   noArguments) \
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
     ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
