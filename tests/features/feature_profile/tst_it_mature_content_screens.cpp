@@ -1,5 +1,6 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/local_store.h"
+#include "app/core/api/v2_layout_service.h"
 #include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
 #include "tests/support/fake_clock.h"
@@ -155,6 +156,27 @@ private Q_SLOTS:
         QCOMPARE(snackShown(), MatureContentSettingsController::syncFailedText);
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::home);
         QVERIFY(!settings->saving());
+    }
+
+    // The layout requests made after a change of the switch carry it.
+    void layoutRequestsFollowTheSwitch()
+    {
+        QVERIFY(runTask(Prefs().enableWithBirthYear(1370, false)));
+        Router::instance().offAll(AppRoutes::home);
+        Router::instance().toNamed(AppRoutes::matureContentSettings);
+        auto settings = controllerOnTop<MatureContentSettingsController>();
+        runTask(settings->_onSwitchChanged(false));
+        runTask(locator().get<V2LayoutService>().fetchProfileLayout());
+        QCOMPARE(queryOf(api.onlyRequest("/api/layouts/profile"))["mature_allowed"].toString(), QStringLiteral("0"));
+
+        Router::instance().toNamed(AppRoutes::matureContentSettings);
+        settings = controllerOnTop<MatureContentSettingsController>();
+        runTask(settings->_onSwitchChanged(true));
+        runTask(settings->_saveEnable(false, 0));
+        runTask(locator().get<V2LayoutService>().fetchProfileLayout());
+        const QJsonArray seen = api.requests("/api/layouts/profile");
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(queryOf(seen.at(1).toObject())["mature_allowed"].toString(), QStringLiteral("1"));
     }
 };
 
