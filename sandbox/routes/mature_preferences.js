@@ -16,14 +16,19 @@ const { sendJson } = require('../lib/base');
 //   POST /v10/orvanta/user_managing.php (form) type=update_mature_preferences,
 //       show_mature_content "1" | "0", mature_birth_year? -> {"status": "success"}
 //   GET /v10/orvanta/user_managing.php?type=get_profile&user_auth=... ->
-//       {"status": "success", "message", "data": [profile]}
+//       {"status": "success", "message", "data": [profile]} for a seeded
+//       account, "data": [] for any other
 //
 //   POST /__sandbox/mature-preferences {"user_id"?, "record"} seeds a record;
 //   GET /__sandbox/mature-preferences -> every user's record
+//   POST /__sandbox/legacy-profile {"user_auth", "profile"} seeds the legacy
+//       profile record of an account
 module.exports = function register(router, context) {
   let records;
+  let legacyProfiles;
   const reset = () => {
     records = new Map();
+    legacyProfiles = new Map();
   };
   reset();
   router.onReset(reset);
@@ -73,13 +78,10 @@ module.exports = function register(router, context) {
         records.set('legacy', record);
         return { status: 'success' };
       }
-      case 'get_profile':
-        return {
-          status: 'success',
-          message: 'ok',
-          data: [{ full_name: 'نیلا', user_auth: fields.user_auth ?? '', last_name: 'کاظمی', pic: null,
-            sign_in_method: 'phone_number' }],
-        };
+      case 'get_profile': {
+        const profile = legacyProfiles.get(fields.user_auth ?? '');
+        return { status: 'success', message: 'ok', data: profile ? [profile] : [] };
+      }
       default:
         return sendJson(res, 400, { status: 'error', message: 'unknown type' });
     }
@@ -93,4 +95,9 @@ module.exports = function register(router, context) {
     return { ok: true };
   });
   router.control('GET', 'mature-preferences', () => Object.fromEntries(records));
+  router.control('POST', 'legacy-profile', (req) => {
+    const body = req.body.json ?? {};
+    legacyProfiles.set(String(body.user_auth ?? ''), body.profile ?? {});
+    return { ok: true };
+  });
 };
