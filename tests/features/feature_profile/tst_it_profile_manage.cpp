@@ -70,16 +70,16 @@ private Q_SLOTS:
 
     void layoutBreakpoints()
     {
-        QVERIFY(!ProfileManagePageController::wideLayout(600));
-        QVERIFY(ProfileManagePageController::wideLayout(601));
-        QCOMPARE(ProfileManagePageController::cardWidth(759), 759.0);
-        QCOMPARE(ProfileManagePageController::cardWidth(760), 374.0);
-        QCOMPARE(ProfileChoosePageController::gridColumns(599), 2);
-        QCOMPARE(ProfileChoosePageController::gridColumns(600), 3);
-        QCOMPARE(ProfileChoosePageController::gridColumns(899), 3);
-        QCOMPARE(ProfileChoosePageController::gridColumns(900), 4);
-        QCOMPARE(ProfileChoosePageController::gridRowGap(599), 20.0);
-        QCOMPARE(ProfileChoosePageController::gridTileHeight(600), 200.0);
+        QVERIFY(!ProfileLayoutRules::manageWideLayout(600));
+        QVERIFY(ProfileLayoutRules::manageWideLayout(601));
+        QCOMPARE(ProfileLayoutRules::manageCardWidth(759), 759.0);
+        QCOMPARE(ProfileLayoutRules::manageCardWidth(760), 374.0);
+        QCOMPARE(ProfileLayoutRules::gridColumns(599), 2);
+        QCOMPARE(ProfileLayoutRules::gridColumns(600), 3);
+        QCOMPARE(ProfileLayoutRules::gridColumns(899), 3);
+        QCOMPARE(ProfileLayoutRules::gridColumns(900), 4);
+        QCOMPARE(ProfileLayoutRules::gridRowGap(599), 20.0);
+        QCOMPARE(ProfileLayoutRules::gridTileHeight(600), 200.0);
     }
 
     // Locking needs exactly 4 characters; anything else, or cancelling,

@@ -36,7 +36,7 @@ void ProfileChoosePageController::openCreate() { Router::instance().toNamed(AppR
 
 void ProfileChoosePageController::openManage() { Router::instance().toNamed(AppRoutes::profileManage); }
 
-int ProfileChoosePageController::gridColumns(qreal windowWidth)
+int ProfileLayoutRules::gridColumns(qreal windowWidth)
 {
     if (windowWidth < 600)
         return 2;

@@ -10,6 +10,29 @@
 
 class ProfileSessionController;
 
+// The profile pages' breakpoints as the views read them.
+class ProfileLayoutRules : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The choose page's grid by window width: 2 columns below 600, 3 below
+    // 900, else 4; the gaps and the tile height change at 600.
+    Q_INVOKABLE static int gridColumns(qreal windowWidth);
+    Q_INVOKABLE static qreal gridRowGap(qreal windowWidth) { return windowWidth < 600 ? 20 : 28; }
+    Q_INVOKABLE static qreal gridColumnGap(qreal windowWidth) { return windowWidth < 600 ? 12 : 20; }
+    Q_INVOKABLE static qreal gridTileHeight(qreal windowWidth) { return windowWidth < 600 ? 180 : 200; }
+    // The management page: wider than 600 the settings shell, else the
+    // narrow list; in the wide content a card takes the full width below
+    // 760, else half of it less the 12 between two cards.
+    Q_INVOKABLE static bool manageWideLayout(qreal windowWidth) { return windowWidth > 600; }
+    Q_INVOKABLE static qreal manageCardWidth(qreal available) { return available < 760 ? available : (available - 12) / 2; }
+};
+
 // The profile choice page: who is watching. A locked profile first passes
 // its PIN page; the chosen profile becomes the one in use and the app goes on
 // through the mature-content road (v2) or straight home (legacy).
@@ -35,12 +58,6 @@ public:
     Q_INVOKABLE void openManage();
 
     QCoro::Task<> _select(V2Profile profile);
-
-    // The grid by window width: 2 columns below 600, 3 below 900, else 4.
-    Q_INVOKABLE static int gridColumns(qreal windowWidth);
-    Q_INVOKABLE static qreal gridRowGap(qreal windowWidth) { return windowWidth < 600 ? 20 : 28; }
-    Q_INVOKABLE static qreal gridColumnGap(qreal windowWidth) { return windowWidth < 600 ? 12 : 20; }
-    Q_INVOKABLE static qreal gridTileHeight(qreal windowWidth) { return windowWidth < 600 ? 180 : 200; }
 
 Q_SIGNALS:
     void enteringProfileIdChanged();

@@ -40,12 +40,6 @@ public:
     ProfileSessionController *session() const { return m_session; }
     bool saving() const { return _saving; }
 
-    // Wider than 600: the settings shell; otherwise the narrow list.
-    Q_INVOKABLE static bool wideLayout(qreal windowWidth) { return windowWidth > 600; }
-    // A card's width in the wide content: the full width below 760, else
-    // two per row 12 apart.
-    Q_INVOKABLE static qreal cardWidth(qreal available) { return available < 760 ? available : (available - 12) / 2; }
-
     Q_INVOKABLE void edit(int row);
     Q_INVOKABLE void add();
     Q_INVOKABLE void toggleLock(int row);

@@ -34,15 +34,16 @@ Rectangle {
                                            && controller.storedBirthYear > 0
 
     component MatureSwitch: Switch {
+        property bool shown: false
+        property bool busy: false
+        signal changedTo(bool on)
         objectName: "matureSwitch"
-        checked: controller.showMature
+        checked: shown
         onToggled: {
-            if (controller.saving) {
-                checked = Qt.binding(() => controller.showMature)
-                return
-            }
-            controller.switchChanged(checked)
-            checked = Qt.binding(() => controller.showMature)
+            const wanted = checked
+            checked = Qt.binding(() => shown)
+            if (!busy)
+                changedTo(wanted)
         }
     }
     component Line: Text {
@@ -123,6 +124,9 @@ Rectangle {
                         MatureSwitch {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
+                            shown: controller.showMature
+                            busy: controller.saving
+                            onChangedTo: (on) => controller.switchChanged(on)
                         }
                     }
                     Loader {
@@ -194,6 +198,9 @@ Rectangle {
                 MatureSwitch {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    shown: controller.showMature
+                    busy: controller.saving
+                    onChangedTo: (on) => controller.switchChanged(on)
                 }
             }
         }

@@ -14,10 +14,10 @@ Flickable {
     signal select(int row)
     signal add()
 
-    readonly property int columns: ProfileChoosePageController.gridColumns(windowWidth)
-    readonly property real rowGap: ProfileChoosePageController.gridRowGap(windowWidth)
-    readonly property real columnGap: ProfileChoosePageController.gridColumnGap(windowWidth)
-    readonly property real tileHeight: ProfileChoosePageController.gridTileHeight(windowWidth)
+    readonly property int columns: ProfileLayoutRules.gridColumns(windowWidth)
+    readonly property real rowGap: ProfileLayoutRules.gridRowGap(windowWidth)
+    readonly property real columnGap: ProfileLayoutRules.gridColumnGap(windowWidth)
+    readonly property real tileHeight: ProfileLayoutRules.gridTileHeight(windowWidth)
     readonly property real boxWidth: Math.min(width - 8, 1040)
     readonly property real tileWidth: (boxWidth - (columns - 1) * columnGap) / columns
 

@@ -8,7 +8,7 @@ import Lunaveo
 Rectangle {
     id: screen
     property var page: ({})
-    readonly property bool wide: ProfileManagePageController.wideLayout(width)
+    readonly property bool wide: ProfileLayoutRules.manageWideLayout(width)
     readonly property var session: controller.session
 
     color: "#0A0A0A"
@@ -118,7 +118,7 @@ Rectangle {
                     readonly property bool active: screen.session && screen.session.activeProfile
                                                    && screen.session.activeProfile.id === profileId
                     objectName: "manageCard"
-                    width: ProfileManagePageController.cardWidth(cards.width)
+                    width: ProfileLayoutRules.manageCardWidth(cards.width)
                     height: 150
                     radius: 16
                     color: Qt.rgba(1, 1, 1, 0.05)
