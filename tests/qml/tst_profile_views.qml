@@ -59,7 +59,7 @@ Item {
             var grid = findChild(page, "profileGrid")
             tryCompare(grid, "visible", true)
             compare(grid.columns, data.columns)
-            tryCompare(visibleChildren(page, "profileTile"), "length", 3)
+            tryVerify(function() { return visibleChildren(page, "profileTile").length === 3 })
             compare(visibleChildren(page, "lockBadge").length, 1)
             compare(visibleChildren(page, "kidsBadge").length, 1)
             compare(visibleChildren(page, "addTile").length, 1)
@@ -131,7 +131,7 @@ Item {
                                              { width: data.width, height: 800, page: driver.openRoute("/profile-manage", undefined) })
             compare(findChild(page, "manageWide").visible, data.wide)
             compare(findChild(page, "manageNarrow").visible, !data.wide)
-            tryCompare(visibleChildren(page, data.wide ? "manageCard" : "manageRow"), "length", 3)
+            tryVerify(function() { return visibleChildren(page, data.wide ? "manageCard" : "manageRow").length === 3 })
             saveRender(page, "profile-manage")
         }
 
