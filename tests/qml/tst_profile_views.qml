@@ -144,8 +144,10 @@ Item {
             toggle.toggle()
             toggle.toggled()
             tryCompare(button, "actionable", false)
-            var box = findChild(page, "birthYearBox")
-            tryVerify(function() { return box !== null && box.count === 83 })
+            tryVerify(function() {
+                var box = findChild(page, "birthYearBox")
+                return box !== null && box.count === 83
+            })
             saveRender(page, "mature-onboarding")
             page.width = 600
             saveRender(page, "mature-onboarding")
