@@ -6,6 +6,7 @@
 #include "app/features/feature_profile/presentation/profile_choose_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
@@ -65,6 +66,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn(std::nullopt);
@@ -73,6 +75,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        DomainDirectory::resetForTest();
         pin.reset();
         choose.reset();
         Router::instance().resetForTest();

@@ -1,6 +1,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_profile/presentation/profile_create_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/overlay_host.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn();
@@ -74,6 +76,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        DomainDirectory::resetForTest();
         page.reset();
         Router::instance().resetForTest();
         ControllerRegistry::instance().clear();
