@@ -28,6 +28,7 @@ private Q_SLOTS:
     void legacyRequestsNothing()
     {
         api.useLegacyApi(true);
+        api.sandbox().control(QStringLiteral("DELETE"), QStringLiteral("log"));
         ProfilePromoStripController strip;
         runTask(strip._load());
         QVERIFY(strip.loaded());
