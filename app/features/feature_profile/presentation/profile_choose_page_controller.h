@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/core/models/v2_profile.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "toolkit/page_controller.h"
 
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
-
-class ProfileSessionController;
 
 // The profile pages' breakpoints as the views read them.
 class ProfileLayoutRules : public QObject

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/models/v2_profile.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "toolkit/page_controller.h"
 
 #include <QPointer>
@@ -9,8 +10,6 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
-
-class ProfileSessionController;
 
 // The profile management page: edit, lock, unlock and delete each profile,
 // add one while the plan allows. Every action goes to the server at once
