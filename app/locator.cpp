@@ -9,22 +9,10 @@
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/sign_out_cleanups.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/features/feature_profile/data/profile_repository.h"
 #include "app/core/services/user_session_service.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "platform/key_value_store.h"
-
-namespace {
-// The profile area: so far the local mature-content preferences, which a
-// sign-out forgets.
-void registerProfileRow(ServiceRegistry &registry)
-{
-    registry.put<MatureContentPreferencesService>(std::make_shared<MatureContentPreferencesService>());
-    if (SignOutCleanups *cleanups = registry.find<SignOutCleanups>())
-        cleanups->add(QStringLiteral("mature-content preferences"),
-                      [] { return MatureContentPreferencesService().clear(); });
-}
-} // namespace
 
 void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows)
 {
@@ -68,8 +56,11 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
-        globalController<ProfileSessionController>("ProfileSessionController", true,
-                                                   [] { return new ProfileSessionController(); }),
+        globalController<ProfileSessionController>("ProfileSessionController", true, [] {
+            auto *controller = new ProfileSessionController();
+            controller->startInitialLoad();
+            return controller;
+        }),
     };
     return steps;
 }

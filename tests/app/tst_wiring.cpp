@@ -56,6 +56,7 @@ QList<Seam> registeredSeams()
         seam<RecordDatabase>(),    seam<LocalTables>(),       seam<UserMessages>(),
         seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
+        seam<MatureContentPull>(), seam<LegacySignInProfile>(), seam<ProfilePinPage>(),
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
     };
@@ -68,8 +69,8 @@ QList<Seam> waitingSeams()
         seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
         seam<BoundContentReload>(),
-        seam<MatureContentPull>(),   seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(), seam<LegacySignInProfile>(),
+        seam<PushChannelRefresh>(),
+        seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),

@@ -4,6 +4,10 @@
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
+#include "app/core/api/v2_profiles_service.h"
+#include "app/core/services/stored_keys.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
@@ -49,6 +53,40 @@ private:
     }
 };
 
+// The demo account's profiles as the profile views' tests show them: the
+// sandbox's three (one locked, one kids), a limit of 4 and no avatars; every
+// PIN is refused.
+class DemoProfiles : public V2ProfilesService
+{
+public:
+    QCoro::Task<int> fetchMaxProfiles() override { co_return 4; }
+    QCoro::Task<QList<V2ProfileAvatar>> fetchAvatars(std::optional<QString>) override { co_return {}; }
+    QCoro::Task<QList<V2Profile>> fetchProfiles(QHash<QString, V2ProfileAvatar>) override
+    {
+        co_return QList<V2Profile>{profile("pf_1001", "نیلا", false, false), profile("pf_1002", "بردیا", true, false),
+                                   profile("pf_1003", "کوچولو", false, true)};
+    }
+    QCoro::Task<std::optional<QString>> verifyPin(QString, QString) override
+    {
+        throw std::runtime_error("PIN_INVALID");
+        co_return std::nullopt;
+    }
+
+private:
+    static V2Profile profile(const char *id, const char *name, bool locked, bool kids)
+    {
+        V2Profile p;
+        p.id = QString::fromUtf8(id);
+        p.name = QString::fromUtf8(name);
+        p.isLocked = locked;
+        if (kids) {
+            p.type = QStringLiteral("kids");
+            p.maturityLevel = QStringLiteral("kids");
+        }
+        return p;
+    }
+};
+
 // What the QML tests drive from C++: snack messages and dialogs on the
 // overlay host, as the app's code shows them, and the folder renders go to.
 class QmlTestDriver : public QObject
@@ -79,6 +117,26 @@ public:
         overlayHost()->openDialog(view, properties);
     }
     Q_INVOKABLE QVariant lastAnswer() const { return m_lastAnswer; }
+    // The demo profiles (DemoProfiles) loaded into the profile session, the
+    // first one in use.
+    Q_INVOKABLE void useDemoProfiles()
+    {
+        storeValue(StoredKeys::v2ProfileId, QStringLiteral("pf_1001"));
+        locator().put<V2ProfilesService>(std::make_shared<DemoProfiles>());
+        ProfileSessionController::ensureRegistered()->reload();
+    }
+    // Shows `screen` directly with `arguments`, as the app does, and answers
+    // the router's page for the view.
+    Q_INVOKABLE QVariantMap openDirect(const QString &screen, const QVariant &arguments)
+    {
+        Router::instance().pushAndRemoveAll(screen, screen, arguments);
+        return Router::instance().currentEntry();
+    }
+    Q_INVOKABLE QVariantMap openRoute(const QString &location, const QVariant &arguments)
+    {
+        Router::instance().offAll(location, arguments);
+        return Router::instance().currentEntry();
+    }
     // Registers scripted sign-in operations (see ScriptedSignIn).
     Q_INVOKABLE void useScriptedSignIn(const QString &sendFailure, const QString &verifyFailure)
     {

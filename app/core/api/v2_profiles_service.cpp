@@ -2,6 +2,7 @@
 
 #include "app/core/api/api_path.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/subscription_payload.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/local_store.h"
@@ -128,19 +129,31 @@ QCoro::Task<int> V2ProfilesService::fetchMaxProfiles()
     } catch (...) {
         co_return 1;
     }
+    co_return maxProfilesOf(data);
+}
+
+int V2ProfilesService::maxProfilesOf(const QVariant &data)
+{
     if (kindOf(data) != Kind::Map)
-        co_return 1;
-    const QVariant plan = data.toMap().value(QStringLiteral("plan"));
+        return 1;
+    // The plan of the unwrapped subscription; the top level still counts when
+    // that object carries none.
+    const QString planKey = QStringLiteral("plan");
+    QVariant plan;
+    if (const std::optional<QVariantMap> unwrapped = unwrapSubscriptionPayload(data))
+        plan = unwrapped->value(planKey);
     if (kindOf(plan) != Kind::Map)
-        co_return 1;
+        plan = data.toMap().value(planKey);
+    if (kindOf(plan) != Kind::Map)
+        return 1;
     const QVariant max = plan.toMap().value(QStringLiteral("maxProfiles"));
     switch (kindOf(max)) {
     case Kind::Integer:
-        co_return int(qBound(qint64(0), max.toLongLong(), qint64(std::numeric_limits<int>::max())));
+        return int(qBound(qint64(0), max.toLongLong(), qint64(std::numeric_limits<int>::max())));
     case Kind::Real:
-        co_return int(qBound(qint64(0), truncate(max.toDouble()), qint64(std::numeric_limits<int>::max())));
+        return int(qBound(qint64(0), truncate(max.toDouble()), qint64(std::numeric_limits<int>::max())));
     default:
-        co_return 1;
+        return 1;
     }
 }
 

@@ -22,33 +22,37 @@ class LunaveoApiClient;
 class V2ProfilesService
 {
 public:
+    virtual ~V2ProfilesService() = default;
 
     // GET "/profiles", in the server's order. With an empty avatar map the
     // avatar catalogue is loaded first (a failure leaves it empty). No body
     // gives an empty list; an answer that is not a list throws JsonTypeError.
-    QCoro::Task<QList<V2Profile>> fetchProfiles(QHash<QString, V2ProfileAvatar> avatarsById = {});
+    virtual QCoro::Task<QList<V2Profile>> fetchProfiles(QHash<QString, V2ProfileAvatar> avatarsById = {});
     // The same list as the account page's legacy envelope: only "data" set.
-    QCoro::Task<ProfileModel> fetchProfileModel();
+    virtual QCoro::Task<ProfileModel> fetchProfileModel();
     // GET "/profiles/avatars", with "type" ("kids" or "adult") when given.
-    QCoro::Task<QList<V2ProfileAvatar>> fetchAvatars(std::optional<QString> profileType = std::nullopt);
+    virtual QCoro::Task<QList<V2ProfileAvatar>> fetchAvatars(std::optional<QString> profileType = std::nullopt);
     // "maxProfiles" of the subscription's plan; 1 when it cannot be read or
     // the request fails. Never throws.
-    QCoro::Task<int> fetchMaxProfiles();
+    virtual QCoro::Task<int> fetchMaxProfiles();
+    // "maxProfiles" of the plan in a "/subscription" answer, wrapped or not;
+    // 1 when it cannot be read.
+    static int maxProfilesOf(const QVariant &data);
     // POST "/profiles"; with `lock` and a PIN of exactly 4 characters the PIN
     // is set at once and the profile comes back locked. A PIN of another
     // length leaves the profile unlocked and sends no PIN.
-    QCoro::Task<V2Profile> createProfile(QString name, QString type, std::optional<QString> avatarId, bool lock,
+    virtual QCoro::Task<V2Profile> createProfile(QString name, QString type, std::optional<QString> avatarId, bool lock,
                                          QString pin);
-    QCoro::Task<V2Profile> updateProfile(QString id, QString name, QString type, std::optional<QString> avatarId);
+    virtual QCoro::Task<V2Profile> updateProfile(QString id, QString name, QString type, std::optional<QString> avatarId);
     // Deleting the selected profile also unselects it and forgets its PIN.
-    QCoro::Task<> deleteProfile(QString id);
-    QCoro::Task<> setPin(QString id, QString pin);
+    virtual QCoro::Task<> deleteProfile(QString id);
+    virtual QCoro::Task<> setPin(QString id, QString pin);
     // `pin` is the current PIN.
-    QCoro::Task<> removePin(QString id, QString pin);
+    virtual QCoro::Task<> removePin(QString id, QString pin);
     // The PIN token, handed to the session with its expiry (which selects
     // the profile); nothing when the answer carries no token. A wrong PIN
     // throws the client's exception.
-    QCoro::Task<std::optional<QString>> verifyPin(QString id, QString pin);
+    virtual QCoro::Task<std::optional<QString>> verifyPin(QString id, QString pin);
 
     // The names a first profile carries until the user's own name is taken:
     // "profile 1", "profile1", "پروفایل ۱", "پروفایل 1" (trimmed, any case).

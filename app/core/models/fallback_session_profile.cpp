@@ -38,5 +38,12 @@ std::optional<V2Profile> fallbackSessionProfile()
     V2Profile placeholder;
     placeholder.id = storedId.toString();
     placeholder.name = name;
+    // What was last seen of the stored profile: a locked or kids profile
+    // stays locked or kids while the list cannot be loaded.
+    placeholder.isLocked = isBooleanTrue(localStoreRead(StoredKeys::v2ProfileLocked));
+    if (localStoreText(StoredKeys::v2ProfileType) == QLatin1String("kids")) {
+        placeholder.type = QStringLiteral("kids");
+        placeholder.maturityLevel = QStringLiteral("kids");
+    }
     return placeholder;
 }

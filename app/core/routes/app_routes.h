@@ -49,12 +49,12 @@ struct RouteDefinition;
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
-    ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Planned, noArguments) \
-    ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Planned, noArguments) \
-    ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Planned, noArguments) \
+    ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
+    ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
+    ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Built,   noArguments) \
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
-    ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Planned, noArguments) \
+    ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
     ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
     ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \
     ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Planned, watchlistArguments) \

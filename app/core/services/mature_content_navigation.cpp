@@ -5,6 +5,7 @@
 #include "app/core/services/user_info_service.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/features/feature_profile/data/mature_content_sync_service.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
@@ -16,7 +17,7 @@ void MatureContentNavigation::afterSignInCompleted()
         return;
     }
     if (needsOnboarding()) {
-        Router::instance().pushAndRemoveAll(onboardingScreen, onboardingScreen);
+        openOnboarding();
         return;
     }
     gate.goHome(true, successMessage);
@@ -28,3 +29,21 @@ bool MatureContentNavigation::needsOnboarding()
 }
 
 void MatureContentNavigation::openProfileChoose() { Router::instance().offAll(AppRoutes::profileChoose); }
+
+QCoro::Task<> MatureContentNavigation::afterProfileSelected()
+{
+    if (UserInfoService::isLoggedIn()) {
+        MatureContentSyncService sync;
+        co_await sync.pullFromServer();
+    }
+    if (needsOnboarding()) {
+        openOnboarding();
+        co_return;
+    }
+    locator().get<StoreAccessGateNavigation>().goHome(false, std::nullopt);
+}
+
+void MatureContentNavigation::openOnboarding()
+{
+    Router::instance().pushAndRemoveAll(onboardingScreen, onboardingScreen);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QCoro/QCoroTask>
 
 // Where a finished first sign-in goes.
 class MatureContentNavigation
@@ -16,6 +17,12 @@ public:
     static void afterSignInCompleted();
     // Signed in, and the question was never answered on this device.
     static bool needsOnboarding();
+    // After a profile is chosen: when signed in, the server's preferences are
+    // pulled (no time limit); then the question when it is still due (the
+    // stack replaced), else home through the store access gate.
+    static QCoro::Task<> afterProfileSelected();
+    // Replaces every page with the mature-content question.
+    static void openOnboarding();
     // Replaces every page with the profile choice page.
     static void openProfileChoose();
 };

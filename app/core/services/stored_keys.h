@@ -16,6 +16,10 @@ inline const QString userProfile = QStringLiteral("user_profile");
 
 // The v2 session's plain ids and flags.
 inline const QString v2ProfileId = QStringLiteral("v2_profile_id");
+// The lock flag and type last seen for the stored profile, for the
+// placeholder shown while the profile list cannot be loaded.
+inline const QString v2ProfileLocked = QStringLiteral("v2_profile_locked");
+inline const QString v2ProfileType = QStringLiteral("v2_profile_type");
 inline const QString v2DeviceId = QStringLiteral("v2_device_id");
 inline const QString v2UserId = QStringLiteral("v2_user_id");
 inline const QString v2SessionPresent = QStringLiteral("v2_session_present");

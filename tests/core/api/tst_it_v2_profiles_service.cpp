@@ -143,6 +143,12 @@ private Q_SLOTS:
         QTest::newRow("limit as text") << "{\"plan\": {\"maxProfiles\": \"4\"}}" << 200 << 1;
         QTest::newRow("a list") << "[{\"plan\": {\"maxProfiles\": 5}}]" << 200 << 1;
         QTest::newRow("request fails") << "{\"message\": \"x\"}" << 503 << 1;
+        QTest::newRow("wrapped in data") << "{\"data\": {\"status\": \"active\", \"plan\": {\"maxProfiles\": 4}}}"
+                                         << 200 << 4;
+        QTest::newRow("wrapped in subscription")
+            << "{\"subscription\": {\"plan\": {\"maxProfiles\": 2}}, \"plan\": {\"maxProfiles\": 9}}" << 200 << 2;
+        QTest::newRow("wrapper without a plan") << "{\"data\": {\"status\": \"active\"}, \"plan\": {\"maxProfiles\": 5}}"
+                                                << 200 << 5;
     }
     void maxProfiles()
     {

@@ -69,6 +69,8 @@ private Q_SLOTS:
         DotEnv::instance().set(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"), QStringLiteral("true"));
         // Onboarding is done (the stored flag reads false once it is).
         runTask(localStoreWrite(StoredKeys::notFirstTime, false));
+        // The mature-content question was answered on this device.
+        runTask(localStoreWrite(QStringLiteral("mature_content_onboarding_done"), true));
         useScriptedStartup();
         putSeam<ApiBaseBootstrap>(std::make_shared<SandboxApiBase>());
         m_pin = putSeam<ProfilePinPage>(std::make_shared<RecordedPinPage>());

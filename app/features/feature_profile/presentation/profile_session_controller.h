@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/core/models/v2_profile.h"
+#include "app/features/feature_profile/presentation/profile_list_models.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -18,8 +23,8 @@ class ProfileSessionController : public QObject
     QML_ELEMENT
     QML_SINGLETON
 
-    Q_PROPERTY(QVariantList profiles READ profiles NOTIFY profilesChanged)
-    Q_PROPERTY(QVariantList avatars READ avatars NOTIFY avatarsChanged)
+    Q_PROPERTY(ProfileListModel *profiles READ profiles CONSTANT)
+    Q_PROPERTY(AvatarListModel *avatars READ avatars CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(int maxProfiles READ maxProfiles NOTIFY maxProfilesChanged)
@@ -27,35 +32,71 @@ class ProfileSessionController : public QObject
     Q_PROPERTY(bool canAddProfile READ canAddProfile NOTIFY canAddProfileChanged)
 
 public:
+    // Waits of a load, in milliseconds of the process clock.
+    static constexpr qint64 limitCapMs = 6000;
+    static constexpr qint64 avatarsCapMs = 8000;
+    static constexpr qint64 profilesCapMs = 12000;
+    static constexpr qint64 retryPauseMs = 400;
+    static inline const QString slowConnectionText =
+        QStringLiteral("اتصال کند بود — با پروفایل ذخیرهشده میتوانید ادامه دهید");
+    static inline const QString loadFailedText = QStringLiteral("خطا در بارگذاری پروفایلها");
+
     explicit ProfileSessionController(QObject *parent = nullptr);
 
     // QML's `ProfileSessionController` is the controller registry's one.
     static ProfileSessionController *create(QQmlEngine *, QJSEngine *);
+    // The registered controller; made and registered permanently when
+    // missing (which starts a load).
+    static ProfileSessionController *ensureRegistered();
 
-    QVariantList profiles() const { return m_profiles; }
-    QVariantList avatars() const { return m_avatars; }
+    ProfileListModel *profiles() { return &m_profiles; }
+    AvatarListModel *avatars() { return &m_avatars; }
+    QList<V2Profile> profileList() const { return m_profiles.items(); }
     bool loading() const { return m_loading; }
     // A null text when there is no message.
     QString errorText() const { return m_errorText; }
     int maxProfiles() const { return m_maxProfiles; }
-    // Invalid while no profile is in use.
-    QVariant activeProfile() const { return m_activeProfile; }
-    bool canAddProfile() const { return m_profiles.size() < m_maxProfiles; }
+    // Invalid while no profile is in use; otherwise the profile's fields.
+    QVariant activeProfile() const;
+    std::optional<V2Profile> active() const { return m_activeProfile; }
+    bool canAddProfile() const { return m_profiles.count() < m_maxProfiles; }
+
+    // Loads the limit, the avatars and the profiles with bounded waits;
+    // reports through the members and never fails. When loads overlap, only
+    // the latest one's answers are applied, and `loading` ends with it.
+    QCoro::Task<> loadProfiles();
+    // Starts loadProfiles without waiting.
+    Q_INVOKABLE void reload();
+    // Makes `profile` the one in use: stored through the session (with the
+    // lock flag and type seen), then active.
+    QCoro::Task<bool> selectProfile(V2Profile profile);
+
+    // The starting load made when the controller is registered: only with a
+    // v2 session, since the profile calls need one.
+    void startInitialLoad();
 
 Q_SIGNALS:
-    void profilesChanged();
-    void avatarsChanged();
     void loadingChanged();
     void errorTextChanged();
     void maxProfilesChanged();
     void activeProfileChanged();
     void canAddProfileChanged();
 
-protected:
-    QVariantList m_profiles;
-    QVariantList m_avatars;
+private:
+    void setLoading(bool loading);
+    void setErrorText(const QString &text);
+    void setMaxProfiles(int max);
+    void setActive(const std::optional<V2Profile> &profile);
+
+    ProfileListModel m_profiles;
+    AvatarListModel m_avatars;
     bool m_loading = false;
     QString m_errorText;
     int m_maxProfiles = 1;
-    QVariant m_activeProfile;
+    std::optional<V2Profile> m_activeProfile;
+    quint64 m_loadGeneration = 0;
 };
+
+// Stores what is known of the selected profile beside its id: its lock flag
+// and type.
+QCoro::Task<> rememberSelectedProfile(V2Profile profile);

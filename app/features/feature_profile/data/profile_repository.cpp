@@ -1,0 +1,135 @@
+#include "app/features/feature_profile/data/profile_repository.h"
+
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_profiles_service.h"
+#include "app/core/services/mature_content_navigation.h"
+#include "app/core/services/seams.h"
+#include "app/core/services/secure_api_service.h"
+#include "app/core/services/sign_out_cleanups.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/features/feature_profile/data/mature_content_sync_service.h"
+#include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
+#include "platform/debug_log.h"
+#include "platform/http_exception.h"
+#include "platform/json_value.h"
+#include "toolkit/service_registry.h"
+
+namespace {
+QVariantMap profileQuery(const std::optional<QString> &userAuth)
+{
+    QVariantMap query{{QStringLiteral("type"), QStringLiteral("get_profile")}};
+    if (userAuth)
+        query.insert(QStringLiteral("user_auth"), *userAuth);
+    return query;
+}
+
+// The legacy answer's body as the envelope; throws for anything unreadable.
+ProfileModel envelopeOf(const HttpResponse &response)
+{
+    std::optional<QVariantMap> object = JsonValue::objectIn(response.data);
+    if (!object)
+        object = JsonValue::decodeObject(response.body);
+    if (!object)
+        throw std::runtime_error("profile answer is not an object");
+    return ProfileModel::fromJson(*object);
+}
+
+QVariantList recordsOf(const ProfileModel &model)
+{
+    QVariantList records;
+    if (!model.data)
+        return records;
+    for (const ProfileModelData &item : *model.data)
+        records.append(item.raw);
+    return records;
+}
+} // namespace
+
+QCoro::Task<HttpResponse> ProfileApiProvider::getProfile(std::optional<QString> userAuth)
+{
+    SecureApiService &client = m_client ? *m_client : locator().get<SecureApiService>();
+    const QVariantMap query = profileQuery(userAuth);
+    // The account identity is not written out, only whether one was sent.
+    debugLog(QStringLiteral("🧾 [Profile] get_profile (user_auth %1)")
+                 .arg(userAuth ? QStringLiteral("given") : QStringLiteral("absent")));
+    co_return co_await client.get(QStringLiteral("user_managing.php"), query);
+}
+
+QCoro::Task<DataState<ProfileModel>> ProfileRepositoryImpl::getProfile(std::optional<QString> userAuth)
+{
+    if (useV2Api()) {
+        try {
+            V2ProfilesService &service = locator().get<V2ProfilesService>();
+            ProfileModel model = co_await service.fetchProfileModel();
+            co_return DataSuccess<ProfileModel>{std::move(model)};
+        } catch (...) {
+            co_return DataFailed(connectionError);
+        }
+    }
+    std::optional<QString> statusFailure;
+    try {
+        const HttpResponse response = co_await m_provider->getProfile(userAuth);
+        if (response.statusCode == 200)
+            co_return DataSuccess<ProfileModel>{envelopeOf(response)};
+        statusFailure = response.statusMessage;
+    } catch (const HttpException &error) {
+        if (error.kind() == HttpErrorKind::badResponse && error.response())
+            statusFailure = error.response()->statusMessage;
+    } catch (...) {
+    }
+    co_return DataFailed(statusFailure.value_or(connectionError));
+}
+
+QCoro::Task<DataState<ProfileModel>> ProfileUsecase::getProfile(std::optional<QString> userAuth)
+{
+    co_return co_await m_repository->getProfile(userAuth);
+}
+
+namespace {
+class ProfileMaturePull : public MatureContentPull
+{
+public:
+    QCoro::Task<> pullFromServer() override
+    {
+        MatureContentSyncService sync;
+        co_await sync.pullFromServer();
+    }
+    bool needsOnboarding() override { return MatureContentNavigation::needsOnboarding(); }
+    void openOnboarding() override { MatureContentNavigation::openOnboarding(); }
+};
+
+class ProfileLegacyLoad : public LegacySignInProfile
+{
+public:
+    QCoro::Task<DataState<QVariantList>> getProfile(QString userAuth) override
+    {
+        ProfileUsecase &usecase = locator().get<ProfileUsecase>();
+        const std::optional<QString> identity = userAuth;
+        const DataState<ProfileModel> answer = co_await usecase.getProfile(identity);
+        if (answer.isFailed())
+            co_return DataFailed(answer.error().value_or(QString()));
+        co_return DataSuccess<QVariantList>{recordsOf(*answer.data())};
+    }
+    QCoro::Task<> applyFromProfile(QVariantMap profile) override
+    {
+        MatureContentPreferencesService prefs;
+        co_await prefs.applyFromProfile(profile);
+    }
+};
+} // namespace
+
+void registerProfileRow(ServiceRegistry &registry)
+{
+    auto provider = std::make_shared<ProfileApiProvider>();
+    auto repository = std::make_shared<ProfileRepositoryImpl>(provider);
+    registry.put<ProfileApiProvider>(provider);
+    registry.put<ProfileRepository>(repository);
+    registry.put<ProfileUsecase>(std::make_shared<ProfileUsecase>(repository));
+    registry.put<MatureContentPreferencesService>(std::make_shared<MatureContentPreferencesService>());
+    registry.put<MatureContentPull>(std::make_shared<ProfileMaturePull>());
+    registry.put<LegacySignInProfile>(std::make_shared<ProfileLegacyLoad>());
+    registerProfilePinPage(registry);
+    if (SignOutCleanups *cleanups = registry.find<SignOutCleanups>())
+        cleanups->add(QStringLiteral("mature-content preferences"),
+                      [] { return MatureContentPreferencesService().clear(); });
+}

@@ -1,0 +1,105 @@
+#include "app/features/feature_profile/presentation/profile_list_models.h"
+
+int ProfileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant ProfileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
+        return {};
+    const V2Profile &profile = m_items.at(index.row());
+    switch (role) {
+    case ProfileIdRole:
+        return profile.id;
+    case Qt::DisplayRole:
+    case NameRole:
+        return profile.name;
+    case TypeRole:
+        return profile.type;
+    case IsKidsRole:
+        return profile.type == QLatin1String("kids");
+    case IsLockedRole:
+        return profile.isLocked;
+    case AvatarIdRole:
+        return profile.avatarId.value_or(QString());
+    case AvatarUrlRole:
+        return profile.avatarUrl.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ProfileListModel::roleNames() const
+{
+    return {{ProfileIdRole, "profileId"}, {NameRole, "name"},         {TypeRole, "profileType"},
+            {IsKidsRole, "isKids"},       {IsLockedRole, "isLocked"}, {AvatarIdRole, "avatarId"},
+            {AvatarUrlRole, "avatarUrl"}};
+}
+
+void ProfileListModel::setItems(const QList<V2Profile> &items)
+{
+    if (items == m_items)
+        return;
+    const bool countChanges = items.size() != m_items.size();
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+    if (countChanges)
+        Q_EMIT countChanged();
+}
+
+std::optional<V2Profile> ProfileListModel::at(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return std::nullopt;
+    return m_items.at(row);
+}
+
+int ProfileListModel::indexOf(const QString &id) const
+{
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
+int AvatarListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant AvatarListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
+        return {};
+    const V2ProfileAvatar &avatar = m_items.at(index.row());
+    switch (role) {
+    case AvatarIdRole:
+        return avatar.id;
+    case Qt::DisplayRole:
+    case NameRole:
+        return avatar.name;
+    case ImageUrlRole:
+        return avatar.imageUrl;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> AvatarListModel::roleNames() const
+{
+    return {{AvatarIdRole, "avatarId"}, {NameRole, "name"}, {ImageUrlRole, "imageUrl"}};
+}
+
+void AvatarListModel::setItems(const QList<V2ProfileAvatar> &items)
+{
+    const bool countChanges = items.size() != m_items.size();
+    beginResetModel();
+    m_items = items;
+    endResetModel();
+    if (countChanges)
+        Q_EMIT countChanged();
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Lunaveo
+
+// The PIN of a locked profile, right to left on the dark backdrop in a frame
+// of 520: title, the profile's tile, the dots, the error line and the keypad
+// (left to right). The keyboard's digits (ASCII and Persian) and Backspace
+// type as the keypad does.
+ProfileFlowBackground {
+    id: screen
+    property var page: ({})
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    focus: true
+
+    ProfilePinPageController {
+        id: controller
+        page: screen.page
+    }
+
+    Component.onCompleted: {
+        FirstFrameGate.releaseAfterFirstFrame(screen)
+        screen.forceActiveFocus()
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Backspace) {
+            controller._onBackspace()
+            event.accepted = true
+        } else if (event.text.length === 1) {
+            controller._onDigit(event.text)
+            event.accepted = true
+        }
+    }
+
+    DesktopSettingsFrame {
+        anchors.fill: parent
+        maxWidth: 520
+
+        Flickable {
+            anchors.fill: parent
+            contentHeight: Math.max(height, column.implicitHeight + 48)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: column
+                y: 24
+                width: parent.width
+                spacing: 14
+
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "رمز پروفایل"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 24
+                    font.bold: true
+                    color: "white"
+                }
+                Text {
+                    objectName: "pinPrompt"
+                    width: parent.width - 32
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "برای ورود به پروفایل " + controller.profileName + "، رمز ۴ رقمی رو وارد کن"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    color: Qt.rgba(1, 1, 1, 0.75)
+                }
+                Item {
+                    width: parent.width
+                    height: tile.implicitHeight
+                    ProfileAvatarTile {
+                        id: tile
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 140
+                        label: controller.profileName
+                        imageUrl: controller.avatarUrl
+                        kids: controller.kids
+                        tappable: false
+                    }
+                    // The red lock over the middle of the circle.
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 4 + 54 - height / 2
+                        width: 40
+                        height: 40
+                        radius: 20
+                        color: Theme.accent
+                        AppIcon { anchors.centerIn: parent; name: "lock"; size: 22; color: "white" }
+                    }
+                }
+                ProfilePinDots {
+                    objectName: "pinDots"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    length: 4
+                    filled: controller.filled
+                }
+                Text {
+                    objectName: "pinError"
+                    visible: controller.error.length > 0
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: controller.error
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    color: Theme.error
+                }
+                Item {
+                    width: parent.width
+                    height: keypad.implicitHeight
+                    ProfilePinKeypad {
+                        id: keypad
+                        objectName: "pinKeypad"
+                        visible: !controller.verifying
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        onDigit: (value) => controller._onDigit(value)
+                        onBackspace: controller._onBackspace()
+                    }
+                    ProgressRing {
+                        objectName: "pinSpinner"
+                        visible: controller.verifying
+                        anchors.centerIn: parent
+                    }
+                }
+                DsButton {
+                    objectName: "forgotPin"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    variant: "text"
+                    label: "رمز رو فراموش کردی؟"
+                    accent: Qt.rgba(1, 1, 1, 0.7)
+                    // No PIN recovery exists yet: the press does nothing.
+                    onClicked: {}
+                }
+                DsButton {
+                    objectName: "changeProfile"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    variant: "secondary"
+                    icon: "swap_horiz"
+                    label: "تغییر پروفایل"
+                    accent: "white"
+                    onClicked: controller.changeProfile()
+                }
+            }
+        }
+    }
+}
