@@ -57,7 +57,7 @@ QList<Seam> registeredSeams()
         seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
-        seam<TitleLoadByTag>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
+        seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
     };
 }
 
@@ -73,7 +73,7 @@ QList<Seam> waitingSeams()
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),
-        seam<WatchPartyHomeEntry>(),
+        seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),      seam<HomeNewsBadge>(),
     };
 }

@@ -194,14 +194,26 @@ void DetailPageController::onRoute(const RouteEntry &route)
     registry.putTagged<DetailPageController>(m_routeTag, this, false);
     m_commentController = registry.putTagged<CommmentController>(m_routeTag, new CommmentController(m_useCase));
 
-    const QVariantMap arguments = route.arguments.toMap();
-    QString tag = arguments.value(QStringLiteral("tag")).toString();
-    if (tag.isEmpty())
-        tag = route.params.value(QStringLiteral("tag")).toString();
-    QString picture = arguments.value(QStringLiteral("pic")).toString();
-    if (picture.isEmpty())
-        picture = route.params.value(QStringLiteral("pic")).toString();
-    tag = tag.trimmed();
+    QString tag;
+    QString picture;
+    const QVariantMap &screen = route.screenArguments;
+    if (screen.contains(QStringLiteral("tag"))) {
+        // The route's own values: tag, poster and hero tag from the
+        // arguments, the path and the query.
+        tag = screen.value(QStringLiteral("tag")).toString();
+        picture = screen.value(QStringLiteral("pic")).toString();
+        m_heroTag = screen.value(QStringLiteral("heroTag")).toString();
+    } else {
+        const QVariantMap arguments = route.arguments.toMap();
+        tag = arguments.value(QStringLiteral("tag")).toString();
+        if (tag.isEmpty())
+            tag = route.params.value(QStringLiteral("tag")).toString();
+        picture = arguments.value(QStringLiteral("pic")).toString();
+        if (picture.isEmpty())
+            picture = route.params.value(QStringLiteral("pic")).toString();
+        m_heroTag = arguments.value(QStringLiteral("heroTag")).toString();
+        tag = tag.trimmed();
+    }
     m_tag = tag.isEmpty() ? std::nullopt : std::optional<QString>(tag);
     m_placeholder = picture.isEmpty() ? std::nullopt : std::optional<QString>(picture);
     if (m_tag)
@@ -796,6 +808,9 @@ QCoro::Task<> DetailPageController::addComment(QString text)
             co_return;
         m_commentSendStatus = PageStatus::success;
         Q_EMIT commentsChanged();
+        // The success status lasts less than one turn of the event loop;
+        // the composer learns of it here.
+        Q_EMIT commentPosted();
         MySnackBar::showTitled(QStringLiteral("موفق"), QStringLiteral("نظر شما ثبت شد"));
     } else {
         m_commentSendStatus = PageStatus::error;
