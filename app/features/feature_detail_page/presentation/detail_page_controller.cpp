@@ -47,7 +47,20 @@ bool positiveFlag(const std::optional<QString> &value)
 // The text form of a tag list: "[a, b]".
 QString tagListText(const QStringList &tags) { return QLatin1Char('[') + tags.join(QStringLiteral(", ")) + QLatin1Char(']'); }
 
-QStringList galleryKeys() { return {QStringLiteral("id"), QStringLiteral("path")}; }
+QStringList galleryKeys() { return {QStringLiteral("id"), QStringLiteral("path"), QStringLiteral("entry")}; }
+
+// A gallery row: the entry's own keys and the entry as given under "entry"
+// (an entry may be the image path itself).
+QList<QVariantMap> galleryRows(const QVariantList &gallery)
+{
+    QList<QVariantMap> out;
+    for (const QVariant &entry : gallery) {
+        QVariantMap row = entry.toMap();
+        row.insert(QStringLiteral("entry"), entry);
+        out.append(row);
+    }
+    return out;
+}
 QStringList suggestionKeys()
 {
     return {QStringLiteral("id"),     QStringLiteral("title"),  QStringLiteral("tag"),     QStringLiteral("type"),
@@ -243,7 +256,7 @@ QAbstractListModel *DetailPageController::seasonsModel() const { return m_season
 void DetailPageController::setGallery(QVariantList gallery)
 {
     m_gallery = std::move(gallery);
-    m_galleryModel->setRows(mapsOf(m_gallery));
+    m_galleryModel->setRows(galleryRows(m_gallery));
     Q_EMIT galleryChanged();
 }
 

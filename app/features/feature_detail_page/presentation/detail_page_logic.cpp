@@ -3,6 +3,9 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/media/poster_image_tier.h"
 #include "app/core/services/user_info_service.h"
+#include "app/core/widgets/my_snack_bar.h"
+#include "app/features/feature_detail_page/domain/comment_order.h"
+#include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_rules.h"
 
 using namespace DetailPageRules;
@@ -157,9 +160,7 @@ QString DetailPageLogic::galleryPath(const QVariant &entry) const
     const QVariantMap map = entry.toMap();
     if (map.contains(QStringLiteral("url")))
         return map.value(QStringLiteral("url")).toString();
-    if (map.contains(QStringLiteral("image")))
-        return map.value(QStringLiteral("image")).toString();
-    return map.value(QStringLiteral("path")).toString();
+    return map.value(QStringLiteral("image")).toString();
 }
 
 QString DetailPageLogic::loadingPoster(const QString &widthClass, const QString &pic, const QString &tag) const
@@ -167,6 +168,22 @@ QString DetailPageLogic::loadingPoster(const QString &widthClass, const QString 
     if (widthClass != QLatin1String("mobile"))
         return pic;
     return resolvePosterUrl(pic.isEmpty() ? std::nullopt : std::optional<QString>(pic), tag, PosterImageTier::hero);
+}
+
+QList<int> DetailPageLogic::commentOrder(QObject *controller, const QString &order) const
+{
+    QList<int> rows;
+    const auto *detail = qobject_cast<DetailPageController *>(controller);
+    if (!detail)
+        return rows;
+    // Each copy carries its row in a field the order does not read.
+    QList<CommentDataModel> tagged = detail->comments();
+    for (int i = 0; i < tagged.size(); ++i)
+        tagged[i].vid_tag = QString::number(i);
+    const CommentOrder chosen = commentOrderFromWord(order).value_or(CommentOrder::newest);
+    for (const CommentDataModel &comment : sortedComments(tagged, chosen))
+        rows.append(comment.vid_tag.value_or(QString()).toInt());
+    return rows;
 }
 
 QString DetailPageLogic::commentsBody(int count, bool loading, bool loaded) const
@@ -232,3 +249,10 @@ QString DetailPageLogic::dialogOutcome(const QString &text) const
 
 QStringList DetailPageLogic::reportReasonLabels() const { return firsts(reportReasons()); }
 QStringList DetailPageLogic::reportReasonKeys() const { return seconds(reportReasons()); }
+
+void DetailPageLogic::snack(const QString &message, const QString &mode) const
+{
+    MySnackBar::Options options;
+    options.mode = mode == QLatin1String("error") ? AlertMode::error : AlertMode::success;
+    MySnackBar::show(message, options);
+}

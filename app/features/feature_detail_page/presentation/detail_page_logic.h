@@ -58,6 +58,9 @@ public:
     // picture as given otherwise.
     Q_INVOKABLE QString loadingPoster(const QString &widthClass, const QString &pic, const QString &tag) const;
 
+    // The rows of the page's comments in the order chosen ("newest",
+    // "oldest"); the page's own list is not reordered.
+    Q_INVOKABLE QList<int> commentOrder(QObject *controller, const QString &order) const;
     // "loading", "empty" or "list".
     Q_INVOKABLE QString commentsBody(int count, bool loading, bool loaded) const;
     Q_INVOKABLE int shownComments(int count, bool showAll) const;
@@ -75,5 +78,7 @@ public:
     Q_INVOKABLE QString composerOutcome(const QString &text) const;
     Q_INVOKABLE QString dialogOutcome(const QString &text) const;
     Q_INVOKABLE QStringList reportReasonLabels() const;
+    // A snack message without a title, "error" or "success".
+    Q_INVOKABLE void snack(const QString &message, const QString &mode) const;
     Q_INVOKABLE QStringList reportReasonKeys() const;
 };
