@@ -38,9 +38,10 @@ Item {
 
     component PlayButton: Rectangle {
         id: play
-        property string label: section.playLabel
-        property bool premiumOffer: !section.mayPlay
+        property string label: ""
+        property bool premiumOffer: false
         property bool seriesStart: false
+        signal tapped()
         objectName: seriesStart ? "seriesStartButton" : (premiumOffer ? "premiumPlayButton" : "playButton")
         radius: 13
         gradient: Gradient {
@@ -67,8 +68,14 @@ Item {
         }
         DsPressable {
             anchors.fill: parent
-            onTapped: play.seriesStart ? section.actions.requestStartSeries() : section.actions.requestPlay()
+            onTapped: play.tapped()
         }
+    }
+    function playTapped(seriesStart) {
+        if (seriesStart)
+            actions.requestStartSeries()
+        else
+            actions.requestPlay()
     }
 
     // Desktop and tablet: one wrapping row.
@@ -86,6 +93,7 @@ Item {
                 seriesStart: section.has("start")
                 premiumOffer: section.has("start") ? false : !section.mayPlay
                 label: section.has("start") ? "شروع تماشا" : section.playLabel
+                onTapped: section.playTapped(seriesStart)
             }
         }
         Repeater {
@@ -144,7 +152,12 @@ Item {
                 width: parent.width
                 active: section.has("play")
                 visible: active
-                sourceComponent: PlayButton { height: 50 }
+                sourceComponent: PlayButton {
+                    height: 50
+                    premiumOffer: !section.mayPlay
+                    label: section.playLabel
+                    onTapped: section.playTapped(false)
+                }
             }
             Flow {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -25,6 +25,7 @@ Column {
     component CastCard: Rectangle {
         id: card
         property var artist: ({})
+        property bool desktop: false
         readonly property string pic: String(artist.artist_pic || "")
         radius: 12
         color: Qt.rgba(1, 1, 1, 0.05)
@@ -35,7 +36,7 @@ Column {
             spacing: 6
             Rectangle {
                 width: parent.width
-                height: (parent.height - 6) * (section.isDesktop ? 0.72 : 0.62)
+                height: (parent.height - 6) * (card.desktop ? 0.72 : 0.62)
                 radius: 10
                 color: "#3A3A40"
                 clip: true
@@ -56,7 +57,7 @@ Column {
             MyText {
                 width: parent.width
                 text: card.artist.artist_name || "نامشخص"
-                size: section.isDesktop ? 13 : 11
+                size: card.desktop ? 13 : 11
                 fontWeight: Font.Bold
                 color: "white"
                 textAlign: Text.AlignHCenter
@@ -64,7 +65,7 @@ Column {
                 wrapMode: Text.WordWrap
             }
             Rectangle {
-                visible: section.isDesktop
+                visible: card.desktop
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: role.implicitWidth + 16
                 height: 22
@@ -90,6 +91,7 @@ Column {
             width: 86
             height: 122
             artist: section.cast[index]
+            desktop: false
         }
     }
     Grid {
@@ -106,6 +108,7 @@ Column {
                 width: parent.cell
                 height: parent.cell / 0.75
                 artist: section.cast[index]
+                desktop: true
             }
         }
     }

@@ -16,6 +16,7 @@ Column {
     height: visible ? implicitHeight : 0
     spacing: 14
 
+    function urlOf(index) { return DetailPageLogic.imageUrl(DetailPageLogic.galleryPath(gallery.get(index).entry)) }
     function open(index) {
         const path = DetailPageLogic.galleryPath(gallery.get(index).entry)
         Router.toNamed(AppRoutes.photoViewer, { heroTag: "gallery_" + index, photoUrl: DetailPageLogic.imageUrl(path) })
@@ -31,6 +32,8 @@ Column {
     component GalleryTile: Rectangle {
         id: tile
         property int position: 0
+        property string imageUrl: ""
+        signal tapped(int position)
         readonly property string heroTag: "gallery_" + position
         objectName: "galleryTile_" + position
         radius: 12
@@ -38,7 +41,7 @@ Column {
         clip: true
         CustomCachedImage {
             anchors.fill: parent
-            imageUrl: DetailPageLogic.imageUrl(DetailPageLogic.galleryPath(section.gallery.get(tile.position).entry))
+            imageUrl: tile.imageUrl
             borderRadius: 12
         }
         Rectangle {
@@ -61,7 +64,7 @@ Column {
         }
         DsPressable {
             anchors.fill: parent
-            onTapped: section.open(tile.position)
+            onTapped: tile.tapped(tile.position)
         }
     }
 
@@ -76,6 +79,8 @@ Column {
         delegate: GalleryTile {
             required property int index
             position: index
+            imageUrl: section.urlOf(index)
+            onTapped: (position) => section.open(position)
             width: 160
             height: 120
         }
@@ -91,6 +96,8 @@ Column {
             GalleryTile {
                 required property int index
                 position: index
+                imageUrl: section.urlOf(index)
+                onTapped: (position) => section.open(position)
                 width: parent.cell
                 height: parent.cell / 1.2
             }
