@@ -75,14 +75,6 @@ QStringList commentKeys()
 }
 QStringList seasonKeys() { return {QStringLiteral("title"), QStringLiteral("episoids")}; }
 
-QList<QVariantMap> mapsOf(const QVariantList &list)
-{
-    QList<QVariantMap> out;
-    for (const QVariant &entry : list)
-        out.append(entry.toMap());
-    return out;
-}
-
 // An episode of a v2 season as the page keeps it.
 EpisoidsData episodeOf(const QVariantMap &map)
 {
