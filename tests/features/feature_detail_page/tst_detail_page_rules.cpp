@@ -337,9 +337,8 @@ private Q_SLOTS:
         QCOMPARE(flatIndex(seasons, 2, 4), 22);
         QCOMPARE(flattenEpisodes(seasons).at(22).id, std::optional<QString>(QStringLiteral("2-4")));
         QCOMPARE(flatIndex(seasons, 0, 0), 0);
-        QList<Eposiod> withEmpty = seasons;
-        withEmpty.insert(1, Eposiod());
-        QCOMPARE(flatIndex(withEmpty, 3, 4), 22);
+        // A season without episodes adds nothing.
+        QCOMPARE(flatIndex(seasonsOf({10, 0, 8, 12}), 3, 4), 22);
     }
 
     void paging_data()
