@@ -82,7 +82,7 @@ Item {
         property int rating: 5
         // Whether a comment was being sent when the dialog was built.
         property bool busy: false
-        width: Math.min(dialogs.dialogWidth, Overlay.overlay ? Overlay.overlay.width - 48 : dialogs.dialogWidth)
+        width: Math.min(dialogs.dialogWidth, parent ? parent.width - 48 : dialogs.dialogWidth)
         function openFresh() {
             newText.text = ""
             rating = 5
@@ -129,7 +129,7 @@ Item {
         objectName: "replyDialog"
         property var comment: ({})
         property int rating: 5
-        width: Math.min(dialogs.dialogWidth, Overlay.overlay ? Overlay.overlay.width - 48 : dialogs.dialogWidth)
+        width: Math.min(dialogs.dialogWidth, parent ? parent.width - 48 : dialogs.dialogWidth)
         // However it closes, the comment is no longer being replied to.
         onClosed: if (dialogs.section) dialogs.section.state.replyingTo = ""
         Column {
@@ -264,8 +264,8 @@ Item {
         property var replies: []
         property string ownerKey: ""
         padding: 0
-        width: DetailPageLogic.repliesDialogWidth(Overlay.overlay ? Overlay.overlay.width : 400)
-        height: (Overlay.overlay ? Overlay.overlay.height : 600) * 0.7
+        width: DetailPageLogic.repliesDialogWidth(parent ? parent.width : 400)
+        height: (parent ? parent.height : 600) * 0.7
         background: Item {}
         function openFor(row) {
             replies = row.replies || []
