@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Lunaveo
 
 // The feedback form: an introduction, the text area and "ثبت". Mobile up to

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Lunaveo
 
 // The feedback text area: hint "لطفا وارد نمایید", at least `minLines`

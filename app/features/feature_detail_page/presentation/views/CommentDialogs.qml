@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Lunaveo
 
 // The dialogs of the comments section: a new comment (tablet and desktop),

@@ -95,6 +95,7 @@ Column {
         }
     }
     Grid {
+        id: castGrid
         objectName: "castGrid"
         visible: section.isDesktop
         width: parent.width
@@ -105,8 +106,8 @@ Column {
             model: section.isDesktop ? section.shown : 0
             CastCard {
                 required property int index
-                width: parent.cell
-                height: parent.cell / 0.75
+                width: castGrid.cell
+                height: castGrid.cell / 0.75
                 artist: section.cast[index]
                 desktop: true
             }

@@ -22,7 +22,13 @@ Rectangle {
         GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.06) }
         GradientStop { position: 1; color: Qt.rgba(1, 1, 1, 0.02) }
     }
-    Behavior on height { enabled: !AppMotion.reduceMotion; NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+    Behavior on height {
+        enabled: !AppMotion.reduceMotion
+        NumberAnimation {
+            duration: 200
+            easing.type: Easing.OutCubic
+        }
+    }
     clip: true
 
     TapHandler { onTapped: section.expanded = !section.expanded }

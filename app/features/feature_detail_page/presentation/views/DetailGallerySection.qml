@@ -86,6 +86,7 @@ Column {
         }
     }
     Grid {
+        id: galleryGrid
         visible: section.isDesktop
         width: parent.width
         columns: 6
@@ -98,8 +99,8 @@ Column {
                 position: index
                 imageUrl: section.urlOf(index)
                 onTapped: (position) => section.open(position)
-                width: parent.cell
-                height: parent.cell / 1.2
+                width: galleryGrid.cell
+                height: galleryGrid.cell / 1.2
             }
         }
     }

@@ -8,11 +8,11 @@ import Lunaveo
 Rectangle {
     id: root
     property var page: ({})
-    readonly property alias controller: controller
-    readonly property alias actions: actions
+    readonly property alias controller: pageController
+    readonly property alias actions: pageActions
     readonly property string widthClass: DetailPageLogic.widthClass(width)
-    readonly property bool loading: controller.status === PageStatus.loading
-    readonly property bool failed: controller.status === PageStatus.error
+    readonly property bool loading: pageController.status === PageStatus.loading
+    readonly property bool failed: pageController.status === PageStatus.error
 
     objectName: "detailPage"
     color: Theme.background
@@ -21,12 +21,12 @@ Rectangle {
     focus: true
 
     DetailPageController {
-        id: controller
+        id: pageController
         page: root.page
     }
     DetailPageActions {
-        id: actions
-        controller: controller
+        id: pageActions
+        controller: pageController
     }
 
     // A step is taken, and the key consumed, only when it is allowed.
@@ -34,11 +34,11 @@ Rectangle {
         event.accepted = false
         if (!(event.modifiers & Qt.AltModifier))
             return
-        if (event.key === Qt.Key_Left && controller.canGoBack()) {
-            controller.showPreviousTitle()
+        if (event.key === Qt.Key_Left && pageController.canGoBack()) {
+            pageController.showPreviousTitle()
             event.accepted = true
-        } else if (event.key === Qt.Key_Right && controller.canGoForward()) {
-            controller.showNextTitle()
+        } else if (event.key === Qt.Key_Right && pageController.canGoForward()) {
+            pageController.showNextTitle()
             event.accepted = true
         }
     }
@@ -54,8 +54,8 @@ Rectangle {
         DetailPageLoadingView {
             width: root.width
             height: root.height
-            posterUrl: DetailPageLogic.loadingPoster(root.widthClass, controller.placeholder, controller.tag)
-            heroTag: controller.heroTag
+            posterUrl: DetailPageLogic.loadingPoster(root.widthClass, pageController.placeholder, pageController.tag)
+            heroTag: pageController.heroTag
         }
     }
 
@@ -95,9 +95,10 @@ Rectangle {
     Component {
         id: layoutView
         ResponsiveDetailLayout {
-            controller: controller
-            actions: actions
-            heroTag: controller.heroTag
+            id: shown
+            controller: pageController
+            actions: pageActions
+            heroTag: pageController.heroTag
             widthClass: root.widthClass
             opacity: 0
             Component.onCompleted: {
@@ -106,9 +107,11 @@ Rectangle {
                 else
                     fadeIn.start()
             }
-            NumberAnimation on opacity {
+            NumberAnimation {
                 id: fadeIn
-                running: false
+                target: shown
+                property: "opacity"
+                from: 0
                 to: 1
                 duration: 260
                 easing.type: Easing.OutCubic

@@ -19,6 +19,7 @@ Column {
         countText: section.count + " مورد"
     }
     Grid {
+        id: suggestionGrid
         width: parent.width
         columns: 2
         rowSpacing: 16
@@ -28,8 +29,8 @@ Column {
             model: Math.min(section.count, 10)
             MovieCard {
                 required property int index
-                width: parent.cell
-                height: parent.cell / 0.75
+                width: suggestionGrid.cell
+                height: suggestionGrid.cell / 0.75
                 item: section.suggestions.get(index)
             }
         }

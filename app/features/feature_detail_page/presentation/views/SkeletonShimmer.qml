@@ -10,7 +10,7 @@ Item {
     property color baseColor: "#1B1B20"
     property color highlightColor: "#303037"
     property int period: 1600
-    property real phase: 0
+    property real phase
 
     Item {
         id: blocks
