@@ -8,6 +8,7 @@ import Lunaveo
 // at first. The comments load the first time the section comes into view.
 Item {
     id: section
+    readonly property Item commentsRoot: section
     property DetailPageController controller
     property bool isMobile: false
     property bool isDesktop: false
@@ -310,7 +311,7 @@ Item {
 
     CommentDialogs {
         id: dialogs
-        section: section
+        section: commentsRoot
     }
     readonly property alias newCommentDialog: dialogs.newCommentDialog
     readonly property alias replyDialog: dialogs.replyDialog
