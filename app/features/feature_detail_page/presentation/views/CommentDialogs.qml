@@ -131,7 +131,7 @@ Item {
         property int rating: 5
         width: Math.min(dialogs.dialogWidth, parent ? parent.width - 48 : dialogs.dialogWidth)
         // However it closes, the comment is no longer being replied to.
-        onClosed: if (dialogs.section) dialogs.section.state.replyingTo = ""
+        onClosed: if (dialogs.section) dialogs.section.viewState.replyingTo = ""
         Column {
             width: reply.availableWidth
             spacing: 14
@@ -286,7 +286,7 @@ Item {
                     width: ListView.view.width
                     reply: allReplies.replies[index]
                     replyKey: allReplies.ownerKey + "/reply-" + index
-                    marks: dialogs.section.state
+                    marks: dialogs.section.viewState
                 }
             }
         }

@@ -10,7 +10,7 @@ Rectangle {
     property var row: ({})
     property string rowKey: ""
     property var comments: null
-    readonly property var marks: comments.state
+    readonly property var marks: comments.viewState
     readonly property int rev: marks.revision
     readonly property string userLiked: row.user_liked === undefined || row.user_liked === null ? "" : String(row.user_liked)
     readonly property bool liked: rev >= 0 && marks.isLiked(rowKey, userLiked)

@@ -16,7 +16,7 @@ Item {
     property int composerRating: 5
     property bool showAll: false
     property string sortOrder: "newest"
-    readonly property alias state: marks
+    readonly property alias viewState: marks
     readonly property alias composerText: composerField.text
     readonly property bool sending: controller && controller.commentSendStatus === PageStatus.loading
     readonly property bool v2: DetailPageLogic.useV2()

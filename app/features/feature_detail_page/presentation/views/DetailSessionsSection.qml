@@ -9,7 +9,7 @@ Rectangle {
     property DetailPageController controller
     property DetailPageActions actions
     property bool isDesktop: false
-    readonly property alias state: sessions
+    readonly property alias viewState: sessions
     readonly property bool hasEpisodes: sessions.episodeCount > 0
 
     objectName: "detailSessionsSection"
