@@ -5,6 +5,7 @@
 #include "app/features/feature_detail_page/presentation/comment_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_actions.h"
 #include "app/features/feature_detail_page/presentation/detail_sessions_state.h"
+#include "tests/support/fake_dialog_presenter.h"
 #include "toolkit/overlay_host.h"
 
 #include <QClipboard>
@@ -75,6 +76,7 @@ class TestDetailPageActions : public QObject
     std::shared_ptr<FakePlayListSeasons> playlist;
     std::shared_ptr<RecordingPlayback> playback;
     std::shared_ptr<OverlayHost> overlay;
+    std::shared_ptr<FakeDialogPresenter> dialogs;
     std::unique_ptr<DetailPageController> detail;
     std::unique_ptr<DetailPageActions> actions;
 
@@ -116,10 +118,13 @@ private Q_SLOTS:
         playback = putSeam<TitlePlayback>(std::make_shared<RecordingPlayback>());
         overlay = std::make_shared<OverlayHost>();
         locator().put<OverlayHost>(overlay);
+        // The paid-content dialog is answered at once, dismissed.
+        dialogs = putSeam<DialogPresenter>(std::make_shared<FakeDialogPresenter>());
     }
     void cleanup()
     {
         actions.reset();
+        dialogs.reset();
         detail.reset();
         f.reset();
         playlist.reset();
@@ -201,6 +206,7 @@ private Q_SLOTS:
         runTask(actions->openEpisode(0, 1));
         settle();
         QCOMPARE(playback->calls.size(), opens ? 1 : 0);
+        QCOMPARE(dialogs->shown.size(), opens ? 0 : 1);
         // A declined gate writes no resume record.
         QCOMPARE(localStoreRead(QStringLiteral("series_resume_c1")).isValid(), opens);
     }
