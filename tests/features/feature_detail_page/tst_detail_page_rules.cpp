@@ -107,7 +107,13 @@ private Q_SLOTS:
         }
         video.tag = QStringLiteral("t1");
         QCOMPARE(detailHeroImageUrl(video), resolvePosterUrl(video.thumbnail_1x, video.tag, PosterImageTier::hero));
-        QVERIFY(detailHeroImageUrl(video) != resolveImageUrl(QStringLiteral("posters/a.jpg")));
+        // Without a thumbnail only the poster rule has an address: the image
+        // host's hero size for the tag.
+        video.thumbnail_1x = QString();
+        QCOMPARE(detailHeroImageUrl(video), resolvePosterUrl(std::nullopt, video.tag, PosterImageTier::hero));
+        QVERIFY(detailHeroImageUrl(video).contains(QStringLiteral("/t1.jpg")));
+        video.tag = QStringLiteral("mb_1");
+        QCOMPARE(detailHeroImageUrl(video), resolveImageUrl(QString()));
     }
 
     void titles()
