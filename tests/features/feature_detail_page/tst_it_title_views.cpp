@@ -132,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(page->showPreviousTitle());
         QCOMPARE(page->tagText(), kFilm);
         QCOMPARE(snackMessage(), DetailPageController::previousTitleMessage());
-        QVERIFY(page->canGoForward());
+        // The first title of the page: no step further back.
+        QVERIFY(!page->canGoBack());
     }
 
     void legacyComments()
