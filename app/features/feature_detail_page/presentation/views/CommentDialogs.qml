@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Lunaveo
 
 // The dialogs of the comments section: a new comment (tablet and desktop),
@@ -26,9 +26,6 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         padding: 20
         background: Rectangle { radius: 20; color: "#18181C"; border.color: Qt.rgba(1, 1, 1, 0.08) }
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.54) }
-        LayoutMirroring.enabled: true
-        LayoutMirroring.childrenInherit: true
     }
     component SheetHeader: Row {
         property string icon: "edit"
@@ -91,6 +88,8 @@ Item {
         }
         Column {
             width: newComment.availableWidth
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
             spacing: 14
             SheetHeader { width: parent.width; icon: "edit"; title: "ثبت نظر جدید"; onCloseTapped: newComment.close() }
             MyText { width: parent.width; text: "امتیاز شما:"; size: 13; color: Theme.secondaryText; textAlign: Text.AlignHCenter }
@@ -134,6 +133,8 @@ Item {
         onClosed: if (dialogs.section) dialogs.section.viewState.replyingTo = ""
         Column {
             width: reply.availableWidth
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
             spacing: 14
             SheetHeader { width: parent.width; icon: "reply"; title: "پاسخ به نظر"; onCloseTapped: reply.close() }
             Rectangle {
@@ -193,6 +194,8 @@ Item {
         }
         Column {
             width: report.availableWidth
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
             spacing: 10
             MyText { text: "گزارش نظر"; size: 17; fontWeight: Font.Bold; color: "white" }
             MyText { text: "دلیل گزارش را انتخاب کنید:"; size: 13; color: Theme.secondaryText }
@@ -234,6 +237,8 @@ Item {
         width: 340
         Column {
             width: login.availableWidth
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
             spacing: 14
             MyText { text: "ورود به حساب کاربری"; size: 17; fontWeight: Font.Bold; color: "white" }
             MyText { width: parent.width; text: "برای ثبت نظر یا پاسخ باید ابتدا وارد شوید."; size: 14; color: Theme.secondaryText }
@@ -274,6 +279,8 @@ Item {
         }
         CommentsAllRepliesPanel {
             anchors.fill: parent
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
             count: allReplies.replies.length
             borderRadius: 20
             onClosed: allReplies.close()
