@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lunaveo
 
 // The wide banner of the desktop and tablet arrangements: the hero image
@@ -19,9 +18,12 @@ Item {
     readonly property var factKinds: DetailPageLogic.factKinds(video)
     readonly property var factTexts: DetailPageLogic.factTexts(video)
     readonly property var tags: DetailPageLogic.tagChips(video, true)
-    readonly property string desc: String(video.desc || "").trim()
+    // The synopsis without its markup, as the description card shows it.
+    readonly property string desc: DetailPageLogic.cleanDescription(String(video.desc || "")).trim()
 
     objectName: "desktopDetailHero"
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     height: showPoster && !narrow ? 458 : 430
     clip: true
 
@@ -30,10 +32,7 @@ Item {
         anchors.fill: parent
         radius: 24
         color: "#111114"
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: frame.width; height: frame.height; radius: 24 }
-        }
+        clip: true
         CustomCachedImage {
             anchors.fill: parent
             visible: hero.heroImageUrl.length > 0

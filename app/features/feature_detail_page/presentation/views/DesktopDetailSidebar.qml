@@ -16,6 +16,9 @@ Column {
     signal suggestionTapped(string tag, string thumbnail)
 
     objectName: "desktopDetailSidebar"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     spacing: showInfo && count > 0 ? 20 : 0
 
     // _InfoPanel

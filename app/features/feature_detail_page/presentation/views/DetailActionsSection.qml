@@ -17,6 +17,9 @@ Item {
     readonly property bool bookmarked: controller ? controller.isBookmarked : false
 
     objectName: "detailActions"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     implicitHeight: isDesktop ? heroRow.implicitHeight : card.height
     height: implicitHeight
 

@@ -29,6 +29,9 @@ Item {
     readonly property real big: isDesktop ? 1.15 : 1
 
     objectName: "detailCommentsSection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     height: content.height
 
     DetailCommentsState {

@@ -11,6 +11,9 @@ Column {
     readonly property int shown: Math.min(count, isDesktop ? 8 : 12)
 
     objectName: "detailCrewSection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     visible: count > 0
     height: visible ? implicitHeight : 0
     spacing: 14

@@ -12,6 +12,9 @@ Rectangle {
     property string cleaned: ""
 
     objectName: "detailDescriptionSection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     onDescriptionChanged: cleaned = DetailPageLogic.cleanDescription(description)
     Component.onCompleted: cleaned = DetailPageLogic.cleanDescription(description)
 

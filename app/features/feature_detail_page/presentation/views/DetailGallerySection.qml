@@ -12,6 +12,9 @@ Column {
     readonly property int shown: Math.min(count, 12)
 
     objectName: "detailGallerySection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     visible: count > 0
     height: visible ? implicitHeight : 0
     spacing: 14

@@ -14,6 +14,9 @@ Rectangle {
                                     quality: "high_quality", subtitle: "subtitles", dubbing: "record_voice_over" })
 
     objectName: "detailInfoSection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     height: column.implicitHeight + 32
     radius: 18
     color: Qt.rgba(1, 1, 1, 0.05)

@@ -13,6 +13,9 @@ Rectangle {
     readonly property bool hasEpisodes: sessions.episodeCount > 0
 
     objectName: "detailSessionsSection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     height: column.implicitHeight + (isDesktop ? 48 : 0)
     radius: isDesktop ? 20 : 0
     color: isDesktop ? Qt.rgba(1, 1, 1, 0.04) : "transparent"

@@ -9,6 +9,9 @@ Column {
     readonly property int count: suggestions ? suggestions.count : 0
 
     objectName: "detailSuggestionsSection"
+    // Right to left wherever it is placed.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     visible: count > 0
     height: visible ? implicitHeight : 0
     spacing: 14
