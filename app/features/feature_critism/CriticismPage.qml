@@ -34,7 +34,8 @@ Rectangle {
         AppIcon {
             objectName: "criticismBack"
             anchors.verticalCenter: parent.verticalCenter
-            x: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 16
             name: "arrow_forward"
             size: root.sized(24, 26, 28)
             color: "white"

@@ -13,6 +13,8 @@ TextArea {
     readonly property real lineStep: fontSize * 1.6
 
     objectName: "criticismText"
+    // Persian text from the right, whatever the surrounding layout.
+    LayoutMirroring.enabled: false
     placeholderText: hintPrefix + "وارد نمایید"
     font.family: "vazir"
     font.pixelSize: fontSize

@@ -66,6 +66,7 @@ Item {
         property int lines: 8
         height: Math.min(Math.max(implicitHeight, 90), lines * 22 + 20)
         horizontalAlignment: TextEdit.AlignRight
+        LayoutMirroring.enabled: false
         wrapMode: TextEdit.Wrap
         color: "white"
         font.family: Theme.fontFamily

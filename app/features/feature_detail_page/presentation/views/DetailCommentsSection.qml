@@ -215,6 +215,7 @@ Item {
                     enabled: !section.sending
                     placeholderText: "نظر خود را اینجا بنویسید..."
                     horizontalAlignment: TextEdit.AlignRight
+                    LayoutMirroring.enabled: false
                     wrapMode: TextEdit.Wrap
                     color: "white"
                     font.family: Theme.fontFamily

@@ -16,11 +16,13 @@ Item {
         id: blocks
         anchors.fill: parent
         visible: false
+        layer.enabled: true
     }
     Rectangle {
         id: sweep
         anchors.fill: parent
         visible: false
+        layer.enabled: true
         gradient: Gradient {
             orientation: Gradient.Horizontal
             GradientStop { position: Math.max(0, shimmer.phase - 0.25); color: shimmer.baseColor }
