@@ -15,6 +15,7 @@ TextArea {
     objectName: "criticismText"
     // Persian text from the right, whatever the surrounding layout.
     LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
     placeholderText: hintPrefix + "وارد نمایید"
     font.family: "vazir"
     font.pixelSize: fontSize

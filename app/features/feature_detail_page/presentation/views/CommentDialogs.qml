@@ -67,6 +67,7 @@ Item {
         height: Math.min(Math.max(implicitHeight, 90), lines * 22 + 20)
         horizontalAlignment: TextEdit.AlignRight
         LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         wrapMode: TextEdit.Wrap
         color: "white"
         font.family: Theme.fontFamily
@@ -95,7 +96,7 @@ Item {
             SheetHeader { width: parent.width; icon: "edit"; title: "ثبت نظر جدید"; onCloseTapped: newComment.close() }
             MyText { width: parent.width; text: "امتیاز شما:"; size: 13; color: Theme.secondaryText; textAlign: Text.AlignHCenter }
             RatingStars { anchors.horizontalCenter: parent.horizontalCenter; rating: newComment.rating; size: 28; onRated: (v) => newComment.rating = v }
-            MyText { text: "نظر شما:"; size: 13; color: Theme.secondaryText }
+            MyText { width: parent.width; text: "نظر شما:"; size: 13; color: Theme.secondaryText }
             Field {
                 id: newText
                 objectName: "newCommentField"
@@ -155,7 +156,7 @@ Item {
             }
             MyText { width: parent.width; text: "امتیاز شما:"; size: 13; color: Theme.secondaryText; textAlign: Text.AlignHCenter }
             RatingStars { anchors.horizontalCenter: parent.horizontalCenter; rating: reply.rating; size: 28; onRated: (v) => reply.rating = v }
-            MyText { text: "پاسخ شما:"; size: 13; color: Theme.secondaryText }
+            MyText { width: parent.width; text: "پاسخ شما:"; size: 13; color: Theme.secondaryText }
             Field {
                 id: replyText
                 objectName: "replyField"
@@ -198,8 +199,8 @@ Item {
             LayoutMirroring.enabled: true
             LayoutMirroring.childrenInherit: true
             spacing: 10
-            MyText { text: "گزارش نظر"; size: 17; fontWeight: Font.Bold; color: "white" }
-            MyText { text: "دلیل گزارش را انتخاب کنید:"; size: 13; color: Theme.secondaryText }
+            MyText { width: parent.width; text: "گزارش نظر"; size: 17; fontWeight: Font.Bold; color: "white" }
+            MyText { width: parent.width; text: "دلیل گزارش را انتخاب کنید:"; size: 13; color: Theme.secondaryText }
             Repeater {
                 model: DetailPageLogic.reportReasonKeys().length
                 Rectangle {
@@ -241,7 +242,7 @@ Item {
             LayoutMirroring.enabled: true
             LayoutMirroring.childrenInherit: true
             spacing: 14
-            MyText { text: "ورود به حساب کاربری"; size: 17; fontWeight: Font.Bold; color: "white" }
+            MyText { width: parent.width; text: "ورود به حساب کاربری"; size: 17; fontWeight: Font.Bold; color: "white" }
             MyText { width: parent.width; text: "برای ثبت نظر یا پاسخ باید ابتدا وارد شوید."; size: 14; color: Theme.secondaryText }
             Row {
                 spacing: 20

@@ -216,6 +216,7 @@ Item {
                     placeholderText: "نظر خود را اینجا بنویسید..."
                     horizontalAlignment: TextEdit.AlignRight
                     LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
                     wrapMode: TextEdit.Wrap
                     color: "white"
                     font.family: Theme.fontFamily
