@@ -19,7 +19,8 @@ Item {
     readonly property var factTexts: DetailPageLogic.factTexts(video)
     readonly property var tags: DetailPageLogic.tagChips(video, true)
     // The synopsis without its markup, as the description card shows it.
-    readonly property string desc: DetailPageLogic.cleanDescription(String(video.desc || "")).trim()
+    // One paragraph: the hero has room for four lines, not for paragraph gaps.
+    readonly property string desc: DetailPageLogic.cleanDescription(String(video.desc || "")).replace(/\s*\n+\s*/g, " ").trim()
 
     objectName: "desktopDetailHero"
     LayoutMirroring.enabled: true
@@ -206,6 +207,8 @@ Item {
                 }
             }
             MyText {
+                // At the reading start of the column.
+                anchors.left: parent.left
                 width: Math.min(parent.width, 760)
                 visible: hero.desc.length > 0
                 text: hero.desc
@@ -213,7 +216,7 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.72)
                 maxLines: 4
                 wrapMode: Text.WordWrap
-                lineHeight: 1.5
+                lineHeight: 1.4
             }
             Item {
                 width: parent.width
