@@ -34,15 +34,32 @@ const { sendJson } = require('../lib/base');
 //        is "playlist_id": {"status", "code": "200", "message", "data":
 //        [{"title", "episoids": [...]}]}; another key answers code "404"
 //
+//   POST /v10/orvanta/criticism_reciver.php?critcism_type&critcism_text
+//        &version&market -> the text "success" (or the answer switched to)
+//
+//   The title pages' demo titles (data/legacy_title_pages.json) join those of
+//   data/legacy_title.json: a film with markup and entities in its synopsis,
+//   a gallery and a cast of 15 with pictures and six comments with replies
+//   and a spoiler ("golnar-ink-letters"), a premium and a paid film, a series
+//   of seven seasons ("kooch-seven-seasons") and one with a season of 60
+//   episodes ("darya-long-season"), and the two similar titles.
+//
+//   POST /__sandbox/legacy-title/criticism {"answer"?: "..."}
+//        what "criticism_reciver.php" answers (default "success")
 //   POST /__sandbox/legacy-title/delay {"tag", "ms"}
 //        "video.php" answers that title "ms" milliseconds late (0 or no tag:
 //        no delay)
 //   POST /__sandbox/legacy-title/ip {"country"?: "US", "fail"?: true}
 //        the location's country, or a 500 answer
 //   GET  /__sandbox/legacy-title -> bookmarks, favourites, comments added,
-//        replies, likes and spoiler reports
+//        replies, likes, spoiler reports and feedback received
 module.exports = function register(router, { data }) {
-  const demo = () => data.get('legacy_title');
+  const demo = () => {
+    const d = data.get('legacy_title');
+    const pages = data.get('legacy_title_pages');
+    for (const key of ['titles', 'galleries', 'comments', 'replies', 'seasons']) d[key] = { ...d[key], ...pages[key] };
+    return d;
+  };
   let state;
   const reset = () => {
     const d = demo();
@@ -57,6 +74,8 @@ module.exports = function register(router, { data }) {
       ipFails: false,
       delay: { tag: '', ms: 0 },
       counter: 0,
+      criticismAnswer: 'success',
+      criticism: [],
     };
   };
   reset();
@@ -164,6 +183,11 @@ module.exports = function register(router, { data }) {
     return { status: 'success', code: '200', message: 'seasons', data: seasons };
   });
 
+  router.post(`${base}criticism_reciver.php`, (request, res) => {
+    state.criticism.push({ query: request.query, body: request.body ?? null });
+    return sendText(res, 200, state.criticismAnswer);
+  });
+
   router.get(`${base}ip.php`, (request, res) => {
     if (state.ipFails) return sendJson(res, 500, { message: 'location service down' });
     return { ...demo().location, country: state.country };
@@ -174,6 +198,11 @@ module.exports = function register(router, { data }) {
     state.country = body.country ?? demo().location.country;
     state.ipFails = body.fail === true;
     return { country: state.country, fail: state.ipFails };
+  });
+  router.control('POST', 'legacy-title/criticism', (request) => {
+    const body = request.body?.json ?? {};
+    state.criticismAnswer = typeof body.answer === 'string' ? body.answer : 'success';
+    return { answer: state.criticismAnswer };
   });
   router.control('POST', 'legacy-title/delay', (request) => {
     const body = request.body?.json ?? {};
@@ -187,5 +216,6 @@ module.exports = function register(router, { data }) {
     replies: state.replies,
     likes: state.likes,
     reports: state.reports,
+    criticism: state.criticism,
   }));
 };

@@ -58,7 +58,7 @@ QList<Seam> registeredSeams()
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
         seam<MatureContentPull>(), seam<LegacySignInProfile>(), seam<ProfilePinPage>(),
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
-        seam<TitleLoadByTag>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
+        seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
     };
 }
 
@@ -74,7 +74,7 @@ QList<Seam> waitingSeams()
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),
-        seam<WatchPartyHomeEntry>(),
+        seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),      seam<HomeNewsBadge>(),
     };
 }

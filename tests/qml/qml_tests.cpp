@@ -3,6 +3,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/core/services/profile_setup_guard.h"
+#include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
@@ -175,6 +176,19 @@ public:
         if (!store.isInitialized())
             store.initInMemory();
         store.remove(key);
+    }
+    // Puts comments (their JSON maps) into a title page's controller, as a
+    // load would, and announces "comments".
+    Q_INVOKABLE void fillComments(QObject *controller, const QVariantList &comments)
+    {
+        auto *page = qobject_cast<DetailPageController *>(controller);
+        if (!page)
+            return;
+        QList<CommentDataModel> list;
+        for (const QVariant &comment : comments)
+            list.append(CommentDataModel::fromJson(comment.toMap()));
+        page->commentsForUpdate() = list;
+        page->announceComments();
     }
     Q_INVOKABLE void awaitTopAnswer()
     {

@@ -48,4 +48,8 @@ inline const QString demoPhoneNumber = QStringLiteral("09357461825");
 // copies. The dotenv key PUBLIC_WEBSITE_URL replaces it.
 inline const QString publicWebsiteUrlKey = QStringLiteral("PUBLIC_WEBSITE_URL");
 inline const QString publicWebsiteUrl = QStringLiteral("https://lunaveo.orvanta.test");
+// The market name every feedback submission carries. The dotenv key
+// FEEDBACK_MARKET replaces it.
+inline const QString feedbackMarketKey = QStringLiteral("FEEDBACK_MARKET");
+inline const QString feedbackMarket = QStringLiteral("desktop");
 }

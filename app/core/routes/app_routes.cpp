@@ -2,6 +2,7 @@
 
 #include "toolkit/router.h"
 #include "app/core/services/local_store.h"
+#include "app/features/feature_detail_page/presentation/detail_page_rules.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -52,6 +53,10 @@ QVariantMap photoViewerArguments(const RouteMatch &m)
         out.insert(QStringLiteral("heroTag"), heroTag.toString());
     return out;
 }
+
+// The title tag, poster and hero tag from the opener's arguments, the path
+// and the query.
+QVariantMap detailArguments(const RouteMatch &m) { return DetailPageRules::screenArguments(m.location, argumentsMap(m)); }
 
 QVariantMap artistArguments(const RouteMatch &m)
 {

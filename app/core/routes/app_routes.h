@@ -38,7 +38,7 @@ struct RouteDefinition;
     ROUTE(onboard,                 "/onboard",                   ObBoardingScreen,             Built,   noArguments) \
     ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Built,   noArguments) \
     ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Built,   domainAddressingArguments) \
-    ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Planned, noArguments) \
+    ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Built,   detailArguments) \
     ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Built,   noArguments) \
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Built,   photoViewerArguments) \
     ROUTE(artist,                  "/artist",                    ArtistPage,                   Planned, artistArguments) \

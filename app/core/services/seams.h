@@ -619,3 +619,32 @@ public:
     virtual ~PlayerSettingsPanel() = default;
     virtual QString viewType() const = 0;
 };
+
+// --- Title page -----------------------------------------------------------
+
+struct EpisoidsData;
+struct Eposiod;
+
+// Playback as the title page starts it: a film, a series from its first
+// episode, or one episode of a series with the whole series as its list.
+// Filled by the player; absent, nothing plays (logged once).
+class TitlePlayback
+{
+public:
+    static constexpr const char *seamName = "TitlePlayback";
+    virtual ~TitlePlayback() = default;
+    virtual QCoro::Task<> launch(Video video, std::optional<int> episoidIndex,
+                                 std::optional<QList<EpisoidsData>> episoidList,
+                                 std::optional<QList<Eposiod>> sessions) = 0;
+};
+
+// The watch-party entry dialog for one title. Filled by the watch party;
+// absent, the party button opens nothing (logged once).
+class WatchPartyEntrySheet
+{
+public:
+    static constexpr const char *seamName = "WatchPartyEntrySheet";
+    virtual ~WatchPartyEntrySheet() = default;
+    virtual void showWatchPartyEntrySheet(QString contentId, QString contentType, QString title,
+                                          bool initialPublic) = 0;
+};

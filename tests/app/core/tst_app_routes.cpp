@@ -106,8 +106,14 @@ private Q_SLOTS:
         QTest::newRow("party join without code") << "/watch-party/join" << QVariant() << "WatchPartyJoinPage" << QVariantMap();
         QTest::newRow("party watch") << "/watch-party/watch/p%201" << QVariant() << "WatchPartyWatchPage"
                                      << QVariantMap{{QStringLiteral("id"), QStringLiteral("p 1")}};
-        QTest::newRow("detail passes nothing") << "/detail/x" << QVariant(QVariantMap{{QStringLiteral("tag"), QStringLiteral("x")}})
-                                               << "DetailPage" << QVariantMap();
+        QTest::newRow("detail by its arguments")
+            << "/detail/x" << QVariant(QVariantMap{{QStringLiteral("tag"), QStringLiteral("x")}}) << "DetailPage"
+            << QVariantMap{{QStringLiteral("tag"), QStringLiteral("x")}, {QStringLiteral("pic"), QString()},
+                           {QStringLiteral("heroTag"), QString()}};
+        QTest::newRow("detail by a link")
+            << "/detail/a%20b?pic=p.jpg&hero=h1" << QVariant() << "DetailPage"
+            << QVariantMap{{QStringLiteral("tag"), QStringLiteral("a b")}, {QStringLiteral("pic"), QStringLiteral("p.jpg")},
+                           {QStringLiteral("heroTag"), QStringLiteral("h1")}};
     }
 
     void screenArguments()

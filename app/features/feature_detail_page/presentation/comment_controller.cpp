@@ -99,16 +99,25 @@ QCoro::Task<> CommmentController::dislikeComment(QString commentId, QPointer<Det
 QCoro::Task<bool> CommmentController::replyToComment(QString commentId, QString text,
                                                      QPointer<DetailPageController> detail)
 {
+    const std::optional<QString> failure = co_await submitReply(std::move(commentId), std::move(text), detail);
+    co_return !failure.has_value();
+}
+
+QCoro::Task<std::optional<QString>> CommmentController::submitReply(QString commentId, QString text,
+                                                                    QPointer<DetailPageController> detail)
+{
     if (!_useCase)
-        co_return false;
+        co_return QString();
     const DataState<CommentReplies> answer = co_await _useCase->replyToComment(commentId, text);
-    if (answer.isFailed())
-        co_return false;
+    if (const DataFailed *failed = answer.failure()) {
+        const QString error = failed->error;
+        co_return error;
+    }
     if (detail) {
         applyReplies(detail->commentsForUpdate(), commentId, answer.value());
         detail->announceComments();
     }
-    co_return true;
+    co_return std::nullopt;
 }
 
 QCoro::Task<> CommmentController::loadReplies(QString commentId, QPointer<DetailPageController> detail)
@@ -161,6 +170,15 @@ void CommmentController::requestDislike(const QString &commentId, DetailPageCont
                   QStringLiteral("[Comments] dislike"));
 }
 
+namespace {
+MySnackBar::Options successOptions()
+{
+    MySnackBar::Options options;
+    options.mode = AlertMode::success;
+    return options;
+}
+} // namespace
+
 void CommmentController::requestReply(const QString &commentId, const QString &text, DetailPageController *detail)
 {
     if (commentId.isEmpty())
@@ -170,9 +188,15 @@ void CommmentController::requestReply(const QString &commentId, const QString &t
                      QPointer<DetailPageController> page) -> QCoro::Task<> {
         if (!me)
             co_return;
-        const bool accepted = co_await me->replyToComment(id, reply, page);
+        const std::optional<QString> failure = co_await me->submitReply(id, reply, page);
+        // The user hears of the reply once the server has answered: a refused
+        // reply (no profile, a network error) is not a success.
+        if (failure)
+            MySnackBar::showTitled(QStringLiteral("خطا"), *failure);
+        else
+            MySnackBar::show(replySuccessMessage(), successOptions());
         if (me)
-            Q_EMIT me->replyAnswered(id, accepted);
+            Q_EMIT me->replyAnswered(id, !failure.has_value());
     }(self, commentId, text, QPointer<DetailPageController>(detail)),
                   QStringLiteral("[Comments] reply"));
 }

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 class DetailPageController;
 class VideoDetailUseCase;
@@ -34,6 +35,9 @@ public:
     QCoro::Task<> dislikeComment(QString commentId, QPointer<DetailPageController> detail);
     // True when the server accepted the reply.
     QCoro::Task<bool> replyToComment(QString commentId, QString text, QPointer<DetailPageController> detail);
+    // Nothing when the server accepted the reply, else the failure text.
+    QCoro::Task<std::optional<QString>> submitReply(QString commentId, QString text,
+                                                    QPointer<DetailPageController> detail);
     QCoro::Task<> loadReplies(QString commentId, QPointer<DetailPageController> detail);
     QCoro::Task<> reportSpoiler(QString commentId, QString reason);
 
@@ -43,10 +47,14 @@ public:
     Q_INVOKABLE void requestReplyLike(const QString &replyId, DetailPageController *detail);
     // Nothing in v2 mode, which has no dislike.
     Q_INVOKABLE void requestDislike(const QString &commentId, DetailPageController *detail);
-    // Answers through replyAnswered.
+    // Tells the user the outcome once the server answered ("پاسخ شما با
+    // موفقیت ثبت شد", or "خطا" with the failure text) and answers through
+    // replyAnswered.
     Q_INVOKABLE void requestReply(const QString &commentId, const QString &text, DetailPageController *detail);
     Q_INVOKABLE void requestReplies(const QString &commentId, DetailPageController *detail);
     Q_INVOKABLE void requestSpoilerReport(const QString &commentId, const QString &reason);
+
+    static QString replySuccessMessage() { return QStringLiteral("پاسخ شما با موفقیت ثبت شد"); }
 
 Q_SIGNALS:
     void replyAnswered(const QString &commentId, bool accepted);

@@ -47,7 +47,20 @@ bool positiveFlag(const std::optional<QString> &value)
 // The text form of a tag list: "[a, b]".
 QString tagListText(const QStringList &tags) { return QLatin1Char('[') + tags.join(QStringLiteral(", ")) + QLatin1Char(']'); }
 
-QStringList galleryKeys() { return {QStringLiteral("id"), QStringLiteral("path")}; }
+QStringList galleryKeys() { return {QStringLiteral("id"), QStringLiteral("path"), QStringLiteral("entry")}; }
+
+// A gallery row: the entry's own keys and the entry as given under "entry"
+// (an entry may be the image path itself).
+QList<QVariantMap> galleryRows(const QVariantList &gallery)
+{
+    QList<QVariantMap> out;
+    for (const QVariant &entry : gallery) {
+        QVariantMap row = entry.toMap();
+        row.insert(QStringLiteral("entry"), entry);
+        out.append(row);
+    }
+    return out;
+}
 QStringList suggestionKeys()
 {
     return {QStringLiteral("id"),     QStringLiteral("title"),  QStringLiteral("tag"),     QStringLiteral("type"),
@@ -61,14 +74,6 @@ QStringList commentKeys()
             QStringLiteral("spoil_status"), QStringLiteral("replies")};
 }
 QStringList seasonKeys() { return {QStringLiteral("title"), QStringLiteral("episoids")}; }
-
-QList<QVariantMap> mapsOf(const QVariantList &list)
-{
-    QList<QVariantMap> out;
-    for (const QVariant &entry : list)
-        out.append(entry.toMap());
-    return out;
-}
 
 // An episode of a v2 season as the page keeps it.
 EpisoidsData episodeOf(const QVariantMap &map)
@@ -194,14 +199,26 @@ void DetailPageController::onRoute(const RouteEntry &route)
     registry.putTagged<DetailPageController>(m_routeTag, this, false);
     m_commentController = registry.putTagged<CommmentController>(m_routeTag, new CommmentController(m_useCase));
 
-    const QVariantMap arguments = route.arguments.toMap();
-    QString tag = arguments.value(QStringLiteral("tag")).toString();
-    if (tag.isEmpty())
-        tag = route.params.value(QStringLiteral("tag")).toString();
-    QString picture = arguments.value(QStringLiteral("pic")).toString();
-    if (picture.isEmpty())
-        picture = route.params.value(QStringLiteral("pic")).toString();
-    tag = tag.trimmed();
+    QString tag;
+    QString picture;
+    const QVariantMap &screen = route.screenArguments;
+    if (screen.contains(QStringLiteral("tag"))) {
+        // The route's own values: tag, poster and hero tag from the
+        // arguments, the path and the query.
+        tag = screen.value(QStringLiteral("tag")).toString();
+        picture = screen.value(QStringLiteral("pic")).toString();
+        m_heroTag = screen.value(QStringLiteral("heroTag")).toString();
+    } else {
+        const QVariantMap arguments = route.arguments.toMap();
+        tag = arguments.value(QStringLiteral("tag")).toString();
+        if (tag.isEmpty())
+            tag = route.params.value(QStringLiteral("tag")).toString();
+        picture = arguments.value(QStringLiteral("pic")).toString();
+        if (picture.isEmpty())
+            picture = route.params.value(QStringLiteral("pic")).toString();
+        m_heroTag = arguments.value(QStringLiteral("heroTag")).toString();
+        tag = tag.trimmed();
+    }
     m_tag = tag.isEmpty() ? std::nullopt : std::optional<QString>(tag);
     m_placeholder = picture.isEmpty() ? std::nullopt : std::optional<QString>(picture);
     if (m_tag)
@@ -231,7 +248,7 @@ QAbstractListModel *DetailPageController::seasonsModel() const { return m_season
 void DetailPageController::setGallery(QVariantList gallery)
 {
     m_gallery = std::move(gallery);
-    m_galleryModel->setRows(mapsOf(m_gallery));
+    m_galleryModel->setRows(galleryRows(m_gallery));
     Q_EMIT galleryChanged();
 }
 
@@ -796,6 +813,9 @@ QCoro::Task<> DetailPageController::addComment(QString text)
             co_return;
         m_commentSendStatus = PageStatus::success;
         Q_EMIT commentsChanged();
+        // The success status lasts less than one turn of the event loop;
+        // the composer learns of it here.
+        Q_EMIT commentPosted();
         MySnackBar::showTitled(QStringLiteral("موفق"), QStringLiteral("نظر شما ثبت شد"));
     } else {
         m_commentSendStatus = PageStatus::error;

@@ -52,6 +52,7 @@ class DetailPageController : public PageController, public ClosableController
     Q_PROPERTY(PageStatusEnum::PageStatus status READ status NOTIFY updated)
     Q_PROPERTY(QString tag READ tagText NOTIFY updated)
     Q_PROPERTY(QString placeholder READ placeholderText NOTIFY updated)
+    Q_PROPERTY(QString heroTag READ heroTag NOTIFY pageChanged)
     Q_PROPERTY(QVariantMap video READ videoMap NOTIFY updated)
     Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY updated)
     Q_PROPERTY(QAbstractListModel *gallery READ galleryModel NOTIFY galleryChanged)
@@ -105,6 +106,8 @@ public:
 
     // The tag of the title on screen; empty before a load.
     QString tagText() const { return m_tag.value_or(QString()); }
+    // The shared-element tag the opener handed the route; "" when none.
+    const QString &heroTag() const { return m_heroTag; }
     // The card quick actions set the flags of the title on screen.
     void setTag(std::optional<QString> tag) { m_tag = std::move(tag); }
     void setBookmarked(bool value);
@@ -184,6 +187,8 @@ Q_SIGNALS:
     void likeChanged();
     void galleryChanged();
     void suggestionsChanged();
+    // A new comment was accepted by the server.
+    void commentPosted();
 
 protected:
     void onRoute(const RouteEntry &route) override;
@@ -233,6 +238,7 @@ private:
     quint64 m_generation = 0;
 
     QString m_routeTag;
+    QString m_heroTag;
     QPointer<CommmentController> m_commentController;
     MapListModel *m_galleryModel;
     MapListModel *m_suggestionsModel;
