@@ -4,6 +4,7 @@
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "platform/clock.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_list_models.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/core/data/records/dictionary_database_helper.h"
@@ -112,6 +113,13 @@ public:
     void openSupportPage() override { ++opened; }
 };
 
+class RecordedMessages : public UserMessages
+{
+public:
+    QStringList shown;
+    void showMessage(const QString &title, const QString &message) override { shown << title + QStringLiteral(" / ") + message; }
+    void showTitled(const QString &title, const QString &message) override { showMessage(title, message); }
+};
 } // namespace
 
 class TestHomePageController : public QObject
@@ -405,6 +413,33 @@ private Q_SLOTS:
         QVERIFY(!HomePageController::isVpnInterfaceList({"lo", "eth0", "wg0"}));
         QVERIFY(HomePageController::isVpnInterfaceList({"lo", "utun3"}));
         QVERIFY(HomePageController::isVpnInterfaceList({"ppp0"}));
+    }
+
+    void selectTabSignedOut_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("profile") << 3 << BottomAppBarController::sectionLoginMessage();
+        QTest::newRow("settings") << 7 << BottomAppBarController::settingsLoginMessage();
+    }
+    void selectTabSignedOut()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, message);
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        BottomAppBarController tabs;
+        tabs.isLoggedInTest = [] { return false; };
+        tabs.selectTab(1);
+        tabs.setIsCompact(true);
+        tabs.selectTab(tab);
+        QCOMPARE(tabs.selectedTab(), 1);
+        QCOMPARE(messages->shown, QStringList{QStringLiteral("خطا / ") + message});
+        QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/login_screen"));
+
+        tabs.isLoggedInTest = [] { return true; };
+        tabs.selectTab(tab);
+        QCOMPARE(tabs.selectedTab(), tab);
+        QVERIFY(!tabs.isCompact());
     }
 };
 
