@@ -4,6 +4,9 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_home/presentation/home_page_controller.h"
+#include "app/features/feature_home/domain/home_catagory_use_case.h"
+#include "app/features/feature_detail_page/domain/video_detail_use_case.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
@@ -29,7 +32,7 @@ const std::vector<LocatorRow> &locatorRows()
     static const std::vector<LocatorRow> rows = {
         {1, "Search", nullptr},
         {2, "Title detail", &registerTitlePageRow},
-        {3, "Home", nullptr},
+        {3, "Home", &registerHomeRow},
         {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},
         {6, "Play lists", nullptr},
@@ -56,6 +59,14 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
+        // The legacy genre list joins its services once the app has it.
+        globalController<HomePageController, HomeCatagoryUseCase, VideoDetailUseCase>(
+            "HomePageController", true,
+            [](std::shared_ptr<HomeCatagoryUseCase> home, std::shared_ptr<VideoDetailUseCase>) {
+                auto *controller = new HomePageController(std::move(home));
+                controller->onInit();
+                return controller;
+            }),
         globalController<ProfileSessionController>("ProfileSessionController", true, [] {
             auto *controller = new ProfileSessionController();
             controller->startInitialLoad();

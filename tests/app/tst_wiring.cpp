@@ -1,3 +1,6 @@
+#include "app/features/feature_home/data/home_data_getter.h"
+#include "app/features/feature_home/domain/home_catagory_use_case.h"
+#include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
@@ -59,6 +62,7 @@ QList<Seam> registeredSeams()
         seam<MatureContentPull>(), seam<LegacySignInProfile>(), seam<ProfilePinPage>(),
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
+        seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
     };
 }
 
@@ -68,14 +72,15 @@ QList<Seam> waitingSeams()
     return {
         seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
-        seam<BoundContentReload>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
-        seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),
+        seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
-        seam<NewsPageOpener>(),      seam<HomeNewsBadge>(),
+        seam<NewsPageOpener>(),
+        seam<SupportPageOpener>(),   seam<SearchBootstrapReload>(), seam<WatchPartyBannerReload>(),
+        seam<AccountPageRefresh>(),
     };
 }
 } // namespace
@@ -168,6 +173,16 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<V2WatchlistService>());
         QVERIFY(locator().isRegistered<V2FavoritesService>());
         QVERIFY(locator().isRegistered<V2CommentsService>());
+    }
+
+    // The home's data chain, and its controller, permanent, once the title
+    // page's use case is there too.
+    void homeRowAndController()
+    {
+        QVERIFY(locator().isRegistered<HomeDataGetter>());
+        QVERIFY(locator().isRegistered<HomeCategoryRepository>());
+        QVERIFY(locator().isRegistered<HomeCatagoryUseCase>());
+        QVERIFY(ControllerRegistry::instance().find<HomePageController>());
     }
 };
 

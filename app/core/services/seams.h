@@ -648,3 +648,45 @@ public:
     virtual void showWatchPartyEntrySheet(QString contentId, QString contentType, QString title,
                                           bool initialPublic) = 0;
 };
+
+// --- Home -----------------------------------------------------------------
+
+// The support chat page, opened by a pending support push. Filled by the
+// support chat; absent, nothing opens.
+class SupportPageOpener
+{
+public:
+    static constexpr const char *seamName = "SupportPageOpener";
+    virtual ~SupportPageOpener() = default;
+    virtual void openSupportPage() = 0;
+};
+
+// The search page's bootstrap data loaded again after the request headers
+// changed. Filled by the search page while its controller lives.
+class SearchBootstrapReload
+{
+public:
+    static constexpr const char *seamName = "SearchBootstrapReload";
+    virtual ~SearchBootstrapReload() = default;
+    virtual QCoro::Task<> loadBootstrap(bool force) = 0;
+};
+
+// The home's watch-party banner, reloaded after a party changed. Filled by
+// the home views; absent, there is no banner to reload.
+class WatchPartyBannerReload
+{
+public:
+    static constexpr const char *seamName = "WatchPartyBannerReload";
+    virtual ~WatchPartyBannerReload() = default;
+    virtual void refreshActive() = 0;
+};
+
+// The account page's controller, refreshed when the profile tab opens.
+// Filled by the account page; absent, nothing to refresh.
+class AccountPageRefresh
+{
+public:
+    static constexpr const char *seamName = "AccountPageRefresh";
+    virtual ~AccountPageRefresh() = default;
+    virtual void refresh() = 0;
+};

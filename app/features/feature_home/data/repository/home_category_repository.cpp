@@ -1,0 +1,110 @@
+#include "app/features/feature_home/data/repository/home_category_repository.h"
+
+#include "app/core/api/v2_layout_service.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/utils/record_json.h"
+#include "app/features/feature_home/data/home_data_getter.h"
+#include "platform/debug_log.h"
+#include "platform/http_exception.h"
+#include "platform/json_value.h"
+#include "toolkit/async.h"
+#include "toolkit/service_registry.h"
+
+HomeCategoryRepositoryImpl::HomeCategoryRepositoryImpl(std::shared_ptr<HomeDataGetter> dataGetter, int retryCount)
+    : _dataGetter(std::move(dataGetter)), _retryCount(retryCount)
+{
+}
+
+QString HomeCategoryRepositoryImpl::errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpException &http) {
+        return http.message();
+    } catch (...) {
+        return describeException(std::current_exception());
+    }
+}
+
+QCoro::Task<DataState<HomeCatagory>> HomeCategoryRepositoryImpl::getHomeData(HomeRequestParams params)
+{
+    for (;;) {
+        std::exception_ptr failure;
+        if (useV2Api()) {
+            try {
+                HomeCatagory layout = co_await locator().get<V2LayoutService>().fetchHome();
+                co_return DataSuccess<HomeCatagory>{std::move(layout)};
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        } else {
+            std::optional<HttpResponse> response;
+            try {
+                response = co_await _dataGetter->getHomeData(params);
+            } catch (...) {
+                // Every base was tried already: no retry, the page shows its
+                // error state.
+                const QString message = errorText(std::current_exception());
+                logWarning(QStringLiteral("home.php failed: ") + message);
+                co_return DataFailed(message);
+            }
+            if (response->statusCode == 200) {
+                try {
+                    const std::optional<QVariantMap> body = JsonValue::objectIn(response->data);
+                    if (!body)
+                        throw JsonTypeError(QStringLiteral("HomeCatagory: the answer is not an object"));
+                    co_return DataSuccess<HomeCatagory>{HomeCatagory::fromJson(*body)};
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            } else if (response->statusCode == 503) {
+                const QString message = response->statusMessage.isEmpty() ? networkUnavailableMessage()
+                                                                          : response->statusMessage;
+                co_return DataFailed(message);
+            } else {
+                if (_retryCount < maxRetries) {
+                    ++_retryCount;
+                    continue;
+                }
+                co_return DataFailed(response->statusMessage);
+            }
+        }
+        if (_retryCount < maxRetries) {
+            ++_retryCount;
+            continue;
+        }
+        co_return DataFailed(errorText(failure));
+    }
+}
+
+QCoro::Task<DataState<QList<ArtistItemData>>> HomeCategoryRepositoryImpl::getArtistSuggestions(int page)
+{
+    try {
+        const HttpResponse response = co_await _dataGetter->getArtistSuggestions(page);
+        if (response.statusCode != 200)
+            co_return DataFailed(response.statusMessage);
+        const std::optional<QVariantMap> body = JsonValue::objectIn(response.data);
+        if (!body)
+            throw JsonTypeError(QStringLiteral("ArtistModels: the answer is not an object"));
+        const ArtistModels models = ArtistModels::fromJson(*body);
+        if (models.status != QStringLiteral("success"))
+            co_return DataFailed(models.status.value_or(QString()));
+        co_return DataSuccess<QList<ArtistItemData>>{models.result.value_or(QList<ArtistItemData>())};
+    } catch (...) {
+        logWarning(QStringLiteral("artist.php failed: ") + errorText(std::current_exception()));
+    }
+    co_return DataFailed(artistConnectionMessage());
+}
+
+QCoro::Task<DataState<QString>> HomeCategoryRepositoryImpl::fetchConfig()
+{
+    try {
+        const HttpResponse response = co_await _dataGetter->fetchConfig();
+        if (response.statusCode != 200)
+            co_return DataFailed(response.statusMessage);
+        const QString text = HomeDataGetter::configText(response.data).value_or(response.text());
+        co_return DataSuccess<QString>{text};
+    } catch (...) {
+        co_return DataFailed(errorText(std::current_exception()));
+    }
+}
