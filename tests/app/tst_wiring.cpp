@@ -58,6 +58,7 @@ QList<Seam> registeredSeams()
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
+        seam<SubtitleFilterSync>(),
     };
 }
 
@@ -65,12 +66,13 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
+        seam<SearchBootstrap>(),     seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
         seam<BoundContentReload>(),
         seam<MatureContentPull>(),   seam<ProfilePinPage>(),      seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(), seam<LegacySignInProfile>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
+        seam<WatchPartyStreamSwap>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),     seam<SavedRowsRefresh>(),
         seam<WatchPartyHomeEntry>(),
