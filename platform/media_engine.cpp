@@ -549,6 +549,9 @@ QCoro::Task<> MediaEngine::open(QString url, bool play)
             debugLog(QStringLiteral("🎬 [mpv] no video surface attached; opening without a picture"));
     }
     reportCompleted(false);
+    // The new media has no known duration yet: a caller waiting for one must
+    // not take the previous media's.
+    reportDuration(0);
     // Both go out before either is answered, so libmpv takes them in order
     // and the media starts in the wanted state.
     auto paused = sendSetProperty(QStringLiteral("pause"), play ? QStringLiteral("no") : QStringLiteral("yes"));

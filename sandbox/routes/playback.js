@@ -57,12 +57,21 @@ const { mediaPath } = require('./media');
 //        value removes the key)
 //   GET  /__sandbox/playback/state -> {"sessions", "progress", "reports",
 //        "renewals", "options"}
+//   GET /api/playback/client-config -> the subtitle filter document
+//        {"version", "patterns", "replacement_text"} (the default below, or
+//        what POST /__sandbox/playback/client-config {"document": any JSON}
+//        set: other versions, an invalid pattern, a blank replacement, or
+//        something that is not an object)
+//   POST /__sandbox/playback/options {"renew": "empty" | "new_url" | "error"
+//        | null} -> how /renew answers: no stream URL and no expiry, a new
+//        URL (the master with a "?r=<n>" query), a 500; null: the same URL
 module.exports = function register(router, context) {
   const { data } = context;
   const catalogue = catalogueOf(data);
   const settings = data.get('playback');
   const clip = data.get('media').clip;
   const ENDPOINTS = ['start', 'renew', 'progress', 'report', 'stop'];
+  const DEFAULT_CLIENT_CONFIG = { version: 1, patterns: ['sandbox-spam\\.test'], replacement_text: 'Lunaveo' };
   let state;
   const reset = () => {
     state = {
@@ -72,7 +81,8 @@ module.exports = function register(router, context) {
       reports: [],
       renewals: 0,
       failures: {},
-      options: { token_ttl_s: settings.token_ttl_s, ad: null, extra: {} },
+      options: { token_ttl_s: settings.token_ttl_s, ad: null, extra: {}, renew: null },
+      clientConfig: structuredClone(DEFAULT_CLIENT_CONFIG),
     };
   };
   reset();
@@ -241,10 +251,22 @@ module.exports = function register(router, context) {
     const session = sessionFor(res, text(body.session_id));
     if (!session) return undefined;
     if (text(body.playback_token) !== session.token) return refuse(res, 'PLAYBACK_TOKEN_INVALID');
+    if (state.options.renew === 'error') return sendJson(res, 500, { message: 'renewal failed' });
     session.token = newToken();
     session.tokens_issued += 1;
     state.renewals += 1;
-    return { session_id: session.session_id, playback_token: session.token, stream: streamOf(req) };
+    const stream = streamOf(req);
+    if (state.options.renew === 'empty') return { session_id: session.session_id, playback_token: session.token, stream: {} };
+    if (state.options.renew === 'new_url') stream.url = `${stream.url}?r=${state.renewals}`;
+    return { session_id: session.session_id, playback_token: session.token, stream };
+  });
+
+  router.get('/api/playback/client-config', () => structuredClone(state.clientConfig));
+
+  router.control('POST', 'playback/client-config', (req) => {
+    const body = req.body.json || {};
+    state.clientConfig = body.document === undefined ? structuredClone(DEFAULT_CLIENT_CONFIG) : body.document;
+    return { ok: true, document: state.clientConfig };
   });
 
   router.post('/api/playback/progress', (req, res) => {
@@ -339,6 +361,7 @@ module.exports = function register(router, context) {
     if (Number.isFinite(body.token_ttl_s)) state.options.token_ttl_s = body.token_ttl_s;
     if (body.ad !== undefined) state.options.ad = body.ad;
     if (body.extra && typeof body.extra === 'object') state.options.extra = { ...state.options.extra, ...body.extra };
+    if (body.renew !== undefined) state.options.renew = body.renew;
     return { ok: true, options: state.options };
   });
 

@@ -63,6 +63,7 @@ QList<Seam> registeredSeams()
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
+        seam<SubtitleFilterSync>(),
     };
 }
 
@@ -70,11 +71,12 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<SearchBootstrap>(),     seam<SubtitleFilterSync>(),  seam<NotificationBootstrap>(),
+        seam<SearchBootstrap>(),     seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
+        seam<WatchPartyStreamSwap>(),
         seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),

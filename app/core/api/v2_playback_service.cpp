@@ -128,10 +128,12 @@ QCoro::Task<PlaybackManifest> V2PlaybackService::start(QString contentId, QStrin
     co_return manifest;
 }
 
-QCoro::Task<std::optional<PlaybackManifest>> V2PlaybackService::renew()
+QCoro::Task<std::optional<PlaybackManifest>> V2PlaybackService::renew(std::optional<QString> givenSession,
+                                                                      std::optional<QString> givenToken)
 {
-    const std::optional<QString> sessionId = storedSessionId();
-    const std::optional<QString> token = storedPlaybackToken();
+    const bool given = givenSession && !givenSession->isEmpty() && givenToken && !givenToken->isEmpty();
+    const std::optional<QString> sessionId = given ? givenSession : storedSessionId();
+    const std::optional<QString> token = given ? givenToken : storedPlaybackToken();
     if (!sessionId || !token)
         co_return std::nullopt;
     try {
@@ -149,12 +151,14 @@ QCoro::Task<std::optional<PlaybackManifest>> V2PlaybackService::renew()
 
         // The player may have stopped this session, or started another,
         // while the renewal was under way: only the session still stored
-        // takes the new token.
-        if (storedSessionId() != sessionId) {
+        // takes the new token. A renewal of the stored session asked for
+        // without naming it is dropped then.
+        if (storedSessionId() == sessionId)
+            co_await storeSession(*sessionId, newToken);
+        else if (!given) {
             debugLog(QStringLiteral("ℹ️ [Playback] renewal of a session no longer current dropped"));
             co_return std::nullopt;
         }
-        co_await storeSession(*sessionId, newToken);
 
         PlaybackManifest manifest;
         manifest.sessionId = *sessionId;

@@ -33,19 +33,24 @@ struct PlaybackContentTarget
 class V2PlaybackService
 {
 public:
+    virtual ~V2PlaybackService() = default;
+
     // POST "/playback/start" for the selected profile and this device; the
     // session of the answer becomes the stored one (an answer without a
     // session id forgets the stored session). Throws std::logic_error "Profile
     // or device not set" without a profile or a device id, and the client's
     // HttpException (the server's error code in it) for a refused start.
-    QCoro::Task<PlaybackManifest> start(QString contentId, QString contentType);
-    // POST "/playback/renew" with the stored session and token: a manifest of
-    // the session, the new (or kept) token, the stream URL and its expiry.
-    // Absent without a stored session and token, and on any failure.
-    QCoro::Task<std::optional<PlaybackManifest>> renew();
+    virtual QCoro::Task<PlaybackManifest> start(QString contentId, QString contentType);
+    // POST "/playback/renew" for `sessionId` with `token` (default: the
+    // stored session and token): a manifest of the session, the new (or kept)
+    // token, the stream URL and its expiry. The new token is stored only
+    // while the renewed session is the stored one. Absent without a session
+    // and token, and on any failure.
+    virtual QCoro::Task<std::optional<PlaybackManifest>> renew(std::optional<QString> sessionId = std::nullopt,
+                                                               std::optional<QString> token = std::nullopt);
     // POST "/playback/progress", then the "video_progress_updated" event.
     // Nothing without a selected profile; failures reach the caller.
-    QCoro::Task<> reportProgress(QString contentId, QString contentType, qint64 durationSeconds,
+    virtual QCoro::Task<> reportProgress(QString contentId, QString contentType, qint64 durationSeconds,
                                  qint64 positionSeconds, std::optional<QString> sessionId = std::nullopt);
     // POST "/playback/report" ("note" only when non-empty). Nothing without a
     // selected profile; failures reach the caller.
@@ -54,7 +59,7 @@ public:
     // nothing without one. Never throws. The stored session is forgotten,
     // whether the request succeeded or not, only while it is still the one
     // stopped: a closing player never ends the session of a newer one.
-    QCoro::Task<> stop(qint64 positionSeconds = 0, std::optional<QString> sessionId = std::nullopt);
+    virtual QCoro::Task<> stop(qint64 positionSeconds = 0, std::optional<QString> sessionId = std::nullopt);
 
     std::optional<QString> storedSessionId() const;
     std::optional<QString> storedPlaybackToken() const;

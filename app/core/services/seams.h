@@ -567,6 +567,19 @@ public:
     virtual bool guestControlsEnabled() = 0;
 };
 
+// The party sync controller's stream-swap flag: while a player reopens its
+// stream (a renewed URL at the same position) the party's drift correction
+// must not read the reopen as a seek; afterwards it takes the position anew.
+// Absent: no party, nothing to tell.
+class WatchPartyStreamSwap
+{
+public:
+    static constexpr const char *seamName = "WatchPartyStreamSwap";
+    virtual ~WatchPartyStreamSwap() = default;
+    virtual void setStreamSwapping(bool swapping) = 0;
+    virtual void rebaselinePosition() = 0;
+};
+
 // A title record loaded by its tag for the player route (the title page's
 // use case). Absent: the route cannot load a title it was not handed.
 class TitleLoadByTag

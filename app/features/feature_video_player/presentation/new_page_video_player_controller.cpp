@@ -16,20 +16,30 @@
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "app/core/api/v2_catalog_service.h"
 #include "app/core/utils/record_json.h"
+#include "app/core/widgets/my_snack_bar.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/json_value.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <QUrl>
 
 #include <cmath>
 
+class NewPageVideoPlayerController;
 namespace {
 constexpr int resumeThresholdSec = 30;
+constexpr qint64 episodeOpenWaitMs = 15000;
+constexpr qint64 episodeReadyWaitMs = 15000;
+constexpr qint64 restoreOpenWaitMs = 10000;
+constexpr qint64 switchSettleMs = 1500;
 
 QString decimal(qint64 value) { return QString::number(value); }
 
@@ -39,6 +49,12 @@ bool inParty(const QVariantMap &arguments)
     if (!party)
         return false;
     return party->isWatchPartyInlinePlayback() || party->isInWatchPartyPlayback(arguments);
+}
+
+QCoro::Task<> softSwapOf(QPointer<NewPageVideoPlayerController> controller, PlaybackManifest renewed)
+{
+    if (controller)
+        co_await controller->_softSwapRenewedManifest(std::move(renewed));
 }
 
 // One turn of the event loop.
@@ -170,9 +186,8 @@ void NewPageVideoPlayerController::attachPlaybackListeners()
                 showResumePrompt();
         });
     }
-    // The completion handler (auto-next, final completion) comes with the
-    // playing session; the subscription is held from here.
-    m_completedSubscription = connect(engine, &PlayerEngine::playbackCompleted, this, [] {});
+    m_completedSubscription = connect(engine, &PlayerEngine::completedChanged, this,
+                                      [this](bool completed) { onPlaybackCompleted(completed); });
     m_positionSubscription = connect(engine, &PlayerEngine::positionChanged, this,
                                      [this](qint64 position) { onPosition(position); });
 }
@@ -227,8 +242,23 @@ void NewPageVideoPlayerController::onPosition(qint64 positionMs)
         }
     }
 
+    if (!progressSamples.isEmpty() && !progressReportRunning)
+        startDetached(_reportProgressIfDue(), QStringLiteral("progress report"));
+
+    auto &controllers = ControllerRegistry::instance();
+    if (auto *skip = controllers.get<PlayerSkipController>())
+        skip->updateSkipChips(s);
+    if (auto *session = controllers.get<PlayerSessionController>())
+        session->onUserInteraction();
+
     if (m_player && m_player->duration() > 0)
         knownDurationMs = m_player->duration();
+
+    if (!switchingEpisode && !changingSource && !openingMedia && m_player) {
+        const qint64 d = m_player->duration() / 1000;
+        if (d >= 60 && s >= qint64(std::ceil(double(d) * 0.05)) && d - s <= 30 && s < d)
+            showNextEpisodePrompt();
+    }
 }
 
 void NewPageVideoPlayerController::applyManifest(const PlaybackManifest &next)
@@ -236,12 +266,13 @@ void NewPageVideoPlayerController::applyManifest(const PlaybackManifest &next)
     manifest = next;
     if (!next.streamUrl.isEmpty())
         currentStreamUrl = next.streamUrl;
-    // The skip markers and the renewal hand-over come with the playing
-    // session; the satellites already hold the manifest's windows.
     if (auto *skip = ControllerRegistry::instance().get<PlayerSkipController>())
         skip->setMarkers(next.intro, next.recap);
-    if (auto *session = ControllerRegistry::instance().get<PlayerSessionController>())
+    if (auto *session = ControllerRegistry::instance().get<PlayerSessionController>()) {
+        QPointer<NewPageVideoPlayerController> self(this);
+        session->onRenewed = [self](PlaybackManifest renewed) { return softSwapOf(self, std::move(renewed)); };
         session->attachManifest(next);
+    }
     if (next.resumePositionSec > resumeThresholdSec)
         resumeAtSec = int(next.resumePositionSec);
 }
@@ -313,6 +344,680 @@ void NewPageVideoPlayerController::setCurrentEpisodeVideo(int index)
     if (episodes.isEmpty() || index < 0 || index >= episodes.size())
         return;
     currentVideo = videoFromEpisode(episodes.at(index), sourceVideo);
+}
+
+// --- session, episodes and completion --------------------------------------
+
+QCoro::Task<> NewPageVideoPlayerController::_softSwapRenewedManifest(PlaybackManifest renewed)
+{
+    if (renewed.streamUrl.isEmpty() && !renewed.expiresAt)
+        co_return;
+    QPointer<NewPageVideoPlayerController> self(this);
+    const QString current = currentStreamUrl && !currentStreamUrl->isEmpty() ? *currentStreamUrl
+                            : manifest                                     ? manifest->streamUrl
+                                                                           : QString();
+    const QString target = !renewed.streamUrl.isEmpty() ? renewed.streamUrl : current;
+    if (manifest) {
+        PlaybackManifest merged = *manifest;
+        merged.expiresAt = renewed.expiresAt;
+        if (!renewed.playbackToken.isEmpty())
+            merged.playbackToken = renewed.playbackToken;
+        merged.streamUrl = target;
+        manifest = merged;
+    } else {
+        manifest = renewed;
+    }
+    currentStreamUrl = target;
+    if (!current.isEmpty() && current == target) {
+        debugLog(QStringLiteral("🎬 [Playback] Token renewed in-place (no reopen)"));
+        co_return;
+    }
+    if (target.isEmpty())
+        co_return;
+
+    WatchPartyStreamSwap *party = locator().find<WatchPartyStreamSwap>();
+    if (party)
+        party->setStreamSwapping(true);
+    openingMedia = true;
+    resetPositionTracking();
+    try {
+        QPointer<PlayerEngine> engine = player();
+        const qint64 position = engine->position();
+        const bool playing = engine->playing();
+        co_await engine->open(target, playing);
+        if (!self || !engine)
+            throw std::runtime_error("player closed during the swap");
+        co_await waitForDuration(engine);
+        if (!self || !engine)
+            throw std::runtime_error("player closed during the swap");
+        if (position > 0)
+            co_await safeSeek(engine, position);
+        if (!self)
+            co_return;
+        restartPositionTracking();
+        debugLog(QStringLiteral("🎬 [Playback] Soft-swapped renewed stream URL"));
+    } catch (...) {
+        debugLog(QStringLiteral("🎬 [Playback] Soft-swap renew failed: ") + describeException(std::current_exception()));
+    }
+    if (self)
+        openingMedia = false;
+    if (WatchPartyStreamSwap *after = locator().find<WatchPartyStreamSwap>()) {
+        after->setStreamSwapping(false);
+        after->rebaselinePosition();
+    }
+}
+
+void NewPageVideoPlayerController::onPlaybackCompleted(bool completed)
+{
+    if (!completed)
+        return;
+    if (switchingEpisode || changingSource || openingMedia)
+        return;
+    if (completedEpisodeMarker && *completedEpisodeMarker == episodeIndex)
+        return;
+    if (!isFinalCompletion()) {
+        const qint64 position = m_player ? m_player->position() : 0;
+        const qint64 duration = m_player ? m_player->duration() : 0;
+        debugLog(QStringLiteral("🎬 [Episode] Ignored non-final completed event (pos=%1s, max=%2s, duration=%3s)")
+                     .arg(position / 1000)
+                     .arg(maxPositionSeenMs / 1000)
+                     .arg(duration / 1000));
+        return;
+    }
+    completedEpisodeMarker = episodeIndex;
+    auto *session = ControllerRegistry::instance().get<PlayerSessionController>();
+    if (session)
+        session->countFinalCompletion();
+    if (session && hasNextEpisode() && autoPlayNextEnabled()) {
+        if (!nextEpisodeLabel)
+            nextEpisodeLabel = nextEpisodeLabelText();
+        QPointer<NewPageVideoPlayerController> self(this);
+        session->startAutoNextCountdown([self] {
+            if (self)
+                self->playNextEpisode();
+        });
+        return;
+    }
+    if (episodes.isEmpty())
+        return;
+    if (autoPlayNextEnabled() && hasNextEpisode())
+        playNextEpisode();
+}
+
+bool NewPageVideoPlayerController::isFinalCompletion() const
+{
+    if (!playbackStarted)
+        return false;
+    if (Clock::instance().nowMs() - trackingSince.toMSecsSinceEpoch() < 10000)
+        return false;
+    const qint64 position = m_player ? m_player->position() : 0;
+    qint64 duration = m_player ? m_player->duration() : 0;
+    if (duration < 1)
+        duration = knownDurationMs;
+    const qint64 furthest = std::max(position, maxPositionSeenMs);
+    if (duration < 15000)
+        return false;
+    if (furthest < 5000)
+        return false;
+    return duration - furthest <= 8000 || furthest >= qint64(std::llround(double(duration) * 0.97));
+}
+
+bool NewPageVideoPlayerController::hasNextEpisode() const
+{
+    return !episodes.isEmpty() && episodeIndex < episodes.size() - 1;
+}
+
+QString NewPageVideoPlayerController::nextEpisodeLabelText() const
+{
+    const int next = episodeIndex + 1;
+    if (next >= 0 && next < episodes.size() && episodes.at(next).title)
+        return *episodes.at(next).title;
+    return QStringLiteral("قسمت ") + QString::number(episodeIndex + 2);
+}
+
+void NewPageVideoPlayerController::showNextEpisodePrompt()
+{
+    if (!hasNextEpisode() || showNextEpisodeButton)
+        return;
+    if (showResumeButton) {
+        showResumeButton = false;
+        Q_EMIT resumeButtonChanged();
+    }
+    nextEpisodeLabel = nextEpisodeLabelText();
+    showNextEpisodeButton = true;
+    Q_EMIT nextEpisodeButtonChanged();
+}
+
+void NewPageVideoPlayerController::hideNextEpisodeButton()
+{
+    showNextEpisodeButton = false;
+    nextEpisodeLabel.reset();
+    Q_EMIT nextEpisodeButtonChanged();
+}
+
+void NewPageVideoPlayerController::playNextEpisode()
+{
+    if (switchingEpisode)
+        return;
+    if (!hasNextEpisode())
+        return;
+    hideNextEpisodeButton();
+    startDetached(_switchToEpisode(episodeIndex + 1), QStringLiteral("episode switch"));
+}
+
+void NewPageVideoPlayerController::playEpisodeAt(int index)
+{
+    if (episodes.isEmpty() && !seasons.isEmpty()) {
+        for (const Eposiod &season : std::as_const(seasons))
+            if (season.episoids)
+                episodes += *season.episoids;
+        panelSeasons.reset();
+    }
+    if (index < 0 || index >= episodes.size() || index == episodeIndex)
+        return;
+    hideNextEpisodeButton();
+    startDetached(_switchToEpisode(index), QStringLiteral("episode switch"));
+}
+
+void NewPageVideoPlayerController::cancelAutoNext()
+{
+    if (auto *session = ControllerRegistry::instance().get<PlayerSessionController>())
+        session->cancelAutoNext();
+}
+
+bool NewPageVideoPlayerController::autoPlayNextEnabled() const
+{
+    if (auto *settings = ControllerRegistry::instance().find<VideoSettingsController>())
+        return settings->autoPlayNext;
+    return true;
+}
+
+QList<Eposiod> NewPageVideoPlayerController::seasonsForPanel()
+{
+    if (panelSeasons)
+        return *panelSeasons;
+    QList<Eposiod> result;
+    const auto single = [this] {
+        Eposiod one;
+        one.episoids = episodes;
+        return one;
+    };
+    if (!seasons.isEmpty()) {
+        QList<EpisoidsData> flat;
+        for (const Eposiod &season : std::as_const(seasons))
+            if (season.episoids)
+                flat += *season.episoids;
+        if (flat.size() == episodes.size() && (flat.isEmpty() || flat.first().id == episodes.first().id))
+            result = seasons;
+        else if (episodes.isEmpty())
+            result = seasons;
+        else
+            result = {single()};
+    } else if (!episodes.isEmpty()) {
+        result = {single()};
+    }
+    panelSeasons = result;
+    return result;
+}
+
+bool NewPageVideoPlayerController::isSeriesTitle() const
+{
+    return sourceVideo.type && *sourceVideo.type != QLatin1String("video") && *sourceVideo.type != QLatin1String("movie");
+}
+
+bool NewPageVideoPlayerController::showEpisodesEntry()
+{
+    if (!seasonsForPanel().isEmpty())
+        return true;
+    return isSeriesTitle() && useV2Api();
+}
+
+EpisoidsData NewPageVideoPlayerController::episodeFromV2(const QVariantMap &json)
+{
+    EpisoidsData episode;
+    const QVariant title = json.value(QStringLiteral("title"));
+    if (title.isValid() && !title.isNull())
+        episode.title = title.toString();
+    const QVariant id = json.value(QStringLiteral("id"));
+    if (id.isValid() && !id.isNull()) {
+        episode.id = id.toString();
+        episode.quality_id = id.toString();
+    }
+    return episode;
+}
+
+QCoro::Task<> NewPageVideoPlayerController::changeDataSource(bool playAfter, qint64 seconds,
+                                                            std::optional<QString> urlOverride)
+{
+    QPointer<NewPageVideoPlayerController> self(this);
+    const std::optional<QString> url = urlOverride ? urlOverride : currentStreamUrl;
+    debugLog(QStringLiteral("🎥 [Video Player] Changing data source - Episode: %1, SeekTo: %2, URL: %3...")
+                 .arg(episodeIndex)
+                 .arg(seconds)
+                 .arg(shortenForLog(url ? std::optional<QString>(urlForLog(url)) : std::nullopt)));
+    changingSource = true;
+    resetPositionTracking();
+    std::exception_ptr failure;
+    try {
+        QPointer<PlayerEngine> engine = player();
+        co_await engine->open(url.value_or(QString()), true);
+        if (self && engine && seconds > 0)
+            co_await safeSeek(engine, seconds * 1000);
+        if (self)
+            restartPositionTracking();
+        if (self && engine && playAfter)
+            co_await engine->play();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        changingSource = false;
+        update();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void NewPageVideoPlayerController::restartProgressSamples()
+{
+    progressSamples.clear();
+    lastSentSample = {{QStringLiteral("vid_time"), QStringLiteral("0")}, {QStringLiteral("timestamp"), QStringLiteral("0")}};
+    m_failedReportAt.reset();
+}
+
+namespace {
+qint64 vidTimeOf(const QVariantMap &sample)
+{
+    bool ok = false;
+    const qint64 n = sample.value(QStringLiteral("vid_time")).toString().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// The history entries with the title's entry updated in place (or
+// appended).
+QVariantList updatedHistory(QVariantList entries, const Video &title, qint64 position, qint64 duration, qint64 nowMs)
+{
+    const QString tag = title.tag.value_or(QString());
+    for (QVariant &entry : entries) {
+        if (entry.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap map = entry.toMap();
+        if (map.value(QStringLiteral("tag")).toString() != tag)
+            continue;
+        map.insert(QStringLiteral("vid_time"), position);
+        map.insert(QStringLiteral("vid_duration"), duration);
+        map.insert(QStringLiteral("timestamp"), nowMs);
+        entry = map;
+        return entries;
+    }
+    QVariantMap fresh;
+    fresh.insert(QStringLiteral("vid_time"), position);
+    fresh.insert(QStringLiteral("vid_duration"), duration);
+    fresh.insert(QStringLiteral("tag"), tag);
+    fresh.insert(QStringLiteral("vid_id"), title.id.value_or(QStringLiteral("0")));
+    fresh.insert(QStringLiteral("image"), title.thumbnail_1x.value_or(QString()));
+    fresh.insert(QStringLiteral("title"), title.title.value_or(QString()));
+    entries.append(fresh);
+    return entries;
+}
+
+QString compactJson(const QJsonValue &value)
+{
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+QCoro::Task<> NewPageVideoPlayerController::_reportProgressIfDue()
+{
+    if (progressReportRunning || progressSamples.isEmpty())
+        co_return;
+    const QVariantMap newestSample = progressSamples.last();
+    const qint64 newest = vidTimeOf(newestSample);
+    const qint64 last = vidTimeOf(lastSentSample);
+    if (newest < last + 30)
+        co_return;
+    if (m_failedReportAt && *m_failedReportAt == newest)
+        co_return;
+    const Video title = currentVideo.value_or(sourceVideo);
+    const QString tag = title.tag.value_or(QString());
+    if (tag.isEmpty())
+        co_return;
+    QPointer<NewPageVideoPlayerController> self(this);
+    progressReportRunning = true;
+
+    std::shared_ptr<VideoPlayerUseCase> useCase = m_useCase;
+    if (!useCase && locator().isRegistered<VideoPlayerUseCase>())
+        useCase = locator().getShared<VideoPlayerUseCase>();
+    const QList<QVariantMap> samples = progressSamples;
+    const QStringList tagList = title.tag_data.value_or(QStringList());
+    std::optional<qint64> duration;
+    if (knownDurationMs > 0)
+        duration = knownDurationMs / 1000;
+    bool reported = false;
+    try {
+        if (useCase) {
+            co_await useCase->sendViewStatus(tag, samples, tagList, duration);
+            reported = true;
+        }
+    } catch (...) {
+        debugLog(QStringLiteral("🎬 [Playback] progress report failed: ") + describeException(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+
+    // The watch history follows the position whatever the service said, so
+    // continue-watching goes on while the service is down.
+    auto records = m_records;
+    if (records) {
+        try {
+            const QList<QVariantMap> rows =
+                co_await records->getQuery(DictionaryDataBaseHelper::tblHistory, QStringLiteral("tag"), tag);
+            if (!self)
+                co_return;
+            QVariantList entries;
+            if (!rows.isEmpty()) {
+                const std::optional<QVariant> decoded =
+                    JsonValue::decode(rows.first().value(QStringLiteral("data")).toString().toUtf8());
+                if (!decoded || decoded->typeId() != QMetaType::QVariantList)
+                    throw JsonTypeError(QStringLiteral("history is not a list"));
+                entries = decoded->toList();
+            }
+            const qint64 position = positionSeconds();
+            const qint64 mediaDuration = m_player ? m_player->duration() / 1000 : 0;
+            entries = updatedHistory(entries, title, position, mediaDuration, Clock::instance().nowMs());
+            const QString videoJson = compactJson(title.toJson());
+            const QString dataJson = compactJson(QJsonArray::fromVariantList(entries));
+            co_await records->addHistory(tag, videoJson, dataJson);
+            if (!self)
+                co_return;
+            if (SavedRowsRefresh *home = locator().find<SavedRowsRefresh>())
+                home->hasDataInLocalStorage();
+        } catch (...) {
+            debugLog(QStringLiteral("🎬 [Playback] watch history not updated: ")
+                     + describeException(std::current_exception()));
+        }
+        if (!self)
+            co_return;
+    }
+    if (reported) {
+        lastSentSample = {{QStringLiteral("vid_time"), newestSample.value(QStringLiteral("vid_time"))},
+                          {QStringLiteral("timestamp"), newestSample.value(QStringLiteral("timestamp"))}};
+        m_failedReportAt.reset();
+    } else {
+        m_failedReportAt = newest;
+    }
+    progressReportRunning = false;
+}
+
+QCoro::Task<> NewPageVideoPlayerController::stopSession(std::optional<PlaybackManifest> of, qint64 positionSeconds)
+{
+    if (!of || of->sessionId.isEmpty() || !useV2Api() || !locator().isRegistered<V2PlaybackService>())
+        co_return;
+    auto playback = locator().getShared<V2PlaybackService>();
+    const std::optional<QString> session = of->sessionId;
+    co_await playback->stop(positionSeconds, session);
+}
+
+QCoro::Task<> NewPageVideoPlayerController::_switchToEpisode(int index)
+{
+    if (disposed || switchingEpisode || index < 0 || index >= episodes.size())
+        co_return;
+    QPointer<NewPageVideoPlayerController> self(this);
+    switchingEpisode = true;
+    cancelAutoNext();
+    update();
+    if (auto *skip = ControllerRegistry::instance().get<PlayerSkipController>())
+        skip->resetSkipState();
+
+    const int oldIndex = episodeIndex;
+    const std::optional<Video> oldVideo = currentVideo;
+    const std::optional<QString> oldUrl = currentStreamUrl;
+    const std::optional<PlaybackManifest> oldManifest = manifest;
+    const std::optional<PlaybackContentTarget> oldTarget = manifestTarget;
+    const std::optional<QString> oldAddition = additionTitle;
+    const int oldResume = resumeAtSec;
+    const std::optional<int> oldMarker = completedEpisodeMarker;
+    const QList<QVariantMap> oldSamples = progressSamples;
+    const QVariantMap oldSent = lastSentSample;
+    const qint64 oldPositionMs = m_player ? m_player->position() : 0;
+    debugLog(QStringLiteral("🎬 [Episode] Going to episode %1 from %2").arg(index).arg(oldIndex));
+
+    bool openedNew = false;
+    std::optional<PlaybackManifest> startedManifest;
+    std::exception_ptr failure;
+    try {
+        const EpisoidsData episode = episodes.at(index);
+        std::optional<QString> found = co_await _episodeStreamUrl(index, false);
+        if (!self)
+            co_return;
+        if (manifest != oldManifest && manifest) {
+            startedManifest = manifest;
+            manifestTarget = PlaybackContentTarget{QStringLiteral("episode"), episode.id.value_or(QString())};
+        }
+        QString url = found.value_or(QString());
+        if (!found) {
+            for (const auto &link : {episode.quality_1080, episode.quality_720, episode.quality_480,
+                                     episode.quality_360, episode.quality_240}) {
+                if (link) {
+                    url = *link;
+                    break;
+                }
+            }
+        }
+        if (url.isEmpty())
+            throw std::runtime_error(QStringLiteral("empty playback URL for episode %1").arg(index).toStdString());
+
+        episodeIndex = index;
+        currentVideo = videoFromEpisode(episode, oldVideo.value_or(Video{}));
+        customLink.reset();
+        currentStreamUrl = url;
+        const QString episodeTitle = episode.title ? *episode.title : QStringLiteral("قسمت ") + QString::number(index + 1);
+        additionTitle = movieTitle() + episodeTitle;
+        update();
+
+        if (!startedManifest) {
+            manifest.reset();
+            manifestTarget.reset();
+            resumeAtSec = 0;
+            if (auto *session = ControllerRegistry::instance().get<PlayerSessionController>())
+                session->attachManifest(std::nullopt);
+        }
+
+        if (showResumeButton) {
+            showResumeButton = false;
+            Q_EMIT resumeButtonChanged();
+        }
+        showNextEpisodeButton = false;
+        nextEpisodeLabel.reset();
+        Q_EMIT nextEpisodeButtonChanged();
+        resetPositionTracking();
+        // A new episode is new content: its progress is counted from zero.
+        restartProgressSamples();
+        debugLog(QStringLiteral("🎬 [Episode] New URL: %1...").arg(shortenForLog(urlForLog(url))));
+
+        QPointer<PlayerEngine> engine = player();
+        co_await applyStreamCacheProfile(engine, PlayerStreamCacheProfile::defaultProfile());
+        if (!self || !engine)
+            co_return;
+        // From here the engine may have let go of the previous episode.
+        openedNew = true;
+        try {
+            co_await withTimeout(engine->open(url, true), episodeOpenWaitMs);
+        } catch (const TimeoutException &) {
+        }
+        if (!self || !engine)
+            co_return;
+        const bool ready = co_await waitForDuration(engine, episodeReadyWaitMs);
+        if (!self)
+            co_return;
+        if (!ready || !engine)
+            throw std::runtime_error("episode media did not become ready");
+        restartPositionTracking();
+        co_await engine->play();
+        if (!self)
+            co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const QString error = describeException(failure);
+        if (!self)
+            co_return;
+        debugLog(QStringLiteral("🎬 [Episode] switch to %1 failed: %2").arg(index).arg(error));
+        episodeIndex = oldIndex;
+        currentVideo = oldVideo;
+        currentStreamUrl = oldUrl;
+        manifest = oldManifest;
+        manifestTarget = oldTarget;
+        additionTitle = oldAddition;
+        resumeAtSec = oldResume;
+        completedEpisodeMarker = oldMarker;
+        progressSamples = oldSamples;
+        lastSentSample = oldSent;
+        // The session the failed switch started ends; the remembered one is
+        // the stored session again and goes on being renewed.
+        if (startedManifest) {
+            startDetached(stopSession(startedManifest, 0), QStringLiteral("playback stop"));
+            if (oldManifest && !oldManifest->sessionId.isEmpty())
+                startDetached(localStoreWrite(V2PlaybackService::sessionIdKey, oldManifest->sessionId));
+        }
+        if (!disposed) {
+            if (auto *session = ControllerRegistry::instance().get<PlayerSessionController>())
+                session->attachManifest(oldManifest);
+            if (auto *skip = ControllerRegistry::instance().get<PlayerSkipController>())
+                skip->setMarkers(oldManifest ? oldManifest->intro : std::nullopt,
+                                 oldManifest ? oldManifest->recap : std::nullopt);
+            update();
+            MySnackBar::showMessage(QStringLiteral("قسمت بعدی"),
+                                    QStringLiteral("بارگذاری قسمت بعدی ناموفق بود؛ لطفاً دوباره تلاش کنید."),
+                                    AlertMode::error);
+        }
+        if (openedNew && oldUrl && !oldUrl->isEmpty() && !disposed) {
+            try {
+                QPointer<PlayerEngine> engine = player();
+                try {
+                    co_await withTimeout(engine->open(*oldUrl, true), restoreOpenWaitMs);
+                } catch (const TimeoutException &) {
+                }
+                if (self && !disposed && engine) {
+                    if (oldPositionMs > 0)
+                        co_await safeSeek(engine, oldPositionMs);
+                    if (self && !disposed && engine)
+                        co_await engine->play();
+                }
+            } catch (...) {
+            }
+        }
+        if (!self)
+            co_return;
+        if (!disposed) {
+            switchingEpisode = false;
+            update();
+        }
+        co_return;
+    }
+
+    // The previous session ends and the new episode is what the stored
+    // target (read by the progress reports) names.
+    if (manifest != oldManifest && oldManifest && !oldManifest->sessionId.isEmpty()
+        && (!manifest || manifest->sessionId != oldManifest->sessionId))
+        startDetached(stopSession(oldManifest, oldPositionMs / 1000), QStringLiteral("playback stop"));
+    if (startedManifest && manifestTarget && !manifestTarget->contentId.isEmpty()) {
+        const PlaybackContentTarget target = *manifestTarget;
+        co_await localStoreWrite(V2PlaybackService::contentIdKey, target.contentId);
+        co_await localStoreWrite(V2PlaybackService::contentTypeKey, target.contentType);
+        if (!self)
+            co_return;
+    }
+    QTimer::singleShot(switchSettleMs, this, [this] { finishEpisodeSwitch(); });
+    if (!disposed)
+        update();
+}
+
+QCoro::Task<> NewPageVideoPlayerController::loadSeriesCatalog()
+{
+    if (!seasons.isEmpty() || !episodes.isEmpty() || episodesLoading || !useV2Api() || !isSeriesTitle())
+        co_return;
+    const QString slug = sourceVideo.tag && !sourceVideo.tag->isEmpty() ? *sourceVideo.tag
+                                                                        : sourceVideo.common_tag.value_or(QString());
+    if (slug.isEmpty())
+        co_return;
+    QPointer<NewPageVideoPlayerController> self(this);
+    episodesLoading = true;
+    update();
+    try {
+        auto catalog = locator().getShared<V2CatalogService>();
+        const QList<QVariantMap> seasonMaps = co_await catalog->fetchSeasons(slug);
+        if (!self)
+            co_return;
+        QList<Eposiod> loaded;
+        QList<std::optional<qint64>> numbers;
+        for (const QVariantMap &season : seasonMaps) {
+            const QString id = season.value(QStringLiteral("id")).toString();
+            if (id.isEmpty())
+                continue;
+            const QList<QVariantMap> episodeMaps = co_await catalog->fetchEpisodes(id);
+            if (!self)
+                co_return;
+            if (episodeMaps.isEmpty())
+                continue;
+            QList<EpisoidsData> list;
+            for (const QVariantMap &map : episodeMaps)
+                list.append(episodeFromV2(map));
+            Eposiod entry;
+            const QString title = season.value(QStringLiteral("title")).toString().trimmed();
+            const QVariant number = season.value(QStringLiteral("seasonNumber"));
+            const bool hasNumber = number.isValid() && !number.isNull();
+            if (!title.isEmpty())
+                entry.title = title;
+            else if (hasNumber)
+                entry.title = QStringLiteral("فصل ") + number.toString();
+            else
+                entry.title = QStringLiteral("فصل");
+            entry.episoids = list;
+            loaded.append(entry);
+            bool ok = false;
+            const qint64 n = hasNumber ? number.toLongLong(&ok) : 0;
+            numbers.append(ok ? std::optional<qint64>(n) : std::nullopt);
+        }
+        if (!loaded.isEmpty()) {
+            seasons = loaded;
+            episodes.clear();
+            for (const Eposiod &season : std::as_const(loaded))
+                episodes += *season.episoids;
+            panelSeasons.reset();
+            if (episodeIndex < 0 || episodeIndex >= episodes.size())
+                episodeIndex = 0;
+            // The manifest's episode: each season is matched by its own number
+            // (its position only when it carries none), so an empty or missing
+            // season does not shift the later ones.
+            const qint64 episodeNumber = manifest && manifest->episodeNumber ? *manifest->episodeNumber : 0;
+            if (episodeNumber > 0) {
+                qint64 before = 0;
+                for (int i = 0; i < loaded.size(); ++i) {
+                    const qint64 count = loaded.at(i).episoids->size();
+                    const qint64 own = numbers.at(i).value_or(i + 1);
+                    const bool seasonMatches = !manifest->seasonNumber || *manifest->seasonNumber == own;
+                    if (seasonMatches && count >= episodeNumber) {
+                        episodeIndex = int(episodeNumber - 1 + before);
+                        break;
+                    }
+                    before += count;
+                }
+            }
+        }
+    } catch (...) {
+        if (self)
+            debugLog(QStringLiteral("🎬 [Episodes] Failed to load series catalog: ")
+                     + describeException(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    episodesLoading = false;
+    if (!disposed)
+        update();
 }
 
 qint64 NewPageVideoPlayerController::positionSeconds() const { return m_player ? m_player->position() / 1000 : 0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/api/v2_playback_service.h"
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_video_player/data/models/eposiod.h"
 #include "app/features/feature_video_player/data/models/playback_manifest.h"
@@ -63,6 +64,10 @@ public:
     int episodeIndex = 0;
     std::optional<Video> currentVideo;
     std::optional<PlaybackManifest> manifest;
+    // What the manifest's session plays (its episode after a switch); the
+    // route's own start keeps the stored target and leaves this absent.
+    std::optional<PlaybackContentTarget> manifestTarget;
+    std::optional<QList<Eposiod>> panelSeasons;
     QString currentQualityLabel = QStringLiteral("Auto");
     std::optional<QString> currentStreamUrl;
 
@@ -134,6 +139,36 @@ public:
 
     void setCurrentEpisodeVideo(int index);
 
+    // --- session, episodes and completion ---
+    // Applies a renewed manifest: in place when the URL is unchanged, else
+    // a reopen at the current position.
+    QCoro::Task<> _softSwapRenewedManifest(PlaybackManifest renewed);
+    void onPlaybackCompleted(bool completed);
+    bool hasNextEpisode() const;
+    void showNextEpisodePrompt();
+    Q_INVOKABLE void hideNextEpisodeButton();
+    bool isFinalCompletion() const;
+    Q_INVOKABLE void playNextEpisode();
+    Q_INVOKABLE void playEpisodeAt(int index);
+    Q_INVOKABLE void cancelAutoNext();
+    bool autoPlayNextEnabled() const;
+    QList<Eposiod> seasonsForPanel();
+    bool isSeriesTitle() const;
+    bool showEpisodesEntry();
+    static EpisoidsData episodeFromV2(const QVariantMap &json);
+    // The next episode's title, else "قسمت " and its number.
+    QString nextEpisodeLabelText() const;
+    QCoro::Task<> _switchToEpisode(int index);
+    QCoro::Task<> loadSeriesCatalog();
+    // Reopens the engine on `urlOverride`, else the current stream, at
+    // `seconds`; the same content, so the progress samples stay.
+    QCoro::Task<> changeDataSource(bool playAfter, qint64 seconds, std::optional<QString> urlOverride = std::nullopt);
+    // The samples and the last reported sample start afresh (new content).
+    void restartProgressSamples();
+    // Reports the progress once the newest sample is 30 s past the last
+    // reported one, then writes the title's watch-history entry.
+    QCoro::Task<> _reportProgressIfDue();
+
     // --- start ---
     QCoro::Task<> prepareAndStartPlayback();
     void _applyManifestFromArguments();
@@ -171,6 +206,7 @@ private:
     void update() { Q_EMIT updated(); }
     QString resumeDismissedKey() const;
     bool isPartyPlayback();
+    QCoro::Task<> stopSession(std::optional<PlaybackManifest> of, qint64 positionSeconds);
 
     std::shared_ptr<VideoPlayerUseCase> m_useCase;
     std::shared_ptr<DictionaryDataBaseHelper> m_records;
@@ -180,6 +216,9 @@ private:
     bool m_skipResume = false;
     bool m_dismissed = false;
     qint64 m_lastSecond = -1;
+    // The newest sample of a report that failed: tried again only from the
+    // next sample on.
+    std::optional<qint64> m_failedReportAt;
     std::optional<SharedTask<>> m_resolving;
     QMetaObject::Connection m_positionSubscription;
     QMetaObject::Connection m_playingSubscription;

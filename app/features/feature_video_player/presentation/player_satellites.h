@@ -7,14 +7,50 @@
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+// A one-shot timer on the process clock (so tests can move it by hand).
+// Starting it again replaces the pending shot; stop() and the destructor make
+// a pending shot do nothing.
+class ClockTimer
+{
+public:
+    ClockTimer() = default;
+    ClockTimer(const ClockTimer &) = delete;
+    ClockTimer &operator=(const ClockTimer &) = delete;
+    ~ClockTimer() { stop(); }
+
+    void start(qint64 ms, std::function<void()> fire);
+    void stop();
+    bool isActive() const { return m_state->active; }
+    // The delay of the pending shot (or of the last one started).
+    qint64 interval() const { return m_state->interval; }
+
+private:
+    struct State
+    {
+        quint64 generation = 0;
+        bool active = false;
+        qint64 interval = 0;
+    };
+    static QCoro::Task<> run(std::shared_ptr<State> state, quint64 generation, qint64 ms, std::function<void()> fire);
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 // Keeps one page's playback session going: the manifest, the token renewal
-// schedule and the auto-next countdown. What renews and counts down while a
-// title plays is added with the playing session; at creation and after
-// resetForPage everything is off.
+// schedule and the auto-next countdown. At creation and after resetForPage
+// everything is off.
+//
+// Renewal: 120 s before the manifest's expiry (at once when that moment has
+// passed) the session is renewed; an empty answer is tried again after 10 s,
+// an error after 15 s, until three fail in a row. The renewal names the
+// manifest's own session and token. After a successful renewal the next one
+// waits at least 30 s, so a short-lived token or a clock running ahead cannot
+// turn renewals into a request loop.
 class PlayerSessionController : public QObject
 {
     Q_OBJECT
@@ -37,14 +73,35 @@ public:
     int autoNextToken = 0;
     // Consecutive final completions (the still-watching count).
     int stillWatchingCount = 0;
-    std::function<void(PlaybackManifest)> onRenewed;
+    // Run (and awaited) when a renewal changed the stream URL.
+    std::function<QCoro::Task<>(PlaybackManifest)> onRenewed;
 
     bool hasRenewalTimer() const { return m_renewalTimer.isActive(); }
+    qint64 renewalDelayMs() const { return m_renewalTimer.interval(); }
     bool hasCountdownTimer() const { return m_countdownTimer.isActive(); }
+
+    static constexpr qint64 renewLeadMs = 120000;
+    static constexpr qint64 emptyRetryMs = 10000;
+    static constexpr qint64 errorRetryMs = 15000;
+    static constexpr qint64 minRenewGapMs = 30000;
+    static constexpr int maxRenewFailures = 3;
 
     // The manifest of the session (none stops renewals); failures back to 0.
     void attachManifest(std::optional<PlaybackManifest> manifest);
+    // Replaces the renewal timer from the manifest's expiry. `afterRenewal`
+    // keeps the next renewal at least 30 s away.
+    void scheduleRenewal(const std::optional<PlaybackManifest> &manifest, bool afterRenewal = false);
+    QCoro::Task<> renewToken();
+
+    // Shows 5, 4, 3, 2, 1 and runs `action` 5 s after the start unless a
+    // cancel or a newer countdown came first.
+    void startAutoNextCountdown(std::function<void()> action);
     void cancelAutoNext();
+    // The viewer (or playback going on) shows someone is there.
+    void onUserInteraction() { stillWatchingCount = 0; }
+    // Counts one final completion; answers whether the still-watching prompt
+    // is due (with the count starting again at 3, it never is).
+    bool countFinalCompletion();
     // The start of a page: flags off, countdown cancelled, counters 0,
     // renewal callback and manifest cleared, renewal timer cancelled.
     void resetForPage();
@@ -57,8 +114,12 @@ private:
     bool m_autoNextVisible = false;
     int m_autoNextSeconds = 5;
     bool m_weakNetwork = false;
-    QTimer m_renewalTimer;
-    QTimer m_countdownTimer;
+    void retryRenewal(qint64 ms);
+    void countdownTick(int generation);
+
+    ClockTimer m_renewalTimer;
+    ClockTimer m_countdownTimer;
+    std::function<void()> m_autoNextAction;
 };
 
 // The intro and recap windows of the manifest and their skip chips.
@@ -84,6 +145,12 @@ public:
     void setMarkers(std::optional<SkipMarker> intro, std::optional<SkipMarker> recap);
     // Both chips hidden, both dismissals cleared.
     void resetSkipState();
+    // The chips for the position `s` in whole seconds: the recap wins inside
+    // both windows; a window's end second is outside it.
+    void updateSkipChips(qint64 s);
+    // The viewer closed a chip: it stays hidden until the next markers.
+    Q_INVOKABLE void dismissIntro();
+    Q_INVOKABLE void dismissRecap();
 
 Q_SIGNALS:
     void chipsChanged();

@@ -1,6 +1,7 @@
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 
 #include "app/core/ads/ads_gate.h"
+#include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_playback_service.h"
 #include "app/core/resources/data_state.h"
@@ -34,7 +35,10 @@ QString VideoPlayerRouteController::buttonLabel() const
 
 void VideoPlayerRouteController::onRoute(const RouteEntry &)
 {
-    // The subtitle pattern sync joins here with the playing session.
+    // The subtitle filter list is brought up to date beside the playback
+    // start; nothing waits for it.
+    if (SubtitleSpamFilterRegistry *filters = locator().find<SubtitleSpamFilterRegistry>())
+        startDetached(filters->ensureSynced(), QStringLiteral("subtitle filter sync"));
     // The load starts on the next turn of the event loop: a local playback or
     // a refusal moves on from this page at once, and the stack view that is
     // still building this page refuses to replace or leave it until it has

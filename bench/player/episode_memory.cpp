@@ -1,0 +1,103 @@
+// Resident memory across episode switches. One player controller on the real
+// engine (no sound device, no picture) plays the sandbox's demo series; after
+// each of twenty switches it plays for 3 s and the process's VmRSS is read.
+// Goal: flat, every value within 10 MB of the one after the first switch.
+//
+//   bench_episode_memory [switches, default 20]
+
+#include "app/core/api/v2_playback_service.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "tests/support/player_stage.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_app.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/service_registry.h"
+
+#include "bench/support/sandbox_process.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+constexpr double goalMb = 10.0;
+constexpr int playMs = 3000;
+
+// VmRSS of this process in MB, or -1.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+EpisoidsData episode(const QString &id)
+{
+    return NewPageVideoPlayerController::episodeFromV2({{QStringLiteral("id"), id}, {QStringLiteral("title"), id}});
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    const int switches = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
+    QTemporaryDir dir;
+    const QString sandboxDir = dir.path() + QStringLiteral("/sandbox");
+    if (!startSandbox(sandboxDir)) {
+        std::fprintf(stderr, "the sandbox did not start\n");
+        return 1;
+    }
+    qputenv("LUNAVEO_SANDBOX_STATE", sandboxDir.toLocal8Bit());
+    int status = 0;
+    {
+        SandboxApp app;
+        app.signIn(QStringLiteral("pf_1001"));
+        locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
+        ControllerRegistry::instance().clear();
+        registerPlayerControllers();
+        auto *player = new NewPageVideoPlayerController(nullptr, {});
+        ControllerRegistry::instance().putDetached(player);
+        player->sourceVideo.tag = QStringLiteral("caravanserai-nights");
+        player->sourceVideo.type = QStringLiteral("series");
+        player->episodes = {episode(QStringLiteral("ep_211101")), episode(QStringLiteral("ep_211201")),
+                            episode(QStringLiteral("ep_211202")), episode(QStringLiteral("ep_211301"))};
+        try {
+            player->applyManifest(
+                runTask(locator().get<V2PlaybackService>().start(QStringLiteral("ep_211101"), QStringLiteral("episode"))));
+            runTask(player->startMainStream(true));
+        } catch (...) {
+            std::fprintf(stderr, "the first episode did not start\n");
+            return 1;
+        }
+        QList<double> values;
+        for (int i = 0; i < switches; ++i) {
+            const int next = (player->episodeIndex + 1) % int(player->episodes.size());
+            runTask(player->_switchToEpisode(next), 60000);
+            if (player->episodeIndex != next)
+                std::fprintf(stderr, "switch %d did not reach episode %d\n", i + 1, next);
+            QTest::qWait(playMs);
+            values << residentMb();
+            std::printf("after switch %2d: %.1f MB\n", i + 1, values.last());
+        }
+        double worst = 0;
+        for (const double v : std::as_const(values))
+            worst = std::max(worst, std::abs(v - values.first()));
+        std::printf("largest distance from the first switch: %.1f MB (goal: at most %.0f MB)\n", worst, goalMb);
+        if (worst > goalMb)
+            status = 1;
+        disposeRegisteredPlayerControllers();
+        QTest::qWait(500);
+        ControllerRegistry::instance().clear();
+    }
+    stopSandbox(sandboxDir);
+    return status;
+}

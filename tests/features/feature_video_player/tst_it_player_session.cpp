@@ -1,0 +1,180 @@
+#include "app/core/api/v2_playback_service.h"
+#include "app/core/services/local_store.h"
+#include "app/features/feature_video_player/domain/player_quality_service.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "tests/support/player_stage.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/sandbox_app.h"
+#include "toolkit/overlay_host.h"
+#include "toolkit/service_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+V2PlaybackService &playback() { return locator().get<V2PlaybackService>(); }
+
+QJsonObject sandboxSession(const QString &id)
+{
+    const QJsonObject state = Sandbox::instance().control("GET", "playback/state").toObject();
+    for (const QJsonValue &session : state.value("sessions").toArray())
+        if (session["session_id"].toString() == id)
+            return session.toObject();
+    return {};
+}
+
+QJsonArray startsFor(const QString &contentId)
+{
+    QJsonArray out;
+    for (const QJsonValue &request : Sandbox::instance().requests(0, QStringLiteral("/api/playback/start")))
+        if (request["body"]["json"]["content_id"].toString() == contentId)
+            out.append(request);
+    return out;
+}
+
+EpisoidsData v2Episode(const QString &id, const QString &title)
+{
+    return NewPageVideoPlayerController::episodeFromV2({{"id", id}, {"title", title}});
+}
+
+Video demoSeries()
+{
+    Video series;
+    series.id = QStringLiteral("sr_211");
+    series.tag = QStringLiteral("caravanserai-nights");
+    series.title = QStringLiteral("شب‌های کاروانسرا");
+    series.type = QStringLiteral("series");
+    return series;
+}
+} // namespace
+
+class TestItPlayerSession : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxApp> m_app;
+    NewPageVideoPlayerController *m_player = nullptr;
+
+    // A page's controller for the demo series at its first episode, its
+    // session started and its stream open in the real engine.
+    void openFirstEpisode()
+    {
+        registerPlayerControllers();
+        const PlaybackManifest first = runTask(playback().start(QStringLiteral("ep_211101"), QStringLiteral("episode")));
+        runTask(localStoreWrite(V2PlaybackService::contentIdKey, QStringLiteral("ep_211101")));
+        runTask(localStoreWrite(V2PlaybackService::contentTypeKey, QStringLiteral("episode")));
+        m_player = new NewPageVideoPlayerController(nullptr, {});
+        ControllerRegistry::instance().putDetached(m_player);
+        m_player->sourceVideo = demoSeries();
+        m_player->episodes = {v2Episode("ep_211101", "مسافر اول"), v2Episode("ep_211201", "بازگشت کاروان")};
+        m_player->applyManifest(first);
+        runTask(m_player->startMainStream(true));
+        QVERIFY(runTask(waitForDuration(m_player->player(), 15000)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(Sandbox::instance().isRunning(), qPrintable(Sandbox::instance().error())); }
+    void init()
+    {
+        Sandbox::instance().control("POST", "reset");
+        m_app = std::make_unique<SandboxApp>();
+        m_app->signIn(QStringLiteral("pf_1001"));
+        locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
+        ControllerRegistry::instance().clear();
+    }
+    void cleanup()
+    {
+        disposeRegisteredPlayerControllers();
+        m_player = nullptr;
+        ControllerRegistry::instance().clear();
+        QTest::qWait(300);
+        m_app.reset();
+    }
+
+    // A switch starts the episode's session, stops the previous one and
+    // makes the episode the stored content target.
+    void switchMovesTheSession()
+    {
+        openFirstEpisode();
+        const QString firstSession = m_player->manifest->sessionId;
+        runTask(m_player->_switchToEpisode(1));
+        QCOMPARE(m_player->episodeIndex, 1);
+        QCOMPARE(startsFor("ep_211201").size(), 1);
+        const QString secondSession = m_player->manifest->sessionId;
+        QVERIFY(secondSession != firstSession);
+        QTRY_COMPARE(sandboxSession(firstSession)["state"].toString(), QStringLiteral("stopped"));
+        QCOMPARE(sandboxSession(secondSession)["state"].toString(), QStringLiteral("active"));
+        QCOMPARE(localStoreAsText(V2PlaybackService::contentIdKey), QStringLiteral("ep_211201"));
+        QCOMPARE(localStoreAsText(V2PlaybackService::contentTypeKey), QStringLiteral("episode"));
+        // Renewal follows the new session.
+        QCOMPARE(ControllerRegistry::instance().get<PlayerSessionController>()->manifest->sessionId, secondSession);
+    }
+
+    // An episode whose stream is missing: back to the previous episode at
+    // its position, the error told, the session it started stopped and the
+    // previous one renewed again.
+    void failedSwitchRollsBack()
+    {
+        openFirstEpisode();
+        const QString firstSession = m_player->manifest->sessionId;
+        const QString firstUrl = *m_player->currentStreamUrl;
+        QVERIFY(runTask(safeSeek(m_player->player(), 3000)));
+        QTRY_VERIFY(m_player->player()->position() >= 2500);
+        const QJsonObject broken{{"url", Sandbox::instance().url() + "/media/hls/missing/master.m3u8"},
+                                 {"type", "hls"}};
+        Sandbox::instance().control("POST", "playback/options", {{"extra", QJsonObject{{"stream", broken}}}});
+        runTask(m_player->_switchToEpisode(1), 60000);
+        QCOMPARE(m_player->episodeIndex, 0);
+        QCOMPARE(*m_player->currentStreamUrl, firstUrl);
+        QCOMPARE(m_player->manifest->sessionId, firstSession);
+        QVERIFY(!m_player->switchingEpisode);
+        QCOMPARE(locator().get<OverlayHost>().snackProperties().value("message").toString(),
+                 QStringLiteral("بارگذاری قسمت بعدی ناموفق بود؛ لطفاً دوباره تلاش کنید."));
+        QTRY_VERIFY(m_player->player()->duration() > 0);
+        QTRY_VERIFY(m_player->player()->position() >= 2000);
+        const QJsonArray starts = startsFor("ep_211201");
+        QCOMPARE(starts.size(), 1);
+        QTRY_COMPARE(Sandbox::instance().requests(0, "/api/playback/stop").size(), 1);
+        QCOMPARE(sandboxSession(firstSession)["state"].toString(), QStringLiteral("active"));
+        QCOMPARE(playback().storedSessionId(), std::optional<QString>(firstSession));
+        QCOMPARE(ControllerRegistry::instance().get<PlayerSessionController>()->manifest->sessionId, firstSession);
+    }
+
+    // Seasons numbered by themselves, one of them empty: the manifest's
+    // season 2 episode 2 is found by the season's own number.
+    void seriesCatalogPlacesTheManifestEpisode()
+    {
+        Sandbox::instance().setAnswer({{"path", "/api/seasons/ss_2111/episodes"}, {"json", QJsonArray()}});
+        m_player = new NewPageVideoPlayerController(nullptr, {});
+        ControllerRegistry::instance().putDetached(m_player);
+        m_player->sourceVideo = demoSeries();
+        PlaybackManifest manifest;
+        manifest.seasonNumber = 2;
+        manifest.episodeNumber = 2;
+        m_player->manifest = manifest;
+        runTask(m_player->loadSeriesCatalog());
+        QCOMPARE(m_player->seasons.size(), 2);
+        QCOMPARE(m_player->episodes.size(), 3);
+        QCOMPARE(m_player->episodeIndex, 1);
+        QCOMPARE(*m_player->episodes.at(1).id, QStringLiteral("ep_211202"));
+        QVERIFY(!m_player->episodesLoading);
+    }
+
+    // The lowest quality on the HLS stream: the engine shows that variant's
+    // picture height.
+    void lowestQualityShowsItsHeight()
+    {
+        openFirstEpisode();
+        QTRY_VERIFY(m_player->player()->videoHeight() > 144);
+        auto &quality = locator().get<PlayerQualityService>();
+        QVERIFY(runTask(quality.changeQuality(QStringLiteral("144p"), m_player, m_player->player()), 60000));
+        QTRY_COMPARE(m_player->player()->videoHeight(), 144);
+        QCOMPARE(m_player->currentQualityLabel, QStringLiteral("144p"));
+    }
+};
+
+QTEST_MAIN(TestItPlayerSession)
+#include "tst_it_player_session.moc"

@@ -1,0 +1,280 @@
+#include "app/core/api/v2_playback_service.h"
+#include "app/core/data/records/dictionary_database_helper.h"
+#include "app/core/data/records/init_record_database.h"
+#include "app/core/services/local_store.h"
+#include "app/features/feature_video_player/data/repository/video_player_repository.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "platform/dotenv.h"
+#include "platform/json_value.h"
+#include "platform/key_value_store.h"
+#include "platform/record_store.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_player_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+class FakeEngineFactory : public PlayerEngineFactory
+{
+public:
+    PlayerEngine *create() override { return new FakePlayerEngine; }
+};
+
+// Reports recorded (newest sample and duration); can fail on demand.
+class ScriptedRepository : public VideoPlayerRepositry
+{
+public:
+    QStringList reported; // "<tag> <newest vid_time>"
+    QList<std::optional<qint64>> durations;
+    bool fail = false;
+    QCoro::Task<HttpResponse> sendViewStatus(QString tag, QString, QList<QVariantMap> samples, QStringList,
+                                             std::optional<qint64> duration) override
+    {
+        reported << tag + QLatin1Char(' ') + samples.last().value(QStringLiteral("vid_time")).toString();
+        durations << duration;
+        if (fail)
+            throw std::runtime_error("service down");
+        co_return HttpResponse{};
+    }
+};
+
+class RecordingPlayback : public V2PlaybackService
+{
+public:
+    QList<QList<qint64>> progress; // duration, position
+    QStringList contents;
+    QCoro::Task<> reportProgress(QString contentId, QString contentType, qint64 duration, qint64 position,
+                                 std::optional<QString>) override
+    {
+        progress.append({duration, position});
+        contents << contentType + QLatin1Char(':') + contentId;
+        co_return;
+    }
+};
+
+Video title(const QString &tag, const QString &name)
+{
+    Video video;
+    video.tag = tag;
+    video.id = QStringLiteral("id-") + tag;
+    video.title = name;
+    video.thumbnail_1x = QStringLiteral("https://img.test/") + tag + QStringLiteral(".jpg");
+    video.tag_data = QStringList{QStringLiteral("drama"), QStringLiteral("new")};
+    return video;
+}
+} // namespace
+
+class TestPlayerProgress : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<DictionaryDataBaseHelper> m_tables;
+    std::shared_ptr<ScriptedRepository> m_repository;
+    std::unique_ptr<NewPageVideoPlayerController> m_player;
+    FakePlayerEngine *m_engine = nullptr;
+
+    void openPlayer(const Video &video, qint64 durationMs = 3600000)
+    {
+        m_player = std::make_unique<NewPageVideoPlayerController>(
+            std::make_shared<VideoPlayerUseCase>(m_repository), QVariantMap{});
+        m_player->currentVideo = video;
+        m_player->attachPlaybackListeners();
+        m_engine = qobject_cast<FakePlayerEngine *>(m_player->player());
+        m_engine->reportDurationMs(durationMs);
+    }
+    void playTo(qint64 seconds)
+    {
+        m_engine->reportPositionMs(seconds * 1000);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!m_player->progressReportRunning);
+    }
+    QVariantList historyOf(const QString &tag)
+    {
+        const QList<QVariantMap> rows =
+            runTask(m_tables->getQuery(DictionaryDataBaseHelper::tblHistory, QStringLiteral("tag"), tag));
+        if (rows.isEmpty())
+            return {};
+        return JsonValue::decode(rows.first().value(QStringLiteral("data")).toString().toUtf8())->toList();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        KeyValueStore::instance().resetForTest();
+        KeyValueStore::instance().initInMemory();
+        ControllerRegistry::instance().clear();
+        installCoreServices();
+        m_clock = std::make_unique<FakeClock>();
+        locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
+        m_dir = std::make_unique<QTemporaryDir>();
+        auto store = std::make_shared<RecordStore>();
+        runTask(initRecordDatabase(store, m_dir->path()));
+        m_tables = std::make_shared<DictionaryDataBaseHelper>(store);
+        locator().put<DictionaryDataBaseHelper>(m_tables);
+        m_repository = std::make_shared<ScriptedRepository>();
+    }
+    void cleanup()
+    {
+        m_player.reset();
+        DotEnv::instance().clear();
+        m_clock.reset();
+    }
+
+    // Every 30 s of newest sample; a seek back replaces samples in place, so
+    // nothing is due until the list grows past the old furthest point.
+    void thirtySecondRule()
+    {
+        openPlayer(title(QStringLiteral("t1"), QStringLiteral("Film")));
+        for (qint64 s : {10, 20, 30, 40, 50, 60})
+            playTo(s);
+        QCOMPARE(m_repository->reported, (QStringList{"t1 30", "t1 60"}));
+        for (qint64 s = 70; s <= 600; s += 10)
+            playTo(s);
+        m_repository->reported.clear();
+        for (qint64 s = 100; s <= 620; s += 10)
+            playTo(s);
+        QCOMPARE(m_repository->reported, QStringList());
+        playTo(630);
+        QCOMPARE(m_repository->reported, QStringList{"t1 630"});
+        // The duration sent is the media's own.
+        QCOMPARE(m_repository->durations.last(), std::optional<qint64>(3600));
+    }
+
+    // The history entry: appended without a timestamp, then updated in place
+    // with one; a name with an apostrophe comes back as it was.
+    void historyEntry()
+    {
+        const Video video = title(QStringLiteral("t2"), QStringLiteral("Director's Cut"));
+        openPlayer(video, 5400000);
+        playTo(30);
+        QVariantList entries = historyOf(QStringLiteral("t2"));
+        QCOMPARE(entries.size(), 1);
+        QVariantMap entry = entries.first().toMap();
+        QCOMPARE(entry.value("title").toString(), QStringLiteral("Director's Cut"));
+        QCOMPARE(entry.value("vid_time").toLongLong(), 30);
+        QCOMPARE(entry.value("vid_duration").toLongLong(), 5400);
+        QCOMPARE(entry.value("vid_id").toString(), QStringLiteral("id-t2"));
+        QVERIFY(!entry.contains("timestamp"));
+        m_clock->advance(30000);
+        for (qint64 s : {40, 50, 60})
+            playTo(s);
+        entries = historyOf(QStringLiteral("t2"));
+        QCOMPARE(entries.size(), 1);
+        entry = entries.first().toMap();
+        QCOMPARE(entry.value("vid_time").toLongLong(), 60);
+        QCOMPARE(entry.value("timestamp").toLongLong(), m_clock->nowMs());
+        const QList<QVariantMap> rows =
+            runTask(m_tables->getQuery(DictionaryDataBaseHelper::tblHistory, QStringLiteral("tag"), QStringLiteral("t2")));
+        QVERIFY(rows.first().value("video_detail").toString().contains(QStringLiteral("Director's Cut")));
+    }
+
+    // A report that fails: the history still follows, and the report is tried
+    // again at the next sample, not at every position event.
+    void failedReportKeepsHistoryAndWaitsForTheNextSample()
+    {
+        m_repository->fail = true;
+        openPlayer(title(QStringLiteral("t3"), QStringLiteral("Film")));
+        for (qint64 s : {10, 20, 30})
+            playTo(s);
+        for (int i = 0; i < 20; ++i)
+            m_engine->reportPositionMs(30000 + i * 40);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_repository->reported, QStringList{"t3 30"});
+        QCOMPARE(historyOf(QStringLiteral("t3")).first().toMap().value("vid_time").toLongLong(), 30);
+        m_repository->fail = false;
+        playTo(40);
+        QCOMPARE(m_repository->reported, (QStringList{"t3 30", "t3 40"}));
+        playTo(50);
+        playTo(60);
+        QCOMPARE(m_repository->reported.size(), 2);
+        playTo(70);
+        QCOMPARE(m_repository->reported.last(), QStringLiteral("t3 70"));
+    }
+
+    // After an episode switch the new episode's samples count from zero.
+    void switchStartsTheSamplesAfresh()
+    {
+        openPlayer(title(QStringLiteral("t4"), QStringLiteral("Series")));
+        EpisoidsData one;
+        one.id = QStringLiteral("e1");
+        one.quality_id = QStringLiteral("e1");
+        one.quality_720 = QStringLiteral("https://cdn.test/1.m3u8");
+        EpisoidsData two = one;
+        two.id = QStringLiteral("e2");
+        two.quality_id = QStringLiteral("e2");
+        two.quality_720 = QStringLiteral("https://cdn.test/2.m3u8");
+        m_player->episodes = {one, two};
+        for (qint64 s = 10; s <= 600; s += 10)
+            playTo(s);
+        runTask(m_player->_switchToEpisode(1));
+        QVERIFY(m_player->progressSamples.isEmpty());
+        m_repository->reported.clear();
+        for (qint64 s : {10, 20, 30})
+            playTo(s);
+        QCOMPARE(m_repository->reported.size(), 1);
+        QVERIFY(m_repository->reported.first().endsWith(QLatin1String(" 30")));
+    }
+
+    // v2: the stored content target with the media's duration; without a
+    // target nothing is sent and the answer is still a success.
+    void v2Report_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<QList<qint64>>("sent");
+        QTest::newRow("known duration") << true << qint64(2400) << QList<qint64>{2400, 630};
+        QTest::newRow("unknown duration") << true << qint64(-1) << QList<qint64>{631, 630};
+        QTest::newRow("no content id") << false << qint64(2400) << QList<qint64>{};
+    }
+    void v2Report()
+    {
+        QFETCH(bool, stored);
+        QFETCH(qint64, duration);
+        QFETCH(QList<qint64>, sent);
+        DotEnv::instance().setValues({{"USE_V2_API", "true"}});
+        auto playback = std::make_shared<RecordingPlayback>();
+        locator().put<V2PlaybackService>(playback);
+        if (stored) {
+            runTask(localStoreWrite(V2PlaybackService::contentIdKey, QStringLiteral("ep_7")));
+            runTask(localStoreWrite(V2PlaybackService::contentTypeKey, QStringLiteral("episode")));
+        }
+        VideoDataReporter reporter;
+        const QList<QVariantMap> samples = {{{"vid_time", "620"}, {"timestamp", "1"}}, {{"vid_time", "630"}, {"timestamp", "2"}}};
+        const HttpResponse answer = runTask(reporter.sendViewStatus(
+            {}, QStringLiteral("t"), samples, duration > 0 ? std::optional(duration) : std::nullopt));
+        QCOMPARE(answer.statusCode, 200);
+        QCOMPARE(answer.data.toMap().value("success").toBool(), true);
+        QCOMPARE(playback->progress.isEmpty(), sent.isEmpty());
+        if (!sent.isEmpty()) {
+            QCOMPARE(playback->progress.first(), sent);
+            QCOMPARE(playback->contents.first(), QStringLiteral("episode:ep_7"));
+        }
+    }
+
+    // The legacy script's parameters, "vedio_tag" as the list's text.
+    void legacyViewStatusPath()
+    {
+        const QString path = VideoDataReporter::viewStatusPath(
+            {QStringLiteral("drama"), QStringLiteral("new")}, QStringLiteral("t'1"),
+            {{{"vid_time", "10"}, {"timestamp", "5"}}}, QStringLiteral("u-9"), QStringLiteral("42"));
+        QVERIFY(path.startsWith(QLatin1String("view.php?")));
+        const QUrlQuery query(path.mid(9));
+        QCOMPARE(query.queryItemValue("type", QUrl::FullyDecoded), QStringLiteral("video"));
+        QCOMPARE(query.queryItemValue("vide_tag", QUrl::FullyDecoded), QStringLiteral("t'1"));
+        QCOMPARE(query.queryItemValue("user_tag", QUrl::FullyDecoded), QStringLiteral("u-9"));
+        QCOMPARE(query.queryItemValue("view_status", QUrl::FullyDecoded),
+                 QStringLiteral("[{\"timestamp\":\"5\",\"vid_time\":\"10\"}]"));
+        QCOMPARE(query.queryItemValue("vedio_tag", QUrl::FullyDecoded), QStringLiteral("[drama, new]"));
+        QCOMPARE(query.queryItemValue("version", QUrl::FullyDecoded), QStringLiteral("42"));
+    }
+};
+
+QTEST_MAIN(TestPlayerProgress)
+#include "tst_player_progress.moc"
