@@ -52,19 +52,32 @@ bool isPreparationFailure(const HttpException &error)
 class ApiClientHooks : public HttpInterceptor
 {
 public:
-    explicit ApiClientHooks(LunaveoApiClient *owner) : m_owner(owner) {}
+    ApiClientHooks(LunaveoApiClient *owner, std::weak_ptr<const bool> alive)
+        : m_owner(owner), m_alive(std::move(alive))
+    {
+    }
 
+    // Once the client is gone, a request under way goes on unchanged and its
+    // failure is its own: no renewal, no failover.
     QCoro::Task<RequestOptions> onRequest(RequestOptions request) override
     {
+        if (m_alive.expired())
+            return unchanged(std::move(request));
         return m_owner->onRequest(std::move(request));
     }
     QCoro::Task<ErrorVerdict> onError(HttpException error, HttpClient client) override
     {
+        if (m_alive.expired())
+            return passOn(std::move(error));
         return m_owner->onError(std::move(error), std::move(client));
     }
 
 private:
+    static QCoro::Task<RequestOptions> unchanged(RequestOptions request) { co_return request; }
+    static QCoro::Task<ErrorVerdict> passOn(HttpException error) { co_return ErrorVerdict::next(error); }
+
     LunaveoApiClient *m_owner;
+    std::weak_ptr<const bool> m_alive;
 };
 } // namespace
 
@@ -186,7 +199,7 @@ HttpClient LunaveoApiClient::createHttpClient()
 
 void LunaveoApiClient::attachInterceptors(HttpClient &client)
 {
-    client.addInterceptor(std::make_shared<ApiClientHooks>(this));
+    client.addInterceptor(std::make_shared<ApiClientHooks>(this, m_alive));
 }
 
 void LunaveoApiClient::loadPackageInfo()

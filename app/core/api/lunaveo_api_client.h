@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -106,6 +107,9 @@ private:
     bool _refreshing = false;
     PackageInfoReader m_packageInfoReader;
     std::optional<PackageInfo> m_packageInfo;
+    // Held while the client lives; a request still under way when the client
+    // is gone (sign-out, quit) finds it expired and leaves the client alone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // Whether the request path (cut at the first "?") is one of the sign-in and

@@ -246,6 +246,34 @@ private Q_SLOTS:
         }
     }
 
+    // The client ends (the registry is reset) while a request is under way;
+    // the request's failure then reaches its caller without touching the
+    // ended client.
+    void requestOutlivingItsClientFailsCleanly()
+    {
+        auto seen = std::make_shared<FailoverCall>();
+        FakeAnswer slow = FakeAnswer::failing(HttpErrorKind::connectionError, QStringLiteral("Connection refused"));
+        slow.connectDelayMs = 50;
+        m_transport->enqueue(slow);
+        FakeClock clock;
+        auto outcome = std::make_shared<std::optional<QString>>();
+        [](QCoro::Task<HttpResponse> request, std::shared_ptr<std::optional<QString>> out) -> QCoro::Task<> {
+            try {
+                co_await std::move(request);
+                *out = QStringLiteral("answered");
+            } catch (const HttpException &error) {
+                *out = httpErrorKindName(error.kind());
+            }
+        }(client().get(QStringLiteral("/movies")), outcome);
+        locator().reset();
+        // A failover that a later registry offers is not the ended client's.
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(seen));
+        clock.advance(50);
+        QTRY_VERIFY(outcome->has_value());
+        QCOMPARE(**outcome, QStringLiteral("connectionError"));
+        QCOMPARE(seen->calls, 0);
+    }
+
     void noPackageInformationDropsTheAppHeaders()
     {
         locator().put<LunaveoApiClient>(
