@@ -63,6 +63,7 @@ QList<Seam> registeredSeams()
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
+        seam<HomeContentReload>(),
         seam<SubtitleFilterSync>(),
     };
 }

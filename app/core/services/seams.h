@@ -664,6 +664,18 @@ public:
 
 // --- Home -----------------------------------------------------------------
 
+// The home page loaded afresh after a profile switch or a change of the
+// mature-content setting. Filled by the home; it does nothing while no home
+// page controller is registered.
+class HomeContentReload
+{
+public:
+    static constexpr const char *seamName = "HomeContentReload";
+    virtual ~HomeContentReload() = default;
+    virtual QCoro::Task<> reloadForProfile() = 0;
+    virtual QCoro::Task<> reloadAfterMatureChange() = 0;
+};
+
 // The support chat page, opened by a pending support push. Filled by the
 // support chat; absent, nothing opens.
 class SupportPageOpener

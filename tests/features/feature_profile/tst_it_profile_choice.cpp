@@ -8,6 +8,7 @@
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 
@@ -20,6 +21,19 @@ const QString kLocked = QStringLiteral("pf_1002");
 const QString kLockedPin = QStringLiteral("4826");
 const QString kPinScreen = QStringLiteral("/ProfilePinPage");
 const QString kOnboarding = QStringLiteral("/MatureContentOnboardingScreen");
+
+// Counts the home reloads a profile choice starts.
+class CountingHomeReload : public HomeContentReload
+{
+public:
+    int forProfile = 0;
+    QCoro::Task<> reloadForProfile() override
+    {
+        ++forProfile;
+        co_return;
+    }
+    QCoro::Task<> reloadAfterMatureChange() override { co_return; }
+};
 
 // The profile `id` as the grid shows it.
 int rowOf(ProfileChoosePageController &page, const QString &id) { return page.session()->profiles()->indexOf(id); }
@@ -132,6 +146,27 @@ private Q_SLOTS:
         QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::home);
         QCOMPARE(localStoreAsText(StoredKeys::v2ProfileId), QStringLiteral("pf_1003"));
         QCOMPARE(localStoreText(StoredKeys::v2ProfileType), QStringLiteral("kids"));
+    }
+
+    // The home follows the chosen profile in v2 only.
+    void homeReloadsForTheChosenProfile_data()
+    {
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("v2") << false << 1;
+        QTest::newRow("legacy") << true << 0;
+    }
+    void homeReloadsForTheChosenProfile()
+    {
+        QFETCH(bool, legacy);
+        QFETCH(int, reloads);
+        auto home = putSeam<HomeContentReload>(std::make_shared<CountingHomeReload>());
+        runTask(localStoreWrite(MatureContentPreferencesService::onboardingKey, true));
+        openChoosePage();
+        api.useLegacyApi(legacy);
+        choose->select(rowOf(*choose, QStringLiteral("pf_1003")));
+        QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::home);
+        QCOMPARE(home->forProfile, reloads);
     }
 
     void legacyGoesStraightHome()

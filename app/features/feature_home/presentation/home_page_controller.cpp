@@ -134,6 +134,21 @@ public:
     }
 };
 
+class HomeControllerContentReload : public HomeContentReload
+{
+public:
+    QCoro::Task<> reloadForProfile() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            co_await home->reloadForProfile();
+    }
+    QCoro::Task<> reloadAfterMatureChange() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            co_await home->reloadAfterMatureChange();
+    }
+};
+
 class HomeControllerNewsBadge : public HomeNewsBadge
 {
 public:
@@ -927,4 +942,5 @@ void registerHomeRow(ServiceRegistry &registry)
     registry.put<BoundContentReload>(std::make_shared<HomeBoundContentReload>());
     registry.put<SavedRowsRefresh>(std::make_shared<HomeSavedRowsRefresh>());
     registry.put<HomeNewsBadge>(std::make_shared<HomeControllerNewsBadge>());
+    registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
 }

@@ -1,6 +1,7 @@
 #include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
 
 #include "app/core/utils/persian_digits.h"
+#include "app/core/services/seams.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_profile/data/mature_content_preferences_service.h"
@@ -15,10 +16,10 @@
 
 using Prefs = MatureContentPreferencesService;
 
-QList<int> MatureContentRules::yearOptions()
+QVariantList MatureContentRules::yearOptions()
 {
     const int newest = Prefs::currentJalaliYear() - 18;
-    QList<int> years;
+    QVariantList years;
     for (int year = newest; year >= newest - 82; --year)
         years.append(year);
     return years;
@@ -86,6 +87,8 @@ QCoro::Task<> MatureContentOnboardingController::_onContinue(bool sectionValid, 
         if (!co_await sync.pushToServer())
             logWarning(QStringLiteral("[MatureContent] onboarding saved locally; server sync failed"));
         ensureGlobalControllers();
+        if (HomeContentReload *home = findSeam<HomeContentReload>())
+            co_await home->reloadAfterMatureChange();
         locator().get<StoreAccessGateNavigation>().goHome(true, std::nullopt);
         MySnackBar::showTitled(savedText, QString());
     } catch (...) {
@@ -194,6 +197,8 @@ QCoro::Task<bool> MatureContentSettingsController::applyPreference(bool enabled,
     if (!pushed)
         MySnackBar::showTitled(syncFailedText, QString());
     ensureGlobalControllers();
+    if (HomeContentReload *home = findSeam<HomeContentReload>())
+        co_await home->reloadAfterMatureChange();
     if (pushed)
         MySnackBar::showTitled(enabled ? shownText : hiddenText, QString());
     co_return true;

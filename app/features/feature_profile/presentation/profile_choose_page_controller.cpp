@@ -3,6 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/mature_content_navigation.h"
+#include "app/core/services/seams.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
@@ -67,6 +68,9 @@ QCoro::Task<> ProfileChoosePageController::_select(V2Profile profile)
         if (session)
             co_await session->selectProfile(profile);
         if (useV2Api()) {
+            // The home follows the new profile; the choice does not wait for it.
+            if (HomeContentReload *home = findSeam<HomeContentReload>())
+                startDetached(home->reloadForProfile(), QStringLiteral("[Profiles] home reload"));
             if (session)
                 co_await session->loadProfiles();
             co_await MatureContentNavigation::afterProfileSelected();
