@@ -37,11 +37,11 @@ Item {
         }
 
         function test_namedRouteFadesInAndGoesBack() {
-            verify(Router.toNamed("/detail/x", { tag: "x" }))
+            verify(Router.toNamed("/search"))
             compare(stack.depth, 2)
             var page = stack.currentItem
-            compare(page.routeName, "/detail/x")
-            compare(findChild(page, "routeName").text, "/detail/x")
+            compare(page.routeName, "/search")
+            compare(findChild(page, "routeName").text, "/search")
             compare(shell._direct, false)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.OutCubic)
@@ -56,9 +56,9 @@ Item {
         }
 
         function test_samePathTwiceStacksTwoPages() {
-            Router.toNamed("/detail/x")
+            Router.toNamed("/search")
             tryCompare(stack, "busy", false)
-            Router.toNamed("/detail/x")
+            Router.toNamed("/search")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 3)
             verify(stack.get(1) !== stack.get(2))

@@ -67,11 +67,11 @@ private Q_SLOTS:
     void yearOptions()
     {
         FakeClock clock(QDateTime(QDate(2025, 3, 21), QTime(9, 0))); // 1 Farvardin 1404
-        const QList<int> years = MatureContentRules::yearOptions();
+        const QVariantList years = MatureContentRules::yearOptions();
         QCOMPARE(years.size(), 83);
-        QCOMPARE(years.first(), 1386);
-        QCOMPARE(years.last(), 1304);
-        QVERIFY(MatureContentRules::isEligibleBirthYear(years.first()));
+        QCOMPARE(years.first(), QVariant(1386));
+        QCOMPARE(years.last(), QVariant(1304));
+        QVERIFY(MatureContentRules::isEligibleBirthYear(years.first().toInt()));
         QCOMPARE(MatureContentRules::persianDigits(QStringLiteral("1386")), QStringLiteral("۱۳۸۶"));
     }
 

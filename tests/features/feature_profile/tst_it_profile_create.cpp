@@ -1,3 +1,4 @@
+#include "app/core/api/v2_profiles_service.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_profile/presentation/profile_create_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
@@ -71,6 +72,9 @@ private Q_SLOTS:
         api.start();
         api.useLegacyApi(false);
         api.signIn();
+        // The demo account is at its plan's limit of three: one place is
+        // freed so that a profile can be made.
+        runTask(locator().get<V2ProfilesService>().deleteProfile(QStringLiteral("pf_1001")));
         ControllerRegistry::instance().clear();
         Router::instance().resetForTest();
     }
@@ -132,8 +136,8 @@ private Q_SLOTS:
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
         auto *session = ControllerRegistry::instance().find<ProfileSessionController>();
         QVERIFY(session);
-        QCOMPARE(session->profiles()->count(), 4);
-        QVERIFY(session->profiles()->at(3)->isLocked);
+        QCOMPARE(session->profiles()->count(), 3);
+        QVERIFY(session->profiles()->at(2)->isLocked);
     }
 
     // A PIN that cannot be set takes the new profile back, so it neither

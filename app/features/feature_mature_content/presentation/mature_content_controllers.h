@@ -20,7 +20,8 @@ public:
 
     // The 83 Jalali years offered, newest first: from the current year − 18
     // down to the current year − 100.
-    Q_INVOKABLE static QList<int> yearOptions();
+    // Newest first; a plain list, so QML reads it as an array.
+    Q_INVOKABLE static QVariantList yearOptions();
     Q_INVOKABLE static bool isEligibleBirthYear(int year);
     Q_INVOKABLE static QString persianDigits(const QString &text);
 };

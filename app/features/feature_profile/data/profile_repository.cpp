@@ -73,7 +73,9 @@ QCoro::Task<DataState<ProfileModel>> ProfileRepositoryImpl::getProfile(std::opti
             co_return DataSuccess<ProfileModel>{envelopeOf(response)};
         statusFailure = response.statusMessage;
     } catch (const HttpException &error) {
-        if (error.kind() == HttpErrorKind::badResponse && error.response())
+        // A refused status names itself; a 200 the client could not read
+        // is a failure on the way like any other.
+        if (error.kind() == HttpErrorKind::badResponse && error.response() && error.response()->statusCode != 200)
             statusFailure = error.response()->statusMessage;
     } catch (...) {
     }

@@ -172,7 +172,7 @@ Rectangle {
         objectName: "wideLayout"
         visible: !screen.narrow
         anchors.fill: parent
-        section: SettingsDesktopSection.mature
+        section: 4 // the mature-content section
         title: "محتوای بزرگسال (+۱۸)"
         subtitle: "کنترل نمایش، تأیید سن و امنیت خانواده"
         maxWidth: 960

@@ -82,7 +82,7 @@ Rectangle {
         objectName: "manageWide"
         visible: screen.wide
         anchors.fill: parent
-        section: SettingsDesktopSection.profiles
+        section: 0 // the profiles section
         title: "مدیریت پروفایلها"
         subtitle: "ویرایش، قفل یا حذف پروفایلهای تماشا"
         maxWidth: 980
