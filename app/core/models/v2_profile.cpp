@@ -32,6 +32,20 @@ V2Profile V2Profile::fromJson(const QVariantMap &json, const QHash<QString, V2Pr
     return profile;
 }
 
+QVariantMap V2Profile::toJson() const
+{
+    QVariantMap json{{QStringLiteral("id"), id},
+                     {QStringLiteral("name"), name},
+                     {QStringLiteral("type"), type},
+                     {QStringLiteral("maturityLevel"), maturityLevel},
+                     {QStringLiteral("isLocked"), isLocked}};
+    if (avatarId)
+        json.insert(QStringLiteral("avatarId"), *avatarId);
+    if (avatarUrl)
+        json.insert(QStringLiteral("avatarUrl"), *avatarUrl);
+    return json;
+}
+
 V2Profile V2Profile::asLocked() const
 {
     V2Profile copy = *this;

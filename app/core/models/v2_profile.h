@@ -34,6 +34,10 @@ struct V2Profile
     // id equals avatarId.
     static V2Profile fromJson(const QVariantMap &json, const QHash<QString, V2ProfileAvatar> *avatars = nullptr);
 
+    // The profile in the form fromJson reads back (the avatar keys only when
+    // present), as routes and seams carry it.
+    QVariantMap toJson() const;
+
     // A copy with isLocked set.
     V2Profile asLocked() const;
 

@@ -150,15 +150,8 @@ public:
     {
         const QList<V2Profile> profiles = co_await locator().get<V2ProfilesService>().fetchProfiles();
         QVariantList entries;
-        for (const V2Profile &profile : profiles) {
-            entries.append(QVariantMap{{QStringLiteral("id"), profile.id},
-                                       {QStringLiteral("name"), profile.name},
-                                       {QStringLiteral("type"), profile.type},
-                                       {QStringLiteral("maturityLevel"), profile.maturityLevel},
-                                       {QStringLiteral("isLocked"), profile.isLocked},
-                                       {QStringLiteral("avatarId"), profile.avatarId.value_or(QString())},
-                                       {QStringLiteral("avatarUrl"), profile.avatarUrl.value_or(QString())}});
-        }
+        for (const V2Profile &profile : profiles)
+            entries.append(profile.toJson());
         co_return entries;
     }
 };

@@ -74,11 +74,9 @@ bool DetailCommentsState::isLiked(const QString &key, const QString &userLiked)
 
 bool DetailCommentsState::isDisliked(const QString &key) const { return m_disliked.value(key); }
 
-void DetailCommentsState::tapCommentMark(const QString &key, const QString &commentId, const QString &userLiked,
-                                         bool like)
+void DetailCommentsState::flipMarks(const QString &key, bool like)
 {
     DetailPageRules::Marks marks;
-    isLiked(key, userLiked);
     if (m_liked.contains(key))
         marks.liked = m_liked.value(key);
     if (m_disliked.contains(key))
@@ -89,6 +87,13 @@ void DetailCommentsState::tapCommentMark(const QString &key, const QString &comm
     if (marks.disliked)
         m_disliked.insert(key, *marks.disliked);
     changed();
+}
+
+void DetailCommentsState::tapCommentMark(const QString &key, const QString &commentId, const QString &userLiked,
+                                         bool like)
+{
+    isLiked(key, userLiked);
+    flipMarks(key, like);
     if (commentId.isEmpty() || !m_controller)
         return;
     CommmentController *comments = m_controller->commentController();
@@ -102,17 +107,7 @@ void DetailCommentsState::tapCommentMark(const QString &key, const QString &comm
 
 void DetailCommentsState::tapReplyMark(const QString &key, const QString &replyId, bool like)
 {
-    DetailPageRules::Marks marks;
-    if (m_liked.contains(key))
-        marks.liked = m_liked.value(key);
-    if (m_disliked.contains(key))
-        marks.disliked = m_disliked.value(key);
-    marks = DetailPageRules::flipMark(marks, like);
-    if (marks.liked)
-        m_liked.insert(key, *marks.liked);
-    if (marks.disliked)
-        m_disliked.insert(key, *marks.disliked);
-    changed();
+    flipMarks(key, like);
     if (!like || replyId.isEmpty() || !m_controller)
         return;
     if (CommmentController *comments = m_controller->commentController())

@@ -75,6 +75,9 @@ Q_SIGNALS:
 
 private:
     void changed();
+    // Flips the like or dislike mark of `key` (the other one clears) and
+    // says so.
+    void flipMarks(const QString &key, bool like);
 
     QPointer<DetailPageController> m_controller;
     QString m_videoTag;

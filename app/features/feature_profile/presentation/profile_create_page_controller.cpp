@@ -23,16 +23,7 @@ ProfileCreatePageController::ProfileCreatePageController(QObject *parent) : Page
 
 QVariantMap ProfileCreatePageController::editArguments(const V2Profile &profile)
 {
-    QVariantMap fields{{QStringLiteral("id"), profile.id},
-                       {QStringLiteral("name"), profile.name},
-                       {QStringLiteral("type"), profile.type},
-                       {QStringLiteral("maturityLevel"), profile.maturityLevel},
-                       {QStringLiteral("isLocked"), profile.isLocked}};
-    if (profile.avatarId)
-        fields.insert(QStringLiteral("avatarId"), *profile.avatarId);
-    if (profile.avatarUrl)
-        fields.insert(QStringLiteral("avatarUrl"), *profile.avatarUrl);
-    return QVariantMap{{kProfileArgument, fields}};
+    return QVariantMap{{kProfileArgument, profile.toJson()}};
 }
 
 void ProfileCreatePageController::onRoute(const RouteEntry &route)

@@ -17,20 +17,6 @@ namespace {
 const QString kProfileArgument = QStringLiteral("profile");
 const QString kContinueArgument = QStringLiteral("continueToApp");
 
-QVariantMap fieldsOf(const V2Profile &profile)
-{
-    QVariantMap fields{{QStringLiteral("id"), profile.id},
-                       {QStringLiteral("name"), profile.name},
-                       {QStringLiteral("type"), profile.type},
-                       {QStringLiteral("maturityLevel"), profile.maturityLevel},
-                       {QStringLiteral("isLocked"), profile.isLocked}};
-    if (profile.avatarId)
-        fields.insert(QStringLiteral("avatarId"), *profile.avatarId);
-    if (profile.avatarUrl)
-        fields.insert(QStringLiteral("avatarUrl"), *profile.avatarUrl);
-    return fields;
-}
-
 class StartupPinPage : public ProfilePinPage
 {
 public:
@@ -42,7 +28,7 @@ ProfilePinPageController::ProfilePinPageController(QObject *parent) : PageContro
 
 QVariantMap ProfilePinPageController::arguments(const V2Profile &profile, bool continueToApp)
 {
-    return QVariantMap{{kProfileArgument, fieldsOf(profile)}, {kContinueArgument, continueToApp}};
+    return QVariantMap{{kProfileArgument, profile.toJson()}, {kContinueArgument, continueToApp}};
 }
 
 int ProfilePinPageController::push(const V2Profile &profile)
