@@ -10,7 +10,9 @@ Rectangle {
     clip: true
 
     // The glow: 280 high, 80 beyond each side and 120 below the bottom, a
-    // radial gradient from its top centre.
+    // radial gradient from its top centre whose radius is 1.2 times the
+    // glow's shorter side (its height), so it stays a glow in the middle
+    // instead of a band across the whole width.
     Item {
         objectName: "profileGlow"
         x: -80
@@ -25,7 +27,7 @@ Rectangle {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
-                const radius = 1.2 * Math.max(width, height)
+                const radius = 1.2 * Math.min(width, height)
                 const g = ctx.createRadialGradient(width / 2, 0, 0, width / 2, 0, radius)
                 const accent = Theme.accent
                 g.addColorStop(0, Qt.rgba(accent.r, accent.g, accent.b, 0.45))
@@ -33,6 +35,14 @@ Rectangle {
                 g.addColorStop(1, Qt.rgba(accent.r, accent.g, accent.b, 0))
                 ctx.fillStyle = g
                 ctx.fillRect(0, 0, width, height)
+                // The glow rises softly: its top edge fades in.
+                const fade = ctx.createLinearGradient(0, 0, 0, height)
+                fade.addColorStop(0, Qt.rgba(0, 0, 0, 0))
+                fade.addColorStop(0.45, Qt.rgba(0, 0, 0, 1))
+                ctx.globalCompositeOperation = "destination-in"
+                ctx.fillStyle = fade
+                ctx.fillRect(0, 0, width, height)
+                ctx.globalCompositeOperation = "source-over"
             }
         }
     }
