@@ -742,32 +742,22 @@ QCoro::Task<> HomePageController::refreshAll()
 
 QCoro::Task<> HomePageController::reloadHome()
 {
-    QPointer<HomePageController> self(this);
-    supersedeLoads();
-    co_await HomeLayoutCache::clear();
-    if (!self)
-        co_return;
-    supersedeLoads();
-    m_homeData.reset();
-    setStatus(PageStatus::loading);
-    resetPaging();
-    rebuild();
-    co_await getHomeData(false, tvModeNow(), true);
+    co_await reloadWithoutCache(false);
 }
 
 QCoro::Task<> HomePageController::reloadAfterMatureChange()
+{
+    co_await reloadWithoutCache(true);
+}
+
+QCoro::Task<> HomePageController::reloadWithoutCache(bool dropGenres)
 {
     QPointer<HomePageController> self(this);
     supersedeLoads();
     co_await HomeLayoutCache::clear();
     if (!self)
         co_return;
-    supersedeLoads();
-    m_homeData.reset();
-    setStatus(PageStatus::loading);
-    resetPaging();
-    m_genreChips.clear();
-    m_selectedGenreSlug.clear();
+    resetForReload(dropGenres);
     rebuild();
     co_await getHomeData(false, tvModeNow(), true);
 }
@@ -775,15 +765,22 @@ QCoro::Task<> HomePageController::reloadAfterMatureChange()
 QCoro::Task<> HomePageController::reloadForProfile()
 {
     clearPrefetchedHomeLayout();
+    resetForReload(true);
+    paintFromCache();
+    rebuild();
+    co_await getHomeData(false, tvModeNow());
+}
+
+void HomePageController::resetForReload(bool dropGenres)
+{
     supersedeLoads();
     m_homeData.reset();
     setStatus(PageStatus::loading);
     resetPaging();
-    m_genreChips.clear();
-    m_selectedGenreSlug.clear();
-    paintFromCache();
-    rebuild();
-    co_await getHomeData(false, tvModeNow());
+    if (dropGenres) {
+        m_genreChips.clear();
+        m_selectedGenreSlug.clear();
+    }
 }
 
 // --- Local lists ----------------------------------------------------------------

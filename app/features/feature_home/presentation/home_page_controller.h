@@ -157,6 +157,11 @@ public:
     // v2: paints the cached layout when it has a row.
     bool paintFromCache();
     void resetPaging();
+    // Drops the held layout and paging (and the genre chips when asked) and
+    // shows the loading state; loads still in flight are superseded.
+    void resetForReload(bool dropGenres);
+    // Clears the profile's cached layouts, then loads from the network.
+    QCoro::Task<> reloadWithoutCache(bool dropGenres);
     bool canLoadMore() const;
     // The new rows that have cards and whose trimmed title is neither on the
     // page nor on an earlier kept row; untitled rows with cards all stay.
