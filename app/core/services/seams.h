@@ -124,6 +124,9 @@ public:
     virtual ~HomeLayoutSource() = default;
     virtual QCoro::Task<HomeCatagory> fetchHome() = 0;
     virtual QCoro::Task<> writeCache(HomeCatagory layout) = 0;
+    // The cache key of the layout the current profile and settings get; a
+    // parked layout serves only under the key it was fetched for.
+    virtual QString cacheKey() = 0;
 };
 
 // The categories tab's rows, from its layout document and the collections

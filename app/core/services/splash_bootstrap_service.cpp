@@ -11,7 +11,6 @@
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"
-#include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 
@@ -316,9 +315,10 @@ QCoro::Task<> SplashBootstrapService::prefetchHomeLayout()
 
 void SplashBootstrapService::parkPrefetchedHomeLayout(const HomeCatagory &layout)
 {
-    if (!useV2Api())
+    HomeLayoutSource *source = findSeam<HomeLayoutSource>();
+    if (!useV2Api() || !source)
         return;
-    const QString key = HomeLayoutCache::cacheKey();
+    const QString key = source->cacheKey();
     parkedLayout() = ParkedLayout{layout, key};
     debugLog(QStringLiteral("📌 [HomeLayout] start-up layout parked for %1").arg(key));
 }
@@ -327,7 +327,8 @@ std::optional<HomeCatagory> takePrefetchedHomeLayout()
 {
     std::optional<ParkedLayout> parked = std::move(parkedLayout());
     parkedLayout().reset();
-    if (!parked || parked->cacheKey != HomeLayoutCache::cacheKey())
+    HomeLayoutSource *source = findSeam<HomeLayoutSource>();
+    if (!parked || !source || parked->cacheKey != source->cacheKey())
         return std::nullopt;
     return std::move(parked->layout);
 }

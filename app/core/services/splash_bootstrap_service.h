@@ -39,7 +39,8 @@ public:
     // writes it to the layout cache and parks it for the first home paint.
     // Skipped while the app has no HomeLayoutSource.
     static QCoro::Task<> prefetchHomeLayout();
-    // Keeps `layout` with the layout cache key of this moment (v2 mode only).
+    // Keeps `layout` with the layout cache key of this moment (v2 mode only,
+    // and only while the app has a HomeLayoutSource to name that key).
     static void parkPrefetchedHomeLayout(const HomeCatagory &layout);
 
 

@@ -1,3 +1,4 @@
+#include "app/core/services/seams.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/features/feature_home/data/models/home_layout_cache.h"
 #include "platform/dotenv.h"
@@ -40,6 +41,15 @@ void signInAs(const QString &profileId, bool mature)
 }
 } // namespace
 
+// The layout cache as the start-up prefetch sees it; nothing is fetched.
+class CacheOnlySource : public HomeLayoutSource
+{
+public:
+    QCoro::Task<HomeCatagory> fetchHome() override { throw std::runtime_error("not fetched here"); }
+    QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
+    QString cacheKey() override { return HomeLayoutCache::cacheKey(); }
+};
+
 class TestHomeLayoutCache : public QObject
 {
     Q_OBJECT
@@ -54,9 +64,11 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         m_clock = std::make_unique<FakeClock>();
         clearPrefetchedHomeLayout();
+        locator().put<HomeLayoutSource>(std::make_shared<CacheOnlySource>());
     }
     void cleanup()
     {
+        locator().reset();
         m_clock.reset();
         m_store.reset();
         DotEnv::instance().clear();
