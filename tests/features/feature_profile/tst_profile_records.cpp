@@ -1,11 +1,16 @@
 #include "app/features/feature_profile/data/models/profile_model.h"
 
+#include "app/core/media/poster_image_tier.h"
+#include "app/features/feature_profile/presentation/profile_list_models.h"
+
 #include "app/core/utils/record_json.h"
 #include "tests/features/record_test_support.h"
 #include "platform/key_value_store.h"
 
 #include <QJsonArray>
 #include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace RecordTest;
 
@@ -138,6 +143,38 @@ private Q_SLOTS:
         QCOMPARE(profile.fullName, expect(expectedName));
         QCOMPARE(profile.userAuth, expect(expectedAuth));
         QCOMPARE(profile.pic.has_value(), hasPic);
+    }
+
+    // The service names avatar pictures by a path under the image base; the
+    // views load the full address, and a profile without a picture keeps the
+    // placeholder figure.
+    void avatarPictures_data()
+    {
+        QTest::addColumn<std::optional<QString>>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("path under the image base")
+            << std::optional<QString>(QStringLiteral("avatars/av_1.jpg")) << resolveImageUrl(QStringLiteral("avatars/av_1.jpg"));
+        QTest::newRow("full address kept") << std::optional<QString>(QStringLiteral("https://img.test/a.jpg"))
+                                           << QStringLiteral("https://img.test/a.jpg");
+        QTest::newRow("blank") << std::optional<QString>(QStringLiteral("  ")) << QString();
+        QTest::newRow("none") << std::optional<QString>() << QString();
+    }
+    void avatarPictures()
+    {
+        QFETCH(std::optional<QString>, path);
+        QFETCH(QString, expected);
+        V2Profile profile;
+        profile.id = QStringLiteral("pf_1");
+        profile.avatarUrl = path;
+        ProfileListModel profiles;
+        profiles.setItems({profile});
+        QCOMPARE(profiles.data(profiles.index(0), ProfileListModel::AvatarUrlRole).toString(), expected);
+        V2ProfileAvatar avatar;
+        avatar.id = QStringLiteral("av_1");
+        avatar.imageUrl = path.value_or(QString());
+        AvatarListModel avatars;
+        avatars.setItems({avatar});
+        QCOMPARE(avatars.data(avatars.index(0), AvatarListModel::ImageUrlRole).toString(), expected);
     }
 };
 

@@ -1,5 +1,13 @@
 #include "app/features/feature_profile/presentation/profile_list_models.h"
 
+#include "app/core/media/poster_image_tier.h"
+
+QString profileImageUrl(const std::optional<QString> &path)
+{
+    const QString text = path.value_or(QString()).trimmed();
+    return text.isEmpty() ? QString() : resolveImageUrl(text);
+}
+
 int ProfileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -25,7 +33,7 @@ QVariant ProfileListModel::data(const QModelIndex &index, int role) const
     case AvatarIdRole:
         return profile.avatarId.value_or(QString());
     case AvatarUrlRole:
-        return profile.avatarUrl.value_or(QString());
+        return profileImageUrl(profile.avatarUrl);
     default:
         return {};
     }
@@ -83,7 +91,7 @@ QVariant AvatarListModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return avatar.name;
     case ImageUrlRole:
-        return avatar.imageUrl;
+        return profileImageUrl(avatar.imageUrl);
     default:
         return {};
     }

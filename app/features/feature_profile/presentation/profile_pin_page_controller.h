@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/models/v2_profile.h"
+#include "app/features/feature_profile/presentation/profile_list_models.h"
 #include "toolkit/page_controller.h"
 
 #include <QHash>
@@ -57,7 +58,7 @@ public:
 
     const V2Profile &profile() const { return m_profile; }
     QString profileName() const { return m_profile.name; }
-    QString avatarUrl() const { return m_profile.avatarUrl.value_or(QString()); }
+    QString avatarUrl() const { return profileImageUrl(m_profile.avatarUrl); }
     bool kids() const { return m_profile.type == QLatin1String("kids"); }
     bool continueToApp() const { return m_continueToApp; }
     int filled() const { return int(m_pin.size()); }

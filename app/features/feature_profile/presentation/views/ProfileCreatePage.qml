@@ -25,6 +25,8 @@ ProfileFlowBackground {
     Keys.onEscapePressed: controller.cancel()
 
     component FieldLabel: Text {
+        // At the start (right) edge of the mirrored column.
+        anchors.left: parent ? parent.left : undefined
         font.family: Theme.fontFamily
         font.pixelSize: 14
         font.bold: true
@@ -163,7 +165,8 @@ ProfileFlowBackground {
                     font.pixelSize: 15
                     color: "white"
                     placeholderTextColor: Qt.rgba(1, 1, 1, 0.4)
-                    horizontalAlignment: TextInput.AlignRight
+                    // Mirrored like the page: the start (right) edge.
+                    horizontalAlignment: TextInput.AlignLeft
                     background: Rectangle {
                         radius: 12
                         color: Qt.rgba(1, 1, 1, 0.06)
@@ -198,7 +201,9 @@ ProfileFlowBackground {
                         anchors.left: parent.left
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
+                        // Both lines start at the same (mirrored) edge.
                         Text {
+                            anchors.left: parent.left
                             text: "قفل پروفایل"
                             font.family: Theme.fontFamily
                             font.pixelSize: 15
@@ -206,6 +211,7 @@ ProfileFlowBackground {
                             color: "white"
                         }
                         Text {
+                            anchors.left: parent.left
                             text: "فعال کردن رمز ۴ رقمی"
                             font.family: Theme.fontFamily
                             font.pixelSize: 13

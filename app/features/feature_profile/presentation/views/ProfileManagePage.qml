@@ -124,7 +124,15 @@ Rectangle {
                     color: Qt.rgba(1, 1, 1, 0.05)
                     border.width: active ? 2 : 1
                     border.color: active ? Theme.accent : Qt.rgba(1, 1, 1, 0.1)
-                    Avatar { id: cardAvatar; x: 16; y: 16; url: avatarUrl }
+                    // Anchored, so the mirrored layout puts the picture at the
+                    // start (right) and the name beside it.
+                    Avatar {
+                        id: cardAvatar
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        y: 16
+                        url: avatarUrl
+                    }
                     Column {
                         anchors.left: cardAvatar.right
                         anchors.leftMargin: 12
