@@ -4,6 +4,13 @@
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
 #include "app/features/feature_login_screen/presentation/sign_in_profile_controller.h"
+#include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
+#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/features/feature_profile/presentation/profile_choose_page_controller.h"
+#include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/core/services/stored_keys.h"
+#include "toolkit/controller_registry.h"
 #include "platform/dotenv.h"
 #include "toolkit/overlay_host.h"
 #include "tests/support/sandbox_session.h"
@@ -110,6 +117,44 @@ private Q_SLOTS:
         QTRY_COMPARE(snackShown(), QStringLiteral("با موفقیت وارد شدید"));
         // The next start finds the set-up finished.
         QVERIFY(!runTask(locator().get<ProfileSetupGuard>().needsSetup()));
+    }
+
+    // The whole first road of a v2 user: sign-in and completion, the
+    // profile choice, a locked profile through its PIN, the mature-content
+    // question answered "no", and home.
+    void v2SignInThroughALockedProfileToHome()
+    {
+        signInWithCode(QStringLiteral("9121234567"));
+        m_profile->setName(QStringLiteral("سارا"));
+        runTask(m_profile->submit());
+        QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
+
+        ProfileChoosePageController choose;
+        choose.setPage(Router::instance().currentEntry());
+        QTRY_COMPARE(choose.session()->profiles()->count(), 3);
+        const int locked = choose.session()->profiles()->indexOf(QStringLiteral("pf_1002"));
+        QVERIFY(locked >= 0);
+        choose.select(locked);
+        QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/ProfilePinPage"));
+        ProfilePinPageController pin;
+        pin.setPage(Router::instance().currentEntry());
+        QVERIFY(!pin.continueToApp());
+        for (const QChar digit : QStringLiteral("4826"))
+            pin._onDigit(QString(digit));
+
+        QTRY_COMPARE(Router::instance().currentRoute(), QStringLiteral("/MatureContentOnboardingScreen"));
+        QCOMPARE(localStoreAsText(StoredKeys::v2ProfileId), QStringLiteral("pf_1002"));
+        MatureContentOnboardingController onboarding;
+        onboarding.setPage(Router::instance().currentEntry());
+        runTask(onboarding._onContinue(false, 0));
+        QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::home);
+        QCOMPARE(Router::instance().depth(), 1);
+        QVERIFY(MatureContentPreferencesService().onboardingDone());
+        // The profile's PIN token went with the mature-content answer.
+        const QJsonArray pushes = api.requests(QStringLiteral("/api/users/me/mature-preferences"));
+        QVERIFY(!pushes.isEmpty());
+        QVERIFY(!pushes.last().toObject()["headers"].toObject()["x-profile-pin-token"].toString().isEmpty());
+        ControllerRegistry::instance().clear();
     }
 
     void legacySignInEndsAtOnboardingOrHome_data()
