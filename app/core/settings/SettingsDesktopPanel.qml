@@ -43,8 +43,15 @@ Rectangle {
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    MyText { text: panel.title; color: "white"; size: 14; fontWeight: Font.Bold }
-                    MyText { visible: panel.subtitle.length > 0; text: panel.subtitle; color: "#8A8C95"; size: 10 }
+                    // Both lines start at the same (mirrored) edge.
+                    MyText { anchors.left: parent.left; text: panel.title; color: "white"; size: 14; fontWeight: Font.Bold }
+                    MyText {
+                        anchors.left: parent.left
+                        visible: panel.subtitle.length > 0
+                        text: panel.subtitle
+                        color: "#8A8C95"
+                        size: 10
+                    }
                 }
             }
         }
@@ -55,6 +62,8 @@ Rectangle {
             color: Qt.rgba(1, 1, 1, 0.06)
         }
         Item {
+            // A panel whose content is all hidden ends under its header.
+            visible: body.visibleChildren.length > 0
             width: parent.width
             height: body.childrenRect.height + 2 * panel.padding
             Item {
