@@ -15,7 +15,6 @@ Item {
     // once that page is part of the app.
     property alias searchText: field.text
 
-    width: parent ? parent.width : 0
     implicitHeight: 18 + 60 + 14
 
     AppAppBarActions {
