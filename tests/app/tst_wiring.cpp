@@ -63,7 +63,7 @@ QList<Seam> registeredSeams()
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
-        seam<HomeContentReload>(),
+        seam<HomeContentReload>(), seam<WatchPartyBannerReload>(),
         seam<SubtitleFilterSync>(),
     };
 }
@@ -82,7 +82,7 @@ QList<Seam> waitingSeams()
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<SupportPageOpener>(),   seam<SearchBootstrapReload>(), seam<WatchPartyBannerReload>(),
+        seam<SupportPageOpener>(),   seam<SearchBootstrapReload>(),
         seam<AccountPageRefresh>(),
     };
 }

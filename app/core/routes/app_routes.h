@@ -34,7 +34,7 @@ struct RouteDefinition;
     ROUTE(splash,                  "/",                          SplashScreen,                 Built,   noArguments) \
     ROUTE(search,                  "/search",                    SearchPage,                   Planned, noArguments) \
     ROUTE(ai,                      "/ai",                        AiAssistantPage,              Planned, noArguments) \
-    ROUTE(home,                    "/home",                      HomeScreen,                   Planned, noArguments) \
+    ROUTE(home,                    "/home",                      HomeScreen,                   Built,   noArguments) \
     ROUTE(onboard,                 "/onboard",                   ObBoardingScreen,             Built,   noArguments) \
     ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Built,   noArguments) \
     ROUTE(domainAddressing,        "/domain-addressing",         DomainAddressingScreen,       Built,   domainAddressingArguments) \

@@ -1,4 +1,5 @@
 #include "app/features/feature_home/presentation/home_page_controller.h"
+#include "app/features/feature_home/presentation/home_v2_banner_states.h"
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_browse_service.h"
@@ -929,6 +930,15 @@ QCoro::Task<> reloadBoundContent()
 
 void vpnDialogDefaultConfirm() { Router::instance().offAll(QStringLiteral("/")); }
 
+namespace {
+// A party changed: the home's current watch-party card loads again.
+class HomeWatchPartyBannerReload : public WatchPartyBannerReload
+{
+public:
+    void refreshActive() override { HomeV2WatchPartyBannerState::refreshActive(); }
+};
+} // namespace
+
 void registerHomeRow(ServiceRegistry &registry)
 {
     auto getter = std::make_shared<HomeDataGetter>(ApiFailoverService::plainFailoverClient());
@@ -940,4 +950,5 @@ void registerHomeRow(ServiceRegistry &registry)
     registry.put<SavedRowsRefresh>(std::make_shared<HomeSavedRowsRefresh>());
     registry.put<HomeNewsBadge>(std::make_shared<HomeControllerNewsBadge>());
     registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
+    registry.put<WatchPartyBannerReload>(std::make_shared<HomeWatchPartyBannerReload>());
 }

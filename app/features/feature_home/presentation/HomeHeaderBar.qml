@@ -1,0 +1,55 @@
+import QtQuick
+import Lunaveo
+
+// The legacy home's header over the top of the content, right to left: the
+// search button, then the app's icon and name centred, on a gradient that
+// fades from dark to clear.
+Item {
+    id: header
+    objectName: "HomeHeaderBar"
+    height: 64
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.85) }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+
+    DsPressable {
+        objectName: "search_bar_hero"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        width: 40
+        height: 40
+        onTapped: Router.toNamed("/search")
+        AppIcon {
+            anchors.centerIn: parent
+            name: "search"
+            size: 26
+            color: "white"
+        }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 8
+        Image {
+            height: 30
+            width: 30
+            source: "qrc:/Lunaveo/assets/images/icon.png"
+            fillMode: Image.PreserveAspectFit
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Lunaveo!؟"
+            textFormat: Text.PlainText
+            font.family: Theme.fontFamily
+            font.pixelSize: 18
+            font.bold: true
+            color: "white"
+        }
+    }
+}

@@ -1,0 +1,232 @@
+#include "app/core/routes/app_routes.h"
+#include "app/core/services/app_startup.h"
+#include "app/core/services/local_store.h"
+#include "app/core/services/splash_bootstrap_service.h"
+#include "app/features/feature_home/domain/home_catagory_use_case.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_home/presentation/home_screen_controller.h"
+#include "app/features/feature_home/presentation/home_v2_content_controller.h"
+#include "platform/dotenv.h"
+#include "platform/key_value_store.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/run_task.h"
+#include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/router.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+HomeCatagoryItemModel row(const QString &title, const QString &view = HomeViewName::grid)
+{
+    HomeItemData item;
+    item.id = title + QStringLiteral("-1");
+    item.tag = item.id;
+    item.thumbnail_1x = QStringLiteral("p.jpg");
+    HomeCatagoryItemModel model(QList<HomeItemData>{item}, title, view);
+    model.id = QStringLiteral("id-") + title;
+    return model;
+}
+
+HomeCatagory layoutOf(QList<HomeCatagoryItemModel> rows)
+{
+    HomeCatagoryData page;
+    page.rows = rows;
+    HomeCatagory home;
+    home.code = QStringLiteral("200");
+    home.data = page;
+    return home;
+}
+
+// Home answers in order, each after its delay on the test's clock.
+class ScriptedHomeRepository : public HomeCategoryRepository
+{
+public:
+    QList<DataState<HomeCatagory>> homeAnswers;
+    QList<qint64> homeDelays;
+    int homeCalls = 0;
+
+    QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams) override
+    {
+        ++homeCalls;
+        if (homeAnswers.isEmpty())
+            co_return DataFailed(QStringLiteral("no answer scripted"));
+        DataState<HomeCatagory> answer = homeAnswers.takeFirst();
+        const qint64 delay = homeDelays.isEmpty() ? 0 : homeDelays.takeFirst();
+        if (delay > 0)
+            co_await Clock::instance().delay(delay);
+        co_return answer;
+    }
+    QCoro::Task<DataState<QList<ArtistItemData>>> getArtistSuggestions(int) override
+    {
+        co_return DataFailed(QStringLiteral("none"));
+    }
+    QCoro::Task<DataState<QString>> fetchConfig() override { co_return DataFailed(QStringLiteral("offline")); }
+};
+} // namespace
+
+// The v2 content's derived rows and its load-more guard, and the home shell's
+// controller lookup, pending title and back button.
+class TestHomeViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempKeyValueStore> m_store;
+    std::unique_ptr<FakeClock> m_clock;
+    std::shared_ptr<ScriptedHomeRepository> m_repository;
+    std::unique_ptr<HomePageController> m_home;
+
+private Q_SLOTS:
+    void initTestCase() { registerAppRoutes(Router::instance()); }
+
+    void init()
+    {
+        DotEnv::instance().clear();
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
+        m_store = std::make_unique<TempKeyValueStore>();
+        m_clock = std::make_unique<FakeClock>();
+        installCoreServices();
+        useScriptedStartup();
+        AppStartup::resetForTest();
+        runTask(AppStartup::ensure());
+        m_store->store().write(QStringLiteral("Authorizedd"), true);
+        m_repository = std::make_shared<ScriptedHomeRepository>();
+        clearPrefetchedHomeLayout();
+        Router::instance().offAll(QStringLiteral("/"));
+        m_home = std::make_unique<HomePageController>(std::make_shared<HomeCatagoryUseCase>(m_repository));
+    }
+    void cleanup()
+    {
+        m_home.reset();
+        m_clock.reset();
+        m_store.reset();
+        ControllerRegistry::instance().clear();
+        DotEnv::instance().clear();
+    }
+
+    // The content follows the home controller: hero, section rows and
+    // promotional rows, rows appended at the end arriving as an insertion.
+    void contentFollowsTheHome()
+    {
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf(
+            {row("K", HomeViewName::carouselSlider), row("A"), row("P", HomeViewName::promoBanner), row("B")})});
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("C")})});
+        HomeV2ContentController content;
+        content.setHome(m_home.get());
+        runTask(m_home->getHomeData(false));
+        QCOMPARE(content.heroCount(), 1);
+        QCOMPARE(content.rowViewsModel()->count(), 2);
+        QCOMPARE(content.promoRows()->rowCount(), 1);
+
+        int inserted = 0;
+        int resets = 0;
+        connect(content.rowViews(), &QAbstractItemModel::rowsInserted, this, [&] { ++inserted; });
+        connect(content.rowViews(), &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+        runTask(m_home->getHomeData(true));
+        QCOMPARE(content.rowViewsModel()->count(), 3);
+        QCOMPARE(inserted, 1);
+        QCOMPARE(resets, 0);
+        QCOMPARE(content.rowViewsModel()->views().last().row.title, std::optional<QString>(QStringLiteral("C")));
+        // The third poster row under the alternate rhythm is landscape again.
+        QVERIFY(content.rowViewsModel()->views().last().landscape);
+    }
+
+    // Near the end more rows are asked for once while the call runs; the
+    // guard clears when the call completes.
+    void loadMoreOnceWhileInFlight()
+    {
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("A"), row("B")})});
+        runTask(m_home->getHomeData(false));
+        HomeV2ContentController content;
+        content.setHome(m_home.get());
+        QCOMPARE(m_repository->homeCalls, 1);
+
+        content.onScroll(1479, 2000);
+        QCOMPARE(m_repository->homeCalls, 1);
+
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("C")})});
+        m_repository->homeDelays << 1000;
+        content.onScroll(1480, 2000);
+        QVERIFY(content.loadMoreGuard());
+        QTRY_COMPARE(m_repository->homeCalls, 2);
+        content.onScroll(1900, 2000);
+        content.onScroll(2000, 2000);
+        QTest::qWait(20);
+        QCOMPARE(m_repository->homeCalls, 2);
+
+        m_clock->advance(1000);
+        QTRY_VERIFY(!content.loadMoreGuard());
+        content.onScroll(1990, 2000);
+        QTRY_COMPARE(m_repository->homeCalls, 3);
+    }
+
+    // After a start-up that failed before the registry was filled, the shell
+    // still builds: the missing home controller is skipped (its tab shows
+    // the skeleton) and the back button on the home tab leaves.
+    void missingControllersAreSkipped()
+    {
+        locator().remove<HomeCatagoryUseCase>();
+        ControllerRegistry::instance().clear();
+        HomeScreenController shell;
+        shell.lookupControllers();
+        QVERIFY(shell.ready());
+        QCOMPARE(shell.homeController(), nullptr);
+        QVERIFY(shell.handleBack());
+    }
+
+    void back_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("search") << 6 << false;
+        QTest::newRow("categories") << 4 << false;
+        QTest::newRow("home") << 0 << true;
+    }
+    void back()
+    {
+        QFETCH(int, tab);
+        QFETCH(bool, leaves);
+        auto *tabs = new BottomAppBarController;
+        ControllerRegistry::instance().put<BottomAppBarController>(tabs, false);
+        tabs->selectTab(tab);
+        HomeScreenController shell;
+        shell.lookupControllers();
+        QCOMPARE(shell.bottomController(), tabs);
+        QCOMPARE(shell.handleBack(), leaves);
+        QCOMPARE(tabs->selectedTab(), 0);
+    }
+
+    // Any stored value is handed to the title page opener and cleared; an
+    // empty tag opens nothing.
+    void pendingTitle_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a tag") << QVariant(QStringLiteral("golnar-ink-letters")) << true;
+        QTest::newRow("empty text") << QVariant(QString()) << false;
+        QTest::newRow("nothing") << QVariant() << false;
+    }
+    void pendingTitle()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, opens);
+        if (stored.isValid())
+            runTask(localStoreWrite(QStringLiteral("video_open"), stored));
+        QVERIFY(localStoreRead(QStringLiteral("video_open")).isValid() == stored.isValid());
+        runTask(HomeScreenController::openPendingTitle());
+        if (opens)
+            QVERIFY2(Router::instance().currentRoute().contains(QLatin1String("golnar-ink-letters"))
+                         || Router::instance().currentEntry().value(QStringLiteral("arguments")).toMap().value(QStringLiteral("tag"))
+                                == QStringLiteral("golnar-ink-letters"),
+                     qPrintable(Router::instance().currentRoute()));
+        else
+            QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/"));
+        QVERIFY(!localStoreRead(QStringLiteral("video_open")).isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeViews)
+#include "tst_home_views.moc"

@@ -1,0 +1,128 @@
+import QtQuick
+import QtTest
+import Lunaveo
+
+// The home shell's pieces as a user sees them: the side navigation at both
+// widths, the top bar's three widths, the skeleton without a home
+// controller, the error view's retry, the footer's texts and the signed-out
+// watch-party card; rendered for a look at them.
+Item {
+    id: host
+    width: 1400
+    height: 800
+
+    Component {
+        id: sideNavComponent
+        HomeV2SideNav {}
+    }
+    Component {
+        id: contentComponent
+        HomeScreenContent {}
+    }
+    Component {
+        id: errorComponent
+        HomeV2ErrorView {}
+    }
+    Component {
+        id: footerComponent
+        RefreshCustomWidget {}
+    }
+    Component {
+        id: topBarComponent
+        HomeV2WideTopBar {}
+    }
+    Component {
+        id: partyComponent
+        HomeV2WatchPartyBanner {}
+    }
+
+    SignalSpy {
+        id: retrySpy
+        signalName: "retry"
+    }
+
+    TestCase {
+        name: "HomeViews"
+        when: windowShown
+
+        function saveRender(item, name) {
+            if (driver.renderDir.length === 0)
+                return
+            waitForRendering(item)
+            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
+        }
+
+        function test_sideNav_data() {
+            return [
+                { tag: "1199", window: 1199, width: 84, labels: false },
+                { tag: "1200", window: 1200, width: 264, labels: true }
+            ]
+        }
+        function test_sideNav(data) {
+            var collapsed = HomeViewRules.sideNavCollapsed(data.window)
+            var nav = createTemporaryObject(sideNavComponent, host, {
+                collapsed: collapsed, width: HomeViewRules.sideNavWidth(collapsed), height: 800 })
+            compare(nav.width, data.width)
+            var home = findChild(nav, "home_side_nav_item_home")
+            verify(home)
+            verify(home.selected)
+            verify(!findChild(nav, "home_side_nav_item_explore").selected)
+            verify(findChild(nav, "home_side_nav_item_settings"))
+            saveRender(nav, "home-side-nav")
+        }
+
+        // Without a home controller the tab shows its skeleton.
+        function test_skeletonWithoutController() {
+            var content = createTemporaryObject(contentComponent, host, { width: 1000, height: 800 })
+            tryVerify(function() { return findChild(content, "HomeShimmerContent") !== null })
+            compare(findChild(content, "shimmerGrid").columns, 4)
+            saveRender(content, "home-skeleton")
+        }
+
+        function test_errorRetry() {
+            var view = createTemporaryObject(errorComponent, host, { width: 1000, height: 800 })
+            retrySpy.target = view
+            retrySpy.clear()
+            mouseClick(findChild(view, "retryButton"))
+            compare(retrySpy.count, 1)
+            saveRender(view, "home-error-view")
+        }
+
+        function test_footer() {
+            var footer = createTemporaryObject(footerComponent, host, { width: 600 })
+            var texts = ["برای بیشتر بکشید", "رها کنید", "", "خطا", "بیشتر نیست"]
+            for (var status = 0; status < 5; ++status) {
+                footer.status = status
+                compare(findChild(footer, "footerText").visible, status !== 2)
+                if (status !== 2)
+                    compare(findChild(footer, "footerText").text, texts[status])
+            }
+        }
+
+        function test_topBar_data() {
+            return [
+                { tag: "759", width: 759, compact: true },
+                { tag: "760", width: 760, compact: false, field: 360 },
+                { tag: "1300", width: 1300, compact: false, field: 560 }
+            ]
+        }
+        function test_topBar(data) {
+            var bar = createTemporaryObject(topBarComponent, host, { width: data.width })
+            compare(bar.width, data.width)
+            compare(bar.compact, data.compact)
+            var profile = findChild(bar, "home_wide_profile_button")
+            if (data.compact)
+                compare(profile.width, 60)
+            else
+                verify(profile.width > 60)
+            saveRender(bar, "home-top-bar")
+        }
+
+        function test_partyCardSignedOut() {
+            var card = createTemporaryObject(partyComponent, host, { width: 1000 })
+            tryVerify(function() { return !card.state_.loading })
+            compare(findChild(card, "partyTitle").text, "تماشای گروهی")
+            compare(findChild(card, "partySubtitle").text, "همزمان با دوستان تماشا کنید · پیوستن یا ساخت اتاق")
+        }
+    }
+}
