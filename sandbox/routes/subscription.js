@@ -12,7 +12,9 @@ const { withDates } = require('../lib/data');
 //
 // The states are "active" (the default), "expired" and "free" (no plan).
 //
-//   POST /__sandbox/subscription {"state": "free"} -> picks the state
+//   POST /__sandbox/subscription {"state": "free", "maxProfiles"?: 5}
+//        -> picks the state; "maxProfiles" (a positive whole number) stands
+//           in for the plan's own limit until the next reset
 //   GET  /__sandbox/subscription                   -> {"state", "states"}
 //
 // For the other route modules: context.subscription.current() and
@@ -20,14 +22,20 @@ const { withDates } = require('../lib/data');
 module.exports = function register(router, context) {
   const demo = context.data.get('subscription');
   let current;
+  let maxProfiles = null;
   const reset = () => {
     current = demo.default;
+    maxProfiles = null;
   };
   reset();
   router.onReset(reset);
 
   context.subscription = {
-    current: () => withDates(demo.states[current]),
+    current: () => {
+      const state = withDates(demo.states[current]);
+      if (maxProfiles === null || !state.plan) return state;
+      return { ...state, plan: { ...state.plan, maxProfiles } };
+    },
     isActive: () => demo.states[current].is_active === true,
   };
 
@@ -42,8 +50,13 @@ module.exports = function register(router, context) {
     if (!Object.prototype.hasOwnProperty.call(demo.states, wanted)) {
       return sendJson(res, 400, { message: `"state" must be one of ${Object.keys(demo.states).join(', ')}`, error_code: 'bad_control' });
     }
+    const limit = req.body.json.maxProfiles;
+    if (limit !== undefined && !(Number.isInteger(limit) && limit > 0)) {
+      return sendJson(res, 400, { message: '"maxProfiles" must be a positive whole number', error_code: 'bad_control' });
+    }
     current = wanted;
-    return { ok: true, state: current };
+    maxProfiles = limit === undefined ? null : limit;
+    return { ok: true, state: current, maxProfiles };
   });
 
   router.control('GET', 'subscription', () => ({ state: current, states: Object.keys(demo.states) }));
