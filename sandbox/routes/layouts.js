@@ -27,6 +27,11 @@ const { catalogueOf } = require('../lib/catalogue');
 //       {"id", "slug", "title", "display_type"?, "items": [{"content",
 //       "contentType", "customTitle"?}]}; unknown slugs answer 404
 //       "COLLECTION_NOT_FOUND"
+//   POST /__sandbox/layouts/home-sections {"count": 40} -> the home layout
+//       becomes its first section followed by count - 1 copies of its
+//       sections with items, each with a title and tracking id of its own
+//       ("... 2", "bench_2", ...), for the long-page benchmark;
+//       {"count": null} (or a reset) serves the normal layout again
 //   GET /api/continue-watching?profile_id=<id>
 //       [{"contentType", "contentId", "progressPercent", "content": {"title",
 //       "image", "posterUrl", "thumbnailUrl", "slug"}}]: the profile's entries
@@ -64,9 +69,39 @@ module.exports = function register(router, context) {
     return item && item.content_id ? catalogue.slugOfContent(String(item.content_id)) : null;
   };
 
+  // The long home layout of the benchmark: its section count, or null.
+  let homeSectionCount = null;
+  router.onReset(() => { homeSectionCount = null; });
+  router.control('POST', 'layouts/home-sections', (req, res) => {
+    const count = req.body.json ? req.body.json.count : null;
+    if (count !== null && !(Number.isInteger(count) && count > 0)) {
+      return sendJson(res, 400, { message: '"count" must be a positive whole number or null', error_code: 'bad_control' });
+    }
+    homeSectionCount = count;
+    return { ok: true, count: homeSectionCount };
+  });
+
+  const longHome = (document, count) => {
+    const rows = document.sections.filter((section) => Array.isArray(section.items) && section.items.length > 0
+      && section.type !== 'promo_banner' && section.type !== 'continue_watching');
+    const sections = [document.sections[0]];
+    for (let i = 1; i < count && rows.length > 0; i += 1) {
+      const copy = structuredClone(rows[(i - 1) % rows.length]);
+      copy.title = `${copy.title || ''} ${i + 1}`.trim();
+      copy.tracking_id = `bench_${i + 1}`;
+      copy.id = `bench_${i + 1}`;
+      copy.order = i + 1;
+      sections.push(copy);
+    }
+    document.sections = sections;
+    return document;
+  };
+
   const layoutFor = (name, req) => {
     const audience = audienceOf(req);
-    const document = structuredClone(layouts[name]);
+    const document = name === 'home' && homeSectionCount
+      ? longHome(structuredClone(layouts[name]), homeSectionCount)
+      : structuredClone(layouts[name]);
     document.sections = document.sections.filter((section) => {
       if (!Array.isArray(section.items) || section.items.length === 0) return true;
       section.items = section.items.filter((item) => {

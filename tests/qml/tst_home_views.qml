@@ -36,6 +36,11 @@ Item {
         HomeV2WatchPartyBanner {}
     }
 
+    Component {
+        id: bottomNavComponent
+        HomeV2BottomNav {}
+    }
+
     SignalSpy {
         id: retrySpy
         signalName: "retry"
@@ -116,6 +121,21 @@ Item {
             else
                 verify(profile.width > 60)
             saveRender(bar, "home-top-bar")
+        }
+
+        // Five destinations, right to left: on the home tab the pill stands
+        // at the right edge of the bar.
+        function test_bottomNav() {
+            var nav = createTemporaryObject(bottomNavComponent, host, { width: 600 })
+            compare(nav.destinations.length, 5)
+            compare(nav.position, 0)
+            compare(nav.alignment, 1)
+            var bar = findChild(nav, "bottomNavBar")
+            var pill = findChild(nav, "highlightPill")
+            tryCompare(pill, "x", bar.width - 8 - pill.width)
+            verify(findChild(nav, "navItem3"))
+            verify(!findChild(nav, "navItem2"))
+            saveRender(nav, "home-bottom-nav")
         }
 
         function test_partyCardSignedOut() {

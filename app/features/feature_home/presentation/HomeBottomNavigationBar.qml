@@ -16,6 +16,9 @@ Rectangle {
     height: barHeight
     visible: barHeight > 0
     color: Theme.surface
+    // Right to left, as the rest of the app outside the v2 home body.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
 
     CustomCachedImage {
         objectName: "classicBanner"
@@ -52,7 +55,7 @@ Rectangle {
                     spacing: 2
                     AppIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: parent.parent.selected ? modelData.icon : modelData.icon + "_outlined"
+                        name: modelData.icon
                         size: 24
                         color: parent.parent.selected ? Theme.accent : "#616161"
                     }

@@ -5,6 +5,9 @@ import Lunaveo
 // that downloading lives in the mobile app.
 Rectangle {
     color: Theme.background
+    // Right to left, as the rest of the app outside the v2 home body.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
 
     Rectangle {
         id: header

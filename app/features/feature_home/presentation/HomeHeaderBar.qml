@@ -8,6 +8,9 @@ Item {
     id: header
     objectName: "HomeHeaderBar"
     height: 64
+    // Right to left, as the rest of the app outside the v2 home body.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
 
     Rectangle {
         anchors.fill: parent
@@ -19,8 +22,9 @@ Item {
 
     DsPressable {
         objectName: "search_bar_hero"
-        anchors.right: parent.right
-        anchors.rightMargin: 16
+        // First in reading order: at the right (anchors are mirrored).
+        anchors.left: parent.left
+        anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
         width: 40
         height: 40

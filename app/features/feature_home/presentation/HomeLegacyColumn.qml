@@ -13,6 +13,9 @@ ListView {
     readonly property bool updateDue: homeController ? HomeViewRules.legacyUpdateDue(homeController.homeSettingVersion) : false
 
     clip: true
+    // Right to left, as the rest of the app outside the v2 home body.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
     topMargin: 64
     boundsBehavior: Flickable.DragAndOvershootBounds
     model: 0

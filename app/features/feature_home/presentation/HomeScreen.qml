@@ -97,12 +97,13 @@ Rectangle {
             controller: home.controller.bottomController
         }
 
-        // The legacy assistant button, at the end side above the bar.
+        // The legacy assistant button, at the end side above the bar (the
+        // left in right-to-left; anchors are mirrored).
         DsPressable {
             visible: !controller.useV2
             width: 56
             height: 56
-            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.bottom: classicBar.top
             anchors.margins: 16
             onTapped: controller.openAssistant()

@@ -15,6 +15,9 @@ Item {
     readonly property int gridColumns: w > 600 ? 4 : 2
 
     clip: true
+    // Right to left, as the rest of the app outside the v2 home body.
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
 
     component Block: Rectangle {
         radius: 8
@@ -35,7 +38,9 @@ Item {
             topPadding: 16
 
             Block { width: parent.width; height: 0.25 * shimmer.h }
+            // Rows wider than the page start at its right edge.
             Row {
+                x: parent.width - width
                 spacing: 8
                 Repeater { model: 6; Block { width: 0.2 * shimmer.w; height: 32; radius: 16 } }
             }
@@ -45,6 +50,7 @@ Item {
                 Block { anchors.left: parent.left; width: parent.width * 0.12; height: 16 }
             }
             Row {
+                x: parent.width - width
                 spacing: 10
                 Repeater {
                     model: 6

@@ -33,11 +33,11 @@ QList<HomeV2NavDestination> allDestinations()
 {
     // Icons are glyph names of the Material icon font.
     return {
-        {QStringLiteral("خانه"), QStringLiteral("home"), QStringLiteral("home_outlined"), 0},
-        {QStringLiteral("فیلم و سریال"), QStringLiteral("movie"), QStringLiteral("movie_outlined"), 1},
+        {QStringLiteral("خانه"), QStringLiteral("home"), QStringLiteral("home"), 0},
+        {QStringLiteral("فیلم و سریال"), QStringLiteral("movie"), QStringLiteral("movie"), 1},
         {QStringLiteral("جستجو"), QStringLiteral("search"), QStringLiteral("search"), 6},
-        {QStringLiteral("دستهبندی"), QStringLiteral("category"), QStringLiteral("category_outlined"), 4},
-        {QStringLiteral("دانلودها"), QStringLiteral("download"), QStringLiteral("download_outlined"), 2},
+        {QStringLiteral("دستهبندی"), QStringLiteral("category"), QStringLiteral("category"), 4},
+        {QStringLiteral("دانلودها"), QStringLiteral("download"), QStringLiteral("download"), 2},
         {QStringLiteral("پروفایل"), QStringLiteral("person"), QStringLiteral("person_outline"), 3},
     };
 }
