@@ -222,6 +222,28 @@ private Q_SLOTS:
         QVERIFY(m_repository->reported.first().endsWith(QLatin1String(" 30")));
     }
 
+    // A replay from the end starts the samples afresh, so its progress is
+    // reported again; a second press while the first settles does nothing.
+    void replayStartsTheSamplesAfresh()
+    {
+        openPlayer(title(QStringLiteral("t5"), QStringLiteral("Film")), 600000);
+        for (qint64 s = 10; s <= 590; s += 10)
+            playTo(s);
+        m_engine->clearRecords();
+        startDetached(m_player->replayFromStart());
+        startDetached(m_player->replayFromStart());
+        QTRY_COMPARE(m_clock->pendingDelays(), 1);
+        QVERIFY(m_player->switchingEpisode);
+        QVERIFY(m_player->progressSamples.isEmpty());
+        m_clock->advance(NewPageVideoPlayerController::replaySettleMs);
+        QTRY_VERIFY(!m_player->switchingEpisode);
+        QCOMPARE(m_engine->calls(), (QStringList{"seek 0", "play"}));
+        m_repository->reported.clear();
+        for (qint64 s : {10, 20, 30})
+            playTo(s);
+        QCOMPARE(m_repository->reported, QStringList{"t5 30"});
+    }
+
     // v2: the stored content target with the media's duration; without a
     // target nothing is sent and the answer is still a success.
     void v2Report_data()

@@ -1,8 +1,8 @@
 import QtQuick
 import Lunaveo
 
-// The player page: the picture of the page's engine on black. What is drawn
-// over the picture comes with the player surface.
+// The player page: the picture of the page's engine on black with what lies
+// over it (subtitles, gestures, feedback, controls) and the page's keys.
 Rectangle {
     id: playerPage
     property var page: ({})
@@ -12,8 +12,9 @@ Rectangle {
 
     color: "black"
     // The page takes the keyboard focus when it opens (the player's keys
-    // are bound on it).
+    // are bound on it); a held key repeats its command.
     focus: true
+    Keys.onPressed: (event) => { event.accepted = keyboard.handleKey(event.key, event.modifiers) }
 
     Component.onCompleted: FirstFrameGate.release()
     Component.onDestruction: state.dispose()
@@ -24,11 +25,103 @@ Rectangle {
         page: playerPage.page
     }
 
-    VideoSurface {
-        id: surface
-        objectName: "videoSurface"
+    // The hover layer: the pointer entering or moving shows the controls
+    // (they hide 2 s after it rests); leaving the window hides them at once.
+    HoverHandler {
+        onPointChanged: if (hovered && state.overlay) state.overlay.showControlsBriefly()
+        onHoveredChanged: if (!hovered && state.overlay) state.overlay.hideControls()
+    }
+
+    PlayerKeyboard {
+        id: keyboard
+        player: state.player
+    }
+
+    // The picture, zoomed about its top-left corner and clipped.
+    Item {
+        id: picture
+        anchors.fill: parent
+        clip: true
+        readonly property real zoom: state.display ? state.display.zoom : 1
+        readonly property point offset: state.display ? state.display.zoomOffset : Qt.point(0, 0)
+
+        VideoSurface {
+            id: surface
+            objectName: "videoSurface"
+            width: picture.width
+            height: picture.height
+            engine: state.engine
+            onFirstFrameDrawn: state.onFirstFrame()
+            transform: [
+                Scale { xScale: picture.zoom; yScale: picture.zoom },
+                Translate { x: picture.offset.x; y: picture.offset.y }
+            ]
+        }
+    }
+
+    PlayerGestureLayer {
         anchors.fill: parent
         engine: state.engine
-        onFirstFrameDrawn: state.onFirstFrame()
+        overlay: state.overlay
+        onSwipeDown: if (!playerPage.isInline) Router.back()
+    }
+
+    PlayerSubtitleOverlay {
+        anchors.fill: parent
+        engine: state.engine
+        settings: state.settings
+    }
+
+    PlayerGestureHud {
+        anchors.fill: parent
+        overlay: state.overlay
+    }
+
+    // The zoom chip: bright just after each zoom change, faint while the
+    // picture stays zoomed; a tap then resets the zoom.
+    PlayerZoomIndicatorState { id: zoomChip }
+    Connections {
+        target: state.display
+        function onDisplayChanged() { zoomChip.observe(state.display.zoom) }
+    }
+    Rectangle {
+        visible: zoomChip.shown
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 10
+        radius: 10
+        width: zoomText.implicitWidth + 20
+        height: 24
+        color: zoomChip.zoomed ? "#47000000" : "#73000000"
+        opacity: zoomChip.active ? 0.95 : 0.38
+        Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.InOutQuad } }
+        Text {
+            id: zoomText
+            anchors.centerIn: parent
+            text: zoomChip.text
+            color: zoomChip.zoomed ? "#D1FFFFFF" : "white"
+            font.pixelSize: 12
+        }
+        TapHandler {
+            enabled: zoomChip.zoomed
+            onTapped: zoomChip.tap()
+        }
+    }
+
+    PlayerOverlayStack {
+        anchors.fill: parent
+        player: state.player
+        engine: state.engine
+        overlay: state.overlay
+        display: state.display
+        session: state.session
+        settings: state.settings
+        isInline: playerPage.isInline
+        onBack: if (!state.player || !state.player.handleBack()) Router.back()
+    }
+
+    PlayerDesktopDropLayer {
+        anchors.fill: parent
+        engine: state.engine
     }
 }

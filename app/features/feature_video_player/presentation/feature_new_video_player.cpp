@@ -27,6 +27,21 @@ void FeatureNewVideoPlayerState::setInline(bool on)
     Q_EMIT isInlineChanged();
 }
 
+PlayerDisplayController *FeatureNewVideoPlayerState::displayController() const
+{
+    return m_started ? ControllerRegistry::instance().find<PlayerDisplayController>() : nullptr;
+}
+
+PlayerSessionController *FeatureNewVideoPlayerState::sessionController() const
+{
+    return m_started ? ControllerRegistry::instance().find<PlayerSessionController>() : nullptr;
+}
+
+PlayerSkipController *FeatureNewVideoPlayerState::skipController() const
+{
+    return m_started ? ControllerRegistry::instance().find<PlayerSkipController>() : nullptr;
+}
+
 PlayerEngine *FeatureNewVideoPlayerState::engine() const
 {
     return m_core && m_core->hasPlayer() ? m_core->player() : nullptr;

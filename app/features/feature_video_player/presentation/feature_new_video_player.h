@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/player_engine.h"
 #include "toolkit/page_controller.h"
 
@@ -9,8 +11,7 @@
 #include <optional>
 #include <QtQml/qqml.h>
 
-class VideoSettingsController;
-class PlayerOverlayController;
+
 
 // The life of one player page: what an earlier player left is cleared, the
 // player's controllers are registered, the core controller is made from the
@@ -26,6 +27,12 @@ class FeatureNewVideoPlayerState : public PageController
     Q_PROPERTY(bool isInline READ isInline WRITE setInline NOTIFY isInlineChanged)
     Q_PROPERTY(NewPageVideoPlayerController *player READ pageVideoPlayerController NOTIFY started)
     Q_PROPERTY(PlayerEngine *engine READ engine NOTIFY started)
+    // The player's satellites, for the views over the picture.
+    Q_PROPERTY(VideoSettingsController *settings READ videoSettingsController NOTIFY started)
+    Q_PROPERTY(PlayerOverlayController *overlay READ overlayController NOTIFY started)
+    Q_PROPERTY(PlayerDisplayController *display READ displayController NOTIFY started)
+    Q_PROPERTY(PlayerSessionController *session READ sessionController NOTIFY started)
+    Q_PROPERTY(PlayerSkipController *skip READ skipController NOTIFY started)
 
 public:
     explicit FeatureNewVideoPlayerState(QObject *parent = nullptr);
@@ -35,6 +42,10 @@ public:
     void setInline(bool on);
     NewPageVideoPlayerController *pageVideoPlayerController() const { return m_core; }
     VideoSettingsController *videoSettingsController() const { return m_settings; }
+    PlayerOverlayController *overlayController() const { return m_overlay; }
+    PlayerDisplayController *displayController() const;
+    PlayerSessionController *sessionController() const;
+    PlayerSkipController *skipController() const;
     PlayerEngine *engine() const;
     bool isDisposed() const { return m_disposed; }
 

@@ -13,6 +13,8 @@
 #include "app/features/feature_video_player/domain/player_stream_cache_profile.h"
 #include "app/features/feature_video_player/presentation/playback_preroll_decision.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_gestures.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
@@ -517,6 +519,212 @@ void NewPageVideoPlayerController::playEpisodeAt(int index)
         return;
     hideNextEpisodeButton();
     startDetached(_switchToEpisode(index), QStringLiteral("episode switch"));
+}
+
+QCoro::Task<> NewPageVideoPlayerController::_toggleDesktopFullscreen()
+{
+    if (m_isDesktopFullscreen)
+        co_await _exitDesktopFullscreen();
+    else
+        co_await _enterDesktopFullscreen();
+}
+
+QCoro::Task<> NewPageVideoPlayerController::_enterDesktopFullscreen()
+{
+    QPointer<NewPageVideoPlayerController> self(this);
+    co_await PlayerPlatformService::enterFullscreen();
+    if (!self)
+        co_return;
+    setDesktopFullscreen(true);
+    update();
+}
+
+QCoro::Task<> NewPageVideoPlayerController::_exitDesktopFullscreen()
+{
+    QPointer<NewPageVideoPlayerController> self(this);
+    co_await PlayerPlatformService::exitFullscreen();
+    if (!self)
+        co_return;
+    setDesktopFullscreen(false);
+}
+
+QCoro::Task<> NewPageVideoPlayerController::toggleEpisodePanel()
+{
+    QPointer<NewPageVideoPlayerController> self(this);
+    if (seasonsForPanel().isEmpty())
+        co_await loadSeriesCatalog();
+    if (!self || disposed || episodesLoading)
+        co_return;
+    if (seasonsForPanel().isEmpty()) {
+        if (UserMessages *messages = findSeam<UserMessages>())
+            messages->showMessage(QStringLiteral("قسمتها"), QStringLiteral("لیست قسمتهای این سریال در دسترس نیست."));
+        co_return;
+    }
+    episodePanelOpen = !episodePanelOpen;
+    if (episodePanelOpen) {
+        settingsPanelOpen = false;
+        cancelAutoNext();
+    }
+    update();
+}
+
+void NewPageVideoPlayerController::openSettingsPanel(PlayerSettingsRoute route)
+{
+    episodePanelOpen = false;
+    settingsPanelOpen = true;
+    settingsRoute = route;
+    ++settingsOpenCount;
+    cancelAutoNext();
+    update();
+}
+
+void NewPageVideoPlayerController::playPreviousEpisode()
+{
+    if (switchingEpisode || !hasPreviousEpisode())
+        return;
+    startDetached(_switchToEpisode(episodeIndex - 1), QStringLiteral("episode switch"));
+}
+
+void NewPageVideoPlayerController::resumePlayback()
+{
+    if (isSpeedLockedByWatchParty()) {
+        showHostOnlySeekNotice();
+        return;
+    }
+    if (resumeTargetSec > 0 && m_player) {
+        startDetached(safeSeek(m_player, qint64(resumeTargetSec) * 1000), QStringLiteral("resume seek"));
+        resumeApplied = true;
+    }
+    showResumeButton = false;
+    resumeTargetSec = 0;
+    Q_EMIT resumeButtonChanged();
+}
+
+void NewPageVideoPlayerController::hideResumeButton()
+{
+    startDetached(localStoreWrite(resumeDismissedKey(), true));
+    showResumeButton = false;
+    resumeTargetSec = 0;
+    Q_EMIT resumeButtonChanged();
+}
+
+void NewPageVideoPlayerController::replay()
+{
+    if (isSpeedLockedByWatchParty()) {
+        showHostOnlySeekNotice();
+        return;
+    }
+    startDetached(replayFromStart(), QStringLiteral("replay"));
+}
+
+void NewPageVideoPlayerController::commitSeek(qint64 positionMs)
+{
+    if (isSpeedLockedByWatchParty()) {
+        showHostOnlySeekNotice();
+        return;
+    }
+    if (m_player)
+        startDetached(safeSeek(m_player, std::max<qint64>(0, positionMs)), QStringLiteral("seek"));
+}
+
+void NewPageVideoPlayerController::skipBy(int seconds)
+{
+    if (m_player)
+        commitSeek(m_player->position() + qint64(seconds) * 1000);
+}
+
+void NewPageVideoPlayerController::togglePlayPause()
+{
+    if (!m_player)
+        return;
+    if (isPartyPlayback()) {
+        startDetached(togglePlayPauseInParty(m_player), QStringLiteral("party play/pause"));
+        return;
+    }
+    startDetached(m_player->playing() ? m_player->pause() : m_player->play(), QStringLiteral("play/pause"));
+}
+
+void NewPageVideoPlayerController::toggleFullscreen()
+{
+    startDetached(_toggleDesktopFullscreen(), QStringLiteral("full screen"));
+}
+
+void NewPageVideoPlayerController::toggleEpisodes()
+{
+    startDetached(toggleEpisodePanel(), QStringLiteral("episodes panel"));
+}
+
+namespace {
+QCoro::Task<> togglePipWithNotice()
+{
+    PlayerPipService *pip = locator().find<PlayerPipService>();
+    if (!pip)
+        co_return;
+    if (co_await pip->toggle())
+        co_return;
+    if (UserMessages *messages = findSeam<UserMessages>())
+        messages->showMessage(QStringLiteral("تصویر در تصویر"), QStringLiteral("فعالسازی تصویر در تصویر ممکن نشد."));
+}
+} // namespace
+
+void NewPageVideoPlayerController::togglePip() { startDetached(togglePipWithNotice(), QStringLiteral("picture-in-picture")); }
+
+bool NewPageVideoPlayerController::settingsPanelAvailable() const { return locator().find<PlayerSettingsPanel>() != nullptr; }
+
+void NewPageVideoPlayerController::openSettings()
+{
+    if (settingsPanelAvailable())
+        openSettingsPanel(PlayerSettingsRoute::hub);
+}
+
+bool NewPageVideoPlayerController::handleBack()
+{
+    if (settingsPanelOpen) {
+        closeSettingsPanel();
+        return true;
+    }
+    if (episodePanelOpen) {
+        closeEpisodePanel();
+        return true;
+    }
+    if (m_isDesktopFullscreen) {
+        startDetached(_exitDesktopFullscreen(), QStringLiteral("full screen"));
+        return true;
+    }
+    restorePortraitOrientation();
+    return false;
+}
+
+QCoro::Task<> NewPageVideoPlayerController::replayFromStart()
+{
+    if (switchingEpisode)
+        co_return;
+    QPointer<NewPageVideoPlayerController> self(this);
+    switchingEpisode = true;
+    cancelAutoNext();
+    playbackStarted = false;
+    maxPositionSeenMs = 0;
+    update();
+    QPointer<PlayerEngine> engine = m_player;
+    const bool seeked = co_await safeSeek(engine, 0);
+    // Played again from the start, the title is new content for the
+    // progress report: samples kept from the first run would stay ahead of
+    // every new one and hold the reports back.
+    if (self && seeked)
+        restartProgressSamples();
+    if (engine) {
+        try {
+            co_await engine->play();
+        } catch (...) {
+        }
+    }
+    co_await Clock::instance().delay(replaySettleMs);
+    if (!self || disposed)
+        co_return;
+    if (seeked)
+        completedEpisodeMarker.reset();
+    switchingEpisode = false;
+    update();
 }
 
 void NewPageVideoPlayerController::cancelAutoNext()

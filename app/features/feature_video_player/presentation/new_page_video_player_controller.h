@@ -39,6 +39,12 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(bool showResumeButton READ showResumeButtonValue NOTIFY resumeButtonChanged)
     Q_PROPERTY(int resumeTargetSec READ resumeTargetSecValue NOTIFY resumeButtonChanged)
     Q_PROPERTY(bool adShowing READ adShowingValue NOTIFY updated)
+    Q_PROPERTY(QString titleText READ movieTitle NOTIFY updated)
+    Q_PROPERTY(bool settingsPanelAvailable READ settingsPanelAvailable CONSTANT)
+    Q_PROPERTY(bool episodePanelOpen MEMBER episodePanelOpen NOTIFY updated)
+    Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY updated)
+    Q_PROPERTY(bool canPlayPrevious READ hasPreviousEpisode NOTIFY updated)
+    Q_PROPERTY(bool canPlayNext READ hasNextEpisode NOTIFY updated)
 
 public:
     // `arguments` are the player route arguments (the party's while a party
@@ -117,6 +123,7 @@ public:
     bool showResumeButtonValue() const { return showResumeButton; }
     int resumeTargetSecValue() const { return resumeTargetSec; }
     bool adShowingValue() const { return adShowing; }
+    bool hasEpisodes() const { return !episodes.isEmpty(); }
 
     // The film's title: the series' title for an episode record, else the
     // title's own, else "".
@@ -168,6 +175,48 @@ public:
     // Reports the progress once the newest sample is 30 s past the last
     // reported one, then writes the title's watch-history entry.
     QCoro::Task<> _reportProgressIfDue();
+
+    // --- window modes and the overlay's actions ---
+    QCoro::Task<> _toggleDesktopFullscreen();
+    QCoro::Task<> _enterDesktopFullscreen();
+    QCoro::Task<> _exitDesktopFullscreen();
+    // The desktop keeps whatever shape the window has: nothing to restore.
+    void restorePortraitOrientation() {}
+    // Loads the seasons first when the panel has none; an empty catalogue
+    // leaves the panel closed with a notice. Opening it closes the settings
+    // panel and stops the auto-next countdown.
+    QCoro::Task<> toggleEpisodePanel();
+    void openSettingsPanel(PlayerSettingsRoute route);
+    bool hasPreviousEpisode() const { return !episodes.isEmpty() && episodeIndex > 0; }
+    Q_INVOKABLE void playPreviousEpisode();
+    // Plays the current episode again from its start: the countdown ends,
+    // the completion bookkeeping and the progress samples start afresh, and
+    // next, previous and further replays wait until the seek has settled.
+    QCoro::Task<> replayFromStart();
+    static constexpr qint64 replaySettleMs = 800;
+    // The resume card: a party guest without control rights only hears that
+    // the host decides; else the seek to the resume point. Hiding the card
+    // (closed or left alone) remembers the dismissal for the title.
+    Q_INVOKABLE void resumePlayback();
+    Q_INVOKABLE void hideResumeButton();
+    // The end screen's replay: refused with a notice for a party guest
+    // without control rights.
+    Q_INVOKABLE void replay();
+    // The overlay's actions. Moving the playback (seek bar, transport steps)
+    // is refused with a notice for a party guest without control rights.
+    Q_INVOKABLE void commitSeek(qint64 positionMs);
+    Q_INVOKABLE void skipBy(int seconds);
+    Q_INVOKABLE void togglePlayPause();
+    Q_INVOKABLE void toggleFullscreen();
+    Q_INVOKABLE void toggleEpisodes();
+    Q_INVOKABLE void togglePip();
+    // The top bar's settings button: the panel's hub, when the app has a
+    // settings panel.
+    Q_INVOKABLE void openSettings();
+    bool settingsPanelAvailable() const;
+    // The page's back action: closes the settings panel, else the episodes
+    // panel, else leaves full screen; answers false when the page should go.
+    Q_INVOKABLE bool handleBack();
 
     // --- start ---
     QCoro::Task<> prepareAndStartPlayback();

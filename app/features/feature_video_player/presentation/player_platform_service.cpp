@@ -1,6 +1,9 @@
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
 
 #include "app/channel_names.h"
+#include "app/core/services/seams.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "platform/clock.h"
 #include "platform/named_channels.h"
 #include "toolkit/service_registry.h"
 
@@ -16,6 +19,31 @@ QCoro::Task<QVariant> askHost(QString method)
 } // namespace
 
 QCoro::Task<> PlayerPlatformService::applyPlayerFrame() { co_await askHost(QStringLiteral("applyPlayerFrame")); }
+
+QCoro::Task<> PlayerPlatformService::enterFullscreen()
+{
+    co_await askHost(QStringLiteral("applyPlayerFrame"));
+    co_await askHost(QStringLiteral("enterFullscreen"));
+}
+
+QCoro::Task<> PlayerPlatformService::exitFullscreen()
+{
+    co_await askHost(QStringLiteral("exitFullscreen"));
+    co_await Clock::instance().delay(100);
+    co_await askHost(QStringLiteral("applyPlayerFrame"));
+}
+
+QCoro::Task<> togglePlayPauseInParty(QPointer<PlayerEngine> engine)
+{
+    if (isWatchPartyGuestSession() && !currentPartyAllowsGuestControls()) {
+        if (UserMessages *messages = findSeam<UserMessages>())
+            messages->showMessage(QStringLiteral("تماشای گروهی"),
+                                  QStringLiteral("فقط میزبان میتواند پخش را متوقف یا ادامه دهد."));
+        co_return;
+    }
+    if (engine)
+        co_await engine->playOrPause();
+}
 
 QCoro::Task<> PlayerPlatformService::restoreDesktopWindow()
 {
@@ -54,6 +82,15 @@ QCoro::Task<> PlayerPipService::exit()
     }
     setActive(false);
     m_wasPlaying = true;
+}
+
+QCoro::Task<bool> PlayerPipService::toggle()
+{
+    if (m_isActive) {
+        co_await exit();
+        co_return true;
+    }
+    co_return co_await enter();
 }
 
 void PlayerPipService::dispose(int generation)

@@ -11,10 +11,18 @@
 namespace PlayerPlatformService {
 // "applyPlayerFrame".
 QCoro::Task<> applyPlayerFrame();
+// "applyPlayerFrame", then "enterFullscreen".
+QCoro::Task<> enterFullscreen();
+// "exitFullscreen", a 100 ms pause, then "applyPlayerFrame".
+QCoro::Task<> exitFullscreen();
 // "exitPip" when the host reported picture-in-picture on, then
 // "lockDesktopFrame".
 QCoro::Task<> restoreDesktopWindow();
 }
+
+// Play or pause, unless the viewer is a party guest whom the party does not
+// let steer: that viewer is told only the host may.
+QCoro::Task<> togglePlayPauseInParty(QPointer<PlayerEngine> engine);
 
 // Picture-in-picture as last answered by the host, for the whole run. Pages
 // attach their engine at start-up; the disposal of an older page leaves the
@@ -39,6 +47,8 @@ public:
     // "enterPip"; its answer (false when absent or failed) becomes the state.
     QCoro::Task<bool> enter();
     QCoro::Task<> exit();
+    // On: leave and answer true; off: answer what entering answered.
+    QCoro::Task<bool> toggle();
     // Forgets the engine of the attach `generation`, unless a newer page
     // attached since.
     void dispose(int generation);

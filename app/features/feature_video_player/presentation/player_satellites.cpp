@@ -3,13 +3,13 @@
 #include "app/core/api/v2_playback_service.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "platform/key_value_store.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
 #include <QPointer>
 
 namespace {
-constexpr int controlsHideMs = 2000;
 constexpr int countdownStart = 5;
 constexpr int stillWatchingAfter = 3;
 
@@ -274,16 +274,7 @@ void PlayerSkipController::resetSkipState()
         Q_EMIT chipsChanged();
     }
 }
-
-PlayerOverlayController::PlayerOverlayController(QObject *parent) : QObject(parent)
-{
-    m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(controlsHideMs);
-    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        m_controlsVisible = false;
-        Q_EMIT overlayChanged();
-    });
-}
+PlayerOverlayController::PlayerOverlayController(QObject *parent) : QObject(parent) {}
 
 void PlayerOverlayController::resetForPage()
 {
@@ -293,10 +284,11 @@ void PlayerOverlayController::resetForPage()
     m_seekSeconds = 0;
     m_hudType = PlayerHudType::none;
     m_hudValue = 0.0;
-    for (QString &text : m_hudTexts)
-        text.clear();
+    m_hud = PlayerHudOptions{};
+    m_hudTimer.stop();
+    m_seekTimer.stop();
     m_controlsVisible = true;
-    m_hideTimer.start();
+    scheduleControlsHide();
     Q_EMIT overlayChanged();
 }
 
@@ -304,6 +296,40 @@ void PlayerOverlayController::hideControls()
 {
     m_hideTimer.stop();
     m_controlsVisible = false;
+    Q_EMIT overlayChanged();
+}
+
+void PlayerOverlayController::showControlsBriefly()
+{
+    const bool changed = !m_controlsVisible;
+    m_controlsVisible = true;
+    scheduleControlsHide();
+    if (changed)
+        Q_EMIT overlayChanged();
+}
+
+void PlayerOverlayController::scheduleControlsHide()
+{
+    QPointer<PlayerOverlayController> self(this);
+    m_hideTimer.start(controlsHideMs, [self] {
+        if (!self || self->m_seekDragging || !self->m_controlsVisible)
+            return;
+        self->m_controlsVisible = false;
+        Q_EMIT self->overlayChanged();
+    });
+}
+
+void PlayerOverlayController::setSeekDragging(bool dragging)
+{
+    if (dragging) {
+        m_seekDragging = true;
+        m_hideTimer.stop();
+        m_controlsVisible = true;
+        Q_EMIT overlayChanged();
+        return;
+    }
+    m_seekDragging = false;
+    scheduleControlsHide();
     Q_EMIT overlayChanged();
 }
 
@@ -326,6 +352,155 @@ void PlayerOverlayController::hideHoldSpeed()
 {
     m_holdSpeedVisible = false;
     Q_EMIT overlayChanged();
+}
+
+void PlayerOverlayController::showHud(PlayerHudType type, const PlayerHudOptions &options)
+{
+    m_hudType = type;
+    m_hudValue = options.value;
+    m_hud = options;
+    QPointer<PlayerOverlayController> self(this);
+    m_hudTimer.start(options.hideAfter, [self] {
+        if (!self)
+            return;
+        self->m_hudType = PlayerHudType::none;
+        Q_EMIT self->overlayChanged();
+    });
+    Q_EMIT overlayChanged();
+}
+
+void PlayerOverlayController::hideHud()
+{
+    m_hudTimer.stop();
+    if (m_hudType == PlayerHudType::none)
+        return;
+    m_hudType = PlayerHudType::none;
+    Q_EMIT overlayChanged();
+}
+
+void PlayerOverlayController::showSeekIndicator(bool forward, int seconds)
+{
+    m_seekDirection = forward ? QStringLiteral("forward") : QStringLiteral("backward");
+    m_seekSeconds = seconds;
+    QPointer<PlayerOverlayController> self(this);
+    m_seekTimer.start(seekIndicatorMs, [self] {
+        if (!self)
+            return;
+        self->m_seekDirection.clear();
+        Q_EMIT self->overlayChanged();
+    });
+    Q_EMIT overlayChanged();
+}
+
+namespace {
+struct AspectModeRow
+{
+    PlayerAspectMode mode;
+    const char *name;
+    const char *label;
+};
+constexpr AspectModeRow aspectModes[] = {
+    {PlayerAspectMode::fitScreen, "fitScreen", "Fit to Screen"}, {PlayerAspectMode::fillScreen, "fillScreen", "Fill Screen"},
+    {PlayerAspectMode::stretch, "stretch", "Stretch"},           {PlayerAspectMode::crop, "crop", "Crop"},
+    {PlayerAspectMode::ratio16x9, "ratio16x9", "16:9"},          {PlayerAspectMode::ratio4x3, "ratio4x3", "4:3"},
+    {PlayerAspectMode::original, "original", "Original"},
+};
+
+namespace DisplayKey {
+const QString aspect = QStringLiteral("aspect_mode");
+const QString zoom = QStringLiteral("zoom_level");
+const QString dx = QStringLiteral("zoom_offset_dx");
+const QString dy = QStringLiteral("zoom_offset_dy");
+const QString brightness = QStringLiteral("video_brightness");
+const QString contrast = QStringLiteral("contrast");
+const QString saturation = QStringLiteral("saturation");
+} // namespace DisplayKey
+
+double storedNumber(const KeyValueStore &store, const QString &key, double absent)
+{
+    const QVariant value = store.read(key);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return value.isValid() && !value.isNull() && ok ? number : absent;
+}
+
+bool nearOne(double zoom) { return std::abs(zoom - 1.0) < 0.01; }
+} // namespace
+
+QString aspectModeName(PlayerAspectMode mode) { return QString::fromLatin1(aspectModes[int(mode)].name); }
+QString aspectModeLabel(PlayerAspectMode mode) { return QString::fromLatin1(aspectModes[int(mode)].label); }
+
+PlayerAspectMode aspectModeFromName(const QString &name)
+{
+    for (const AspectModeRow &row : aspectModes)
+        if (name == QLatin1String(row.name))
+            return row.mode;
+    return PlayerAspectMode::fitScreen;
+}
+
+PlayerDisplayController::PlayerDisplayController(QObject *parent) : QObject(parent) { loadDisplaySettings(); }
+
+void PlayerDisplayController::loadDisplaySettings()
+{
+    const KeyValueStore &store = KeyValueStore::container(containerName);
+    aspectMode = aspectModeFromName(store.read(DisplayKey::aspect).toString());
+    zoom = storedNumber(store, DisplayKey::zoom, 1.0);
+    zoomOffset = nearOne(zoom) ? QPointF()
+                               : QPointF(storedNumber(store, DisplayKey::dx, 0.0), storedNumber(store, DisplayKey::dy, 0.0));
+    brightness = storedNumber(store, DisplayKey::brightness, 0.0);
+    contrast = storedNumber(store, DisplayKey::contrast, 1.0);
+    saturation = storedNumber(store, DisplayKey::saturation, 1.0);
+}
+
+void PlayerDisplayController::saveDisplaySettings()
+{
+    KeyValueStore &store = KeyValueStore::container(containerName);
+    store.write(DisplayKey::aspect, aspectModeName(aspectMode));
+    store.write(DisplayKey::zoom, zoom);
+    store.write(DisplayKey::dx, zoomOffset.x());
+    store.write(DisplayKey::dy, zoomOffset.y());
+    store.write(DisplayKey::brightness, brightness);
+    store.write(DisplayKey::contrast, contrast);
+    store.write(DisplayKey::saturation, saturation);
+}
+
+void PlayerDisplayController::setAspectMode(PlayerAspectMode mode)
+{
+    aspectMode = mode;
+    saveDisplaySettings();
+    Q_EMIT displayChanged();
+}
+
+void PlayerDisplayController::cycleAspectMode()
+{
+    const int count = int(std::size(aspectModes));
+    setAspectMode(PlayerAspectMode((int(aspectMode) + 1) % count));
+}
+
+void PlayerDisplayController::setZoom(QPointF offset, double value)
+{
+    zoom = std::clamp(value, 0.5, 3.0);
+    zoomOffset = nearOne(zoom) ? QPointF() : offset;
+    saveDisplaySettings();
+    Q_EMIT displayChanged();
+}
+
+void PlayerDisplayController::zoomAround(QPointF focal, double factor)
+{
+    if (!(factor > 0))
+        return;
+    const double old = zoom;
+    const double next = std::clamp(old * factor, 0.5, 3.0);
+    if (std::abs(next - old) < 0.001)
+        return;
+    setZoom(zoomOffset + focal * (old - next), next);
+}
+
+void PlayerDisplayController::setBrightness(double value)
+{
+    brightness = std::clamp(value, -0.8, 0.8);
+    saveDisplaySettings();
+    Q_EMIT displayChanged();
 }
 
 void PlayerDisplayController::setControlsLocked(bool locked)

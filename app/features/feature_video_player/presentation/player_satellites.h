@@ -163,8 +163,21 @@ private:
 // The kinds of the overlay's feedback panel.
 enum class PlayerHudType { none, volume, brightness, seek, speed, aspect, quality, audio };
 
+// What a feedback panel request carries besides its kind; texts not given
+// are cleared.
+struct PlayerHudOptions
+{
+    qint64 hideAfter = 900;
+    QString label;
+    QString seekDelta;
+    QString seekFrom;
+    QString seekTo;
+    double value = 0.0;
+};
+
 // What the overlay shows over the picture: the controls, the seek feedback,
-// the heads-up panel and the hold-for-speed banner.
+// the heads-up panel and the hold-for-speed banner. Its timers run on the
+// process clock.
 class PlayerOverlayController : public QObject
 {
     Q_OBJECT
@@ -173,6 +186,15 @@ class PlayerOverlayController : public QObject
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY overlayChanged)
     Q_PROPERTY(bool holdSpeedVisible READ holdSpeedVisible NOTIFY overlayChanged)
     Q_PROPERTY(double holdSpeedRate READ holdSpeedRate NOTIFY overlayChanged)
+    Q_PROPERTY(bool seekDragging READ seekDragging NOTIFY overlayChanged)
+    Q_PROPERTY(QString seekDirection READ seekDirection NOTIFY overlayChanged)
+    Q_PROPERTY(int seekSeconds READ seekSeconds NOTIFY overlayChanged)
+    Q_PROPERTY(int hudType READ hudTypeValue NOTIFY overlayChanged)
+    Q_PROPERTY(double hudValue READ hudValue NOTIFY overlayChanged)
+    Q_PROPERTY(QString hudLabel READ hudLabel NOTIFY overlayChanged)
+    Q_PROPERTY(QString hudSeekFrom READ hudSeekFrom NOTIFY overlayChanged)
+    Q_PROPERTY(QString hudSeekTo READ hudSeekTo NOTIFY overlayChanged)
+    Q_PROPERTY(QString hudSeekDelta READ hudSeekDelta NOTIFY overlayChanged)
 
 public:
     explicit PlayerOverlayController(QObject *parent = nullptr);
@@ -184,16 +206,38 @@ public:
     QString seekDirection() const { return m_seekDirection; }
     int seekSeconds() const { return m_seekSeconds; }
     PlayerHudType hudType() const { return m_hudType; }
+    int hudTypeValue() const { return int(m_hudType); }
     double hudValue() const { return m_hudValue; }
+    QString hudLabel() const { return m_hud.label; }
+    QString hudSeekFrom() const { return m_hud.seekFrom; }
+    QString hudSeekTo() const { return m_hud.seekTo; }
+    QString hudSeekDelta() const { return m_hud.seekDelta; }
     bool hideTimerActive() const { return m_hideTimer.isActive(); }
+
+    static constexpr qint64 controlsHideMs = 2000;
+    static constexpr qint64 seekIndicatorMs = 600;
 
     // The start of a page: seek drag off, banner hidden, seek indicator
     // cleared, no HUD, controls shown with the hide timer restarted.
     void resetForPage();
+    // Cancels the hide timer and hides the controls at once.
     Q_INVOKABLE void hideControls();
+    // Shows the controls and restarts the 2 s hide timer.
+    Q_INVOKABLE void showControlsBriefly();
+    // Restarts the 2 s hide timer; when it fires the controls hide unless a
+    // seek drag is in progress.
+    Q_INVOKABLE void scheduleControlsHide();
+    // A seek drag holds the controls up; its end restarts the hide timer.
+    Q_INVOKABLE void setSeekDragging(bool dragging);
     Q_INVOKABLE void showHoldSpeed(double rate);
     Q_INVOKABLE void updateHoldSpeed(double rate);
     Q_INVOKABLE void hideHoldSpeed();
+    // One panel at a time: a new request replaces the texts and the pending
+    // hide; the kind goes back to none `hideAfter` ms later.
+    void showHud(PlayerHudType type, const PlayerHudOptions &options = {});
+    Q_INVOKABLE void hideHud();
+    // "forward" or "backward" with the seconds, for 600 ms.
+    Q_INVOKABLE void showSeekIndicator(bool forward, int seconds);
 
 Q_SIGNALS:
     void overlayChanged();
@@ -207,22 +251,39 @@ private:
     int m_seekSeconds = 0;
     PlayerHudType m_hudType = PlayerHudType::none;
     double m_hudValue = 0.0;
-    QString m_hudTexts[4];
-    QTimer m_hideTimer;
+    PlayerHudOptions m_hud;
+    ClockTimer m_hideTimer;
+    ClockTimer m_hudTimer;
+    ClockTimer m_seekTimer;
 };
 
 enum class PlayerAspectMode { fitScreen, fillScreen, stretch, crop, ratio16x9, ratio4x3, original };
 
+// The stored name ("fitScreen", ...) and the label shown to the viewer.
+QString aspectModeName(PlayerAspectMode mode);
+QString aspectModeLabel(PlayerAspectMode mode);
+// An unknown name gives fitScreen.
+PlayerAspectMode aspectModeFromName(const QString &name);
+
 // The picture: aspect, zoom and colour adjustments, and the controls lock.
+// The first six are kept in the container "player_display", loaded once
+// when the controller is made; every setter writes the whole record.
 class PlayerDisplayController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Registered by the player page.")
     Q_PROPERTY(bool controlsLocked READ controlsLocked NOTIFY displayChanged)
+    Q_PROPERTY(int aspectMode READ aspectModeValue NOTIFY displayChanged)
+    Q_PROPERTY(QString aspectLabel READ aspectLabel NOTIFY displayChanged)
+    Q_PROPERTY(double zoom READ zoomValue NOTIFY displayChanged)
+    Q_PROPERTY(QPointF zoomOffset READ zoomOffsetValue NOTIFY displayChanged)
+    Q_PROPERTY(double brightness READ brightnessValue NOTIFY displayChanged)
 
 public:
-    explicit PlayerDisplayController(QObject *parent = nullptr) : QObject(parent) {}
+    explicit PlayerDisplayController(QObject *parent = nullptr);
+
+    static inline const QString containerName = QStringLiteral("player_display");
 
     PlayerAspectMode aspectMode = PlayerAspectMode::fitScreen;
     double zoom = 1.0;
@@ -232,6 +293,28 @@ public:
     double saturation = 1.0;
     bool controlsLocked() const { return m_controlsLocked; }
     void setControlsLocked(bool locked);
+    int aspectModeValue() const { return int(aspectMode); }
+    QString aspectLabel() const { return aspectModeLabel(aspectMode); }
+    double zoomValue() const { return zoom; }
+    QPointF zoomOffsetValue() const { return zoomOffset; }
+    double brightnessValue() const { return brightness; }
+
+    void loadDisplaySettings();
+    // Writes all seven keys.
+    void saveDisplaySettings();
+    void setAspectMode(PlayerAspectMode mode);
+    // The next mode of the cycle (after original comes fitScreen).
+    void cycleAspectMode();
+    // Zoom held within 0.5..3.0; the offset is dropped when the zoom is
+    // within 0.01 of 1.
+    Q_INVOKABLE void setZoom(QPointF offset, double zoom);
+    // Zooms by `factor` keeping `focal` in place; changes under 0.001 are
+    // ignored.
+    Q_INVOKABLE void zoomAround(QPointF focal, double factor);
+    Q_INVOKABLE void resetZoom() { setZoom(QPointF(), 1.0); }
+    // Held within −0.8..0.8.
+    Q_INVOKABLE void setBrightness(double value);
+    Q_INVOKABLE void toggleControlsLock() { setControlsLocked(!m_controlsLocked); }
 
     // Zoom, offset, brightness, contrast and saturation back to neutral and
     // the lock off; the aspect mode stays.

@@ -52,6 +52,14 @@ class VideoSettingsController : public QObject
     Q_PROPERTY(bool subtitleEnabled READ subtitleEnabledValue NOTIFY changed)
     Q_PROPERTY(double playbackSpeed READ playbackSpeedValue NOTIFY changed)
     Q_PROPERTY(double volume READ volumeValue NOTIFY changed)
+    Q_PROPERTY(double subtitleVerticalPosition MEMBER subtitleVerticalPosition NOTIFY changed)
+    Q_PROPERTY(double subtitleFontSize MEMBER subtitleFontSize NOTIFY changed)
+    Q_PROPERTY(QColor subtitleColor MEMBER subtitleColor NOTIFY changed)
+    Q_PROPERTY(bool subtitleBackgroundDark MEMBER subtitleBackgroundDark NOTIFY changed)
+    Q_PROPERTY(bool subtitleShadow MEMBER subtitleShadow NOTIFY changed)
+    Q_PROPERTY(bool subtitleOutline MEMBER subtitleOutline NOTIFY changed)
+    Q_PROPERTY(bool subtitleForceRtl MEMBER subtitleForceRtl NOTIFY changed)
+    Q_PROPERTY(int skipSeconds READ skipSeconds NOTIFY changed)
 
 public:
     // Opens the container and loads the record.
@@ -82,6 +90,7 @@ public:
     bool subtitleEnabledValue() const { return subtitleEnabled; }
     double playbackSpeedValue() const { return playbackSpeed; }
     double volumeValue() const { return volume; }
+    int skipSeconds() const { return int(skipDuration); }
     PlayerEngine *player() const { return m_player; }
 
     void loadSettings();

@@ -1,0 +1,233 @@
+import QtQuick
+import Lunaveo
+
+// What lies over the picture: the watermark, the controls (top bar, centre
+// transport, bottom bar) that come with the pointer and go 2 s after it
+// rests, the thin progress line while they are hidden, the resume prompt,
+// the end screen's countdown, the buffering line and, while the controls are
+// locked, nothing but the unlock pill. Texts and panels read right to left;
+// the seek bar, the progress line and the transport do not mirror.
+Item {
+    id: stack
+    property var player: null
+    property var engine: null
+    property var overlay: null
+    property var display: null
+    property var session: null
+    property var settings: null
+    property bool isInline: false
+    signal back()
+
+    readonly property bool locked: display ? display.controlsLocked : false
+    readonly property bool controlsShown: overlay ? overlay.controlsVisible : true
+    readonly property bool buffering: engine ? engine.buffering : false
+    readonly property bool earlyBuffering: buffering && engine && engine.position <= 10999
+    readonly property bool countdown: session ? session.autoNextVisible : false
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    // The watermark: a faint, tilted part of the viewer's id.
+    Text {
+        readonly property string mark: PlayerViewHelpers.watermark()
+        visible: mark.length > 0
+        text: mark
+        color: "#0AFFFFFF"
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        font.letterSpacing: 1.5
+        rotation: -20
+        LayoutMirroring.enabled: false
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 14
+        anchors.bottomMargin: 72
+    }
+
+    // The thin progress line while the controls are hidden.
+    Item {
+        visible: !stack.locked && !stack.controlsShown && !stack.countdown
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 3
+        readonly property real total: Math.max(stack.engine ? stack.engine.duration : 0, 1)
+        readonly property real played: Math.min(1, Math.max(0, (stack.engine ? stack.engine.position : 0) / total))
+        readonly property real buffered: Math.min(1, Math.max(played, (stack.engine ? stack.engine.bufferEnd : 0) / total))
+        Rectangle { anchors.fill: parent; color: "#40FFFFFF" }
+        Rectangle { x: parent.width * parent.played; width: parent.width * (parent.buffered - parent.played); height: 3; color: "#CCFFFFFF" }
+        Rectangle { width: parent.width * parent.played; height: 3; color: "#D32F2F" }
+    }
+
+    // The controls.
+    Item {
+        id: controls
+        anchors.fill: parent
+        visible: opacity > 0
+        opacity: !stack.locked && stack.controlsShown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 280 } }
+
+        PlayerTopBar {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            player: stack.player
+            display: stack.display
+            isInline: stack.isInline
+            compact: stack.isInline || (stack.player && stack.player.episodePanelOpen)
+            onBack: stack.back()
+        }
+        PlayerCenterTransport {
+            anchors.centerIn: parent
+            visible: !stack.earlyBuffering
+            player: stack.player
+            engine: stack.engine
+            step: stack.settings ? stack.settings.skipSeconds : 10
+            showEpisodes: stack.player ? stack.player.hasEpisodes && !stack.player.episodePanelOpen : false
+        }
+        PlayerBottomBar {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            player: stack.player
+            engine: stack.engine
+            overlay: stack.overlay
+            settings: stack.settings
+            isInline: stack.isInline
+        }
+    }
+
+    // The resume prompt, 16 from the left and 100 above the bottom; its
+    // 5 s timer runs from when it shows.
+    Loader {
+        active: stack.player !== null && stack.player.showResumeButton
+        visible: !stack.locked
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.bottomMargin: 100
+        width: 180
+        height: 60
+        sourceComponent: Rectangle {
+        radius: 16
+        color: "#E6202020"
+        border.width: 2
+        border.color: "#80D32F2F"
+        Row {
+            anchors.centerIn: parent
+            spacing: 8
+            LayoutMirroring.enabled: true
+            PlayerIcon { name: "play_arrow"; size: 26; color: "#D32F2F"; anchors.verticalCenter: parent.verticalCenter }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Text { text: "ادامه از آخرین پخش"; color: "white"; font.pixelSize: 12 }
+                Text {
+                    anchors.right: parent.right
+                    text: stack.player ? PlayerViewHelpers.resumePositionText(stack.player.resumeTargetSec) : ""
+                    color: "#B3FFFFFF"
+                    font.pixelSize: 12
+                }
+            }
+        }
+        TapHandler { onTapped: stack.player.resumePlayback() }
+        ResumeCardTimer {
+            id: resumeTimer
+            onTimedOut: stack.player.hideResumeButton()
+        }
+        }
+    }
+
+    // The end screen while the next episode counts down.
+    Rectangle {
+        anchors.fill: parent
+        visible: !stack.locked && stack.countdown
+        color: "#E6000000"
+        Column {
+            anchors.centerIn: parent
+            spacing: 14
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "قسمت بعدی تا " + (stack.session ? stack.session.autoNextSeconds : 0) + " ثانیه دیگر پخش میشود"
+                color: "white"
+                font.pixelSize: 18
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                DsButton { label: "پخش حالا"; onClicked: stack.player.playNextEpisode() }
+                DsButton { label: "لغو"; variant: "secondary"; onClicked: stack.player.cancelAutoNext() }
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                DsButton { label: "تکرار"; icon: "refresh"; variant: "text"; onClicked: stack.player.replay() }
+                DsButton { label: "جزئیات"; icon: "info"; variant: "text"; onClicked: stack.back() }
+            }
+        }
+    }
+
+    // The buffering line along the top, with a spinner in the first seconds.
+    Item {
+        anchors.fill: parent
+        visible: stack.buffering
+        Rectangle {
+            id: bufferLine
+            anchors.top: parent.top
+            height: 2
+            width: parent.width / 3
+            color: "#D32F2F"
+            SequentialAnimation on x {
+                running: stack.buffering
+                loops: Animation.Infinite
+                NumberAnimation { from: -bufferLine.width; to: stack.width; duration: 1200 }
+            }
+        }
+        Rectangle {
+            visible: stack.earlyBuffering
+            anchors.centerIn: parent
+            width: 64
+            height: 64
+            radius: 16
+            color: "#99000000"
+            ProgressRing { anchors.centerIn: parent; width: 28; height: 28 }
+        }
+    }
+
+    // The locked form: everything absorbed but the unlock pill.
+    MouseArea {
+        anchors.fill: parent
+        visible: stack.locked
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onWheel: (wheel) => wheel.accepted = true
+    }
+    Rectangle {
+        visible: stack.locked
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 12
+        radius: 22
+        height: 44
+        width: pillRow.implicitWidth + 28
+        color: "#B3000000"
+        Row {
+            id: pillRow
+            anchors.centerIn: parent
+            spacing: 6
+            LayoutMirroring.enabled: true
+            PlayerIcon { name: "lock_open"; color: "#D32F2F"; size: 20; anchors.verticalCenter: parent.verticalCenter }
+            Text { text: "باز کردن قفل"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: "باز کردن قفل کنترلها"
+        TapHandler {
+            onTapped: {
+                stack.display.toggleControlsLock()
+                stack.overlay.showControlsBriefly()
+            }
+        }
+    }
+}

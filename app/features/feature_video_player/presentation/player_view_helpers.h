@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+
+#include "platform/player_engine.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+
+// The player views' texts and measures, computed here so the views only
+// bind them.
+class PlayerViewHelpers : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static QString formatPlaybackTime(qint64 ms);
+    Q_INVOKABLE static QString pickerBadge(const QString &label);
+    Q_INVOKABLE static QString holdSpeedRateText(double rate);
+    Q_INVOKABLE static int holdSpeedChevronCount(double rate);
+    Q_INVOKABLE static bool holdSpeedReversed(double rate);
+    Q_INVOKABLE static int holdSpeedPulseMs(double rate);
+    Q_INVOKABLE static double subtitleBottomOffset(double position, double height);
+    // The engine's current lines cleaned for the overlay.
+    Q_INVOKABLE static QString cueText(const QString &lines);
+    Q_INVOKABLE static bool isRightToLeft(const QString &text);
+    // The watermark's text from the signed-in user's id ("" without one).
+    Q_INVOKABLE static QString watermark();
+    Q_INVOKABLE static QString qualityLabel(QObject *player);
+    Q_INVOKABLE static QString resumePositionText(int seconds);
+    // "50%" for 0.5.
+    Q_INVOKABLE static QString percentText(double value);
+    // The speed panel's text: the value when it carries one, else the rate
+    // given inside the label, so it never reads "0.0x".
+    Q_INVOKABLE static QString speedHudText(double value, const QString &label);
+    // Dropped files: the subtitle files among them are loaded one after
+    // another; answers whether any was a subtitle file.
+    Q_INVOKABLE static bool loadDroppedFiles(PlayerEngine *player, const QList<QUrl> &urls);
+};

@@ -1,0 +1,322 @@
+#include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
+#include "app/features/feature_video_player/data/repository/video_player_repository.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_picker_data.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "platform/key_value_store.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_player_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
+#include "toolkit/controller_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+class FakeEngineFactory : public PlayerEngineFactory
+{
+public:
+    PlayerEngine *create() override { return new FakePlayerEngine; }
+};
+
+class RecordedMessages : public UserMessages
+{
+public:
+    QStringList shown;
+    void showMessage(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
+    void showTitled(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
+};
+
+// A party this viewer joined as a guest without control rights.
+class GuestParty : public WatchPartyPlayback
+{
+public:
+    std::optional<QVariantMap> partyArguments() override { return std::nullopt; }
+    bool isInWatchPartyPlayback(const QVariantMap &) override { return true; }
+    bool isWatchPartyInlinePlayback() override { return false; }
+    bool isPartyInProgress() override { return true; }
+    bool hasActivePartySession() override { return true; }
+    void setPlaybackPartyId(QString) override {}
+    void attachWatchPartySync(PlayerEngine *) override {}
+    void detachWatchPartySync() override {}
+    void markPlaybackReady() override {}
+    QCoro::Task<> onWatchPartyPlayerOpened(QObject *) override { co_return; }
+    bool isGuestSession() override { return true; }
+    bool guestControlsEnabled() override { return false; }
+};
+
+PlayerTrack track(const QString &id, const QString &title, const QString &language)
+{
+    return PlayerTrack{id, title, language, false};
+}
+
+Eposiod season(const QString &title, int episodes)
+{
+    Eposiod s;
+    s.title = title;
+    QList<EpisoidsData> list;
+    for (int k = 0; k < episodes; ++k)
+        list.append(EpisoidsData{});
+    s.episoids = list;
+    return s;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(QList<_EpisodeEntry>)
+
+// What the pickers, the episodes panel and the prompts show, and what the
+// prompts do when left alone.
+class TestPlayerPickerData : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+
+private Q_SLOTS:
+    void init()
+    {
+        KeyValueStore::instance().resetForTest();
+        KeyValueStore::instance().initInMemory();
+        KeyValueStore::resetContainersForTest();
+        ControllerRegistry::instance().clear();
+        installCoreServices();
+        m_clock = std::make_unique<FakeClock>();
+        locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
+    }
+    void cleanup()
+    {
+        ControllerRegistry::instance().clear();
+        m_clock.reset();
+    }
+
+    void badge_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("1080p") << "1080p" << "1080p";
+        QTest::newRow("Auto") << "Auto" << "";
+        QTest::newRow("English") << "English" << "Engli";
+        QTest::newRow("default") << "پیشفرض" << "";
+        QTest::newRow("fit to screen") << " Fit to Screen " << "";
+        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("4K") << "4K" << "4K";
+    }
+    void badge()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, badge);
+        QCOMPARE(pickerBadge(label), badge);
+    }
+
+    // Without a label of its own, the quality is the name of the link that
+    // plays, the episode's first.
+    void qualityLabel()
+    {
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        QCOMPARE(qualityPickerLabel(player), QStringLiteral("Auto"));
+        player.currentQualityLabel.clear();
+        QCOMPARE(qualityPickerLabel(player), QStringLiteral("Auto"));
+        EpisoidsData episode;
+        episode.quality_1080 = QStringLiteral("https://cdn.test/e1080.m3u8");
+        episode.quality_4320 = QStringLiteral("https://cdn.test/e4320.m3u8");
+        player.episodes = {episode};
+        player.currentStreamUrl = *episode.quality_4320;
+        QCOMPARE(qualityPickerLabel(player), QStringLiteral("4K"));
+        player.currentStreamUrl = QStringLiteral("https://cdn.test/other.m3u8");
+        QCOMPARE(qualityPickerLabel(player), QStringLiteral("Auto"));
+        player.currentQualityLabel = QStringLiteral("720p");
+        QCOMPARE(qualityPickerLabel(player), QStringLiteral("720p"));
+        QCOMPARE(qualityPickerOptions({"Auto", "720p"}).first().secondary, QStringLiteral("بهترین کیفیت بر اساس اتصال"));
+        QCOMPARE(qualityPickerOptions({"Auto", "720p"}).last().secondary, QString());
+    }
+
+    void subtitleOptions()
+    {
+        VideoSettingsController settings;
+        settings.subtitleTracks = {track("1", "Persian", "fa"), track("2", "", "en"), track("3", "", "")};
+        settings.externalSubtitleName = QStringLiteral("film.srt");
+        const QList<PlayerQuickPickerOption> options = subtitlePickerOptions(settings);
+        QCOMPARE(options, (QList<PlayerQuickPickerOption>{{"__off__", "خاموش", ""},
+                                                          {"track:1", "Persian", "fa"},
+                                                          {"track:2", "en", ""},
+                                                          {"track:3", "زیرنویس", ""},
+                                                          {"__external__", "film.srt", "فایل خارجی"}}));
+        settings.audioTracks = {track("a1", "", "fa")};
+        QCOMPARE(audioPickerOptions(settings), (QList<PlayerQuickPickerOption>{{"a1", "fa", ""}}));
+        QCOMPARE(audioPickerLabel(settings), QStringLiteral("پیشفرض"));
+        settings.currentAudioTrack = track("a1", "English", "en");
+        QCOMPARE(audioPickerLabel(settings), QStringLiteral("English"));
+        QCOMPARE(audioPickerValue(settings), std::optional<QString>(QStringLiteral("a1")));
+    }
+
+    void subtitleValue_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("external");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("off") << false << "1" << true << "__off__";
+        QTest::newRow("listed track") << true << "1" << true << "track:1";
+        QTest::newRow("unlisted, file") << true << "9" << true << "__external__";
+        QTest::newRow("unlisted, no file") << true << "9" << false << "";
+        QTest::newRow("none") << true << "" << false << "";
+    }
+    void subtitleValue()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QString, current);
+        QFETCH(bool, external);
+        QFETCH(QString, value);
+        VideoSettingsController settings;
+        settings.subtitleEnabled = enabled;
+        settings.subtitleTracks = {track("1", "Persian", "fa")};
+        if (!current.isEmpty())
+            settings.currentSubtitleTrack = track(current, QString(), QString());
+        if (external)
+            settings.externalSubtitlePath = QStringLiteral("/tmp/film.srt");
+        const std::optional<QString> selected = subtitlePickerValue(settings);
+        QCOMPARE(selected.value_or(QString()), value);
+        QCOMPARE(selected.has_value(), !value.isEmpty());
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<QSizeF>("screen");
+        QTest::addColumn<QRectF>("button");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("maxHeight");
+        QTest::newRow("300 wide") << QSizeF(300, 800) << QRectF(130, 700, 40, 40) << 20.0 << 108.0 << 260.0 << 320.0;
+        QTest::newRow("150 wide") << QSizeF(150, 800) << QRectF(100, 700, 40, 40) << 12.0 << 108.0 << 160.0 << 320.0;
+        QTest::newRow("near the top") << QSizeF(1280, 800) << QRectF(600, 20, 40, 40) << 490.0 << 788.0 << 260.0 << 1.0;
+        QTest::newRow("right edge") << QSizeF(1280, 800) << QRectF(1250, 300, 30, 30) << 1008.0 << 508.0 << 260.0 << 276.0;
+    }
+    void geometry()
+    {
+        QFETCH(QSizeF, screen);
+        QFETCH(QRectF, button);
+        QFETCH(double, left);
+        QFETCH(double, bottom);
+        QFETCH(double, width);
+        QFETCH(double, maxHeight);
+        const PickerGeometry g = pickerGeometry(screen, button);
+        QCOMPARE(g.left, left);
+        QCOMPARE(g.bottom, bottom);
+        QCOMPARE(g.width, width);
+        QCOMPARE(g.maxHeight, maxHeight);
+    }
+
+    void episodeEntries_data()
+    {
+        QTest::addColumn<QList<Eposiod>>("seasons");
+        QTest::addColumn<QList<_EpisodeEntry>>("entries");
+        QTest::newRow("one untitled season")
+            << QList<Eposiod>{season(" ", 2)}
+            << QList<_EpisodeEntry>{{true, "قسمتها", 2, -1}, {false, "قسمت 1", 0, 0}, {false, "قسمت 2", 0, 1}};
+        Eposiod titled = season("فصل اول", 1);
+        (*titled.episoids)[0].title = QStringLiteral(" آغاز ");
+        QTest::newRow("titled") << QList<Eposiod>{titled}
+                                << QList<_EpisodeEntry>{{true, "فصل اول", 1, -1}, {false, "آغاز", 0, 0}};
+        Eposiod empty;
+        QTest::newRow("three untitled seasons")
+            << QList<Eposiod>{season("", 1), empty, season("", 3)}
+            << QList<_EpisodeEntry>{{true, "فصل 1", 1, -1}, {false, "قسمت 1", 0, 0}, {true, "فصل 2", 0, -1},
+                                    {true, "فصل 3", 3, -1},  {false, "قسمت 1", 0, 1}, {false, "قسمت 2", 0, 2},
+                                    {false, "قسمت 3", 0, 3}};
+    }
+    void episodeEntries()
+    {
+        QFETCH(QList<Eposiod>, seasons);
+        QFETCH(QList<_EpisodeEntry>, entries);
+        QCOMPARE(episodePanelEntries(seasons), entries);
+    }
+
+    // 10 down to 1, then the prompt closes; nothing plays.
+    void nextEpisodeCountdown()
+    {
+        NextEpisodeCountdown countdown;
+        QSignalSpy dismissed(&countdown, &NextEpisodeCountdown::dismiss);
+        QCOMPARE(countdown.countdown(), 10);
+        QList<int> shown;
+        for (int i = 0; i < 9; ++i) {
+            m_clock->advance(1000);
+            shown << countdown.countdown();
+        }
+        QCOMPARE(shown, (QList<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+        QCOMPARE(dismissed.count(), 0);
+        m_clock->advance(1000);
+        QCOMPARE(dismissed.count(), 1);
+        m_clock->advance(5000);
+        QCOMPARE(dismissed.count(), 1);
+    }
+
+    // A resume card left alone for 5 s counts as dismissed for the title.
+    void resumeCard()
+    {
+        QCOMPARE(resumePositionText(3725), QStringLiteral("01:02:05"));
+        QCOMPARE(resumePositionText(45), QStringLiteral("00:00:45"));
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        Video film;
+        film.tag = QStringLiteral("film-7");
+        player.currentVideo = film;
+        ResumeCardTimer timer;
+        connect(&timer, &ResumeCardTimer::timedOut, &player, &NewPageVideoPlayerController::hideResumeButton);
+        m_clock->advance(4999);
+        QVERIFY(!localStoreRead(QStringLiteral("resume_dismissed_film-7")).isValid());
+        m_clock->advance(1);
+        QTRY_COMPARE(localStoreRead(QStringLiteral("resume_dismissed_film-7")), QVariant(true));
+    }
+
+    // An empty catalogue leaves the panel closed with a notice; opening it
+    // closes the settings panel and stops the auto-next countdown.
+    void episodesPanelToggle()
+    {
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        registerPlayerControllers();
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        runTask(player.toggleEpisodePanel());
+        QCOMPARE(messages->shown, QStringList{QStringLiteral("قسمتها: لیست قسمتهای این سریال در دسترس نیست.")});
+        QVERIFY(!player.episodePanelOpen);
+
+        player.seasons = {season(QString(), 2)};
+        player.panelSeasons.reset();
+        player.openSettingsPanel(PlayerSettingsRoute::subtitleTools);
+        QCOMPARE(player.settingsOpenCount, 1);
+        auto *session = ControllerRegistry::instance().get<PlayerSessionController>();
+        bool played = false;
+        session->startAutoNextCountdown([&played] { played = true; });
+        runTask(player.toggleEpisodePanel());
+        QVERIFY(player.episodePanelOpen);
+        QVERIFY(!player.settingsPanelOpen);
+        QVERIFY(!session->autoNextVisible());
+        m_clock->advance(10000);
+        QVERIFY(!played);
+        QVERIFY(player.handleBack());
+        QVERIFY(!player.episodePanelOpen);
+        QVERIFY(!player.handleBack());
+    }
+
+    // A party guest without control rights only hears that the host decides.
+    void resumeUnderThePartyLock()
+    {
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        putSeam<WatchPartyPlayback>(std::make_shared<GuestParty>());
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        auto *engine = qobject_cast<FakePlayerEngine *>(player.player());
+        engine->reportDurationMs(3600000);
+        player.showResumeButton = true;
+        player.resumeTargetSec = 600;
+        player.resumePlayback();
+        QCoreApplication::processEvents();
+        QCOMPARE(messages->shown, QStringList{QStringLiteral("تماشای گروهی: فقط میزبان میتواند موقعیت پخش را تغییر دهد.")});
+        QVERIFY(engine->calls().isEmpty());
+        QVERIFY(player.showResumeButton);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerPickerData)
+#include "tst_player_picker_data.moc"
