@@ -55,6 +55,26 @@ private Q_SLOTS:
         QTest::newRow("blank inside is not absolute") << "http://cdn.example/a b.jpg" << "" << card
                                                       << kFileBase + "/orvanta/images/http://cdn.example/a b.jpg";
     }
+    // A poster path is often resolved twice (once when the layout is read,
+    // once when the card asks for its picture): an address on a plain-http
+    // base the app is configured with resolves to itself, while any other
+    // plain-http address is still upgraded.
+    void resolvingAgainOnAPlainHttpBase()
+    {
+        DotEnv::instance().set(QStringLiteral("IMAGE_HOST_URL"), QStringLiteral("http://sandbox.test"));
+        DotEnv::instance().set(QStringLiteral("FILE_HOST_URL"), QStringLiteral("http://sandbox.test/"));
+        const QString once = resolvePosterUrl(QStringLiteral("posters/a.jpg"), std::nullopt, PosterImageTier::card);
+        QCOMPARE(once, QStringLiteral("http://sandbox.test/orvanta/images/posters/a.jpg"));
+        QCOMPARE(resolvePosterUrl(once, std::nullopt, PosterImageTier::card), once);
+        const QString byId = resolvePosterUrl(std::nullopt, QStringLiteral("12"), PosterImageTier::card);
+        QCOMPARE(resolvePosterUrl(byId, std::nullopt, PosterImageTier::card), byId);
+        QCOMPARE(resolvePosterUrl(QStringLiteral("http://sandbox.test:9090/a.jpg"), std::nullopt, PosterImageTier::card),
+                 QStringLiteral("https://sandbox.test:9090/a.jpg"));
+        QCOMPARE(resolvePosterUrl(QStringLiteral("http://sandbox.test.evil.example/a.jpg"), std::nullopt,
+                                  PosterImageTier::card),
+                 QStringLiteral("https://sandbox.test.evil.example/a.jpg"));
+    }
+
     void resolvePoster()
     {
         QFETCH(QString, path);

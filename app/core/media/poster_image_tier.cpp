@@ -65,6 +65,21 @@ QString resolveImageUrl(const QString &path)
     return withoutTrailingSlashes(PosterUrls::fileBase()) + QStringLiteral("/orvanta/images/") + path;
 }
 
+namespace {
+// An address under the image host or the file base the app is configured
+// with: the app built it itself (a path resolved once already), so its
+// scheme is the configured one and stays.
+bool underConfiguredImageBase(const QString &url)
+{
+    for (const QString &configured : {MediaHosts::imageHost(), PosterUrls::fileBase()}) {
+        const QString base = withoutTrailingSlashes(configured);
+        if (!base.isEmpty() && url.startsWith(base + QLatin1Char('/'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 QString resolvePosterUrl(const std::optional<QString> &path, const std::optional<QString> &id,
                          PosterImageTier tier)
 {
@@ -84,7 +99,7 @@ QString resolvePosterUrl(const std::optional<QString> &path, const std::optional
     const QUrl url(p, QUrl::StrictMode);
     if (!url.isValid())
         return p;
-    if (url.scheme() == QLatin1String("http") && !url.host().isEmpty()) {
+    if (url.scheme() == QLatin1String("http") && !url.host().isEmpty() && !underConfiguredImageBase(p)) {
         // Only the scheme changes; the rest of the address stays as written.
         return QStringLiteral("https") + p.mid(4);
     }
