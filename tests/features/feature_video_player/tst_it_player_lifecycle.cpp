@@ -14,17 +14,12 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/sandbox_app.h"
 #include "toolkit/service_registry.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
-};
-
 V2PlaybackService &playback() { return locator().get<V2PlaybackService>(); }
 
 QStringList stoppedSessions()

@@ -15,26 +15,13 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
-};
-
-class RecordedMessages : public UserMessages
-{
-public:
-    QStringList shown;
-    void showMessage(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
-    void showTitled(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
-};
-
 
 const QString kGeneric = QStringLiteral("امکان شروع پخش وجود ندارد.");
 } // namespace

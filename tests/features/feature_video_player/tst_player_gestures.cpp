@@ -7,6 +7,7 @@
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QTest>
 
@@ -38,11 +39,7 @@ class TestPlayerGestures : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        KeyValueStore::resetContainersForTest();
-        ControllerRegistry::instance().clear();
-        installCoreServices();
+        startPlayerTestWorld();
         m_clock = std::make_unique<FakeClock>();
         registerPlayerControllers();
         m_settings = ControllerRegistry::instance().put(new VideoSettingsController);

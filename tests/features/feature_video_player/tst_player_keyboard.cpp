@@ -13,17 +13,12 @@
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
-};
-
 using I = PlayerKeyIntent;
 constexpr int shift = Qt::ShiftModifier;
 constexpr int keypad = Qt::KeypadModifier;
@@ -58,11 +53,7 @@ class TestPlayerKeyboard : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        KeyValueStore::resetContainersForTest();
-        ControllerRegistry::instance().clear();
-        installCoreServices();
+        startPlayerTestWorld();
         m_clock = std::make_unique<FakeClock>();
         locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
         locator().put<PlayerPipService>(std::make_shared<PlayerPipService>());

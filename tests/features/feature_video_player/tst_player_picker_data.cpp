@@ -11,25 +11,12 @@
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
-};
-
-class RecordedMessages : public UserMessages
-{
-public:
-    QStringList shown;
-    void showMessage(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
-    void showTitled(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
-};
-
 // A party this viewer joined as a guest without control rights.
 class GuestParty : public WatchPartyPlayback
 {
@@ -78,11 +65,7 @@ class TestPlayerPickerData : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        KeyValueStore::resetContainersForTest();
-        ControllerRegistry::instance().clear();
-        installCoreServices();
+        startPlayerTestWorld();
         m_clock = std::make_unique<FakeClock>();
         locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
     }

@@ -13,18 +13,13 @@
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
-};
-
 // Reports recorded (newest sample and duration); can fail on demand.
 class ScriptedRepository : public VideoPlayerRepositry
 {

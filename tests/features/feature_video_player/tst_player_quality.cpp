@@ -8,16 +8,11 @@
 #include "tests/support/fake_transport.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QTest>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
-};
-
 HlsVariant variant(int index, qint64 bandwidth, std::optional<int> height)
 {
     HlsVariant v;

@@ -7,19 +7,12 @@
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
+#include "tests/support/player_test_doubles.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-class RecordedMessages : public UserMessages
-{
-public:
-    QStringList shown;
-    void showMessage(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
-    void showTitled(const QString &title, const QString &message) override { shown << title + QStringLiteral(": ") + message; }
-};
-
 const QString persianLine = QStringLiteral("سلام، حال شما چطور است؟");
 const QString fixture = QStringLiteral(LUNAVEO_FIXTURES_DIR "/subtitles/persian_cp1256.srt");
 } // namespace
@@ -45,11 +38,7 @@ class TestPlayerSubtitleFiles : public QObject
 private Q_SLOTS:
     void init()
     {
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        KeyValueStore::resetContainersForTest();
-        ControllerRegistry::instance().clear();
-        installCoreServices();
+        startPlayerTestWorld();
         locator().put<SubtitleSpamFilter>(std::make_shared<SubtitleSpamFilter>());
         m_messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
         m_engine = std::make_unique<FakePlayerEngine>();
