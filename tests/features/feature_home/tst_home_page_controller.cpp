@@ -12,6 +12,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"
+#include "tests/support/scripted_home_repository.h"
 #include "tests/support/temp_key_value_store.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
@@ -68,43 +69,6 @@ QStringList titlesOf(const QList<HomeCatagoryItemModel> &rows)
         titles << r.title.value_or(QStringLiteral("-"));
     return titles;
 }
-
-// The home data the tests script: answers in order, the calls kept.
-class ScriptedHomeRepository : public HomeCategoryRepository
-{
-public:
-    QList<DataState<HomeCatagory>> homeAnswers;
-    // How long each answer takes, on the test's clock (none: at once).
-    QList<qint64> homeDelays;
-    QList<HomeRequestParams> homeCalls;
-    QList<DataState<QList<ArtistItemData>>> artistAnswers;
-    QList<int> artistPages;
-    int configCalls = 0;
-
-    QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams params) override
-    {
-        homeCalls << params;
-        if (homeAnswers.isEmpty())
-            co_return DataFailed(QStringLiteral("no answer scripted"));
-        DataState<HomeCatagory> answer = homeAnswers.takeFirst();
-        const qint64 delay = homeDelays.isEmpty() ? 0 : homeDelays.takeFirst();
-        if (delay > 0)
-            co_await Clock::instance().delay(delay);
-        co_return answer;
-    }
-    QCoro::Task<DataState<QList<ArtistItemData>>> getArtistSuggestions(int page) override
-    {
-        artistPages << page;
-        if (artistAnswers.isEmpty())
-            co_return DataFailed(QStringLiteral("no answer scripted"));
-        co_return artistAnswers.takeFirst();
-    }
-    QCoro::Task<DataState<QString>> fetchConfig() override
-    {
-        ++configCalls;
-        co_return DataFailed(QStringLiteral("offline"));
-    }
-};
 
 class CountingSupportPage : public SupportPageOpener
 {

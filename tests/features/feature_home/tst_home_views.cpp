@@ -10,6 +10,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"
+#include "tests/support/scripted_home_repository.h"
 #include "tests/support/temp_key_value_store.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
@@ -41,31 +42,6 @@ HomeCatagory layoutOf(QList<HomeCatagoryItemModel> rows)
     return home;
 }
 
-// Home answers in order, each after its delay on the test's clock.
-class ScriptedHomeRepository : public HomeCategoryRepository
-{
-public:
-    QList<DataState<HomeCatagory>> homeAnswers;
-    QList<qint64> homeDelays;
-    int homeCalls = 0;
-
-    QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams) override
-    {
-        ++homeCalls;
-        if (homeAnswers.isEmpty())
-            co_return DataFailed(QStringLiteral("no answer scripted"));
-        DataState<HomeCatagory> answer = homeAnswers.takeFirst();
-        const qint64 delay = homeDelays.isEmpty() ? 0 : homeDelays.takeFirst();
-        if (delay > 0)
-            co_await Clock::instance().delay(delay);
-        co_return answer;
-    }
-    QCoro::Task<DataState<QList<ArtistItemData>>> getArtistSuggestions(int) override
-    {
-        co_return DataFailed(QStringLiteral("none"));
-    }
-    QCoro::Task<DataState<QString>> fetchConfig() override { co_return DataFailed(QStringLiteral("offline")); }
-};
 } // namespace
 
 // The v2 content's derived rows and its load-more guard, and the home shell's
@@ -142,25 +118,25 @@ private Q_SLOTS:
         runTask(m_home->getHomeData(false));
         HomeV2ContentController content;
         content.setHome(m_home.get());
-        QCOMPARE(m_repository->homeCalls, 1);
+        QCOMPARE(int(m_repository->homeCalls.size()), 1);
 
         content.onScroll(1479, 2000);
-        QCOMPARE(m_repository->homeCalls, 1);
+        QCOMPARE(int(m_repository->homeCalls.size()), 1);
 
         m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("C")})});
         m_repository->homeDelays << 1000;
         content.onScroll(1480, 2000);
         QVERIFY(content.loadMoreGuard());
-        QTRY_COMPARE(m_repository->homeCalls, 2);
+        QTRY_COMPARE(int(m_repository->homeCalls.size()), 2);
         content.onScroll(1900, 2000);
         content.onScroll(2000, 2000);
         QTest::qWait(20);
-        QCOMPARE(m_repository->homeCalls, 2);
+        QCOMPARE(int(m_repository->homeCalls.size()), 2);
 
         m_clock->advance(1000);
         QTRY_VERIFY(!content.loadMoreGuard());
         content.onScroll(1990, 2000);
-        QTRY_COMPARE(m_repository->homeCalls, 3);
+        QTRY_COMPARE(int(m_repository->homeCalls.size()), 3);
     }
 
     // After a start-up that failed before the registry was filled, the shell

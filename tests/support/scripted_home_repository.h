@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/features/feature_home/data/repository/home_category_repository.h"
+#include "platform/clock.h"
+
+#include <QList>
+
+// The home data the tests script: answers in order, the calls kept.
+class ScriptedHomeRepository : public HomeCategoryRepository
+{
+public:
+    QList<DataState<HomeCatagory>> homeAnswers;
+    // How long each answer takes, on the test's clock (none: at once).
+    QList<qint64> homeDelays;
+    QList<HomeRequestParams> homeCalls;
+    QList<DataState<QList<ArtistItemData>>> artistAnswers;
+    QList<int> artistPages;
+    int configCalls = 0;
+
+    QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams params) override
+    {
+        homeCalls << params;
+        if (homeAnswers.isEmpty())
+            co_return DataFailed(QStringLiteral("no answer scripted"));
+        DataState<HomeCatagory> answer = homeAnswers.takeFirst();
+        const qint64 delay = homeDelays.isEmpty() ? 0 : homeDelays.takeFirst();
+        if (delay > 0)
+            co_await Clock::instance().delay(delay);
+        co_return answer;
+    }
+    QCoro::Task<DataState<QList<ArtistItemData>>> getArtistSuggestions(int page) override
+    {
+        artistPages << page;
+        if (artistAnswers.isEmpty())
+            co_return DataFailed(QStringLiteral("no answer scripted"));
+        co_return artistAnswers.takeFirst();
+    }
+    QCoro::Task<DataState<QString>> fetchConfig() override
+    {
+        ++configCalls;
+        co_return DataFailed(QStringLiteral("offline"));
+    }
+};
