@@ -4,6 +4,7 @@
 // through scripts/sandbox, with its state in a folder of the benchmark's.
 // LUNAVEO_SOURCE_DIR names the project's folder.
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,4 +35,34 @@ inline std::optional<QString> startSandbox(const QString &dir)
 inline void stopSandbox(const QString &dir)
 {
     QProcess::execute(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("stop"), dir});
+}
+
+// The settings scripts/run writes: every address the app calls points at the
+// sandbox (or at a closed loopback port).
+inline bool writeSandboxDotEnv(const QString &configDir, const QString &base)
+{
+    QDir().mkpath(configDir);
+    QFile env(configDir + QStringLiteral("/.env"));
+    if (!env.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = QStringLiteral(
+                             "USE_V2_API=true\n"
+                             "USE_LOCAL_API=true\n"
+                             "DEBUG_API_BASE_URL=%1\n"
+                             "API_BASE_URL=%1\n"
+                             "CONST_URL=%1\n"
+                             "DEFAULT_API_BASE_URL=%1\n"
+                             "IMAGE_HOST_URL=%1\n"
+                             "FILE_HOST_URL=%1\n"
+                             "CONFIG_OBJECT_STORE_URL=%1/config/config.v2.txt?versionId=\n"
+                             "CONFIG_OBJECT_URL=%1/config/config.v2.txt\n"
+                             "CONFIG_URL=%1/config/config.json\n"
+                             "CONFIG_CDN_URL=%1/config/config.json\n"
+                             "GITHUB_URL=%1/config/config.json\n"
+                             "REACHABILITY_PROBE_HOST=127.0.0.1\n"
+                             "REACHABILITY_PROBE_PORT=9\n"
+                             "DOMAIN_MANIFEST_PUBLIC_KEY_FILE=%2\n")
+                             .arg(base, QStringLiteral(LUNAVEO_SOURCE_DIR
+                                                       "/tests/fixtures/domain_manifest/test_public_key.pem"));
+    return env.write(text.toUtf8()) == text.toUtf8().size();
 }

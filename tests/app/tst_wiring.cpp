@@ -83,7 +83,7 @@ QList<Seam> waitingSeams()
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
         seam<SupportPageOpener>(),   seam<SearchBootstrapReload>(),
-        seam<AccountPageRefresh>(),
+        seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
     };
 }
 } // namespace

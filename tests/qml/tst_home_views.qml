@@ -41,6 +41,28 @@ Item {
         HomeV2BottomNav {}
     }
 
+    Component {
+        id: narrowTopBarComponent
+        HomeV2TopBar {}
+    }
+    Component {
+        id: genreChipsComponent
+        HomeV2GenreChips {}
+    }
+    Component {
+        id: searchShimmerComponent
+        SearchShimmer {}
+    }
+    // A home with two genres, the second opened last.
+    QtObject {
+        id: fakeHome
+        property string selectedGenreSlug: "comedy"
+        property ListModel genreChips: ListModel {
+            ListElement { slug: "drama"; label: "درام"; iconUrl: "" }
+            ListElement { slug: "comedy"; label: "کمدی"; iconUrl: "" }
+        }
+    }
+
     SignalSpy {
         id: retrySpy
         signalName: "retry"
@@ -136,6 +158,43 @@ Item {
             verify(findChild(nav, "navItem3"))
             verify(!findChild(nav, "navItem2"))
             saveRender(nav, "home-bottom-nav")
+        }
+
+        // Right to left: the search button at the right edge, the party
+        // button (v2 only) beside it, the brand at the left end.
+        function test_narrowTopBar() {
+            var bar = createTemporaryObject(narrowTopBarComponent, host, { width: 600 })
+            var search = findChild(bar, "home_v2_top_search")
+            var party = findChild(bar, "home_v2_top_watch_party")
+            compare(bar.height, 56)
+            compare(search.mapToItem(bar, 0, 0).x + search.width, 600 - 28)
+            compare(party.visible, HomeViewRules.v2Mode())
+            if (party.visible)
+                verify(party.mapToItem(bar, 0, 0).x < search.mapToItem(bar, 0, 0).x)
+            saveRender(bar, "home-narrow-top-bar")
+        }
+
+        function test_genreChips() {
+            var empty = createTemporaryObject(genreChipsComponent, host, { width: 600 })
+            compare(empty.height, 0)
+            var strip = createTemporaryObject(genreChipsComponent, host, { width: 600, homeController: fakeHome })
+            verify(strip.height > 72)
+            var drama = findChild(strip, "home_v2_genre_chip_drama")
+            var comedy = findChild(strip, "home_v2_genre_chip_comedy")
+            compare(drama.width, 108)
+            compare(findChild(drama, "genreCardBorder").border.width, 1)
+            compare(findChild(comedy, "genreCardBorder").border.width, 2)
+            saveRender(strip, "home-genre-chips")
+        }
+
+        // Ten cells, three to a row, each row a quarter of the window high.
+        function test_searchShimmer() {
+            var shimmer = createTemporaryObject(searchShimmerComponent, host, { width: 600, height: 800, windowHeight: 800 })
+            var grid = findChild(shimmer, "searchShimmerGrid")
+            compare(grid.columns, 3)
+            compare(shimmer.contentHeight, 4 * 200)
+            compare(grid.width, 600)
+            saveRender(shimmer, "search-shimmer")
         }
 
         function test_partyCardSignedOut() {

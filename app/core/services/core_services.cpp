@@ -69,7 +69,7 @@ class LayoutServiceHomeSource : public HomeLayoutSource
 public:
     QCoro::Task<HomeCatagory> fetchHome() override { return locator().get<V2LayoutService>().fetchHome(); }
     QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
-    QString cacheKey() override { return HomeLayoutCache::cacheKey(); }
+    QString layoutCacheKey() override { return HomeLayoutCache::cacheKey(); }
 };
 
 class TrackAppOpened : public AppOpenedTracking

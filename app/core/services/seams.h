@@ -126,7 +126,7 @@ public:
     virtual QCoro::Task<> writeCache(HomeCatagory layout) = 0;
     // The cache key of the layout the current profile and settings get; a
     // parked layout serves only under the key it was fetched for.
-    virtual QString cacheKey() = 0;
+    virtual QString layoutCacheKey() = 0;
 };
 
 // The categories tab's rows, from its layout document and the collections
@@ -507,6 +507,22 @@ public:
     virtual ~WatchPartyHomeEntry() = default;
     // Opens the party sheet without an active party.
     virtual void openWatchPartyFromHome() = 0;
+};
+
+// The classic home's row views, as the legacy home column places them (by
+// the row's view name), and its genre strip. Filled by the classic rows;
+// absent, the column shows no rows and no strip.
+class HomeClassicRowViews
+{
+public:
+    static constexpr const char *seamName = "HomeClassicRowViews";
+    virtual ~HomeClassicRowViews() = default;
+    // The QML component that renders a row of this view name; empty when the
+    // name has no view. The component takes `row` (the row's model roles),
+    // `rowIndex` and `homeController`, and sizes itself by `implicitHeight`.
+    virtual QUrl rowView(const QString &viewName) = 0;
+    // The genre strip `HomeZhannerView`'s component (takes `homeController`).
+    virtual QUrl genreStripView() = 0;
 };
 
 // The news page, as the bell of the app bar opens it. Filled by the

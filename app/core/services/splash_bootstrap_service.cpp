@@ -318,7 +318,7 @@ void SplashBootstrapService::parkPrefetchedHomeLayout(const HomeCatagory &layout
     HomeLayoutSource *source = findSeam<HomeLayoutSource>();
     if (!useV2Api() || !source)
         return;
-    const QString key = source->cacheKey();
+    const QString key = source->layoutCacheKey();
     parkedLayout() = ParkedLayout{layout, key};
     debugLog(QStringLiteral("📌 [HomeLayout] start-up layout parked for %1").arg(key));
 }
@@ -328,7 +328,7 @@ std::optional<HomeCatagory> takePrefetchedHomeLayout()
     std::optional<ParkedLayout> parked = std::move(parkedLayout());
     parkedLayout().reset();
     HomeLayoutSource *source = findSeam<HomeLayoutSource>();
-    if (!parked || !source || parked->cacheKey != source->cacheKey())
+    if (!parked || !source || parked->cacheKey != source->layoutCacheKey())
         return std::nullopt;
     return std::move(parked->layout);
 }

@@ -77,7 +77,7 @@ public:
         co_return;
     }
     // The layout follows the chosen profile.
-    QString cacheKey() override { return localStoreAsText(QStringLiteral("v2_profile_id")); }
+    QString layoutCacheKey() override { return localStoreAsText(QStringLiteral("v2_profile_id")); }
 };
 
 SplashBootstrapService::Progress recordProgress(std::shared_ptr<ProbeLog> log)

@@ -47,7 +47,7 @@ class CacheOnlySource : public HomeLayoutSource
 public:
     QCoro::Task<HomeCatagory> fetchHome() override { throw std::runtime_error("not fetched here"); }
     QCoro::Task<> writeCache(HomeCatagory layout) override { return HomeLayoutCache::write(std::move(layout)); }
-    QString cacheKey() override { return HomeLayoutCache::cacheKey(); }
+    QString layoutCacheKey() override { return HomeLayoutCache::cacheKey(); }
 };
 
 class TestHomeLayoutCache : public QObject

@@ -6,6 +6,7 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_screen_controller.h"
 #include "app/features/feature_home/presentation/home_v2_content_controller.h"
+#include "app/features/feature_home/presentation/home_view_rules.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
@@ -41,6 +42,17 @@ HomeCatagory layoutOf(QList<HomeCatagoryItemModel> rows)
     home.data = page;
     return home;
 }
+
+// The classic rows as a later part fills them: a grid row and the strip.
+class ClassicRows : public HomeClassicRowViews
+{
+public:
+    QUrl rowView(const QString &viewName) override
+    {
+        return viewName == HomeViewName::grid ? QUrl(QStringLiteral("qrc:/rows/GridRow.qml")) : QUrl();
+    }
+    QUrl genreStripView() override { return QUrl(QStringLiteral("qrc:/rows/GenreStrip.qml")); }
+};
 
 } // namespace
 
@@ -81,6 +93,39 @@ private Q_SLOTS:
         m_store.reset();
         ControllerRegistry::instance().clear();
         DotEnv::instance().clear();
+    }
+
+    // The legacy column's row views and genre strip come from the classic
+    // rows: none without them, none for a row without cards, the strip only
+    // for "logined" the boolean true.
+    void classicRowViews_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<QString>("viewName");
+        QTest::addColumn<int>("itemCount");
+        QTest::addColumn<QVariant>("logined");
+        QTest::addColumn<QString>("rowView");
+        QTest::addColumn<QString>("strip");
+        const QString grid = QStringLiteral("qrc:/rows/GridRow.qml");
+        const QString strip = QStringLiteral("qrc:/rows/GenreStrip.qml");
+        QTest::newRow("grid row") << true << QString(HomeViewName::grid) << 3 << QVariant(true) << grid << strip;
+        QTest::newRow("row without cards") << true << QString(HomeViewName::grid) << 0 << QVariant(true) << QString() << strip;
+        QTest::newRow("unknown view") << true << QStringLiteral("mystery") << 3 << QVariant(true) << QString() << strip;
+        QTest::newRow("logined as text") << true << QString(HomeViewName::grid) << 1 << QVariant(QStringLiteral("true")) << grid << QString();
+        QTest::newRow("not built") << false << QString(HomeViewName::grid) << 3 << QVariant(true) << QString() << QString();
+    }
+    void classicRowViews()
+    {
+        QFETCH(bool, filled);
+        QFETCH(QString, viewName);
+        QFETCH(int, itemCount);
+        QFETCH(QVariant, logined);
+        if (filled)
+            putSeam<HomeClassicRowViews>(std::make_shared<ClassicRows>());
+        m_store->store().write(QStringLiteral("logined"), logined);
+        HomeViewRules rules;
+        QTEST(rules.classicRowView(viewName, itemCount), "rowView");
+        QTEST(rules.classicGenreStripView(), "strip");
     }
 
     // The content follows the home controller: hero, section rows and

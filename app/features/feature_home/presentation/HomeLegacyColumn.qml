@@ -3,9 +3,9 @@ import Lunaveo
 
 // The legacy home tab: one scrolling column of the update notice (when the
 // layout's version is newer than this build), the classic rows and, for a
-// signed-in legacy user, the genre strip. The classic row views and the
-// genre strip join through their own parts; until then the column holds the
-// notice and the pull-to-load footer.
+// signed-in legacy user, the genre strip. Each row's view comes from the
+// classic rows by its view name; a row without cards, or whose view is not
+// part of this build, takes no room.
 ListView {
     id: column
     objectName: "homeLegacyColumn"
@@ -18,7 +18,23 @@ ListView {
     LayoutMirroring.childrenInherit: true
     topMargin: 64
     boundsBehavior: Flickable.DragAndOvershootBounds
-    model: 0
+    model: homeController ? homeController.homeData : null
+    delegate: Loader {
+        required property string viewName
+        required property int itemCount
+        required property int index
+        required property var model
+        readonly property string view: HomeViewRules.classicRowView(viewName, itemCount)
+        width: column.width
+        height: active && item ? item.implicitHeight : 0
+        active: view.length > 0
+        source: view
+        onLoaded: {
+            item.row = model
+            item.rowIndex = index
+            item.homeController = column.homeController
+        }
+    }
     header: Column {
         width: column.width
         UpdateWidget {
@@ -26,14 +42,31 @@ ListView {
             width: parent.width
         }
     }
-    footer: RefreshCustomWidget {
+    footer: Column {
         width: column.width
+        Loader {
+            readonly property string view: HomeViewRules.classicGenreStripView()
+            width: parent.width
+            height: active && item ? item.implicitHeight : 0
+            active: view.length > 0
+            source: view
+            onLoaded: item.homeController = column.homeController
+        }
+        RefreshCustomWidget {
+            width: parent.width
         status: column.homeController && column.homeController.isLoadingMore ? 2
                 : column.homeController && !column.homeController.canLoadMore ? 4 : 0
+        }
     }
     onAtYEndChanged: {
         if (atYEnd && homeController && homeController.canLoadMore && homeController.status !== PageStatus.loading && homeController.status !== PageStatus.empty)
             homeController.loadMore()
+    }
+    HomePullRefreshIndicator {
+        parent: column
+        anchors.horizontalCenter: parent.horizontalCenter
+        topInset: column.topMargin
+        pull: Math.max(0, column.originY - column.contentY - column.topMargin)
     }
     onDragEnded: {
         if (contentY - originY < -80 - topMargin && homeController)

@@ -189,6 +189,11 @@ Item {
             }
         }
     }
+    HomePullRefreshIndicator {
+        anchors.horizontalCenter: list.horizontalCenter
+        pull: Math.max(0, list.originY - list.contentY)
+    }
+
     Component {
         id: sideBySide
         Row {

@@ -28,6 +28,7 @@ Column {
         showTypeLabel: false
         quickActions: false
         seriesStack: false
+        showImdb: item && item.imdb ? String(item.imdb).trim().length > 0 : false
         cornerRadius: 10
         margin: 0
         progressColor: "#EE197B"

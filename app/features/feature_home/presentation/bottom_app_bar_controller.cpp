@@ -1,5 +1,6 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 
+#include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/user_info_service.h"
 #include "toolkit/router.h"
@@ -35,7 +36,7 @@ bool BottomAppBarController::requireLogin(const QString &message)
         return true;
     if (UserMessages *messages = findSeam<UserMessages>())
         messages->showMessage(QStringLiteral("خطا"), message);
-    Router::instance().toNamed(QStringLiteral("/login_screen"));
+    Router::instance().toNamed(AppRoutes::loginScreen);
     return false;
 }
 

@@ -153,11 +153,8 @@ void HomeScreenController::openWatchHistory()
 
 void HomeScreenController::openAssistant()
 {
-    if (UserInfoService::isLoggedIn()) {
+    const bool signedIn = m_bottom ? m_bottom->requireLogin(BottomAppBarController::sectionLoginMessage())
+                                   : UserInfoService::isLoggedIn();
+    if (signedIn)
         Router::instance().toNamed(QStringLiteral("/ai"));
-        return;
-    }
-    if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showMessage(QStringLiteral("خطا"), BottomAppBarController::sectionLoginMessage());
-    Router::instance().toNamed(QStringLiteral("/login_screen"));
 }

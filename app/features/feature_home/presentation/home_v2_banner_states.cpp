@@ -2,6 +2,7 @@
 
 #include "app/core/api/v2_lists_service.h"
 #include "app/core/api/v2_watch_party_service.h"
+#include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/utils/constants.h"
@@ -9,6 +10,7 @@
 #include "app/features/feature_home/presentation/home_v2_content_controller.h"
 #include "app/features/feature_home/presentation/home_v2_hero_rules.h"
 #include "platform/clock.h"
+#include "toolkit/async.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
@@ -127,8 +129,8 @@ void HomeV2HeroBannerState::start()
     if (m_started)
         return;
     m_started = true;
-    _loadWatchlist();
-    advanceLoop();
+    startDetached(_loadWatchlist(), QStringLiteral("[Home] hero banner watch list"));
+    startDetached(advanceLoop(), QStringLiteral("[Home] hero banner advance"));
 }
 
 QCoro::Task<> HomeV2HeroBannerState::advanceLoop()
@@ -174,12 +176,17 @@ QCoro::Task<> HomeV2HeroBannerState::_loadWatchlist()
     Q_EMIT watchlistChanged();
 }
 
+void HomeV2HeroBannerState::toggleWatchlist()
+{
+    startDetached(_toggleWatchlist(), QStringLiteral("[Home] hero banner watch-list change"));
+}
+
 QCoro::Task<> HomeV2HeroBannerState::_toggleWatchlist()
 {
     if (!UserInfoService::isLoggedIn()) {
         MySnackBar::showMessage(QStringLiteral("ورود"), QStringLiteral("برای افزودن به لیست تماشا ابتدا وارد شوید"),
                                 AlertMode::info);
-        Router::instance().toNamed(QStringLiteral("/login_screen"));
+        Router::instance().toNamed(AppRoutes::loginScreen);
         co_return;
     }
     const std::optional<HomeItemData> item = currentItem();
@@ -232,7 +239,7 @@ QPointer<HomeV2WatchPartyBannerState> &currentBanner()
 HomeV2WatchPartyBannerState::HomeV2WatchPartyBannerState(QObject *parent) : QObject(parent)
 {
     currentBanner() = this;
-    _loadActive();
+    startDetached(_loadActive(), QStringLiteral("[Home] watch-party card"));
 }
 
 HomeV2WatchPartyBannerState::~HomeV2WatchPartyBannerState()
@@ -276,9 +283,14 @@ QCoro::Task<> HomeV2WatchPartyBannerState::_loadActive()
 
 void HomeV2WatchPartyBannerState::open()
 {
+    openSheet();
+}
+
+void HomeV2WatchPartyBannerState::openSheet()
+{
     WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>();
     if (!entry) {
-        logInfo(QStringLiteral("[Home] watch-party card tapped; the party sheet is not part of this build"));
+        logInfo(QStringLiteral("[Home] watch-party button tapped; the party sheet is not part of this build"));
         return;
     }
     entry->openWatchPartyFromHome();
@@ -292,5 +304,5 @@ HomeV2WatchPartyBannerState *HomeV2WatchPartyBannerState::current()
 void HomeV2WatchPartyBannerState::refreshActive()
 {
     if (HomeV2WatchPartyBannerState *banner = currentBanner())
-        banner->_loadActive();
+        startDetached(banner->_loadActive(), QStringLiteral("[Home] watch-party card"));
 }

@@ -73,7 +73,7 @@ public:
     Q_INVOKABLE void start();
     QCoro::Task<> _loadWatchlist();
     QCoro::Task<> _toggleWatchlist();
-    Q_INVOKABLE void toggleWatchlist() { _toggleWatchlist(); }
+    Q_INVOKABLE void toggleWatchlist();
     // Opens the current title's page.
     Q_INVOKABLE void play();
 
@@ -128,6 +128,9 @@ public:
     QCoro::Task<> _loadActive();
     // The card's tap.
     Q_INVOKABLE void open();
+    // The party sheet without an active party, as the home's party buttons
+    // open it; nothing while the app has no watch party.
+    static void openSheet();
 
     // The card made last, while it lives.
     static HomeV2WatchPartyBannerState *current();

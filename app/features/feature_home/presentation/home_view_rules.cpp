@@ -2,11 +2,14 @@
 
 #include "app/core/design_system/app_motion.h"
 #include "app/core/resources/page_status.h"
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 #include "app/core/services/user_info_service.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_navigation_rules.h"
 #include "app/features/feature_home/presentation/home_update_check.h"
+#include "app/features/feature_home/presentation/home_v2_banner_states.h"
 #include "app/features/feature_home/presentation/launch_secure_url.h"
 #include "toolkit/async.h"
 #include "app/features/feature_home/presentation/home_v2_content_rules.h"
@@ -202,4 +205,30 @@ void HomeViewRules::openClassicBanner(const QVariantMap &config) const
 {
     if (const std::optional<QString> link = HomeNavigationRules::classicBannerLink(config))
         startDetached(launchSecureUrl(*link), QStringLiteral("launchSecureUrl"));
+}
+
+QString HomeViewRules::classicRowView(const QString &viewName, int itemCount) const
+{
+    if (itemCount <= 0)
+        return QString();
+    HomeClassicRowViews *views = findSeam<HomeClassicRowViews>();
+    return views ? views->rowView(viewName).toString() : QString();
+}
+
+QString HomeViewRules::classicGenreStripView() const
+{
+    if (!HomeNavigationRules::legacyGenreStripShown(localStoreRead(QStringLiteral("logined"))))
+        return QString();
+    HomeClassicRowViews *views = findSeam<HomeClassicRowViews>();
+    return views ? views->genreStripView().toString() : QString();
+}
+
+bool HomeViewRules::v2Mode() const
+{
+    return useV2Api();
+}
+
+void HomeViewRules::openWatchPartyFromHome() const
+{
+    HomeV2WatchPartyBannerState::openSheet();
 }

@@ -63,4 +63,14 @@ public:
     Q_INVOKABLE int classicSelectedItem(int tab) const;
     // The classic bar's banner tap: its link, when it has one, opens outside.
     Q_INVOKABLE void openClassicBanner(const QVariantMap &config) const;
+    // The classic rows' views: the component for a row (empty when the row
+    // has no cards or its view is not part of this build) and the genre strip
+    // at the column's end (empty unless "logined" is the boolean true).
+    Q_INVOKABLE QString classicRowView(const QString &viewName, int itemCount) const;
+    Q_INVOKABLE QString classicGenreStripView() const;
+
+    // The v2 interface is on (the narrow top bar's party button).
+    Q_INVOKABLE bool v2Mode() const;
+    // The party sheet without an active party; absent, nothing opens.
+    Q_INVOKABLE void openWatchPartyFromHome() const;
 };

@@ -1,0 +1,249 @@
+// The long home page: memory and frames while scrolling. The app starts
+// signed in to the sandbox's demo account on a home layout of 40 sections,
+// as scripts/run starts it; once the home shows, the pointer wheel scrolls
+// the page to its end (loading the rest of the sections on the way) and back
+// to the top, twice. After each pass the app's resident memory is read, and
+// the frames rendered while scrolling are timed from Qt Quick's render loop.
+// Goals: at most 150 MB resident after scrolling, and the second pass adds
+// less than 10 MB to the first.
+//
+//   bench_home [wheel steps per direction, default 240]
+//
+// Run it under an X display (xvfb-run -s "-screen 0 1320x840x24"): the
+// wheel goes through xdotool.
+
+#include "bench/support/sandbox_process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double residentGoalMb = 150;
+constexpr double growthGoalMb = 10;
+constexpr int sectionCount = 40;
+constexpr int homeTimeoutMs = 60000;
+
+double residentMbOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Runs a short helper program and answers its output (empty on a failure).
+QByteArray run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+QByteArray postControl(const QString &base, const QString &path, const QByteArray &body)
+{
+    return run(QStringLiteral("curl"), {QStringLiteral("-fsS"), QStringLiteral("-X"), QStringLiteral("POST"),
+                                         QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
+                                         QStringLiteral("--data"), QString::fromUtf8(body), base + path});
+}
+
+// The data folder of a user signed in to the demo account with its first
+// profile, as a user who has used the app before.
+bool seedSignedIn(const QString &dataDir, const QString &base)
+{
+    const QJsonObject session =
+        QJsonDocument::fromJson(postControl(base, QStringLiteral("/__sandbox/auth/session"), "{}")).object();
+    const QString refresh = session.value(QStringLiteral("refresh_token")).toString();
+    const QString userId = session.value(QStringLiteral("user_id")).toString();
+    if (refresh.isEmpty())
+        return false;
+    auto text = [](const QString &v) { return QJsonObject{{QStringLiteral("t"), QStringLiteral("string")}, {QStringLiteral("v"), v}}; };
+    auto flag = [](bool v) { return QJsonObject{{QStringLiteral("t"), QStringLiteral("bool")}, {QStringLiteral("v"), v}}; };
+    const QJsonObject entries{
+        {QStringLiteral("v2_refresh_token"), text(refresh)},
+        {QStringLiteral("v2_session_present"), flag(true)},
+        {QStringLiteral("v2_user_id"), text(userId)},
+        {QStringLiteral("user_tag"), text(userId)},
+        {QStringLiteral("v2_device_id"), text(QStringLiteral("dev-bench"))},
+        {QStringLiteral("v2_profile_id"), text(QStringLiteral("pf_1001"))},
+        {QStringLiteral("logined"), flag(true)},
+        {QStringLiteral("user_logined"), flag(true)},
+        {QStringLiteral("auth_schema_version"), QJsonObject{{QStringLiteral("t"), QStringLiteral("int")}, {QStringLiteral("v"), QStringLiteral("2")}}},
+        {QStringLiteral("isNotFirestTime"), flag(false)},
+        {QStringLiteral("mature_content_onboarding_done"), flag(true)},
+    };
+    QFile store(dataDir + QStringLiteral("/store.json"));
+    if (!store.open(QIODevice::WriteOnly))
+        return false;
+    return store.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson()) > 0;
+}
+
+// The app's output as it comes: frame times and the route it shows.
+class AppOutput
+{
+public:
+    explicit AppOutput(QProcess &process) : m_process(process) {}
+
+    // Reads what has come; answers false once the app has ended.
+    bool poll(int waitMs)
+    {
+        static const QRegularExpression frameLine(QStringLiteral("[Ff]rame rendered.* in (\\d+)ms"));
+        static const QRegularExpression routeLine(QStringLiteral("\\[Router\\] \\S+ (\\S+)"));
+        if (!m_process.canReadLine())
+            m_process.waitForReadyRead(waitMs);
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine());
+            const QRegularExpressionMatch frame = frameLine.match(line);
+            if (frame.hasMatch())
+                frames << frame.captured(1).toDouble();
+            const QRegularExpressionMatch route = routeLine.match(line);
+            if (route.hasMatch())
+                lastRoute = route.captured(1);
+        }
+        return m_process.state() != QProcess::NotRunning;
+    }
+
+    QList<double> frames;
+    QString lastRoute;
+
+private:
+    QProcess &m_process;
+};
+
+QString windowOf(qint64 pid)
+{
+    return QString::fromUtf8(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                            QString::number(pid)}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .value(0);
+}
+
+// Turns the wheel `steps` times over the page (button 5 scrolls down, 4 up),
+// reading the app's output between the steps.
+void scroll(const QString &window, int steps, bool down, AppOutput &output)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                    QStringLiteral("700"), QStringLiteral("500")});
+    for (int i = 0; i < steps; ++i) {
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--window"), window,
+                                        down ? QStringLiteral("5") : QStringLiteral("4")});
+        output.poll(15);
+    }
+    // Let the page settle and the loads that the end asked for arrive.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        output.poll(50);
+}
+
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int steps = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 240;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_home needs an X display (run it under xvfb-run)\n");
+        return 2;
+    }
+
+    QTemporaryDir work;
+    const QString sandboxDir = work.filePath(QStringLiteral("sandbox"));
+    const std::optional<QString> base = startSandbox(sandboxDir);
+    if (!base) {
+        std::fprintf(stderr, "the sandbox did not start\n");
+        return 1;
+    }
+    int status = 1;
+    const QString configDir = work.filePath(QStringLiteral("config"));
+    const QString dataDir = work.filePath(QStringLiteral("data"));
+    QDir().mkpath(dataDir);
+    if (!writeSandboxDotEnv(configDir, *base) || !seedSignedIn(dataDir, *base)
+        || postControl(*base, QStringLiteral("/__sandbox/layouts/home-sections"),
+                       QByteArray("{\"count\":") + QByteArray::number(sectionCount) + "}")
+               .isEmpty()) {
+        std::fprintf(stderr, "the sandbox could not be prepared\n");
+        stopSandbox(sandboxDir);
+        return 1;
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop=true"));
+    env.insert(QStringLiteral("LUNAVEO_DATA_DIR"), dataDir);
+    env.insert(QStringLiteral("LUNAVEO_CONFIG_DIR"), configDir);
+    env.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), work.filePath(QStringLiteral("links")));
+    env.insert(QStringLiteral("LUNAVEO_START_ROUTE"), QStringLiteral("/home"));
+    env.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(LUNAVEO_APP_PROGRAM), {});
+    AppOutput output(process);
+    QElapsedTimer clock;
+    clock.start();
+    while (output.lastRoute != QLatin1String("/home") && clock.elapsed() < homeTimeoutMs && output.poll(50)) {
+    }
+    // The home's first answer and pictures.
+    while (clock.elapsed() < homeTimeoutMs && output.poll(50) && clock.elapsed() < 6000) {
+    }
+    const QString window = windowOf(process.processId());
+    if (output.lastRoute != QLatin1String("/home") || window.isEmpty()) {
+        std::fprintf(stderr, "the home did not show (last route: %s)\n", qPrintable(output.lastRoute));
+    } else {
+        const double startMb = residentMbOf(process.processId());
+        std::printf("home shown: %.1f MB resident\n", startMb);
+        QList<double> afterPass;
+        QList<double> frames;
+        for (int pass = 1; pass <= 2; ++pass) {
+            output.frames.clear();
+            scroll(window, steps, true, output);
+            scroll(window, steps, false, output);
+            afterPass << residentMbOf(process.processId());
+            frames += output.frames;
+            std::printf("pass %d: %.1f MB resident, %lld frames, median %.0f ms, 95th percentile %.0f ms\n", pass,
+                        afterPass.last(), qlonglong(output.frames.size()), percentile(output.frames, 0.5),
+                        percentile(output.frames, 0.95));
+            std::fflush(stdout);
+        }
+        const double growth = afterPass[1] - afterPass[0];
+        std::printf("resident after scrolling: %.1f MB (goal: at most %.0f MB)\n", afterPass[1], residentGoalMb);
+        std::printf("growth of the second pass: %.1f MB (goal: less than %.0f MB)\n", growth, growthGoalMb);
+        std::printf("frames while scrolling: median %.0f ms, 95th percentile %.0f ms, worst %.0f ms\n",
+                    percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 1.0));
+        status = afterPass[1] <= residentGoalMb && growth < growthGoalMb ? 0 : 1;
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    stopSandbox(sandboxDir);
+    return status;
+}
