@@ -1,4 +1,8 @@
+#include "app/features/feature_video_player/presentation/feature_new_video_player.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
 #include "app/features/feature_video_player/presentation/player_wake_lock_session.h"
+#include "app/channel_names.h"
+#include "platform/named_channels.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/player_test_doubles.h"
@@ -6,6 +10,7 @@
 #include "toolkit/service_registry.h"
 
 #include <QTest>
+#include <QWindow>
 
 namespace {
 // The one platform lock the fake bridges share, with what was asked of it.
@@ -83,6 +88,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        ChannelRegistry::instance().removeHandler(HostChannels::window);
         ControllerRegistry::instance().clear();
         m_clock.reset();
     }
@@ -232,6 +238,155 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!lock->on);
         QCOMPARE(registry->ownerId(), 0);
+    }
+
+    // The page's bindings over the application lifecycle, on the app clock.
+    // Steps: a lifecycle change ("inactive", "hidden", "paused", "resumed",
+    // "detached"), "pip" / "nopip" (the host's picture-in-picture answer),
+    // "wait:MS", "close" (the page is disposed).
+    void pageLifecycle_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("lockOn");
+        QTest::addColumn<bool>("inForeground");
+
+        QTest::newRow("background without picture-in-picture releases after 1500 ms")
+            << QStringList{"inactive", "hidden", "paused", "wait:1500"} << false << false;
+        QTest::newRow("the background check has not run at 1499 ms")
+            << QStringList{"inactive", "hidden", "paused", "wait:1499"} << true << false;
+        QTest::newRow("background in picture-in-picture stays awake")
+            << QStringList{"pip", "inactive", "hidden", "paused", "wait:1500"} << true << false;
+        QTest::newRow("a return within 1500 ms cancels the check")
+            << QStringList{"inactive", "hidden", "paused", "wait:1000", "resumed", "wait:1000"} << true << true;
+        QTest::newRow("losing the focus alone keeps the screen awake")
+            << QStringList{"inactive", "wait:20000"} << true << true;
+        QTest::newRow("back in front after the release takes the lock again")
+            << QStringList{"paused", "wait:1500", "resumed"} << true << true;
+        QTest::newRow("leaving picture-in-picture in the background releases")
+            << QStringList{"pip", "paused", "wait:1500", "nopip"} << false << false;
+        QTest::newRow("leaving picture-in-picture in front changes nothing")
+            << QStringList{"pip", "nopip", "wait:20000"} << true << true;
+        QTest::newRow("quitting ends the session")
+            << QStringList{"detached", "resumed"} << false << true;
+        QTest::newRow("a closing page ignores lifecycle changes")
+            << QStringList{"close", "paused", "wait:1500", "resumed"} << false << true;
+    }
+    void pageLifecycle()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, lockOn);
+        QFETCH(bool, inForeground);
+
+        auto hostPip = std::make_shared<bool>(false);
+        ChannelRegistry::instance().setHandler(HostChannels::window, [hostPip](const QString &method, const QVariant &) {
+            return ChannelReply::ofValue(method == QLatin1String("enterPip") ? QVariant(*hostPip) : QVariant());
+        });
+        locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
+        auto lock = std::make_shared<FakePlatformLock>();
+        locator().put<PlayerWakeLockRegistry>(countingRegistry(lock));
+        auto &pip = locator().get<PlayerPipService>();
+
+        FeatureNewVideoPlayerState page;
+        page.start(QVariantMap());
+        QVERIFY(page.wakeLockSession());
+        QCoreApplication::processEvents();
+        QVERIFY(lock->on);
+
+        for (const QString &step : steps) {
+            if (step == QLatin1String("inactive"))
+                page.onLifecycleChanged(AppLifecycleState::inactive);
+            else if (step == QLatin1String("hidden"))
+                page.onLifecycleChanged(AppLifecycleState::hidden);
+            else if (step == QLatin1String("paused"))
+                page.onLifecycleChanged(AppLifecycleState::paused);
+            else if (step == QLatin1String("resumed"))
+                page.onLifecycleChanged(AppLifecycleState::resumed);
+            else if (step == QLatin1String("detached"))
+                page.onLifecycleChanged(AppLifecycleState::detached);
+            else if (step == QLatin1String("pip")) {
+                *hostPip = true;
+                QVERIFY(runTask(pip.enter()));
+            } else if (step == QLatin1String("nopip"))
+                runTask(pip.exit());
+            else if (step.startsWith(QLatin1String("wait:")))
+                m_clock->advance(step.mid(5).toLongLong());
+            else if (step == QLatin1String("close"))
+                page.dispose();
+            else
+                QFAIL(qPrintable(step));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(lock->on, lockOn);
+        QCOMPARE(page.isInForeground(), inForeground);
+    }
+
+    // Playing events assert the lock again (a lock the platform dropped
+    // comes back at the next one).
+    void playingEventsAssertTheLock()
+    {
+        locator().put<PlayerEngineFactory>(std::make_shared<FakeEngineFactory>());
+        auto lock = std::make_shared<FakePlatformLock>();
+        locator().put<PlayerWakeLockRegistry>(countingRegistry(lock));
+        FeatureNewVideoPlayerState page;
+        page.start(QVariantMap());
+        auto *engine = qobject_cast<FakePlayerEngine *>(page.engine());
+        QVERIFY(engine);
+        QCoreApplication::processEvents();
+        lock->on = false;
+        engine->reportPlayingState(true);
+        QCoreApplication::processEvents();
+        QVERIFY(lock->on);
+        const int enables = lock->enables;
+        engine->reportPlayingState(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(lock->enables, enables + 1);
+        QVERIFY(lock->on);
+    }
+
+    // The desktop window told as the lifecycle: minimising sends the page to
+    // the background, restoring brings it back; other window changes say
+    // nothing.
+    void desktopWindowLifecycle_data()
+    {
+        QTest::addColumn<QStringList>("moves");
+        QTest::addColumn<QStringList>("told");
+
+        QTest::newRow("minimised") << QStringList{"minimise"} << QStringList{"hidden", "paused"};
+        QTest::newRow("minimised and restored")
+            << QStringList{"minimise", "restore"} << QStringList{"hidden", "paused", "resumed"};
+        QTest::newRow("hidden") << QStringList{"hide"} << QStringList{"hidden", "paused"};
+        QTest::newRow("maximised and full screen") << QStringList{"maximise", "fullscreen", "restore"} << QStringList{};
+        QTest::newRow("minimised twice") << QStringList{"minimise", "minimise"} << QStringList{"hidden", "paused"};
+    }
+    void desktopWindowLifecycle()
+    {
+        QFETCH(QStringList, moves);
+        QFETCH(QStringList, told);
+        QWindow window;
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DesktopLifecycleObserver observer;
+        observer.setWindow(&window);
+        QStringList seen;
+        connect(&observer, &DesktopLifecycleObserver::changed, this, [&seen](AppLifecycleState state) {
+            static const QStringList names{"detached", "resumed", "inactive", "hidden", "paused"};
+            seen << names.at(int(state));
+        });
+        for (const QString &move : moves) {
+            if (move == QLatin1String("minimise"))
+                window.showMinimized();
+            else if (move == QLatin1String("restore"))
+                window.showNormal();
+            else if (move == QLatin1String("hide"))
+                window.hide();
+            else if (move == QLatin1String("maximise"))
+                window.showMaximized();
+            else if (move == QLatin1String("fullscreen"))
+                window.showFullScreen();
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(seen, told);
     }
 };
 
