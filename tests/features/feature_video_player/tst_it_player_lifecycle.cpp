@@ -136,17 +136,17 @@ private Q_SLOTS:
         const auto playsSoFar = [engine] { return engine->calls().count(QStringLiteral("play")); };
         const int before = playsSoFar();
 
-        page.onApplicationStateChanged(Qt::ApplicationInactive);
+        page.onLifecycleChanged(AppLifecycleState::inactive);
         engine->reportPlayingState(false);
-        page.onApplicationStateChanged(Qt::ApplicationHidden);
-        page.onApplicationStateChanged(Qt::ApplicationSuspended);
+        page.onLifecycleChanged(AppLifecycleState::hidden);
+        page.onLifecycleChanged(AppLifecycleState::paused);
         QVERIFY(!page.isInForeground());
         QTRY_COMPARE(playsSoFar() - before, resumes);
-        page.onApplicationStateChanged(Qt::ApplicationActive);
+        page.onLifecycleChanged(AppLifecycleState::resumed);
         QVERIFY(page.isInForeground());
 
         page.dispose();
-        page.onApplicationStateChanged(Qt::ApplicationSuspended);
+        page.onLifecycleChanged(AppLifecycleState::paused);
         QVERIFY(page.isInForeground());
     }
 };

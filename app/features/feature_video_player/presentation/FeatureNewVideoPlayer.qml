@@ -23,6 +23,7 @@ Rectangle {
         id: state
         isInline: playerPage.isInline
         page: playerPage.page
+        lifecycleWindow: playerPage.Window.window
     }
 
     // The hover layer: the pointer entering or moving shows the controls

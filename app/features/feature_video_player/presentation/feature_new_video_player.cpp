@@ -15,6 +15,60 @@
 
 #include <QGuiApplication>
 
+DesktopLifecycleObserver::DesktopLifecycleObserver(QObject *parent) : QObject(parent)
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, &DesktopLifecycleObserver::onApplicationState);
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { Q_EMIT changed(AppLifecycleState::detached); });
+    }
+}
+
+void DesktopLifecycleObserver::setWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    disconnect(m_visibility);
+    m_window = window;
+    m_minimised = window && (window->visibility() == QWindow::Minimized || window->visibility() == QWindow::Hidden);
+    if (window)
+        m_visibility = connect(window, &QWindow::visibilityChanged, this, &DesktopLifecycleObserver::onVisibility);
+}
+
+void DesktopLifecycleObserver::onApplicationState(Qt::ApplicationState state)
+{
+    switch (state) {
+    case Qt::ApplicationActive:
+        // A click on the task bar entry activates a window still minimised
+        // for a moment: it is back in front once it is shown.
+        if (!m_minimised)
+            Q_EMIT changed(AppLifecycleState::resumed);
+        break;
+    case Qt::ApplicationInactive:
+        Q_EMIT changed(AppLifecycleState::inactive);
+        break;
+    case Qt::ApplicationHidden:
+        Q_EMIT changed(AppLifecycleState::hidden);
+        break;
+    case Qt::ApplicationSuspended:
+        Q_EMIT changed(AppLifecycleState::paused);
+        break;
+    }
+}
+
+void DesktopLifecycleObserver::onVisibility(QWindow::Visibility visibility)
+{
+    const bool minimised = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
+    if (minimised == m_minimised)
+        return;
+    m_minimised = minimised;
+    if (minimised) {
+        Q_EMIT changed(AppLifecycleState::hidden);
+        Q_EMIT changed(AppLifecycleState::paused);
+    } else {
+        Q_EMIT changed(AppLifecycleState::resumed);
+    }
+}
+
 FeatureNewVideoPlayerState::FeatureNewVideoPlayerState(QObject *parent) : PageController(parent) {}
 
 FeatureNewVideoPlayerState::~FeatureNewVideoPlayerState() { dispose(); }
@@ -25,6 +79,14 @@ void FeatureNewVideoPlayerState::setInline(bool on)
         return;
     m_isInline = on;
     Q_EMIT isInlineChanged();
+}
+
+void FeatureNewVideoPlayerState::setLifecycleWindow(QWindow *window)
+{
+    if (m_lifecycleObserver.window() == window)
+        return;
+    m_lifecycleObserver.setWindow(window);
+    Q_EMIT lifecycleWindowChanged();
 }
 
 PlayerDisplayController *FeatureNewVideoPlayerState::displayController() const
@@ -95,9 +157,8 @@ void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
         review->beginSuppression();
 
     // 11. The page follows the application's lifecycle.
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        m_lifecycle = connect(app, &QGuiApplication::applicationStateChanged, this,
-                              &FeatureNewVideoPlayerState::onApplicationStateChanged);
+    m_lifecycle = connect(&m_lifecycleObserver, &DesktopLifecycleObserver::changed, this,
+                          &FeatureNewVideoPlayerState::onLifecycleChanged);
 
     // 12. The player frame.
     if (!m_isInline)
@@ -112,6 +173,9 @@ void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
         debugLog(QStringLiteral("🎬 [Playback] the player could not be created: ")
                  + describeException(std::current_exception()));
     }
+    // 13-15. The screen stays awake while the page is in front or in
+    // picture-in-picture.
+    bindWakeLock(engine);
     // 16. Picture-in-picture follows this page's engine.
     if (auto *pip = locator().find<PlayerPipService>(); pip && engine)
         m_pipGeneration = pip->attach(engine);
@@ -147,36 +211,93 @@ void FeatureNewVideoPlayerState::onFirstFrame()
         syncParty();
 }
 
-void FeatureNewVideoPlayerState::onApplicationStateChanged(Qt::ApplicationState state)
+void FeatureNewVideoPlayerState::bindWakeLock(PlayerEngine *engine)
 {
-    if (m_disposed)
+    // 13.
+    if (locator().isRegistered<PlayerWakeLockRegistry>())
+        m_wakeLockSession = locator().getShared<PlayerWakeLockRegistry>()->open();
+    if (!m_wakeLockSession)
+        return;
+    startDetached(m_wakeLockSession->ensureAwake(), QStringLiteral("PlayerWakeLockSession.ensureAwake"));
+    // 14. Every playing event asserts the lock again; picture-in-picture
+    // decides whether it holds once the application is in the background.
+    if (engine) {
+        m_playingSubscription = connect(engine, &PlayerEngine::playingChanged, this, [this] {
+            if (!m_disposed && m_wakeLockSession)
+                startDetached(m_wakeLockSession->ensureAwake(), QStringLiteral("PlayerWakeLockSession.ensureAwake"));
+        });
+    } else {
+        debugLog(QStringLiteral("Wakelock play bind failed: the page has no engine"));
+    }
+    if (PlayerPipService *pip = locator().find<PlayerPipService>()) {
+        m_pipWorker = connect(pip, &PlayerPipService::isActiveChanged, this, [this, pip] {
+            if (m_disposed || !m_wakeLockSession)
+                return;
+            if (pip->isActive())
+                startDetached(m_wakeLockSession->markBackground(true), QStringLiteral("PlayerWakeLockSession.markBackground"));
+            else if (!m_inForeground)
+                startDetached(m_wakeLockSession->markBackground(false), QStringLiteral("PlayerWakeLockSession.markBackground"));
+        });
+    }
+    // 15.
+    if (!m_disposed)
+        startDetached(m_wakeLockSession->ensureAwake(), QStringLiteral("PlayerWakeLockSession.ensureAwake"));
+}
+
+void FeatureNewVideoPlayerState::onLifecycleChanged(AppLifecycleState state)
+{
+    // A closing page no longer follows the application.
+    if (m_disposed || !m_started)
         return;
     PlayerEngine *player = engine();
     switch (state) {
-    case Qt::ApplicationActive:
+    case AppLifecycleState::resumed:
         m_inForeground = true;
         m_wasPlayingBeforeBackground.reset();
+        m_backgroundTimer.stop();
+        if (m_wakeLockSession)
+            startDetached(m_wakeLockSession->markForeground(), QStringLiteral("PlayerWakeLockSession.markForeground"));
         break;
-    case Qt::ApplicationInactive:
+    case AppLifecycleState::inactive:
         if (player)
             m_wasPlayingBeforeBackground = player->playing();
         break;
-    case Qt::ApplicationHidden:
+    case AppLifecycleState::hidden:
         if (player && !m_wasPlayingBeforeBackground)
             m_wasPlayingBeforeBackground = player->playing();
         break;
-    case Qt::ApplicationSuspended: {
+    case AppLifecycleState::paused: {
         m_inForeground = false;
         // In picture-in-picture a stream that was playing goes on playing.
         PlayerPipService *pip = locator().find<PlayerPipService>();
-        if (pip && pip->isActive() && player) {
+        if (pip && pip->isActive() && player && !player->playing()) {
             const bool wasPlaying = m_wasPlayingBeforeBackground.value_or(pip->wasPlaying());
             if (wasPlaying)
                 startDetached(player->play(), QStringLiteral("resume in picture-in-picture"));
         }
+        scheduleBackgroundCheck();
         break;
     }
+    case AppLifecycleState::detached:
+        m_wasPlayingBeforeBackground.reset();
+        m_backgroundTimer.stop();
+        if (m_wakeLockSession)
+            startDetached(m_wakeLockSession->disposeAsync(), QStringLiteral("PlayerWakeLockSession.disposeAsync"));
+        break;
     }
+}
+
+void FeatureNewVideoPlayerState::scheduleBackgroundCheck()
+{
+    // Decided only a moment after leaving the front: a quick return cancels
+    // it, and until then the screen stays awake as it was.
+    m_backgroundTimer.start(backgroundCheckMs, [this] {
+        if (m_disposed || m_inForeground || !m_wakeLockSession)
+            return;
+        const PlayerPipService *pip = locator().find<PlayerPipService>();
+        startDetached(m_wakeLockSession->markBackground(pip && pip->isActive()),
+                      QStringLiteral("PlayerWakeLockSession.markBackground"));
+    });
 }
 
 void FeatureNewVideoPlayerState::dispose()
@@ -195,12 +316,19 @@ void FeatureNewVideoPlayerState::dispose()
     // 4.
     disconnect(m_lifecycle);
     m_wasPlayingBeforeBackground.reset();
+    // 5.
+    m_backgroundTimer.stop();
+    disconnect(m_pipWorker);
+    disconnect(m_playingSubscription);
     // 7. The core controller (its engine's shutdown starts here).
     try {
         if (m_core)
             m_core->dispose();
     } catch (...) {
     }
+    // 8.
+    if (m_wakeLockSession)
+        m_wakeLockSession->releaseSync();
     // 9.
     if (m_core)
         m_core->setDesktopFullscreen(false);

@@ -2,16 +2,49 @@
 
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_wake_lock_session.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/player_engine.h"
 #include "toolkit/page_controller.h"
 
 #include <QPointer>
+#include <QWindow>
 
+#include <memory>
 #include <optional>
 #include <QtQml/qqml.h>
 
+// The application's lifecycle as a player page follows it.
+enum class AppLifecycleState { detached, resumed, inactive, hidden, paused };
 
+// The desktop's window events told as the application lifecycle: the window
+// becoming active again, or restored after being minimised, is "resumed";
+// losing the focus is "inactive" (people watch in one window while typing in
+// another); being minimised or hidden is "hidden" then "paused"; the
+// application quitting is "detached". The host's picture-in-picture is a
+// small window, not a minimised one, so the page stays in front there.
+class DesktopLifecycleObserver : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopLifecycleObserver(QObject *parent = nullptr);
+
+    // The window whose minimising sends the application to the background.
+    void setWindow(QWindow *window);
+    QWindow *window() const { return m_window; }
+
+Q_SIGNALS:
+    void changed(AppLifecycleState state);
+
+private:
+    void onApplicationState(Qt::ApplicationState state);
+    void onVisibility(QWindow::Visibility visibility);
+
+    QPointer<QWindow> m_window;
+    QMetaObject::Connection m_visibility;
+    bool m_minimised = false;
+};
 
 // The life of one player page: what an earlier player left is cleared, the
 // player's controllers are registered, the core controller is made from the
@@ -33,6 +66,9 @@ class FeatureNewVideoPlayerState : public PageController
     Q_PROPERTY(PlayerDisplayController *display READ displayController NOTIFY started)
     Q_PROPERTY(PlayerSessionController *session READ sessionController NOTIFY started)
     Q_PROPERTY(PlayerSkipController *skip READ skipController NOTIFY started)
+    // The window the page is shown in; minimising it sends the page to the
+    // background.
+    Q_PROPERTY(QWindow *lifecycleWindow READ lifecycleWindow WRITE setLifecycleWindow NOTIFY lifecycleWindowChanged)
 
 public:
     explicit FeatureNewVideoPlayerState(QObject *parent = nullptr);
@@ -56,12 +92,23 @@ public:
     Q_INVOKABLE void onFirstFrame();
     // The application moved between foreground and background while the
     // page lives (the page observes this from its start to its disposal).
-    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onLifecycleChanged(AppLifecycleState state);
     // True while the application is in the foreground.
     bool isInForeground() const { return m_inForeground; }
+    // The page's claim on the screen staying awake (from its start).
+    PlayerWakeLockSession *wakeLockSession() const { return m_wakeLockSession.get(); }
+    // Whether the 1.5 s check after leaving the front is pending.
+    bool hasBackgroundCheck() const { return m_backgroundTimer.isActive(); }
+    QWindow *lifecycleWindow() const { return m_lifecycleObserver.window(); }
+    void setLifecycleWindow(QWindow *window);
+
+    // How long after the application left the front the page decides
+    // whether the screen stays awake in the background.
+    static constexpr qint64 backgroundCheckMs = 1500;
 
 Q_SIGNALS:
     void isInlineChanged();
+    void lifecycleWindowChanged();
     void started();
 
 protected:
@@ -69,6 +116,8 @@ protected:
 
 private:
     void syncParty();
+    void bindWakeLock(PlayerEngine *engine);
+    void scheduleBackgroundCheck();
 
     bool m_isInline = false;
     bool m_started = false;
@@ -78,7 +127,12 @@ private:
     // Whether the engine played when the application started to leave the
     // foreground; empty while nothing is remembered.
     std::optional<bool> m_wasPlayingBeforeBackground;
+    DesktopLifecycleObserver m_lifecycleObserver;
     QMetaObject::Connection m_lifecycle;
+    std::shared_ptr<PlayerWakeLockSession> m_wakeLockSession;
+    ClockTimer m_backgroundTimer;
+    QMetaObject::Connection m_playingSubscription;
+    QMetaObject::Connection m_pipWorker;
     QPointer<NewPageVideoPlayerController> m_core;
     QPointer<VideoSettingsController> m_settings;
     QPointer<PlayerOverlayController> m_overlay;

@@ -2,6 +2,7 @@
 
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
+#include "app/features/feature_video_player/presentation/player_wake_lock_session.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_playback_service.h"
 #include "app/core/services/local_store.h"
@@ -162,4 +163,7 @@ void registerPlayerReportingRow(ServiceRegistry &registry)
     registry.put<TitlePlayback>(std::make_shared<LauncherTitlePlayback>());
     if (!registry.isRegistered<PlayerPipService>())
         registry.putLazy<PlayerPipService>([] { return std::make_shared<PlayerPipService>(); });
+    // The screen saver is asked on the first player page, not at start-up.
+    if (!registry.isRegistered<PlayerWakeLockRegistry>())
+        registry.putLazy<PlayerWakeLockRegistry>([] { return PlayerWakeLockRegistry::onSessionBus(); });
 }
