@@ -395,6 +395,7 @@ Item {
             tryVerify(function() { badge = textItem(panel, "در حال پخش"); return badge !== null })
             var row = badge.parent.parent
             tryVerify(function() { return Math.abs(row.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1 })
+            saveRender(panel, "episodes-panel")
             var spinner = findChild(row, "switchingSpinner")
             verify(spinner && !spinner.visible)
             panel.switching = true
@@ -405,6 +406,14 @@ Item {
                 var b = textItem(panel, "در حال پخش")
                 return b && Math.abs(b.parent.parent.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1
             })
+            panel.width = 300
+            panel.height = 600
+            panel.currentIndex = 14
+            tryVerify(function() {
+                var b = textItem(panel, "در حال پخش")
+                return b && Math.abs(b.parent.parent.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1
+            })
+            saveRender(panel, "episodes-panel")
             var title = textItem(panel, "فصل 1")
             verify(title)
             compare(title.effectiveHorizontalAlignment, Text.AlignRight)
@@ -434,7 +443,10 @@ Item {
             var corner = prompt.mapToItem(frame, 0, prompt.height)
             compare(corner.x, 16)
             compare(frame.height - corner.y, 100)
+            tryCompare(prompt.item, "opacity", 1)
+            frame.skip.showSkipIntro = false
             saveRender(frame, "next-episode")
+            frame.skip.showSkipIntro = true
             frame.display.controlsLocked = true
             verify(!chip.visible)
             verify(!prompt.visible)

@@ -80,6 +80,8 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
         }
         DsButton {
+            // At the start of the line: the right edge, mirrored.
+            anchors.left: parent.left
             label: "پخش قسمت بعدی"
             icon: "play_arrow"
             onClicked: { countdown.stop(); card.playNext() }
