@@ -22,6 +22,7 @@ Item {
             property alias display: display
             property alias session: session
             property alias player: player
+            property alias skip: skip
             width: host.width
             height: host.height
             // A stand-in for the picture.
@@ -49,6 +50,10 @@ Item {
                 property bool isDesktopFullscreen: false
                 property bool showResumeButton: false
                 property int resumeTargetSec: 3725
+                property bool showNextEpisodeButton: false
+                property string nextEpisodeTitle: "قسمت ۴: بازگشت به کاروانسرا"
+                property int nextPlayed: 0
+                property int skips: 0
                 property bool settingsPanelAvailable: false
                 property var seeks: []
                 function commitSeek(ms) { seeks.push(ms) }
@@ -58,12 +63,14 @@ Item {
                 function toggleEpisodes() {}
                 function togglePip() {}
                 function openSettings() {}
-                function playNextEpisode() {}
+                function playNextEpisode() { ++nextPlayed }
                 function playPreviousEpisode() {}
                 function cancelAutoNext() {}
                 function replay() {}
                 function resumePlayback() {}
                 function hideResumeButton() { showResumeButton = false }
+                function hideNextEpisodeButton() { showNextEpisodeButton = false }
+                function skipIntroOrRecap() { ++skips; skip.showSkipIntro = false }
             }
             QtObject {
                 id: overlay
@@ -87,7 +94,13 @@ Item {
                 function toggleControlsLock() { controlsLocked = !controlsLocked }
             }
             QtObject {
+                id: skip
+                property bool showSkipIntro: false
+                property bool showSkipRecap: false
+            }
+            QtObject {
                 id: session
+                property bool weakNetwork: false
                 property bool autoNextVisible: false
                 property int autoNextSeconds: 5
             }
@@ -122,11 +135,64 @@ Item {
                 display: display
                 session: session
                 settings: settings
+                skip: skip
             }
             PlayerDesktopDropLayer {
                 id: drop
                 anchors.fill: parent
             }
+        }
+    }
+
+    Component {
+        id: pickerComponent
+        Item {
+            property alias picker: picker
+            property alias overlay: overlay
+            property var chosen: []
+            property int footers: 0
+            width: host.width
+            height: host.height
+            QtObject {
+                id: overlay
+                property int shown: 0
+                function showControlsBriefly() { ++shown }
+            }
+            PlayerQuickPicker {
+                id: picker
+                x: 600
+                y: 700
+                icon: "hd"
+                tooltip: "کیفیت: 720p"
+                title: "کیفیت"
+                options: [{ value: "Auto", label: "Auto", subtitle: "بهترین کیفیت بر اساس اتصال" },
+                          { value: "720p", label: "720p", subtitle: "" }]
+                selected: "720p"
+                overlay: overlay
+                onOptionSelected: (value) => parent.chosen.push([value, picker.open])
+                onFooter: ++parent.footers
+            }
+        }
+    }
+
+    Component {
+        id: episodesComponent
+        PlayerEpisodesPanel {
+            id: panel
+            property var played: []
+            width: 340
+            height: 400
+            currentIndex: 20
+            entries: {
+                var rows = []
+                for (var s = 0; s < 3; ++s) {
+                    rows.push({ isHeader: true, title: "فصل " + (s + 1), episodeCount: 10, flatIndex: -1 })
+                    for (var k = 0; k < 10; ++k)
+                        rows.push({ isHeader: false, title: "قسمت " + (k + 1), episodeCount: 0, flatIndex: s * 10 + k })
+                }
+                return rows
+            }
+            onPlay: (index) => played.push(index)
         }
     }
 
@@ -241,6 +307,189 @@ Item {
             saveRender(frame, "drop-hint")
             frame.drop.dragging = false
             compare(textItem(frame.drop, "فایل زیرنویس را اینجا رها کنید"), null)
+        }
+
+        // The picker lists found on the window's overlay.
+        function pickerPanels() {
+            var found = []
+            function walk(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child.objectName === "quickPickerPanel" && child.visible)
+                        found.push(child)
+                    walk(child)
+                }
+            }
+            walk(host.parent)
+            return found
+        }
+
+        // One list per picker: a second opening while it is open opens
+        // nothing. The list stands centred over the button, 8 above it;
+        // a choice closes it first and then reports the value.
+        function test_quickPickerOpensOnce() {
+            var frame = createTemporaryObject(pickerComponent, host)
+            waitForRendering(frame)
+            mouseClick(frame.picker)
+            tryCompare(frame.picker, "open", true)
+            verify(!frame.picker._openPicker())
+            tryVerify(function() { return pickerPanels().length === 1 })
+            compare(frame.overlay.shown, 1)
+            var panel = pickerPanels()[0]
+            var at = panel.mapToItem(null, 0, 0)
+            compare(panel.width, 260)
+            fuzzyCompare(at.x, 620 - 130, 0.5)
+            fuzzyCompare(at.y + panel.height, 700 - 8, 0.5)
+            verify(textItem(panel, "بهترین کیفیت بر اساس اتصال"))
+            saveRender(host.parent, "quality-picker")
+            var auto = textItem(panel, "Auto")
+            mouseClick(auto)
+            tryCompare(frame.picker, "open", false)
+            compare(frame.chosen.length, 1)
+            compare(frame.chosen[0][0], "Auto")
+            compare(frame.chosen[0][1], false)
+            compare(frame.overlay.shown, 2)
+            tryVerify(function() { return pickerPanels().length === 0 })
+        }
+
+        // An empty list says so; the close button only closes, the footer
+        // row is the way to its action.
+        function test_quickPickerEmptyAndFooter() {
+            var frame = createTemporaryObject(pickerComponent, host)
+            frame.picker.options = []
+            frame.picker.footerLabel = "تنظیمات زیرنویس"
+            waitForRendering(frame)
+            verify(frame.picker._openPicker())
+            tryVerify(function() { return pickerPanels().length === 1 })
+            var panel = pickerPanels()[0]
+            verify(textItem(panel, "گزینهای موجود نیست"))
+            var close = null
+            function findClose(item) {
+                for (var i = 0; i < item.children.length && !close; ++i) {
+                    if (item.children[i].tooltip === "بستن")
+                        close = item.children[i]
+                    else
+                        findClose(item.children[i])
+                }
+            }
+            findClose(panel)
+            verify(close)
+            mouseClick(close)
+            tryCompare(frame.picker, "open", false)
+            compare(frame.footers, 0)
+            compare(frame.chosen.length, 0)
+            verify(frame.picker._openPicker())
+            tryVerify(function() { return pickerPanels().length === 1 })
+            mouseClick(findChild(pickerPanels()[0], "quickPickerFooter"))
+            tryCompare(frame.picker, "open", false)
+            compare(frame.footers, 1)
+        }
+
+        // The playing row stands at a fifth of the list's height, tinted with
+        // its badge; a switch shows the spinner; a tap plays that episode.
+        function test_episodesPanel() {
+            var panel = createTemporaryObject(episodesComponent, host)
+            waitForRendering(panel)
+            var scroll = findChild(panel, "episodesScroll")
+            var badge = null
+            tryVerify(function() { badge = textItem(panel, "در حال پخش"); return badge !== null })
+            var row = badge.parent.parent
+            tryVerify(function() { return Math.abs(row.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1 })
+            saveRender(panel, "episodes-panel")
+            var spinner = findChild(row, "switchingSpinner")
+            verify(spinner && !spinner.visible)
+            panel.switching = true
+            verify(spinner.visible)
+            panel.switching = false
+            panel.currentIndex = 25
+            tryVerify(function() {
+                var b = textItem(panel, "در حال پخش")
+                return b && Math.abs(b.parent.parent.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1
+            })
+            panel.width = 300
+            panel.height = 600
+            panel.currentIndex = 14
+            tryVerify(function() {
+                var b = textItem(panel, "در حال پخش")
+                return b && Math.abs(b.parent.parent.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1
+            })
+            saveRender(panel, "episodes-panel")
+            var title = textItem(panel, "فصل 1")
+            verify(title)
+            compare(title.effectiveHorizontalAlignment, Text.AlignRight)
+            panel.currentIndex = 0
+            tryCompare(scroll, "contentY", 0)
+            var second = textItem(panel, "قسمت 2")
+            mouseClick(second)
+            compare(panel.played, [1])
+        }
+
+        // The skip chip 24 from the left and 120 above the bottom, the
+        // next-episode prompt 16 and 100, whatever the reading direction;
+        // the lock removes both.
+        function test_chipAndPrompts() {
+            var frame = makeFrame()
+            frame.skip.showSkipIntro = true
+            frame.player.showNextEpisodeButton = true
+            var chip = findChild(frame.stack, "skipChip")
+            verify(chip && chip.visible)
+            compare(chip.label, "رد کردن تیتراژ")
+            var at = chip.mapToItem(frame, 0, chip.height)
+            compare(at.x, 24)
+            compare(frame.height - at.y, 120)
+            var caption = null
+            tryVerify(function() { caption = textItem(frame.stack, "پخش خودکار در 10 ثانیه"); return caption !== null })
+            var prompt = findChild(frame.stack, "nextEpisodePrompt")
+            var corner = prompt.mapToItem(frame, 0, prompt.height)
+            compare(corner.x, 16)
+            compare(frame.height - corner.y, 100)
+            tryCompare(prompt.item, "opacity", 1)
+            frame.skip.showSkipIntro = false
+            saveRender(frame, "next-episode")
+            frame.skip.showSkipIntro = true
+            frame.display.controlsLocked = true
+            verify(!chip.visible)
+            verify(!prompt.visible)
+            frame.display.controlsLocked = false
+            mouseClick(chip)
+            compare(frame.player.skips, 1)
+            verify(!chip.visible)
+        }
+
+        // The prompt's close button closes it without playing; its play
+        // button plays the next episode.
+        function test_nextEpisodeButtons() {
+            var frame = makeFrame()
+            frame.player.showNextEpisodeButton = true
+            var play = null
+            tryVerify(function() { play = textItem(frame.stack, "پخش قسمت بعدی"); return play !== null })
+            mouseClick(play)
+            compare(frame.player.nextPlayed, 1)
+            var prompt = findChild(frame.stack, "nextEpisodePrompt")
+            var close = null
+            function findClose(item) {
+                for (var i = 0; i < item.children.length && !close; ++i) {
+                    if (item.children[i].tooltip === "بستن")
+                        close = item.children[i]
+                    else
+                        findClose(item.children[i])
+                }
+            }
+            findClose(prompt)
+            verify(close)
+            mouseClick(close)
+            compare(frame.player.showNextEpisodeButton, false)
+            compare(frame.player.nextPlayed, 1)
+        }
+
+        function test_networkBanner() {
+            var frame = makeFrame()
+            var banner = findChild(frame.stack, "networkBanner")
+            verify(!banner.visible)
+            frame.session.weakNetwork = true
+            verify(banner.visible)
+            compare(banner.mapToItem(frame, 0, 0).x, 16)
+            compare(banner.width, frame.width - 32)
         }
     }
 }

@@ -218,6 +218,142 @@ private Q_SLOTS:
         QCOMPARE(episodePanelEntries(seasons), entries);
     }
 
+    // A subtitle choice: off, a listed track, or nothing for an unknown
+    // value or a track no longer listed.
+    void subtitleChoice_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("off") << "__off__" << false << "1";
+        QTest::newRow("listed track") << "track:2" << true << "2";
+        QTest::newRow("unlisted track") << "track:9" << true << "1";
+        QTest::newRow("other value") << "2" << true << "1";
+    }
+    void subtitleChoice()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, enabled);
+        QFETCH(QString, current);
+        VideoSettingsController settings;
+        settings.subtitleTracks = {track("1", "Persian", "fa"), track("2", "", "en")};
+        settings.selectSubtitleTrack(settings.subtitleTracks.first());
+        chooseSubtitle(settings, nullptr, value);
+        QCOMPARE(settings.subtitleEnabled, enabled);
+        QCOMPARE(settings.currentSubtitleTrack->id, current);
+    }
+
+    // An audio choice selects the listed track and names it in the feedback
+    // panel; an id no longer listed does nothing.
+    void audioChoice()
+    {
+        registerPlayerControllers();
+        auto *overlay = ControllerRegistry::instance().get<PlayerOverlayController>();
+        VideoSettingsController settings;
+        settings.audioTracks = {track("a1", "", "fa"), track("a2", "", "")};
+        QVERIFY(!chooseAudio(settings, QStringLiteral("a9")));
+        QCOMPARE(overlay->hudType(), PlayerHudType::none);
+        QVERIFY(!settings.currentAudioTrack);
+        QVERIFY(chooseAudio(settings, QStringLiteral("a1")));
+        QCOMPARE(settings.currentAudioTrack->id, QStringLiteral("a1"));
+        QCOMPARE(overlay->hudType(), PlayerHudType::audio);
+        QCOMPARE(overlay->hudLabel(), QStringLiteral("صدا: fa"));
+        QVERIFY(chooseAudio(settings, QStringLiteral("a2")));
+        QCOMPARE(overlay->hudLabel(), QStringLiteral("صدا: ترک صوتی"));
+    }
+
+    // The side panel's width by window width, and the split of a window
+    // taller than wide.
+    void sidePanelWidths_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<double>("windowWidth");
+        QTest::addColumn<double>("width");
+        QTest::newRow("settings 1200") << int(PlayerSidePanel::settings) << 1200.0 << 380.0;
+        QTest::newRow("episodes 1100") << int(PlayerSidePanel::episodes) << 1100.0 << 380.0;
+        QTest::newRow("episodes 1099") << int(PlayerSidePanel::episodes) << 1099.0 << 340.0;
+        QTest::newRow("settings 800") << int(PlayerSidePanel::settings) << 800.0 << 340.0;
+        QTest::newRow("episodes 700") << int(PlayerSidePanel::episodes) << 700.0 << 300.0;
+        QTest::newRow("settings 600") << int(PlayerSidePanel::settings) << 600.0 << 300.0;
+        QTest::newRow("settings 500") << int(PlayerSidePanel::settings) << 500.0 << 260.0;
+        QTest::newRow("episodes 500") << int(PlayerSidePanel::episodes) << 500.0 << 230.0;
+        QTest::newRow("settings 599 capped") << int(PlayerSidePanel::settings) << 599.0 << 300.0;
+        QTest::newRow("episodes 599 capped") << int(PlayerSidePanel::episodes) << 599.0 << 275.54;
+        QTest::newRow("settings 300") << int(PlayerSidePanel::settings) << 300.0 << 200.0;
+        QTest::newRow("episodes 300") << int(PlayerSidePanel::episodes) << 300.0 << 180.0;
+        QTest::newRow("none") << int(PlayerSidePanel::none) << 1200.0 << 0.0;
+    }
+    void sidePanelWidths()
+    {
+        QFETCH(int, panel);
+        QFETCH(double, windowWidth);
+        QFETCH(double, width);
+        QCOMPARE(sidePanelWidth(PlayerSidePanel(panel), windowWidth), width);
+    }
+    void portraitSplit_data()
+    {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("video");
+        QTest::addColumn<double>("panel");
+        // b = 700, v = clamp(309, 220, 700).
+        QTest::newRow("400x900") << QSizeF(400, 900) << 900.0 << 309.0 << 591.0;
+        // b = 120 (H - 200 is below it): the picture keeps 120.
+        QTest::newRow("300x250") << QSizeF(300, 250) << 250.0 << 120.0 << 130.0;
+        // Wide picture in a tall window: b = 1100, lower bound 220 wins.
+        QTest::newRow("200x1300") << QSizeF(200, 1300) << 1300.0 << 220.0 << 1080.0;
+        // Less room than the picture wants: the panel gets nothing.
+        QTest::newRow("little room") << QSizeF(400, 900) << 200.0 << 200.0 << 0.0;
+    }
+    void portraitSplit()
+    {
+        QFETCH(QSizeF, window);
+        QFETCH(double, available);
+        QFETCH(double, video);
+        QFETCH(double, panel);
+        const PortraitSplit split = ::portraitSplit(window, available);
+        QCOMPARE(split.videoHeight, video);
+        QCOMPARE(split.panelHeight, panel);
+    }
+
+    // The skip chip seeks to the end of the window shown (the recap wins
+    // where both are) and does not come back for the same markers; a party
+    // guest without control rights only hears the notice.
+    void skipChip_data()
+    {
+        QTest::addColumn<bool>("guest");
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("chipAfter");
+        QTest::newRow("intro") << false << qint64(40) << QStringList{"seek 95000"} << false;
+        QTest::newRow("recap") << false << qint64(5) << QStringList{"seek 30000"} << false;
+        QTest::newRow("party guest") << true << qint64(40) << QStringList{} << true;
+    }
+    void skipChip()
+    {
+        QFETCH(bool, guest);
+        QFETCH(qint64, at);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, chipAfter);
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        if (guest)
+            putSeam<WatchPartyPlayback>(std::make_shared<GuestParty>());
+        registerPlayerControllers();
+        auto *skip = ControllerRegistry::instance().get<PlayerSkipController>();
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        auto *engine = qobject_cast<FakePlayerEngine *>(player.player());
+        engine->reportDurationMs(3600000);
+        skip->setMarkers(SkipMarker{10, 95}, SkipMarker{0, 30});
+        skip->updateSkipChips(at);
+        QVERIFY(skip->showSkipIntro() || skip->showSkipRecap());
+        player.skipIntroOrRecap();
+        QTRY_COMPARE(engine->calls(), calls);
+        QCOMPARE(skip->showSkipIntro() || skip->showSkipRecap(), chipAfter);
+        QCOMPARE(messages->shown.size(), guest ? 1 : 0);
+        skip->updateSkipChips(at);
+        QCOMPARE(skip->showSkipIntro() || skip->showSkipRecap(), chipAfter);
+    }
+
     // 10 down to 1, then the prompt closes; nothing plays.
     void nextEpisodeCountdown()
     {

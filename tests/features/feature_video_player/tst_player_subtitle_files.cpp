@@ -1,5 +1,6 @@
 #include "app/core/services/seams.h"
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
+#include "app/features/feature_video_player/presentation/player_picker_data.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/key_value_store.h"
@@ -90,6 +91,25 @@ private Q_SLOTS:
         QCOMPARE(settings->externalSubtitleName, std::optional<QString>(QStringLiteral("persian_cp1256.srt")));
         QCOMPARE(settings->currentSubtitleTrack->id, QStringLiteral("100"));
         QVERIFY(settings->subtitleEnabled);
+    }
+
+    // The subtitle picker's "__external__" loads the file again as
+    // auto-detected text; without a loaded file the viewer hears so.
+    void externalReload()
+    {
+        auto *settings = ControllerRegistry::instance().put(new VideoSettingsController);
+        runTask(reloadExternalSubtitle(m_engine.get()));
+        QCOMPARE(m_messages->shown, QStringList{QStringLiteral("زیرنویس: زیرنویس خارجی انتخاب نشده")});
+        QVERIFY(m_engine->calls().isEmpty());
+
+        m_messages->shown.clear();
+        settings->setExternalSubtitle(QStringLiteral("persian_cp1256.srt"), fixture);
+        settings->setSubtitleEncoding(SubtitleEncoding::utf8);
+        chooseSubtitle(*settings, m_engine.get(), QStringLiteral("__external__"));
+        QTRY_COMPARE(m_messages->shown, (QStringList{QStringLiteral("زیرنویس: زیرنویس با موفقیت اضافه شد"),
+                                                     QStringLiteral("زیرنویس: زیرنویس مجدداً بارگذاری شد")}));
+        QVERIFY(m_engine->dataSubtitleText(settings->currentSubtitleTrack->id).contains(persianLine));
+        QCOMPARE(settings->subtitleEncoding, SubtitleEncoding::auto_);
     }
 
     // Files that must not reach the engine: blank lines only, and a file

@@ -38,91 +38,169 @@ Rectangle {
         player: state.player
     }
 
-    // The picture, zoomed about its top-left corner and clipped.
-    Item {
-        id: picture
-        anchors.fill: parent
-        clip: true
-        readonly property real zoom: state.display ? state.display.zoom : 1
-        readonly property point offset: state.display ? state.display.zoomOffset : Qt.point(0, 0)
-
-        VideoSurface {
-            id: surface
-            objectName: "videoSurface"
-            width: picture.width
-            height: picture.height
-            engine: state.engine
-            onFirstFrameDrawn: state.onFirstFrame()
-            transform: [
-                Scale { xScale: picture.zoom; yScale: picture.zoom },
-                Translate { x: picture.offset.x; y: picture.offset.y }
-            ]
-        }
+    // The side panel beside the picture (below it in a window taller than
+    // wide): settings over episodes, none while inline.
+    readonly property bool portrait: height > width
+    readonly property int sidePanel: {
+        if (isInline || !state.player)
+            return 0
+        if (state.player.settingsPanelOpen)
+            return 1
+        return state.player.episodePanelOpen && state.player.hasEpisodes ? 2 : 0
     }
-
-    PlayerGestureLayer {
-        anchors.fill: parent
-        engine: state.engine
-        overlay: state.overlay
-        onSwipeDown: if (!playerPage.isInline) Router.back()
-    }
-
-    PlayerSubtitleOverlay {
-        anchors.fill: parent
-        engine: state.engine
-        settings: state.settings
-    }
-
-    PlayerGestureHud {
-        anchors.fill: parent
-        overlay: state.overlay
-    }
-
-    // The zoom chip: bright just after each zoom change, faint while the
-    // picture stays zoomed; a tap then resets the zoom.
-    PlayerZoomIndicatorState { id: zoomChip }
+    readonly property real slotWidth: portrait ? width : PlayerViewHelpers.sidePanelWidth(sidePanel, width)
+    readonly property real slotHeight: portrait && sidePanel !== 0
+                                       ? Math.max(height - PlayerViewHelpers.portraitVideoHeight(width, height, height), 0)
+                                       : height
+    property int _revision: 0
     Connections {
-        target: state.display
-        function onDisplayChanged() { zoomChip.observe(state.display.zoom) }
+        target: state.player
+        ignoreUnknownSignals: true
+        function onUpdated() { ++playerPage._revision }
     }
-    Rectangle {
-        visible: zoomChip.shown
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 10
-        radius: 10
-        width: zoomText.implicitWidth + 20
-        height: 24
-        color: zoomChip.zoomed ? "#47000000" : "#73000000"
-        opacity: zoomChip.active ? 0.95 : 0.38
-        Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.InOutQuad } }
-        Text {
-            id: zoomText
-            anchors.centerIn: parent
-            text: zoomChip.text
-            color: zoomChip.zoomed ? "#D1FFFFFF" : "white"
-            font.pixelSize: 12
+
+    // The video area: the picture and what lies over it.
+    Item {
+        id: videoArea
+        objectName: "videoArea"
+        x: 0
+        y: 0
+        width: playerPage.portrait ? playerPage.width : playerPage.width - sideSlot.width
+        height: playerPage.portrait ? playerPage.height - sideSlot.height : playerPage.height
+
+        // The picture, zoomed about its top-left corner and clipped.
+        Item {
+            id: picture
+            anchors.fill: parent
+            clip: true
+            readonly property real zoom: state.display ? state.display.zoom : 1
+            readonly property point offset: state.display ? state.display.zoomOffset : Qt.point(0, 0)
+
+            VideoSurface {
+                id: surface
+                objectName: "videoSurface"
+                width: picture.width
+                height: picture.height
+                engine: state.engine
+                onFirstFrameDrawn: state.onFirstFrame()
+                transform: [
+                    Scale { xScale: picture.zoom; yScale: picture.zoom },
+                    Translate { x: picture.offset.x; y: picture.offset.y }
+                ]
+            }
         }
-        TapHandler {
-            enabled: zoomChip.zoomed
-            onTapped: zoomChip.tap()
+
+        PlayerGestureLayer {
+            anchors.fill: parent
+            engine: state.engine
+            overlay: state.overlay
+            onSwipeDown: if (!playerPage.isInline) Router.back()
+        }
+
+        PlayerSubtitleOverlay {
+            anchors.fill: parent
+            engine: state.engine
+            settings: state.settings
+        }
+
+        PlayerGestureHud {
+            anchors.fill: parent
+            overlay: state.overlay
+        }
+
+        // The zoom chip: bright just after each zoom change, faint while the
+        // picture stays zoomed; a tap then resets the zoom.
+        PlayerZoomIndicatorState { id: zoomChip }
+        Connections {
+            target: state.display
+            function onDisplayChanged() { zoomChip.observe(state.display.zoom) }
+        }
+        Rectangle {
+            visible: zoomChip.shown
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.topMargin: 10
+            radius: 10
+            width: zoomText.implicitWidth + 20
+            height: 24
+            color: zoomChip.zoomed ? "#47000000" : "#73000000"
+            opacity: zoomChip.active ? 0.95 : 0.38
+            Behavior on opacity { NumberAnimation { duration: 280; easing.type: Easing.InOutQuad } }
+            Text {
+                id: zoomText
+                anchors.centerIn: parent
+                text: zoomChip.text
+                color: zoomChip.zoomed ? "#D1FFFFFF" : "white"
+                font.pixelSize: 12
+            }
+            TapHandler {
+                enabled: zoomChip.zoomed
+                onTapped: zoomChip.tap()
+            }
+        }
+
+        PlayerOverlayStack {
+            anchors.fill: parent
+            player: state.player
+            engine: state.engine
+            overlay: state.overlay
+            display: state.display
+            session: state.session
+            settings: state.settings
+            skip: state.skip
+            isInline: playerPage.isInline
+            onBack: if (!state.player || !state.player.handleBack()) Router.back()
+        }
+
+        PlayerDesktopDropLayer {
+            anchors.fill: parent
+            engine: state.engine
         }
     }
 
-    PlayerOverlayStack {
-        anchors.fill: parent
-        player: state.player
-        engine: state.engine
-        overlay: state.overlay
-        display: state.display
-        session: state.session
-        settings: state.settings
-        isInline: playerPage.isInline
-        onBack: if (!state.player || !state.player.handleBack()) Router.back()
-    }
 
-    PlayerDesktopDropLayer {
-        anchors.fill: parent
-        engine: state.engine
+    // The side panel's slot: it grows and shrinks over 260 ms from the right
+    // edge (from the top when the window is taller than wide); a panel that
+    // appears fades in while sliding into place.
+    Item {
+        id: sideSlot
+        objectName: "sidePanelSlot"
+        clip: true
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        LayoutMirroring.enabled: false
+        width: playerPage.portrait ? playerPage.width : (playerPage.sidePanel !== 0 ? playerPage.slotWidth : 0)
+        height: playerPage.portrait ? (playerPage.sidePanel !== 0 ? playerPage.slotHeight : 0) : playerPage.height
+        Behavior on width { enabled: !playerPage.portrait; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+        Behavior on height { enabled: playerPage.portrait; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
+
+        Loader {
+            id: episodesPanel
+            active: playerPage.sidePanel === 2
+            width: playerPage.portrait ? playerPage.width : playerPage.slotWidth
+            height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
+            opacity: 0
+            sourceComponent: PlayerEpisodesPanel {
+                entries: { playerPage._revision; return PlayerViewHelpers.episodeEntries(state.player) }
+                currentIndex: state.player ? state.player.episodeIndex : 0
+                switching: state.player ? state.player.switchingEpisode : false
+                safeTop: !playerPage.portrait
+                onPlay: (index) => state.player.playEpisodeAt(index)
+                onClose: state.player.closeEpisodePanel()
+            }
+            onLoaded: appear.restart()
+            ParallelAnimation {
+                id: appear
+                NumberAnimation { target: episodesPanel; property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    target: episodesPanel
+                    property: playerPage.portrait ? "y" : "x"
+                    from: playerPage.portrait ? 14 : 18
+                    to: 0
+                    duration: 240
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
     }
 }

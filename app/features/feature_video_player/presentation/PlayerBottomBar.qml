@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Lunaveo
 
-// The bottom bar: the seek bar above a left-to-right row of the quality
-// badge and the episodes, next-episode and full-screen buttons.
+// The bottom bar: the seek bar above a left-to-right row of the quality,
+// subtitle and audio pickers and the episodes, next-episode and full-screen
+// buttons.
 Rectangle {
     id: bottomBar
     property var player: null
@@ -12,6 +13,20 @@ Rectangle {
     property var settings: null
     property bool isInline: false
     property bool compact: false
+    // Bumped on every change of the player or its settings: the pickers'
+    // lists and labels are read again.
+    property int _revision: 0
+
+    Connections {
+        target: bottomBar.player
+        ignoreUnknownSignals: true
+        function onUpdated() { ++bottomBar._revision }
+    }
+    Connections {
+        target: bottomBar.settings
+        ignoreUnknownSignals: true
+        function onChanged() { ++bottomBar._revision }
+    }
 
     implicitHeight: column.implicitHeight + 16
     gradient: Gradient {
@@ -40,29 +55,78 @@ Rectangle {
             LayoutMirroring.childrenInherit: true
             Layout.fillWidth: true
             spacing: 4
-            // The quality now playing (its picker list comes with the
-            // settings panel).
-            Rectangle {
-                readonly property string label: PlayerViewHelpers.pickerBadge(PlayerViewHelpers.qualityLabel(bottomBar.player))
-                visible: label.length > 0
-                radius: 4
-                color: "#33FFFFFF"
-                implicitWidth: qualityText.implicitWidth + 12
-                implicitHeight: 22
-                Text {
-                    id: qualityText
-                    anchors.centerIn: parent
-                    text: parent.label
-                    color: "white"
-                    font.pixelSize: 11
-                    font.bold: true
+            // The quality, subtitle and audio pickers: shrunk to fit when
+            // compact, else a row that scrolls sideways.
+            Flickable {
+                id: pickerScroll
+                Layout.fillWidth: true
+                Layout.preferredHeight: pickerRow.height
+                contentWidth: bottomBar.compact ? width : pickerRow.width
+                interactive: !bottomBar.compact
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.DragOverBounds
+                clip: true
+                Row {
+                    id: pickerRow
+                    spacing: 4
+                    transformOrigin: Item.Left
+                    scale: bottomBar.compact && width > pickerScroll.width ? pickerScroll.width / width : 1
+                    PlayerQuickPicker {
+                        id: qualityPicker
+                        objectName: "quality-picker"
+                        readonly property string label: { bottomBar._revision; return PlayerViewHelpers.qualityLabel(bottomBar.player) }
+                        icon: "hd"
+                        badge: PlayerViewHelpers.pickerBadge(label)
+                        tooltip: "کیفیت: " + label
+                        title: "کیفیت"
+                        options: { bottomBar._revision; return PlayerViewHelpers.qualityOptions(bottomBar.player) }
+                        selected: label
+                        compact: bottomBar.compact
+                        overlay: bottomBar.overlay
+                        onOptionSelected: (value) => PlayerViewHelpers.chooseQuality(bottomBar.player, value)
+                    }
+                    PlayerQuickPicker {
+                        objectName: "subtitle-picker"
+                        icon: "subtitles"
+                        tooltip: "زیرنویس"
+                        title: "زیرنویس"
+                        options: { bottomBar._revision; return PlayerViewHelpers.subtitleOptions(bottomBar.settings) }
+                        selected: { bottomBar._revision; return PlayerViewHelpers.subtitleValue(bottomBar.settings) }
+                        footerLabel: !bottomBar.isInline && bottomBar.player && bottomBar.player.settingsPanelAvailable ? "تنظیمات زیرنویس" : ""
+                        footerIcon: "settings"
+                        compact: bottomBar.compact
+                        overlay: bottomBar.overlay
+                        onOptionSelected: (value) => PlayerViewHelpers.chooseSubtitle(bottomBar.settings, bottomBar.engine, value)
+                        onFooter: bottomBar.player.openSubtitleTools()
+                    }
+                    PlayerQuickPicker {
+                        objectName: "audio-picker"
+                        readonly property string label: { bottomBar._revision; return PlayerViewHelpers.audioLabel(bottomBar.settings) }
+                        icon: "volume_up"
+                        badge: PlayerViewHelpers.pickerBadge(label)
+                        tooltip: "صدا: " + label
+                        title: "صدا"
+                        options: { bottomBar._revision; return PlayerViewHelpers.audioOptions(bottomBar.settings) }
+                        selected: { bottomBar._revision; return PlayerViewHelpers.audioValue(bottomBar.settings) }
+                        compact: bottomBar.compact
+                        overlay: bottomBar.overlay
+                        onOptionSelected: (value) => PlayerViewHelpers.chooseAudio(bottomBar.settings, value)
+                    }
                 }
             }
-            Item { Layout.fillWidth: true }
+            // While the seasons load, a spinner in the episodes button's place.
+            Item {
+                visible: bottomBar.player ? bottomBar.player.hasEpisodes && bottomBar.player.episodesLoading === true : false
+                implicitWidth: bottomBar.compact ? 32 : 40
+                implicitHeight: implicitWidth
+                ProgressRing { anchors.centerIn: parent; width: 14; height: 14; lineWidth: 2; color: "white" }
+            }
             PlayerIconButton {
-                visible: bottomBar.player ? bottomBar.player.hasEpisodes : false
+                objectName: "episodesButton"
+                visible: bottomBar.player ? bottomBar.player.hasEpisodes && bottomBar.player.episodesLoading !== true : false
                 icon: "video_library"
-                tooltip: "قسمتها"
+                tooltip: "قسمتها و فصلها"
+                active: bottomBar.player ? bottomBar.player.episodePanelOpen : false
                 compact: bottomBar.compact
                 onTapped: bottomBar.player.toggleEpisodes()
             }
@@ -74,9 +138,10 @@ Rectangle {
                 onTapped: bottomBar.player.playNextEpisode()
             }
             PlayerIconButton {
-                visible: !bottomBar.isInline
-                icon: bottomBar.player && bottomBar.player.isDesktopFullscreen ? "fullscreen_exit" : "fullscreen"
-                tooltip: "تمام صفحه"
+                readonly property bool full: bottomBar.player ? bottomBar.player.isDesktopFullscreen : false
+                visible: !bottomBar.isInline && !bottomBar.compact
+                icon: full ? "fullscreen_exit" : "fullscreen"
+                tooltip: full ? "خروج تمامصفحه" : "تمامصفحه"
                 compact: bottomBar.compact
                 onTapped: bottomBar.player.toggleFullscreen()
             }

@@ -12,7 +12,9 @@ Text {
         "picture_in_picture_alt": "\ue911", "settings": "\ue8b8", "lock": "\ue897", "lock_open": "\ue898",
         "arrow_back": "\ue5c4", "subtitles": "\ue048", "hd": "\ue052", "volume_up": "\ue050",
         "volume_off": "\ue04f", "brightness_6": "\ue3ab", "speed": "\ue9e4", "aspect_ratio": "\ue85b",
-        "video_library": "\ue04a", "replay": "\ue042", "info": "\ue88e", "close": "\ue5cd"
+        "video_library": "\ue04a", "replay": "\ue042", "info": "\ue88e", "close": "\ue5cd",
+        "check": "\ue5ca", "chevron_left": "\ue5cb", "chevron_right": "\ue5cc", "equalizer": "\ue01d",
+        "play_circle_outline": "\ue039", "fast_forward": "\ue01f", "fast_rewind": "\ue020", "wifi_off": "\ue648", "refresh": "\ue5d5"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""

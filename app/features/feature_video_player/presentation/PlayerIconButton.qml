@@ -12,6 +12,8 @@ DsPressable {
     property bool compact: false
     // Draws the glyph mirrored (arrows that follow the reading direction).
     property bool flip: false
+    // Drawn in the accent red (a panel it opens is open, a mode is on).
+    property bool active: false
     property real iconSize: compact ? 18 : 22
     readonly property real side: compact ? 32 : 40
 
@@ -29,6 +31,7 @@ DsPressable {
             anchors.centerIn: parent
             name: button.icon
             size: button.iconSize
+            color: button.active ? "#D32F2F" : "white"
             transform: Scale { origin.x: width / 2; xScale: button.flip ? -1 : 1 }
         }
         Rectangle {

@@ -15,6 +15,7 @@ Item {
     property var display: null
     property var session: null
     property var settings: null
+    property var skip: null
     property bool isInline: false
     signal back()
 
@@ -95,6 +96,9 @@ Item {
             overlay: stack.overlay
             settings: stack.settings
             isInline: stack.isInline
+            // Compact beside a side panel or inline.
+            compact: stack.isInline || (stack.player !== null && (stack.player.episodePanelOpen === true
+                                                                  || stack.player.settingsPanelOpen === true))
         }
     }
 
@@ -137,6 +141,57 @@ Item {
             onTimedOut: stack.player.hideResumeButton()
         }
         }
+    }
+
+    // The next-episode prompt, in the resume prompt's place.
+    Loader {
+        objectName: "nextEpisodePrompt"
+        active: stack.player !== null && stack.player.showNextEpisodeButton === true
+        visible: !stack.locked
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.bottomMargin: 100
+        sourceComponent: NextEpisodeButton {
+            title: stack.player.nextEpisodeTitle || ""
+            onPlayNext: stack.player.playNextEpisode()
+            onDismiss: stack.player.hideNextEpisodeButton()
+        }
+    }
+
+    // The skip chip, 24 from the left and 120 above the bottom.
+    PlayerSkipChip {
+        objectName: "skipChip"
+        readonly property bool intro: stack.skip ? stack.skip.showSkipIntro : false
+        readonly property bool recap: stack.skip ? stack.skip.showSkipRecap : false
+        visible: !stack.locked && (intro || recap)
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 24
+        anchors.bottomMargin: 120
+        label: intro ? "رد کردن تیتراژ" : "رد کردن خلاصه"
+        onTapped: stack.player.skipIntroOrRecap()
+    }
+
+    // The seek ripple of the step seeks.
+    PlayerSeekRippleOverlay {
+        anchors.fill: parent
+        visible: !stack.locked
+        overlay: stack.overlay
+    }
+
+    // The weak-network notice along the top.
+    PlayerNetworkBanner {
+        objectName: "networkBanner"
+        visible: !stack.locked && stack.session !== null && stack.session.weakNetwork === true
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 8
     }
 
     // The end screen while the next episode counts down.

@@ -617,6 +617,25 @@ void NewPageVideoPlayerController::replay()
     startDetached(replayFromStart(), QStringLiteral("replay"));
 }
 
+void NewPageVideoPlayerController::skipIntroOrRecap()
+{
+    auto *skip = ControllerRegistry::instance().find<PlayerSkipController>();
+    if (!skip || (!skip->showSkipIntro() && !skip->showSkipRecap()))
+        return;
+    if (isSpeedLockedByWatchParty()) {
+        showHostOnlySeekNotice();
+        return;
+    }
+    const bool intro = skip->showSkipIntro();
+    const std::optional<SkipMarker> marker = intro ? skip->introMarker : skip->recapMarker;
+    if (marker && m_player)
+        startDetached(safeSeek(m_player, marker->end * 1000), QStringLiteral("skip"));
+    if (intro)
+        skip->dismissIntro();
+    else
+        skip->dismissRecap();
+}
+
 void NewPageVideoPlayerController::commitSeek(qint64 positionMs)
 {
     if (isSpeedLockedByWatchParty()) {
@@ -675,6 +694,12 @@ void NewPageVideoPlayerController::openSettings()
 {
     if (settingsPanelAvailable())
         openSettingsPanel(PlayerSettingsRoute::hub);
+}
+
+void NewPageVideoPlayerController::openSubtitleTools()
+{
+    if (settingsPanelAvailable())
+        openSettingsPanel(PlayerSettingsRoute::subtitleTools);
 }
 
 bool NewPageVideoPlayerController::handleBack()

@@ -38,6 +38,8 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(bool isDesktopFullscreen READ isDesktopFullscreen NOTIFY isDesktopFullscreenChanged)
     Q_PROPERTY(bool showResumeButton READ showResumeButtonValue NOTIFY resumeButtonChanged)
     Q_PROPERTY(int resumeTargetSec READ resumeTargetSecValue NOTIFY resumeButtonChanged)
+    Q_PROPERTY(bool showNextEpisodeButton MEMBER showNextEpisodeButton NOTIFY nextEpisodeButtonChanged)
+    Q_PROPERTY(QString nextEpisodeTitle READ nextEpisodeTitle NOTIFY nextEpisodeButtonChanged)
     Q_PROPERTY(bool adShowing READ adShowingValue NOTIFY updated)
     Q_PROPERTY(QString titleText READ movieTitle NOTIFY updated)
     Q_PROPERTY(bool settingsPanelAvailable READ settingsPanelAvailable CONSTANT)
@@ -45,6 +47,10 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY updated)
     Q_PROPERTY(bool canPlayPrevious READ hasPreviousEpisode NOTIFY updated)
     Q_PROPERTY(bool canPlayNext READ hasNextEpisode NOTIFY updated)
+    Q_PROPERTY(bool settingsPanelOpen MEMBER settingsPanelOpen NOTIFY updated)
+    Q_PROPERTY(int episodeIndex MEMBER episodeIndex NOTIFY updated)
+    Q_PROPERTY(bool switchingEpisode MEMBER switchingEpisode NOTIFY updated)
+    Q_PROPERTY(bool episodesLoading MEMBER episodesLoading NOTIFY updated)
 
 public:
     // `arguments` are the player route arguments (the party's while a party
@@ -202,6 +208,12 @@ public:
     // The end screen's replay: refused with a notice for a party guest
     // without control rights.
     Q_INVOKABLE void replay();
+    // The skip chip: a party guest without control rights only hears that
+    // the host decides; else the seek to the end of the intro (or recap)
+    // shown, which then stays hidden until the next markers.
+    Q_INVOKABLE void skipIntroOrRecap();
+    // The next-episode prompt's title ("" without one).
+    QString nextEpisodeTitle() const { return nextEpisodeLabel.value_or(QString()); }
     // The overlay's actions. Moving the playback (seek bar, transport steps)
     // is refused with a notice for a party guest without control rights.
     Q_INVOKABLE void commitSeek(qint64 positionMs);
@@ -213,6 +225,8 @@ public:
     // The top bar's settings button: the panel's hub, when the app has a
     // settings panel.
     Q_INVOKABLE void openSettings();
+    // The subtitle picker's footer: the settings panel on its subtitle tools.
+    Q_INVOKABLE void openSubtitleTools();
     bool settingsPanelAvailable() const;
     // The page's back action: closes the settings panel, else the episodes
     // panel, else leaves full screen; answers false when the page should go.

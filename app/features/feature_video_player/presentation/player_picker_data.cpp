@@ -1,6 +1,12 @@
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 
+#include "app/core/services/seams.h"
+#include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_subtitle_files.h"
+#include "toolkit/async.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/service_registry.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 
 #include <QPointer>
@@ -195,4 +201,97 @@ ResumeCardTimer::ResumeCardTimer(QObject *parent) : QObject(parent)
         if (self)
             Q_EMIT self->timedOut();
     });
+}
+
+QCoro::Task<> chooseQuality(QString label, QPointer<NewPageVideoPlayerController> player)
+{
+    PlayerQualityService *quality = locator().find<PlayerQualityService>();
+    if (!quality || !player)
+        co_return;
+    QPointer<PlayerEngine> engine = player->player();
+    const bool changed = co_await quality->changeQuality(label, player, engine);
+    if (!changed)
+        co_return;
+    if (PlayerOverlayController *overlay = ControllerRegistry::instance().find<PlayerOverlayController>()) {
+        PlayerHudOptions hud;
+        hud.label = QStringLiteral("کیفیت: ") + label;
+        overlay->showHud(PlayerHudType::quality, hud);
+    }
+}
+
+void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> player, const QString &value)
+{
+    if (value == QLatin1String("__off__")) {
+        settings.disableSubtitles();
+        return;
+    }
+    if (value == QLatin1String("__external__")) {
+        startDetached(reloadExternalSubtitle(player), QStringLiteral("subtitle reload"));
+        return;
+    }
+    if (!value.startsWith(QLatin1String("track:")))
+        return;
+    const QString id = value.mid(6);
+    for (const PlayerTrack &track : std::as_const(settings.subtitleTracks)) {
+        if (track.id == id) {
+            settings.selectSubtitleTrack(track);
+            return;
+        }
+    }
+}
+
+bool chooseAudio(VideoSettingsController &settings, const QString &value)
+{
+    for (const PlayerTrack &track : std::as_const(settings.audioTracks)) {
+        if (track.id != value)
+            continue;
+        settings.selectAudioTrack(track);
+        if (PlayerOverlayController *overlay = ControllerRegistry::instance().find<PlayerOverlayController>()) {
+            PlayerHudOptions hud;
+            hud.label = QStringLiteral("صدا: ") + trackLabel(track, QStringLiteral("ترک صوتی"));
+            overlay->showHud(PlayerHudType::audio, hud);
+        }
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<> reloadExternalSubtitle(QPointer<PlayerEngine> player)
+{
+    VideoSettingsController *settings = ControllerRegistry::instance().find<VideoSettingsController>();
+    if (!settings)
+        co_return;
+    const QString title = QStringLiteral("زیرنویس");
+    if (!settings->externalSubtitlePath || !settings->externalSubtitleName) {
+        if (UserMessages *messages = findSeam<UserMessages>())
+            messages->showMessage(title, QStringLiteral("زیرنویس خارجی انتخاب نشده"));
+        co_return;
+    }
+    const QString path = *settings->externalSubtitlePath;
+    const QString name = *settings->externalSubtitleName;
+    co_await loadExternalSubtitleFile(player, path, name);
+    if (UserMessages *messages = findSeam<UserMessages>())
+        messages->showMessage(title, QStringLiteral("زیرنویس مجدداً بارگذاری شد"));
+}
+
+double sidePanelWidth(PlayerSidePanel panel, double windowWidth)
+{
+    if (panel == PlayerSidePanel::none)
+        return 0;
+    if (windowWidth >= 1100)
+        return 380;
+    if (windowWidth >= 800)
+        return 340;
+    if (windowWidth >= 600)
+        return 300;
+    if (panel == PlayerSidePanel::settings)
+        return std::clamp(windowWidth * 0.52, 200.0, 300.0);
+    return std::clamp(windowWidth * 0.46, 180.0, 280.0);
+}
+
+PortraitSplit portraitSplit(QSizeF size, double available)
+{
+    const double b = std::max(size.height() - 200, 120.0);
+    const double v = std::min(available, std::clamp(size.width() * 9 / 16 + 84, std::min(b, 220.0), b));
+    return PortraitSplit{v, std::max(available - v, 0.0)};
 }

@@ -2,8 +2,12 @@
 
 #include "app/features/feature_video_player/data/models/eposiod.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "platform/player_engine.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
+#include <QSizeF>
 #include <QObject>
 #include <QRectF>
 #include <QString>
@@ -110,3 +114,31 @@ Q_SIGNALS:
 private:
     ClockTimer m_timer;
 };
+
+// --- what a picker choice does ---
+
+// Switches to the chosen quality; on success the feedback panel names it.
+QCoro::Task<> chooseQuality(QString label, QPointer<NewPageVideoPlayerController> player);
+// "__off__" turns subtitles off, "__external__" reloads the loaded file,
+// "track:<id>" selects that listed track; anything else does nothing.
+void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> player, const QString &value);
+// Selects the first listed audio track with that id and names it in the
+// feedback panel; answers false when no track has it.
+bool chooseAudio(VideoSettingsController &settings, const QString &value);
+// Loads the external subtitle file again (as auto-detected text), or tells
+// the viewer that none was chosen.
+QCoro::Task<> reloadExternalSubtitle(QPointer<PlayerEngine> player);
+
+// --- the page's side panel slot ---
+
+enum class PlayerSidePanel { none, settings, episodes };
+// Width of the panel beside the picture in a window `windowWidth` wide.
+double sidePanelWidth(PlayerSidePanel panel, double windowWidth);
+// A window taller than wide: the picture's height above the panel for a
+// window `size` with `available` height, and the panel's height below it.
+struct PortraitSplit
+{
+    double videoHeight = 0;
+    double panelHeight = 0;
+};
+PortraitSplit portraitSplit(QSizeF size, double available);

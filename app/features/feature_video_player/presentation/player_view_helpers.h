@@ -6,7 +6,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QRectF>
 #include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 
@@ -43,4 +46,24 @@ public:
     // Dropped files: the subtitle files among them are loaded one after
     // another; answers whether any was a subtitle file.
     Q_INVOKABLE static bool loadDroppedFiles(PlayerEngine *player, const QList<QUrl> &urls);
+
+    // The pickers' lists as {value, label, subtitle} maps, their selected
+    // values (undefined for none) and what a choice does.
+    Q_INVOKABLE static QVariantList qualityOptions(QObject *player);
+    Q_INVOKABLE static QVariantList subtitleOptions(QObject *settings);
+    Q_INVOKABLE static QVariant subtitleValue(QObject *settings);
+    Q_INVOKABLE static QVariantList audioOptions(QObject *settings);
+    Q_INVOKABLE static QVariant audioValue(QObject *settings);
+    Q_INVOKABLE static QString audioLabel(QObject *settings);
+    Q_INVOKABLE static void chooseQuality(QObject *player, const QString &label);
+    Q_INVOKABLE static void chooseSubtitle(QObject *settings, PlayerEngine *player, const QString &value);
+    Q_INVOKABLE static void chooseAudio(QObject *settings, const QString &value);
+    // Where a picker's list goes for a button whose global box is `button`
+    // in a window `width` x `height`: {left, bottom, width, maxHeight}.
+    Q_INVOKABLE static QVariantMap pickerGeometry(double width, double height, QRectF button);
+    // The side panel slot: 0 none, 1 settings, 2 episodes.
+    Q_INVOKABLE static double sidePanelWidth(int panel, double windowWidth);
+    Q_INVOKABLE static double portraitVideoHeight(double width, double height, double available);
+    // The episodes panel's rows as {isHeader, title, episodeCount, flatIndex}.
+    Q_INVOKABLE static QVariantList episodeEntries(QObject *player);
 };

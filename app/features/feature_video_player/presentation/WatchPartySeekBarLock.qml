@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Lunaveo
+
+// Over the seek bar while this viewer follows a watch party without the
+// right to steer: a clear strip, 20 in from the sides, 126 above the bottom
+// and 36 high, that answers every touch with the host-only notice. The
+// party places it over the player.
+Item {
+    id: lock
+    // Set by the party while this viewer is a guest without control rights.
+    property bool locked: false
+    signal refused()
+
+    anchors.fill: parent
+
+    Item {
+        objectName: "seekBarLockStrip"
+        visible: lock.locked
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.bottomMargin: 126
+        height: 36
+        ToolTip.visible: hover.hovered
+        ToolTip.text: "فقط میزبان میتواند موقعیت پخش را تغییر دهد."
+        HoverHandler { id: hover }
+        MouseArea {
+            anchors.fill: parent
+            onPressed: (mouse) => { mouse.accepted = true; lock.refused() }
+        }
+    }
+}
