@@ -12,11 +12,13 @@
 // Run it under an X display (xvfb-run -s "-screen 0 1320x840x24"): the
 // wheel goes through xdotool.
 
+#include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -33,18 +35,6 @@ constexpr double residentGoalMb = 150;
 constexpr double growthGoalMb = 10;
 constexpr int sectionCount = 40;
 constexpr int homeTimeoutMs = 60000;
-
-double residentMbOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 // Runs a short helper program and answers its output (empty on a failure).
 QByteArray run(const QString &program, const QStringList &arguments)
@@ -232,12 +222,26 @@ int main(int argc, char *argv[])
                         percentile(output.frames, 0.95));
             std::fflush(stdout);
         }
+        // The end of the page was reached when the home asked for more rows.
+        const QJsonDocument log = QJsonDocument::fromJson(
+            run(QStringLiteral("curl"), {QStringLiteral("-fsS"), *base + QStringLiteral("/__sandbox/log")}));
+        int moreRows = 0;
+        const QJsonArray entries = log.isArray() ? log.array() : log.object().value(QStringLiteral("requests")).toArray();
+        for (const QJsonValue &entry : entries) {
+            const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+            if (path.endsWith(QLatin1String("/browse")) || path.endsWith(QLatin1String("/movies"))
+                || path.endsWith(QLatin1String("/series")))
+                ++moreRows;
+        }
+        std::printf("requests for more rows at the end of the page: %d\n", moreRows);
+        if (moreRows == 0)
+            std::printf("the wheel never reached the end of the page: give more steps\n");
         const double growth = afterPass[1] - afterPass[0];
         std::printf("resident after scrolling: %.1f MB (goal: at most %.0f MB)\n", afterPass[1], residentGoalMb);
         std::printf("growth of the second pass: %.1f MB (goal: less than %.0f MB)\n", growth, growthGoalMb);
         std::printf("frames while scrolling: median %.0f ms, 95th percentile %.0f ms, worst %.0f ms\n",
                     percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 1.0));
-        status = afterPass[1] <= residentGoalMb && growth < growthGoalMb ? 0 : 1;
+        status = moreRows > 0 && afterPass[1] <= residentGoalMb && growth < growthGoalMb ? 0 : 1;
     }
     process.terminate();
     if (!process.waitForFinished(5000)) {

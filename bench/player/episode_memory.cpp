@@ -14,6 +14,7 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"
 
+#include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
 
 #include <QFile>
@@ -26,19 +27,6 @@
 namespace {
 constexpr double goalMb = 10.0;
 constexpr int playMs = 3000;
-
-// VmRSS of this process in MB, or -1.
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 EpisoidsData episode(const QString &id)
 {
@@ -85,7 +73,7 @@ int main(int argc, char **argv)
             if (player->episodeIndex != next)
                 std::fprintf(stderr, "switch %d did not reach episode %d\n", i + 1, next);
             QTest::qWait(playMs);
-            values << residentMb();
+            values << residentMbOf(QCoreApplication::applicationPid());
             std::printf("after switch %2d: %.1f MB\n", i + 1, values.last());
         }
         double worst = 0;

@@ -16,6 +16,7 @@
 // Run it under a display (for instance xvfb-run); without one both programs
 // render offscreen.
 
+#include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
 
 #include <QCoreApplication>
@@ -47,18 +48,6 @@ struct Run
     double residentMb = -1;
     QString route;
 };
-
-double residentMbOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 bool isFrameLine(const QByteArray &line)
 {

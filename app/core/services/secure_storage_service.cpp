@@ -53,7 +53,10 @@ void SecureStorageService::resetForTest()
 
 QCoro::Task<std::optional<QString>> SecureStorageService::readSecure(QString fallbackKey, QString keychainKey)
 {
+    const std::weak_ptr<int> life = m_life;
     const std::optional<QString> value = co_await keychainRead(keychainKey);
+    if (life.expired())
+        co_return value;
     auto &store = KeyValueStore::instance();
     if (value && !value->isEmpty()) {
         if (store.contains(fallbackKey))
@@ -81,13 +84,18 @@ QCoro::Task<std::optional<QString>> SecureStorageService::readSecure(QString fal
 
 QCoro::Task<bool> SecureStorageService::writeSecure(QString fallbackKey, QString keychainKey, QString value)
 {
+    const std::weak_ptr<int> life = m_life;
     if (co_await keychainWrite(keychainKey, value)) {
         KeyValueStore::instance().remove(fallbackKey);
         co_return true;
     }
+    if (life.expired())
+        co_return false;
     // A keychain that refuses the write may still hold an older value, which
     // reads would prefer over the newer fallback copy: drop it if it can be.
     co_await keychainDelete(keychainKey);
+    if (life.expired())
+        co_return false;
     if (const std::optional<QString> encrypted = encryptFallback(value))
         KeyValueStore::instance().write(fallbackKey, *encrypted);
     co_return false;
@@ -122,7 +130,10 @@ QCoro::Task<> SecureStorageService::clearAll()
 
 QCoro::Task<> SecureStorageService::saveAccessToken(QString token)
 {
+    const std::weak_ptr<int> life = m_life;
     co_await writeSecure(authTokenFallback, authTokenKey, token);
+    if (life.expired())
+        co_return;
     co_await deletePair(tokenExpiryKey, tokenExpiryFallback);
 }
 
@@ -139,13 +150,16 @@ QCoro::Task<std::optional<QString>> SecureStorageService::keychainRead(QString k
     if (m_keychainUnavailable)
         co_return std::nullopt;
     auto keychain = m_keychain;
+    const std::weak_ptr<int> life = m_life;
     try {
         const std::optional<QString> value = co_await keychain->read(key);
+        if (life.expired())
+            co_return value;
         // An absent item is remembered as empty text.
         m_memoryCopy.insert(key, value.value_or(QString()));
         co_return value;
     } catch (const std::exception &error) {
-        if (keychain == m_keychain)
+        if (!life.expired() && keychain == m_keychain)
             m_keychainUnavailable = true;
         logWarning(QStringLiteral("SecureStorage read failed for ") + key + QStringLiteral(": ")
                    + QString::fromUtf8(error.what())
@@ -158,9 +172,11 @@ QCoro::Task<bool> SecureStorageService::keychainWrite(QString key, QString value
 {
     auto keychain = m_keychain;
     m_memoryCopy.remove(key);
+    const std::weak_ptr<int> life = m_life;
     try {
         co_await keychain->write(key, value);
-        m_memoryCopy.insert(key, value);
+        if (!life.expired())
+            m_memoryCopy.insert(key, value);
         co_return true;
     } catch (const std::exception &error) {
         logWarning(QStringLiteral("SecureStorage unavailable for ") + key + QStringLiteral(": ")
@@ -173,9 +189,11 @@ QCoro::Task<> SecureStorageService::keychainDelete(QString key)
 {
     auto keychain = m_keychain;
     m_memoryCopy.remove(key);
+    const std::weak_ptr<int> life = m_life;
     try {
         co_await keychain->remove(key);
-        m_memoryCopy.insert(key, QString());
+        if (!life.expired())
+            m_memoryCopy.insert(key, QString());
     } catch (const std::exception &error) {
         logWarning(QStringLiteral("SecureStorage delete failed for ") + key + QStringLiteral(": ")
                    + QString::fromUtf8(error.what()));

@@ -79,4 +79,7 @@ private:
     QHash<QString, QString> m_memoryCopy;
     // A read failed this run: later reads use the encrypted copies only.
     bool m_keychainUnavailable = false;
+    // Expires with the service: a call still waiting for the keychain when
+    // the service is replaced finishes without touching it.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

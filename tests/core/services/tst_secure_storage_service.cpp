@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QCoro/QCoroTask>
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 const QString fallbackKey = SecureStorageService::authTokenFallback;
@@ -47,6 +49,44 @@ private Q_SLOTS:
         DotEnv::instance().clear();
     }
     void cleanup() { m_store.reset(); }
+
+    // A service replaced while its calls wait for the keychain: the calls
+    // finish with the keychain's answer and leave the old service's memory
+    // alone (here overwritten, so any use of it would crash).
+    void callsOutliveTheService_data()
+    {
+        QTest::addColumn<int>("call");
+        QTest::newRow("read") << 0;
+        QTest::newRow("write") << 1;
+        QTest::newRow("token save") << 2;
+    }
+    void callsOutliveTheService()
+    {
+        QFETCH(int, call);
+        auto keychain = std::make_shared<FakeKeychain>();
+        keychain->items.insert(keychainKey, QStringLiteral("token-1"));
+        alignas(SecureStorageService) unsigned char memory[sizeof(SecureStorageService)];
+        auto *storage = new (memory) SecureStorageService(keychain);
+        std::optional<QString> read;
+        bool finished = false;
+        auto run = [&]() -> QCoro::Task<> {
+            if (call == 0)
+                read = co_await storage->readSecure(fallbackKey, keychainKey);
+            else if (call == 1)
+                co_await storage->writeSecure(fallbackKey, keychainKey, QStringLiteral("token-2"));
+            else
+                co_await storage->saveAccessToken(QStringLiteral("token-3"));
+            finished = true;
+        };
+        QCoro::Task<> task = run();
+        storage->~SecureStorageService();
+        std::memset(memory, 0xff, sizeof memory);
+        QTRY_VERIFY(finished);
+        if (call == 0)
+            QCOMPARE(read, std::optional<QString>(QStringLiteral("token-1")));
+        else
+            QCOMPARE(keychain->items.value(keychainKey), call == 1 ? QStringLiteral("token-2") : QStringLiteral("token-3"));
+    }
 
     void workingKeychainLeavesNoFallback()
     {

@@ -123,19 +123,23 @@ QCoro::Task<> PlayerWakeLockSession::enable()
     }
 }
 
+std::shared_ptr<PlatformPlayerWakeLockBridge> PlayerWakeLockSession::releasingBridge() const
+{
+    if (const std::shared_ptr<PlayerWakeLockSession> owner = m_registry->ownerSession())
+        if (owner->m_bridge)
+            return owner->m_bridge;
+    if (m_registry->m_activeBridge)
+        return m_registry->m_activeBridge;
+    return m_bridge;
+}
+
 QCoro::Task<> PlayerWakeLockSession::disable()
 {
     const std::shared_ptr<PlayerWakeLockSession> self = shared_from_this();
     const std::shared_ptr<PlayerWakeLockRegistry> registry = m_registry;
     if (registry->anySessionWantsAwake())
         co_return;
-    std::shared_ptr<PlatformPlayerWakeLockBridge> bridge;
-    if (const std::shared_ptr<PlayerWakeLockSession> owner = registry->ownerSession())
-        bridge = owner->m_bridge;
-    if (!bridge)
-        bridge = registry->m_activeBridge;
-    if (!bridge)
-        bridge = m_bridge;
+    const std::shared_ptr<PlatformPlayerWakeLockBridge> bridge = releasingBridge();
     try {
         co_await bridge->disable();
         // A page came to the front meanwhile: the lock is its again.
@@ -208,14 +212,7 @@ void PlayerWakeLockSession::releaseSync()
         startDetached(newest->enable(), QStringLiteral("PlayerWakeLockSession.enable"));
         return;
     }
-    std::shared_ptr<PlatformPlayerWakeLockBridge> bridge;
-    if (const std::shared_ptr<PlayerWakeLockSession> owner = m_registry->ownerSession())
-        bridge = owner->m_bridge;
-    if (!bridge)
-        bridge = m_registry->m_activeBridge;
-    if (!bridge)
-        bridge = m_bridge;
-    startDetached(finishRelease(std::move(bridge)), QStringLiteral("PlayerWakeLockSession.releaseSync"));
+    startDetached(finishRelease(releasingBridge()), QStringLiteral("PlayerWakeLockSession.releaseSync"));
 }
 
 QCoro::Task<> PlayerWakeLockSession::finishRelease(std::shared_ptr<PlatformPlayerWakeLockBridge> bridge)

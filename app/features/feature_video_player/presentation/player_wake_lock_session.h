@@ -103,6 +103,9 @@ private:
     // Leaves the live sessions and stops the timer.
     void end();
     QCoro::Task<> finishRelease(std::shared_ptr<PlatformPlayerWakeLockBridge> bridge);
+    // The bridge a release goes through: the owner's, else the one holding
+    // the lock, else this session's own.
+    std::shared_ptr<PlatformPlayerWakeLockBridge> releasingBridge() const;
 
     std::shared_ptr<PlayerWakeLockRegistry> m_registry;
     int _id = 0;
