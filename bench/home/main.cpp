@@ -132,8 +132,8 @@ void scroll(const QString &window, int steps, bool down, AppOutput &output)
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                     QStringLiteral("700"), QStringLiteral("500")});
     for (int i = 0; i < steps; ++i) {
-        run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--window"), window,
-                                        down ? QStringLiteral("5") : QStringLiteral("4")});
+        // Through the XTEST extension: Qt drops events sent to a window.
+        run(QStringLiteral("xdotool"), {QStringLiteral("click"), down ? QStringLiteral("5") : QStringLiteral("4")});
         output.poll(15);
     }
     // Let the page settle and the loads that the end asked for arrive.
