@@ -17,6 +17,10 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
@@ -184,6 +188,57 @@ private Q_SLOTS:
         QTRY_COMPARE(int(m_repository->homeCalls.size()), 3);
     }
 
+    // At the top of the page the top bar and the hero stay in view when the
+    // window is widened or narrowed and the hero's height changes with it;
+    // further down the rows in view stay where they are.
+    void topStaysInViewWhenResized()
+    {
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{
+            layoutOf({row("K", HomeViewName::carouselSlider), row("A"), row("B"), row("C"), row("D"), row("E")})});
+        runTask(m_home->getHomeData(false));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQuickWindow window;
+        window.resize(600, 700);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/HomeV2Content.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("homeController"), QVariant::fromValue<QObject *>(m_home.get())}}));
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(600, 700));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *list = page->findChild<QQuickItem *>(QStringLiteral("home_wide_scroll_view"));
+        QVERIFY(list);
+        const auto offset = [list] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+        const auto heroHeight = [page] {
+            auto *hero = page->findChild<QQuickItem *>(QStringLiteral("homeTopBlock"));
+            return hero ? hero->height() : -1.0;
+        };
+        QTRY_VERIFY(heroHeight() > 300);
+        const qreal narrowHero = heroHeight();
+        QCOMPARE(offset(), 0.0);
+
+        page->setWidth(1400);
+        QTRY_VERIFY(heroHeight() > narrowHero);
+        QTRY_COMPARE(offset(), 0.0);
+        page->setWidth(600);
+        QTRY_COMPARE(heroHeight(), narrowHero);
+        QTRY_COMPARE(offset(), 0.0);
+
+        // Scrolled into the rows, a change of the hero's height moves nothing
+        // in view.
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 2), Q_ARG(int, 1));
+        QTRY_VERIFY(offset() > narrowHero);
+        const qreal before = list->property("contentY").toReal();
+        page->setWidth(1400);
+        QTRY_VERIFY(heroHeight() > narrowHero);
+        QTest::qWait(50);
+        QCOMPARE(list->property("contentY").toReal(), before);
+    }
+
     // After a start-up that failed before the registry was filled, the shell
     // still builds: the missing home controller is skipped (its tab shows
     // the skeleton) and the back button on the home tab leaves.
@@ -249,5 +304,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeViews)
+QTEST_MAIN(TestHomeViews)
 #include "tst_home_views.moc"

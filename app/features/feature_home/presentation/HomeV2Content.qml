@@ -47,6 +47,17 @@ Item {
             controller.onScroll(contentY - originY, Math.max(0, contentHeight - height))
             pulledPastEnd = dragging && contentY - originY > contentHeight - height + 60
         }
+        // The list keeps its rows where they are when the header's height
+        // changes (the hero follows the window's width), which would push
+        // the top bar and the top of the hero out of view: a page that rested
+        // at its top goes back to the beginning. By then the header stands
+        // at its new place and the view where it was, `growth` lower.
+        function keepTopInView(growth) {
+            if (!headerItem || dragging || flicking)
+                return
+            if (contentY <= headerItem.y + growth + 1)
+                positionViewAtBeginning()
+        }
         onDragEnded: {
             if (contentY - originY < -80 && page.homeController)
                 page.homeController.refresh()
@@ -54,6 +65,11 @@ Item {
 
         header: Column {
             width: list.width
+            property real shownHeight: 0
+            onHeightChanged: {
+                list.keepTopInView(height - shownHeight)
+                shownHeight = height
+            }
 
             HomeV2WideTopBar {
                 width: parent.width
