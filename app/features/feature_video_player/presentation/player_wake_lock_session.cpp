@@ -136,24 +136,9 @@ std::shared_ptr<PlatformPlayerWakeLockBridge> PlayerWakeLockSession::releasingBr
 QCoro::Task<> PlayerWakeLockSession::disable()
 {
     const std::shared_ptr<PlayerWakeLockSession> self = shared_from_this();
-    const std::shared_ptr<PlayerWakeLockRegistry> registry = m_registry;
-    if (registry->anySessionWantsAwake())
+    if (m_registry->anySessionWantsAwake())
         co_return;
-    const std::shared_ptr<PlatformPlayerWakeLockBridge> bridge = releasingBridge();
-    try {
-        co_await bridge->disable();
-        // A page came to the front meanwhile: the lock is its again.
-        if (const std::shared_ptr<PlayerWakeLockSession> newest = registry->newestAwakeSession()) {
-            registry->m_ownerId = newest->_id;
-            co_await newest->enable();
-            co_return;
-        }
-    } catch (...) {
-        debugLog(QStringLiteral("PlayerWakeLockSession.disable failed: ") + describeException(std::current_exception()));
-        co_return;
-    }
-    registry->m_activeBridge.reset();
-    registry->m_ownerId = 0;
+    co_await finishRelease(releasingBridge(), QStringLiteral("PlayerWakeLockSession.disable"));
 }
 
 QCoro::Task<> PlayerWakeLockSession::markForeground()
@@ -212,15 +197,18 @@ void PlayerWakeLockSession::releaseSync()
         startDetached(newest->enable(), QStringLiteral("PlayerWakeLockSession.enable"));
         return;
     }
-    startDetached(finishRelease(releasingBridge()), QStringLiteral("PlayerWakeLockSession.releaseSync"));
+    startDetached(finishRelease(releasingBridge(), QStringLiteral("PlayerWakeLockSession.releaseSync")),
+                  QStringLiteral("PlayerWakeLockSession.releaseSync"));
 }
 
-QCoro::Task<> PlayerWakeLockSession::finishRelease(std::shared_ptr<PlatformPlayerWakeLockBridge> bridge)
+QCoro::Task<> PlayerWakeLockSession::finishRelease(std::shared_ptr<PlatformPlayerWakeLockBridge> bridge,
+                                                  QString caller)
 {
     const std::shared_ptr<PlayerWakeLockSession> self = shared_from_this();
     const std::shared_ptr<PlayerWakeLockRegistry> registry = m_registry;
     try {
         co_await bridge->disable();
+        // A page came to the front meanwhile: the lock is its again.
         if (const std::shared_ptr<PlayerWakeLockSession> newest = registry->newestAwakeSession()) {
             registry->m_ownerId = newest->_id;
             co_await newest->enable();
@@ -229,7 +217,6 @@ QCoro::Task<> PlayerWakeLockSession::finishRelease(std::shared_ptr<PlatformPlaye
         registry->m_activeBridge.reset();
         registry->m_ownerId = 0;
     } catch (...) {
-        debugLog(QStringLiteral("PlayerWakeLockSession.releaseSync failed: ")
-                 + describeException(std::current_exception()));
+        debugLog(caller + QStringLiteral(" failed: ") + describeException(std::current_exception()));
     }
 }

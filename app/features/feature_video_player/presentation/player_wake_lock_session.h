@@ -102,7 +102,10 @@ private:
     void scheduleReassert();
     // Leaves the live sessions and stops the timer.
     void end();
-    QCoro::Task<> finishRelease(std::shared_ptr<PlatformPlayerWakeLockBridge> bridge);
+    // Releases through `bridge`, then hands the lock to the newest page that
+    // wants it meanwhile, else forgets the holder; a failure is logged under
+    // `caller`.
+    QCoro::Task<> finishRelease(std::shared_ptr<PlatformPlayerWakeLockBridge> bridge, QString caller);
     // The bridge a release goes through: the owner's, else the one holding
     // the lock, else this session's own.
     std::shared_ptr<PlatformPlayerWakeLockBridge> releasingBridge() const;
