@@ -188,6 +188,7 @@ private Q_SLOTS:
         QTRY_COMPARE(int(m_repository->homeCalls.size()), 3);
     }
 
+    // The hero arriving after the page was built takes its place at the top.
     // At the top of the page the top bar and the hero stay in view when the
     // window is widened or narrowed and the hero's height changes with it;
     // further down the rows in view stay where they are.
@@ -195,7 +196,6 @@ private Q_SLOTS:
     {
         m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{
             layoutOf({row("K", HomeViewName::carouselSlider), row("A"), row("B"), row("C"), row("D"), row("E")})});
-        runTask(m_home->getHomeData(false));
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -212,6 +212,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *list = page->findChild<QQuickItem *>(QStringLiteral("home_wide_scroll_view"));
         QVERIFY(list);
+        // The hero arrives after the page was built.
+        runTask(m_home->getHomeData(false));
         const auto offset = [list] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
         const auto heroHeight = [page] {
             auto *hero = page->findChild<QQuickItem *>(QStringLiteral("homeTopBlock"));

@@ -12,7 +12,8 @@ Item {
     readonly property alias controller: controller
     readonly property real screenWidth: HomeV2WideLayoutScope.hasScope ? HomeV2WideLayoutScope.width : width
     readonly property var metrics: HomeV2WideLayoutScope.metrics
-    readonly property var block: controller.topBlock(screenWidth)
+    // Follows the width and the hero and genres arriving after the page.
+    readonly property var block: controller.topBlock(screenWidth, controller.heroCount, controller.hasChips)
 
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true

@@ -141,9 +141,9 @@ void HomeV2ContentController::rebuild()
     Q_EMIT contentChanged();
 }
 
-QVariantMap HomeV2ContentController::topBlock(double width) const
+QVariantMap HomeV2ContentController::topBlock(double width, int heroCount, bool hasChips)
 {
-    const TopBlock block = assembleTopBlock(width, !m_heroItems.isEmpty(), m_hasChips);
+    const TopBlock block = assembleTopBlock(width, heroCount > 0, hasChips);
     static const char *forms[] = {"empty", "genresOnly", "heroOnly", "sideBySide", "stacked"};
     return {
         {QStringLiteral("form"), QString::fromLatin1(forms[block.form])},

@@ -83,8 +83,10 @@ public:
     const QList<HomeItemData> &heroItemList() const { return m_heroItems; }
 
     // {"form": "empty" | "genresOnly" | "heroOnly" | "sideBySide" | "stacked",
-    //  "heroHeight", "genresWidth", "genresHeight"} for a screen width.
-    Q_INVOKABLE QVariantMap topBlock(double width) const;
+    //  "heroHeight", "genresWidth", "genresHeight"} for a screen width, the
+    // number of hero titles and whether there are genre chips (the view
+    // passes the controller's own, so that its binding follows them).
+    Q_INVOKABLE static QVariantMap topBlock(double width, int heroCount, bool hasChips);
     // The scroll listener: more rows when `pixels` is near `maxExtent`.
     Q_INVOKABLE void onScroll(double pixels, double maxExtent);
     QCoro::Task<> _onScroll(double pixels, double maxExtent);
