@@ -514,7 +514,8 @@ std::shared_ptr<MediaEngine::PendingReply> MediaEngine::sendGetProperty(const QS
 QCoro::Task<QVariant> MediaEngine::await(std::shared_ptr<PendingReply> reply)
 {
     // Nothing of `this` is touched after the wait: the engine may be gone.
-    co_await ReplyAwaiter{reply};
+    ReplyAwaiter answered{reply.get()};
+    co_await answered;
     if (reply->error < 0)
         throw PlayerEngineError(errorString(reply->error));
     const QVariant value = reply->value;

@@ -115,12 +115,15 @@ private:
         QVariant value;
         std::coroutine_handle<> waiter;
     };
+    // Borrows the reply: the awaiting coroutine owns it. (An awaiter that
+    // owned a share of it would be destroyed twice by g++ 12, once too many
+    // for the share count, and the reply freed while still in use.)
     struct ReplyAwaiter
     {
-        std::shared_ptr<PendingReply> reply;
+        PendingReply *reply;
         bool await_ready() const noexcept { return reply->done; }
         void await_suspend(std::coroutine_handle<> handle) noexcept { reply->waiter = handle; }
-        std::shared_ptr<PendingReply> await_resume() const noexcept { return reply; }
+        void await_resume() const noexcept {}
     };
     struct DecodedEvent;
 

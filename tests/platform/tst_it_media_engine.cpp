@@ -209,6 +209,27 @@ private Q_SLOTS:
         QCOMPARE(log.lines(), QStringList{QStringLiteral("🎬 [mpv] getProperty(no-such-property) failed: property not found")});
     }
 
+    // Each answer reaches its own caller, and a request's reply is let go
+    // only once both the engine and the caller are done with it: many
+    // requests in a row, and several in flight at once. (A reply freed one
+    // share too early was reported by the address sanitizer at the first
+    // answer, and corrupted the heap now and then without it.)
+    void answersInARowAndAtOnce()
+    {
+        auto engine = quietEngine();
+        for (int i = 0; i < 100; ++i) {
+            runTask(engine->writeProperty(QStringLiteral("volume"), QString::number(i)));
+            QCOMPARE(runTask(engine->readProperty(QStringLiteral("volume"))).toDouble(), double(i));
+        }
+        QCoro::Task<> speed = engine->writeProperty(QStringLiteral("speed"), QStringLiteral("1.5"));
+        QCoro::Task<> volume = engine->writeProperty(QStringLiteral("volume"), QStringLiteral("7"));
+        QCoro::Task<QVariant> readSpeed = engine->readProperty(QStringLiteral("speed"));
+        runTask(std::move(speed));
+        runTask(std::move(volume));
+        QCOMPARE(runTask(std::move(readSpeed)).toDouble(), 1.5);
+        QCOMPARE(runTask(engine->readProperty(QStringLiteral("volume"))).toDouble(), 7.0);
+    }
+
     // A stream that cannot be opened is reported, and libmpv's error lines
     // reach the log without the address's query (tokens travel there).
     void failedOpenIsReportedWithoutTheQuery()

@@ -238,8 +238,13 @@ QCoro::Task<std::optional<PlaybackManifest>> startPlaybackForVideo(std::shared_p
         playbackContentTarget(*video, contentId, contentType, episoidIndex, episoidList);
     if (!target)
         co_return std::nullopt;
-    co_await localStoreWrite(V2PlaybackService::contentIdKey, target->contentId);
-    co_await localStoreWrite(V2PlaybackService::contentTypeKey, target->contentType);
+    // Both keys are written in one turn of the event loop, so they share one
+    // rewrite of the store instead of waiting for two in a row; the start
+    // request goes out once both are kept.
+    QCoro::Task<> idWritten = localStoreWrite(V2PlaybackService::contentIdKey, target->contentId);
+    QCoro::Task<> typeWritten = localStoreWrite(V2PlaybackService::contentTypeKey, target->contentType);
+    co_await idWritten;
+    co_await typeWritten;
 
     const PlaybackManifest manifest =
         co_await locator().get<V2PlaybackService>().start(target->contentId, target->contentType);
