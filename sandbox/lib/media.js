@@ -30,7 +30,7 @@ const { DemoData } = require('./data');
 const { catalogueOf } = require('./catalogue');
 
 const DEFAULT_CACHE = path.join(__dirname, '..', '.media-cache');
-const IMAGE_SOURCES = ['catalogue', 'layouts', 'profiles', 'legacy_title', 'legacy_title_pages'];
+const IMAGE_SOURCES = ['catalogue', 'catalogue_more', 'layouts', 'profiles', 'legacy_title', 'legacy_title_pages'];
 const IMAGE_BATCH = 16;
 const RELATIVE_JPEG = /^[A-Za-z0-9_-]+(\/[A-Za-z0-9_.-]+)*\.jpg$/;
 const FONTS = [
