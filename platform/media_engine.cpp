@@ -703,8 +703,11 @@ QCoro::Task<> MediaEngine::restartVideoOutput()
     const QPointer<MediaEngine> self(this);
     try {
         const QVariant output = co_await await(sendGetProperty(QStringLiteral("current-vo"), false));
+        if (!self || !m_handle || output.toString() == QLatin1String("libmpv"))
+            co_return;
+        // The picture to choose again, read before it is deselected.
         const PlayerTrack video = selectedTracks().video;
-        if (!self || !m_handle || output.toString() == QLatin1String("libmpv") || video.isNo())
+        if (video.isNo())
             co_return;
         debugLog(QStringLiteral("🎬 [mpv] video surface attached late; restarting the picture"));
         co_await await(sendSetProperty(QStringLiteral("vid"), QStringLiteral("no")));
