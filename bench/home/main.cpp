@@ -23,7 +23,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -162,13 +161,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QTemporaryDir work;
-    const QString sandboxDir = work.filePath(QStringLiteral("sandbox"));
-    const std::optional<QString> base = startSandbox(sandboxDir);
-    if (!base) {
-        std::fprintf(stderr, "the sandbox did not start\n");
+    const ScopedSandbox work;
+    const std::optional<QString> &base = work.base();
+    if (!base)
         return 1;
-    }
     int status = 1;
     const QString configDir = work.filePath(QStringLiteral("config"));
     const QString dataDir = work.filePath(QStringLiteral("data"));
@@ -178,7 +174,6 @@ int main(int argc, char *argv[])
                        QByteArray("{\"count\":") + QByteArray::number(sectionCount) + "}")
                .isEmpty()) {
         std::fprintf(stderr, "the sandbox could not be prepared\n");
-        stopSandbox(sandboxDir);
         return 1;
     }
 
@@ -248,6 +243,5 @@ int main(int argc, char *argv[])
         process.kill();
         process.waitForFinished();
     }
-    stopSandbox(sandboxDir);
     return status;
 }

@@ -19,7 +19,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -38,13 +37,10 @@ int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
     const int switches = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
-    QTemporaryDir dir;
-    const QString sandboxDir = dir.path() + QStringLiteral("/sandbox");
-    if (!startSandbox(sandboxDir)) {
-        std::fprintf(stderr, "the sandbox did not start\n");
+    const ScopedSandbox sandbox;
+    if (!sandbox.base())
         return 1;
-    }
-    qputenv("LUNAVEO_SANDBOX_STATE", sandboxDir.toLocal8Bit());
+    qputenv("LUNAVEO_SANDBOX_STATE", sandbox.stateDir().toLocal8Bit());
     int status = 0;
     {
         SandboxApp app;
@@ -86,6 +82,5 @@ int main(int argc, char **argv)
         QTest::qWait(500);
         ControllerRegistry::instance().clear();
     }
-    stopSandbox(sandboxDir);
     return status;
 }

@@ -202,14 +202,11 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
 
-    QTemporaryDir dir;
-    const QString sandboxDir = dir.path() + QStringLiteral("/sandbox");
-    const std::optional<QString> base = startSandbox(sandboxDir);
-    if (!base) {
-        std::fprintf(stderr, "the sandbox did not start\n");
+    const ScopedSandbox sandbox;
+    const std::optional<QString> &base = sandbox.base();
+    if (!base)
         return 1;
-    }
-    qputenv("LUNAVEO_SANDBOX_STATE", sandboxDir.toLocal8Bit());
+    qputenv("LUNAVEO_SANDBOX_STATE", sandbox.stateDir().toLocal8Bit());
     const QString url = *base + QStringLiteral("/media/hls/demo/master.m3u8");
     int status = 0;
     {
@@ -220,7 +217,7 @@ int main(int argc, char **argv)
             app << appRun();
 
         IdleMpv player;
-        if (!player.start(dir.path(), cacheOptions())) {
+        if (!player.start(sandbox.path(), cacheOptions())) {
             std::fprintf(stderr, "mpv did not start with its IPC socket\n");
             status = 1;
         } else {
@@ -236,6 +233,5 @@ int main(int argc, char **argv)
         else
             status = 1;
     }
-    stopSandbox(sandboxDir);
     return status;
 }

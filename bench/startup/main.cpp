@@ -125,18 +125,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 7;
 
-    QTemporaryDir work;
-    const QString sandboxDir = work.filePath(QStringLiteral("sandbox"));
-    const std::optional<QString> base = startSandbox(sandboxDir);
-    if (!base) {
-        std::fprintf(stderr, "the sandbox did not start\n");
+    const ScopedSandbox work;
+    const std::optional<QString> &base = work.base();
+    if (!base)
         return 1;
-    }
     const QString configDir = work.filePath(QStringLiteral("config"));
-    if (!writeSandboxDotEnv(configDir, *base)) {
-        stopSandbox(sandboxDir);
+    if (!writeSandboxDotEnv(configDir, *base))
         return 1;
-    }
 
     QProcessEnvironment common = QProcessEnvironment::systemEnvironment();
     if (!common.contains(QStringLiteral("DISPLAY")) && !common.contains(QStringLiteral("WAYLAND_DISPLAY")))
@@ -168,7 +163,6 @@ int main(int argc, char *argv[])
         appRoute << app.routeMs;
         appMemory << app.residentMb;
     }
-    stopSandbox(sandboxDir);
 
     const double floorFrameMs = median(floorFrame);
     const double floorMb = median(floorMemory);

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include <optional>
 
@@ -36,6 +39,33 @@ inline void stopSandbox(const QString &dir)
 {
     QProcess::execute(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox"), {QStringLiteral("stop"), dir});
 }
+
+// A sandbox of the benchmark's own, with its state in a temporary folder
+// the benchmark may put its other files in; stopped when it goes.
+class ScopedSandbox
+{
+public:
+    ScopedSandbox() : m_stateDir(m_work.filePath(QStringLiteral("sandbox"))), m_base(startSandbox(m_stateDir))
+    {
+        if (!m_base)
+            std::fprintf(stderr, "the sandbox did not start\n");
+    }
+    ~ScopedSandbox() { stopSandbox(m_stateDir); }
+    ScopedSandbox(const ScopedSandbox &) = delete;
+    ScopedSandbox &operator=(const ScopedSandbox &) = delete;
+
+    // Its first base URL; none when it did not start.
+    const std::optional<QString> &base() const { return m_base; }
+    const QString &stateDir() const { return m_stateDir; }
+    // The temporary folder, and a path in it.
+    QString path() const { return m_work.path(); }
+    QString filePath(const QString &name) const { return m_work.filePath(name); }
+
+private:
+    QTemporaryDir m_work;
+    QString m_stateDir;
+    std::optional<QString> m_base;
+};
 
 // The settings scripts/run writes: every address the app calls points at the
 // sandbox (or at a closed loopback port).
