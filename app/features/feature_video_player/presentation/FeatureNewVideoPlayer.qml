@@ -46,7 +46,7 @@ Rectangle {
             return 0
         if (state.player.settingsPanelOpen)
             return 1
-        return state.player.episodePanelOpen && state.player.hasEpisodes ? 2 : 0
+        return state.player.episodePanelOpen && state.player.showEpisodesEntry ? 2 : 0
     }
     readonly property real slotWidth: portrait ? width : PlayerViewHelpers.sidePanelWidth(sidePanel, width)
     readonly property real slotHeight: portrait && sidePanel !== 0
@@ -181,7 +181,7 @@ Rectangle {
             height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
             opacity: 0
             sourceComponent: PlayerEpisodesPanel {
-                entries: { playerPage._revision; return PlayerViewHelpers.episodeEntries(state.player) }
+                entries: playerPage._revision >= 0 ? PlayerViewHelpers.episodeEntries(state.player) : []
                 currentIndex: state.player ? state.player.episodeIndex : 0
                 switching: state.player ? state.player.switchingEpisode : false
                 safeTop: !playerPage.portrait
