@@ -75,6 +75,21 @@ Rectangle {
             clip: true
             readonly property real zoom: state.display ? state.display.zoom : 1
             readonly property point offset: state.display ? state.display.zoomOffset : Qt.point(0, 0)
+            // The aspect mode is the engine's own scaling. The view's and the
+            // picture's sizes matter to crop only; the writes wait until the
+            // view has been built.
+            readonly property int aspectMode: state.display ? state.display.aspectMode : 0
+            readonly property string aspectInputs: {
+                if (!state.engine || !state.display)
+                    return ""
+                const crop = aspectMode === 3
+                return aspectMode + (crop ? ":" + width + "x" + height + ":" + state.engine.videoHeight : "")
+            }
+            onAspectInputsChanged: if (aspectInputs !== "") Qt.callLater(picture.applyAspect)
+            function applyAspect() {
+                if (state.engine && state.display)
+                    PlayerViewHelpers.applyAspectMode(state.engine, aspectMode, width, height)
+            }
 
             VideoSurface {
                 id: surface
