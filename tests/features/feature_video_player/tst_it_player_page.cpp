@@ -163,6 +163,16 @@ private Q_SLOTS:
         auto *slot = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("sidePanelSlot"));
         QVERIFY(slot);
         QTRY_VERIFY(slot->width() > 0);
+        auto *scroll = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("episodesScroll"));
+        QVERIFY(scroll);
+        const auto rows = [scroll] {
+            QVariant entries = scroll->parentItem()->property("entries");
+            if (entries.metaType() == QMetaType::fromType<QJSValue>())
+                entries = entries.value<QJSValue>().toVariant();
+            return entries.toList().size();
+        };
+        // Three season headers and four episodes.
+        QTRY_COMPARE(rows(), 7);
     }
 
     // The quality picker lists the qualities the playback start answered.

@@ -196,12 +196,12 @@ Rectangle {
             height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
             opacity: 0
             sourceComponent: PlayerEpisodesPanel {
-                entries: playerPage._revision >= 0 ? PlayerViewHelpers.episodeEntries(state.player) : []
-                currentIndex: state.player ? state.player.episodeIndex : 0
-                switching: state.player ? state.player.switchingEpisode : false
+                entries: playerPage._revision >= 0 ? PlayerViewHelpers.episodeEntries(playerPage.state_.player) : []
+                currentIndex: playerPage.state_.player ? playerPage.state_.player.episodeIndex : 0
+                switching: playerPage.state_.player ? playerPage.state_.player.switchingEpisode : false
                 safeTop: !playerPage.portrait
-                onPlay: (index) => state.player.playEpisodeAt(index)
-                onClose: state.player.closeEpisodePanel()
+                onPlay: (index) => playerPage.state_.player.playEpisodeAt(index)
+                onClose: playerPage.state_.player.closeEpisodePanel()
             }
             onLoaded: appear.restart()
             ParallelAnimation {
