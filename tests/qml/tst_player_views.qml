@@ -45,6 +45,8 @@ Item {
                 property string titleText: "شبهای کاروانسرا"
                 property bool episodePanelOpen: false
                 property bool hasEpisodes: true
+                property bool showEpisodesEntry: true
+                property bool episodesOffered: true
                 property bool canPlayPrevious: true
                 property bool canPlayNext: true
                 property bool isDesktopFullscreen: false

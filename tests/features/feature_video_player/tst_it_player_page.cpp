@@ -1,7 +1,9 @@
 #include "app/channel_names.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_satellites.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
@@ -16,6 +18,7 @@
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QPointer>
 #include <QQuickWindow>
@@ -52,6 +55,25 @@ class TestItPlayerPage : public QObject
     std::unique_ptr<QTemporaryDir> m_records;
 
     Router &router() { return Router::instance(); }
+
+    // The demo series opened by its address, as a link or the title page's
+    // play button opens it: no episode list is handed over. Answers the
+    // page's controller once the stream plays, with the controls held up.
+    NewPageVideoPlayerController *openDemoSeries()
+    {
+        if (!router().toNamed(QStringLiteral("/video/caravanserai-nights")))
+            return nullptr;
+        if (!QTest::qWaitFor([this] { return m_stage->surface() && m_stage->surface()->engine(); }, 20000))
+            return nullptr;
+        auto &controllers = ControllerRegistry::instance();
+        auto *player = controllers.find<NewPageVideoPlayerController>();
+        auto *overlay = controllers.find<PlayerOverlayController>();
+        if (!player || !overlay)
+            return nullptr;
+        overlay->setSeekDragging(true);
+        overlay->showControlsBriefly();
+        return player;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -122,6 +144,54 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(router().currentRoute(), AppRoutes::home);
+    }
+
+    // A series opened without its episodes offers the episodes button; the
+    // button loads the seasons and the panel lists them.
+    void seriesWithoutEpisodesOffersThePanel()
+    {
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        QVERIFY(player->episodes.isEmpty());
+        auto *button = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("episodesButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(button, "tapped"));
+        QTRY_COMPARE_WITH_TIMEOUT(player->episodes.size(), 4, 10000);
+        QVERIFY(player->episodePanelOpen);
+        QCOMPARE(player->seasons.size(), 3);
+        auto *slot = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("sidePanelSlot"));
+        QVERIFY(slot);
+        QTRY_VERIFY(slot->width() > 0);
+        auto *scroll = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("episodesScroll"));
+        QVERIFY(scroll);
+        const auto rows = [scroll] {
+            QVariant entries = scroll->parentItem()->property("entries");
+            if (entries.metaType() == QMetaType::fromType<QJSValue>())
+                entries = entries.value<QJSValue>().toVariant();
+            return entries.toList().size();
+        };
+        // Three season headers and four episodes.
+        QTRY_COMPARE(rows(), 7);
+    }
+
+    // The quality picker lists the qualities the playback start answered.
+    void qualityPickerListsTheStartsQualities()
+    {
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        auto *picker = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("quality-picker"));
+        QVERIFY(picker);
+        const auto labels = [picker] {
+            QVariant options = picker->property("options");
+            if (options.metaType() == QMetaType::fromType<QJSValue>())
+                options = options.value<QJSValue>().toVariant();
+            QStringList out;
+            for (const QVariant &option : options.toList())
+                out << option.toMap().value(QStringLiteral("label")).toString();
+            return out;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(labels(), (QStringList{"Auto", "360p", "240p", "144p"}), 10000);
     }
 };
 

@@ -216,6 +216,43 @@ private Q_SLOTS:
         QCOMPARE(overlay()->hudLabel(), QStringLiteral("Fill Screen"));
     }
 
+    // Each mode writes the same four scaling properties to the engine; crop
+    // covers the view only for a picture narrower than it (the picture's
+    // aspect read from the engine).
+    void aspectEngineWrites_data()
+    {
+        QTest::addColumn<PlayerAspectMode>("mode");
+        QTest::addColumn<QString>("pictureAspect");
+        QTest::addColumn<QStringList>("values");
+        const QString none;
+        QTest::newRow("fit") << PlayerAspectMode::fitScreen << none << QStringList{"yes", "0", "no", "no"};
+        QTest::newRow("fill") << PlayerAspectMode::fillScreen << none << QStringList{"yes", "1", "no", "no"};
+        QTest::newRow("stretch") << PlayerAspectMode::stretch << none << QStringList{"no", "0", "no", "no"};
+        QTest::newRow("crop 4:3 picture") << PlayerAspectMode::crop << "1.333333" << QStringList{"yes", "1", "no", "no"};
+        QTest::newRow("crop wide picture") << PlayerAspectMode::crop << "2.39" << QStringList{"yes", "0", "no", "no"};
+        QTest::newRow("crop, aspect unknown") << PlayerAspectMode::crop << "" << QStringList{"yes", "0", "no", "no"};
+        QTest::newRow("16:9") << PlayerAspectMode::ratio16x9 << none << QStringList{"yes", "0", "16:9", "no"};
+        QTest::newRow("4:3") << PlayerAspectMode::ratio4x3 << none << QStringList{"yes", "0", "4:3", "no"};
+        QTest::newRow("original") << PlayerAspectMode::original << none << QStringList{"yes", "0", "no", "yes"};
+    }
+    void aspectEngineWrites()
+    {
+        QFETCH(PlayerAspectMode, mode);
+        QFETCH(QString, pictureAspect);
+        QFETCH(QStringList, values);
+        m_engine->setPropertyValue(QStringLiteral("video-params/aspect"), pictureAspect);
+        runTask(applyAspectMode(m_engine, mode, 16.0 / 9.0));
+        const QStringList names{"keepaspect", "panscan", "video-aspect-override", "video-unscaled"};
+        QList<FakePlayerEngine::Write> expected;
+        for (int i = 0; i < names.size(); ++i)
+            expected.append({names.at(i), values.at(i)});
+        QList<FakePlayerEngine::Write> scaling;
+        for (const FakePlayerEngine::Write &write : m_engine->writes())
+            if (names.contains(write.name))
+                scaling.append(write);
+        QCOMPARE(scaling, expected);
+    }
+
     // The newest request decides when the panel hides.
     void hudHidesAfterTheLatestRequest()
     {

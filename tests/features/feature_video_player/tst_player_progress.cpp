@@ -5,6 +5,7 @@
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_view_position.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"
 #include "platform/key_value_store.h"
@@ -120,6 +121,27 @@ private Q_SLOTS:
         m_player.reset();
         DotEnv::instance().clear();
         m_clock.reset();
+    }
+
+    // The views get at most ten positions a second and end on the newest.
+    void viewPositionIsThrottled()
+    {
+        FakePlayerEngine engine;
+        PlayerViewPosition view;
+        view.setEngine(&engine);
+        QList<qint64> seen;
+        connect(&view, &PlayerViewPosition::positionChanged, &view, [&] { seen << view.position(); });
+        // 30 engine updates 10 ms apart: 300 ms of playback.
+        for (int i = 1; i <= 30; ++i) {
+            engine.reportPositionMs(i * 10);
+            m_clock->advance(10);
+        }
+        m_clock->advance(100);
+        QCOMPARE(seen, (QList<qint64>{100, 200, 300}));
+        // After a quiet spell the next update shows at once.
+        m_clock->advance(500);
+        engine.reportPositionMs(5000);
+        QCOMPARE(view.position(), 5000);
     }
 
     // Every 30 s of newest sample; a seek back replaces samples in place, so

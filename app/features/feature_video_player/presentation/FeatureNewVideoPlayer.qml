@@ -46,7 +46,7 @@ Rectangle {
             return 0
         if (state.player.settingsPanelOpen)
             return 1
-        return state.player.episodePanelOpen && state.player.hasEpisodes ? 2 : 0
+        return state.player.episodePanelOpen && state.player.showEpisodesEntry ? 2 : 0
     }
     readonly property real slotWidth: portrait ? width : PlayerViewHelpers.sidePanelWidth(sidePanel, width)
     readonly property real slotHeight: portrait && sidePanel !== 0
@@ -75,6 +75,21 @@ Rectangle {
             clip: true
             readonly property real zoom: state.display ? state.display.zoom : 1
             readonly property point offset: state.display ? state.display.zoomOffset : Qt.point(0, 0)
+            // The aspect mode is the engine's own scaling. The view's and the
+            // picture's sizes matter to crop only; the writes wait until the
+            // view has been built.
+            readonly property int aspectMode: state.display ? state.display.aspectMode : 0
+            readonly property string aspectInputs: {
+                if (!state.engine || !state.display)
+                    return ""
+                const crop = aspectMode === 3
+                return aspectMode + (crop ? ":" + width + "x" + height + ":" + state.engine.videoHeight : "")
+            }
+            onAspectInputsChanged: if (aspectInputs !== "") Qt.callLater(picture.applyAspect)
+            function applyAspect() {
+                if (state.engine && state.display)
+                    PlayerViewHelpers.applyAspectMode(state.engine, aspectMode, width, height)
+            }
 
             VideoSurface {
                 id: surface
@@ -181,12 +196,12 @@ Rectangle {
             height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
             opacity: 0
             sourceComponent: PlayerEpisodesPanel {
-                entries: { playerPage._revision; return PlayerViewHelpers.episodeEntries(state.player) }
-                currentIndex: state.player ? state.player.episodeIndex : 0
-                switching: state.player ? state.player.switchingEpisode : false
+                entries: playerPage._revision >= 0 ? PlayerViewHelpers.episodeEntries(playerPage.state_.player) : []
+                currentIndex: playerPage.state_.player ? playerPage.state_.player.episodeIndex : 0
+                switching: playerPage.state_.player ? playerPage.state_.player.switchingEpisode : false
                 safeTop: !playerPage.portrait
-                onPlay: (index) => state.player.playEpisodeAt(index)
-                onClose: state.player.closeEpisodePanel()
+                onPlay: (index) => playerPage.state_.player.playEpisodeAt(index)
+                onClose: playerPage.state_.player.closeEpisodePanel()
             }
             onLoaded: appear.restart()
             ParallelAnimation {

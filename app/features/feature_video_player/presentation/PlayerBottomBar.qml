@@ -74,12 +74,12 @@ Rectangle {
                     PlayerQuickPicker {
                         id: qualityPicker
                         objectName: "quality-picker"
-                        readonly property string label: { bottomBar._revision; return PlayerViewHelpers.qualityLabel(bottomBar.player) }
+                        readonly property string label: bottomBar._revision >= 0 ? PlayerViewHelpers.qualityLabel(bottomBar.player) : ""
                         icon: "hd"
                         badge: PlayerViewHelpers.pickerBadge(label)
                         tooltip: "کیفیت: " + label
                         title: "کیفیت"
-                        options: { bottomBar._revision; return PlayerViewHelpers.qualityOptions(bottomBar.player) }
+                        options: bottomBar._revision >= 0 ? PlayerViewHelpers.qualityOptions(bottomBar.player) : []
                         selected: label
                         compact: bottomBar.compact
                         overlay: bottomBar.overlay
@@ -90,8 +90,8 @@ Rectangle {
                         icon: "subtitles"
                         tooltip: "زیرنویس"
                         title: "زیرنویس"
-                        options: { bottomBar._revision; return PlayerViewHelpers.subtitleOptions(bottomBar.settings) }
-                        selected: { bottomBar._revision; return PlayerViewHelpers.subtitleValue(bottomBar.settings) }
+                        options: bottomBar._revision >= 0 ? PlayerViewHelpers.subtitleOptions(bottomBar.settings) : []
+                        selected: bottomBar._revision >= 0 ? PlayerViewHelpers.subtitleValue(bottomBar.settings) : undefined
                         footerLabel: !bottomBar.isInline && bottomBar.player && bottomBar.player.settingsPanelAvailable ? "تنظیمات زیرنویس" : ""
                         footerIcon: "settings"
                         compact: bottomBar.compact
@@ -101,13 +101,13 @@ Rectangle {
                     }
                     PlayerQuickPicker {
                         objectName: "audio-picker"
-                        readonly property string label: { bottomBar._revision; return PlayerViewHelpers.audioLabel(bottomBar.settings) }
+                        readonly property string label: bottomBar._revision >= 0 ? PlayerViewHelpers.audioLabel(bottomBar.settings) : ""
                         icon: "volume_up"
                         badge: PlayerViewHelpers.pickerBadge(label)
                         tooltip: "صدا: " + label
                         title: "صدا"
-                        options: { bottomBar._revision; return PlayerViewHelpers.audioOptions(bottomBar.settings) }
-                        selected: { bottomBar._revision; return PlayerViewHelpers.audioValue(bottomBar.settings) }
+                        options: bottomBar._revision >= 0 ? PlayerViewHelpers.audioOptions(bottomBar.settings) : []
+                        selected: bottomBar._revision >= 0 ? PlayerViewHelpers.audioValue(bottomBar.settings) : undefined
                         compact: bottomBar.compact
                         overlay: bottomBar.overlay
                         onOptionSelected: (value) => PlayerViewHelpers.chooseAudio(bottomBar.settings, value)
@@ -116,14 +116,14 @@ Rectangle {
             }
             // While the seasons load, a spinner in the episodes button's place.
             Item {
-                visible: bottomBar.player ? bottomBar.player.hasEpisodes && bottomBar.player.episodesLoading === true : false
+                visible: bottomBar.player && !bottomBar.isInline ? bottomBar.player.episodesOffered && bottomBar.player.episodesLoading === true : false
                 implicitWidth: bottomBar.compact ? 32 : 40
                 implicitHeight: implicitWidth
                 ProgressRing { anchors.centerIn: parent; width: 14; height: 14; lineWidth: 2; color: "white" }
             }
             PlayerIconButton {
                 objectName: "episodesButton"
-                visible: bottomBar.player ? bottomBar.player.hasEpisodes && bottomBar.player.episodesLoading !== true : false
+                visible: bottomBar.player && !bottomBar.isInline ? bottomBar.player.episodesOffered && bottomBar.player.episodesLoading !== true : false
                 icon: "video_library"
                 tooltip: "قسمتها و فصلها"
                 active: bottomBar.player ? bottomBar.player.episodePanelOpen : false

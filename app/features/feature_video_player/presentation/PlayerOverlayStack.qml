@@ -22,7 +22,10 @@ Item {
     readonly property bool locked: display ? display.controlsLocked : false
     readonly property bool controlsShown: overlay ? overlay.controlsVisible : true
     readonly property bool buffering: engine ? engine.buffering : false
-    readonly property bool earlyBuffering: buffering && engine && engine.position <= 10999
+    // The engine's position at most ten times a second.
+    readonly property real position: viewPosition.position
+    readonly property bool earlyBuffering: buffering && engine && position <= 10999
+    PlayerViewPosition { id: viewPosition; engine: stack.engine }
     readonly property bool countdown: session ? session.autoNextVisible : false
 
     LayoutMirroring.enabled: true
@@ -54,7 +57,7 @@ Item {
         anchors.bottom: parent.bottom
         height: 3
         readonly property real total: Math.max(stack.engine ? stack.engine.duration : 0, 1)
-        readonly property real played: Math.min(1, Math.max(0, (stack.engine ? stack.engine.position : 0) / total))
+        readonly property real played: Math.min(1, Math.max(0, stack.position / total))
         readonly property real buffered: Math.min(1, Math.max(played, (stack.engine ? stack.engine.bufferEnd : 0) / total))
         Rectangle { anchors.fill: parent; color: "#40FFFFFF" }
         Rectangle { x: parent.width * parent.played; width: parent.width * (parent.buffered - parent.played); height: 3; color: "#CCFFFFFF" }

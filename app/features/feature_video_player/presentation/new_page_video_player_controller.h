@@ -45,6 +45,10 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(bool settingsPanelAvailable READ settingsPanelAvailable CONSTANT)
     Q_PROPERTY(bool episodePanelOpen MEMBER episodePanelOpen NOTIFY updated)
     Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY updated)
+    // A series that has its seasons, or whose seasons can be fetched: the
+    // episodes button is offered and the panel may open (it loads them).
+    Q_PROPERTY(bool showEpisodesEntry READ showEpisodesEntry NOTIFY updated)
+    Q_PROPERTY(bool episodesOffered READ episodesOffered NOTIFY updated)
     Q_PROPERTY(bool canPlayPrevious READ hasPreviousEpisode NOTIFY updated)
     Q_PROPERTY(bool canPlayNext READ hasNextEpisode NOTIFY updated)
     Q_PROPERTY(bool settingsPanelOpen MEMBER settingsPanelOpen NOTIFY updated)
@@ -168,6 +172,8 @@ public:
     QList<Eposiod> seasonsForPanel();
     bool isSeriesTitle() const;
     bool showEpisodesEntry();
+    // The episodes button's rule: a series title with `showEpisodesEntry`.
+    bool episodesOffered() { return isSeriesTitle() && showEpisodesEntry(); }
     static EpisoidsData episodeFromV2(const QVariantMap &json);
     // The next episode's title, else "قسمت " and its number.
     QString nextEpisodeLabelText() const;

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
+#include "platform/mpv_properties.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
@@ -436,6 +437,60 @@ PlayerAspectMode aspectModeFromName(const QString &name)
         if (name == QLatin1String(row.name))
             return row.mode;
     return PlayerAspectMode::fitScreen;
+}
+
+QList<EngineProperty> aspectEngineProperties(PlayerAspectMode mode, double viewAspect, double pictureAspect)
+{
+    const auto yes = QStringLiteral("yes");
+    const auto no = QStringLiteral("no");
+    QString keepAspect = yes;
+    QString panScan = QStringLiteral("0");
+    QString aspectOverride = no;
+    QString unscaled = no;
+    switch (mode) {
+    case PlayerAspectMode::fitScreen:
+        break;
+    case PlayerAspectMode::fillScreen:
+        panScan = QStringLiteral("1");
+        break;
+    case PlayerAspectMode::stretch:
+        keepAspect = no;
+        break;
+    case PlayerAspectMode::crop:
+        if (viewAspect > 0 && pictureAspect > 0 && pictureAspect < viewAspect)
+            panScan = QStringLiteral("1");
+        break;
+    case PlayerAspectMode::ratio16x9:
+        aspectOverride = QStringLiteral("16:9");
+        break;
+    case PlayerAspectMode::ratio4x3:
+        aspectOverride = QStringLiteral("4:3");
+        break;
+    case PlayerAspectMode::original:
+        unscaled = yes;
+        break;
+    }
+    return {{QStringLiteral("keepaspect"), keepAspect},
+            {QStringLiteral("panscan"), panScan},
+            {QStringLiteral("video-aspect-override"), aspectOverride},
+            {QStringLiteral("video-unscaled"), unscaled}};
+}
+
+QCoro::Task<> applyAspectMode(QPointer<PlayerEngine> engine, PlayerAspectMode mode, double viewAspect)
+{
+    double pictureAspect = 0;
+    if (mode == PlayerAspectMode::crop && engine) {
+        const QString name = QStringLiteral("video-params/aspect");
+        const QString text = co_await getMpvProperty(engine.data(), name);
+        pictureAspect = text.toDouble();
+    }
+    const QList<EngineProperty> properties = aspectEngineProperties(mode, viewAspect, pictureAspect);
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        if (!engine)
+            co_return;
+        const EngineProperty property = properties.at(i);
+        co_await setMpvProperty(engine.data(), property.name, property.value);
+    }
 }
 
 PlayerDisplayController::PlayerDisplayController(QObject *parent) : QObject(parent) { loadDisplaySettings(); }

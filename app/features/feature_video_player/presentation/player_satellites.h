@@ -2,8 +2,10 @@
 
 #include "app/features/feature_video_player/data/models/playback_manifest.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -264,6 +266,29 @@ QString aspectModeName(PlayerAspectMode mode);
 QString aspectModeLabel(PlayerAspectMode mode);
 // An unknown name gives fitScreen.
 PlayerAspectMode aspectModeFromName(const QString &name);
+
+// One engine property and the text written to it.
+struct EngineProperty
+{
+    QString name;
+    QString value;
+
+    bool operator==(const EngineProperty &) const = default;
+};
+
+// What an aspect mode writes to the engine's own scaling, so that the zoom
+// and colour layers over the surface see the final picture. Every mode
+// writes the same four properties, so a change of mode leaves nothing of the
+// previous one behind. Crop fills the view's width and cuts the top and
+// bottom: with a picture narrower than the view (`pictureAspect` below
+// `viewAspect`) that is a cover; a wider picture already fills the width
+// when fitted. An unknown aspect (0) fits.
+QList<EngineProperty> aspectEngineProperties(PlayerAspectMode mode, double viewAspect, double pictureAspect);
+
+class PlayerEngine;
+// Writes the mode's properties to the engine, reading the picture's aspect
+// first for crop; an engine that goes away midway stops the writes.
+QCoro::Task<> applyAspectMode(QPointer<PlayerEngine> engine, PlayerAspectMode mode, double viewAspect);
 
 // The picture: aspect, zoom and colour adjustments, and the controls lock.
 // The first six are kept in the container "player_display", loaded once

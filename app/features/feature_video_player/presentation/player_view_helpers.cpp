@@ -6,6 +6,7 @@
 #include "app/features/feature_video_player/presentation/player_gestures.h"
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 #include "app/features/feature_video_player/presentation/player_picture.h"
+#include "app/features/feature_video_player/presentation/player_satellites.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "toolkit/async.h"
@@ -141,6 +142,15 @@ void PlayerViewHelpers::chooseAudio(QObject *settings, const QString &value)
 {
     if (auto *s = qobject_cast<VideoSettingsController *>(settings))
         ::chooseAudio(*s, value);
+}
+
+void PlayerViewHelpers::applyAspectMode(PlayerEngine *player, int mode, double width, double height)
+{
+    if (!player || mode < 0 || mode > int(PlayerAspectMode::original))
+        return;
+    const double viewAspect = width > 0 && height > 0 ? width / height : 0.0;
+    startDetached(::applyAspectMode(QPointer<PlayerEngine>(player), PlayerAspectMode(mode), viewAspect),
+                  QStringLiteral("aspect mode"));
 }
 
 QVariantMap PlayerViewHelpers::pickerGeometry(double width, double height, QRectF button)

@@ -66,4 +66,7 @@ public:
     Q_INVOKABLE static double portraitVideoHeight(double width, double height, double available);
     // The episodes panel's rows as {isHeader, title, episodeCount, flatIndex}.
     Q_INVOKABLE static QVariantList episodeEntries(QObject *player);
+    // The display's aspect mode (a PlayerAspectMode value) as the engine's
+    // own scaling, for a view `width` x `height`.
+    Q_INVOKABLE static void applyAspectMode(PlayerEngine *player, int mode, double width, double height);
 };
