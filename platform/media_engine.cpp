@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <mpv/client.h>
@@ -542,8 +541,14 @@ QCoro::Task<> MediaEngine::open(QString url, bool play)
         throw PlayerEngineError(QStringLiteral("the player has no native player"));
     const QPointer<MediaEngine> self(this);
     if (m_options.videoOutput == MediaEngineOptions::VideoOutput::Surface && !m_renderContextAttached) {
-        co_await qCoro(this, &MediaEngine::renderContextAttachedChanged,
-                       std::chrono::milliseconds(m_options.renderContextWaitMs));
+        const auto wait = std::make_shared<PendingReply>();
+        m_contextWaits.push_back(wait);
+        QTimer::singleShot(m_options.renderContextWaitMs, this, [this, wait] {
+            std::erase(m_contextWaits, wait);
+            endContextWait(wait);
+        });
+        ReplyAwaiter attached{wait.get()};
+        co_await attached;
         if (!self || !m_handle)
             throw PlayerEngineError(QStringLiteral("the player was disposed while opening"));
         if (!m_renderContextAttached)
@@ -691,9 +696,23 @@ void MediaEngine::setRenderContextAttached(bool attached)
     if (m_renderContextAttached == attached)
         return;
     m_renderContextAttached = attached;
+    const QPointer<MediaEngine> self(this);
     Q_EMIT renderContextAttachedChanged(attached);
-    if (attached && m_handle && m_fileLoaded)
+    if (!self || !attached)
+        return;
+    if (m_handle && m_fileLoaded)
         restartVideoOutput();
+    for (const auto &wait : std::exchange(m_contextWaits, {}))
+        endContextWait(wait);
+}
+
+void MediaEngine::endContextWait(const std::shared_ptr<PendingReply> &wait)
+{
+    if (wait->done)
+        return;
+    wait->done = true;
+    if (wait->waiter)
+        std::exchange(wait->waiter, nullptr).resume();
 }
 
 QCoro::Task<> MediaEngine::restartVideoOutput()
@@ -762,6 +781,12 @@ void MediaEngine::releaseNativePlayer()
     // Requests still waiting for their answer are refused, from the event
     // loop (never from inside a destructor).
     auto pending = std::exchange(m_pending, {});
+    if (!m_contextWaits.empty()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [waits = std::exchange(m_contextWaits, {})]() {
+            for (const auto &wait : waits)
+                endContextWait(wait);
+        });
+    }
     if (!pending.empty()) {
         QTimer::singleShot(0, QCoreApplication::instance(), [pending]() {
             for (const auto &[id, reply] : pending) {

@@ -144,6 +144,8 @@ private:
     QCoro::Task<> runCommand(QStringList args);
     QCoro::Task<> runSetProperty(QString name, QString value);
     void releaseNativePlayer();
+    // Ends one wait for a render context (attached, timed out or released).
+    static void endContextWait(const std::shared_ptr<PendingReply> &wait);
     QCoro::Task<> restartVideoOutput();
 
     MediaEngineOptions m_options;
@@ -152,6 +154,9 @@ private:
     uint64_t m_lastRequestId = 0;
     std::map<uint64_t, std::shared_ptr<PendingReply>> m_pending;
     bool m_renderContextAttached = false;
+    // Opens waiting for a surface's render context; each is resumed once,
+    // directly (a queued signal call could reach a coroutine already gone).
+    std::vector<std::shared_ptr<PendingReply>> m_contextWaits;
 
     bool m_paused = false;
     bool m_coreIdle = true;

@@ -3,6 +3,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
+#include "toolkit/async.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -279,6 +280,55 @@ private Q_SLOTS:
         runTask(engine.open(clipUrl()));
         QCOMPARE(log.matching(QStringLiteral("no video surface attached")).size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(engine.position() > 500, 10000);
+    }
+
+    // A surface that comes and goes and comes again while the engine waits
+    // for it resumes the open once; the later changes reach nobody.
+    void surfaceFlickeringWhileOpeningResumesOnce()
+    {
+        MediaEngineOptions options;
+        options.audioOutput = QStringLiteral("null");
+        options.renderContextWaitMs = 5000;
+        auto engine = std::make_unique<MediaEngine>(options);
+        bool opened = false;
+        auto open = [&opened](MediaEngine *e, QString url) -> QCoro::Task<> {
+            co_await e->open(url);
+            opened = true;
+        };
+        startDetached(open(engine.get(), clipUrl()), QStringLiteral("open"));
+        QVERIFY(!opened);
+        engine->setRenderContextAttached(true);
+        engine->setRenderContextAttached(false);
+        engine->setRenderContextAttached(true);
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        // Whatever was queued for the wait runs now and touches nothing.
+        QTest::qWait(100);
+        engine->setRenderContextAttached(false);
+        QTest::qWait(50);
+    }
+
+    // An engine closed while an open waits for its surface ends the open
+    // with an error instead of leaving it waiting.
+    void closingWhileWaitingForTheSurfaceEndsTheOpen()
+    {
+        MediaEngineOptions options;
+        options.audioOutput = QStringLiteral("null");
+        options.renderContextWaitMs = 60000;
+        auto engine = std::make_unique<MediaEngine>(options);
+        QString error;
+        bool ended = false;
+        auto open = [&](MediaEngine *e, QString url) -> QCoro::Task<> {
+            try {
+                co_await e->open(url);
+            } catch (const std::exception &failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            ended = true;
+        };
+        startDetached(open(engine.get(), clipUrl()), QStringLiteral("open"));
+        engine.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QVERIFY2(error.contains(QStringLiteral("disposed")), qPrintable(error));
     }
 };
 
