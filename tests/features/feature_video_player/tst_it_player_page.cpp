@@ -1,5 +1,6 @@
 #include "app/channel_names.h"
 #include "app/core/routes/app_routes.h"
+#include "app/core/services/seams.h"
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
@@ -29,6 +30,35 @@
 #include <memory>
 
 namespace {
+
+// Views the app could register for the player: QML files of the test.
+class TestAdView : public PlayerAdView
+{
+public:
+    explicit TestAdView(QString url) : m_url(std::move(url)) {}
+    QString viewType() const override { return m_url; }
+
+private:
+    QString m_url;
+};
+class TestSettingsPanel : public PlayerSettingsPanel
+{
+public:
+    explicit TestSettingsPanel(QString url) : m_url(std::move(url)) {}
+    QString viewType() const override { return m_url; }
+
+private:
+    QString m_url;
+};
+
+QString writeView(const QTemporaryDir &dir, const QString &name, const QByteArray &qml)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(qml);
+    return QUrl::fromLocalFile(file.fileName()).toString();
+}
 
 QStringList languagesOf(const QList<PlayerTrack> &tracks)
 {
@@ -102,6 +132,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_stage.reset();
+        locator().remove<PlayerAdView>();
+        locator().remove<PlayerSettingsPanel>();
         ControllerRegistry::instance().clear();
         ChannelRegistry::instance().removeHandler(HostChannels::window);
         router().resetForTest();
@@ -192,6 +224,74 @@ private Q_SLOTS:
             return out;
         };
         QTRY_COMPARE_WITH_TIMEOUT(labels(), (QStringList{"Auto", "360p", "240p", "144p"}), 10000);
+    }
+
+    // The top bar names the season and episode of what plays; beside a
+    // side panel it is compact and drops the title.
+    void topBarShowsTheEpisodeLine()
+    {
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        auto *line = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("playerEpisodeLine"));
+        auto *title = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("playerTitle"));
+        QVERIFY(line && title);
+        QTRY_COMPARE_WITH_TIMEOUT(line->property("text").toString(), QStringLiteral("فصل 1 · قسمت 1"), 10000);
+        QVERIFY(line->isVisible());
+        QVERIFY(!title->property("text").toString().isEmpty());
+        player->toggleEpisodePanel();
+        QTRY_VERIFY(!title->isVisible());
+    }
+
+    // The app's settings panel fills the side slot; the top bar's settings
+    // button opens it.
+    void settingsPanelFillsTheSideSlot()
+    {
+        QTemporaryDir views;
+        const QString url = writeView(views, QStringLiteral("Panel.qml"),
+                                      "import QtQuick\nRectangle { objectName: \"testSettingsPanel\"; property var player; color: \"#202020\" }\n");
+        locator().put<PlayerSettingsPanel>(std::make_shared<TestSettingsPanel>(url));
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        QVERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testSettingsPanel")));
+        player->openSettings();
+        QTRY_VERIFY(m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testSettingsPanel")));
+        auto *panel = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testSettingsPanel"));
+        QCOMPARE(panel->property("player").value<QObject *>(), player);
+        auto *slot = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("sidePanelSlot"));
+        QTRY_VERIFY(slot->width() > 0);
+        QVERIFY(player->handleBack());
+        QTRY_VERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testSettingsPanel")));
+    }
+
+    // While a pre-roll ad is set, the app's ad view covers the video area
+    // with the ad and the session; its end clears the ad and the title plays.
+    void customAdViewHandsBackToTheTitle()
+    {
+        QTemporaryDir views;
+        const QString url = writeView(views, QStringLiteral("Ad.qml"),
+                                      "import QtQuick\nItem { objectName: \"testAdView\"; property var adConfig; "
+                                      "property string sessionId; signal finished() }\n");
+        locator().put<PlayerAdView>(std::make_shared<TestAdView>(url));
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player->manifest.has_value(), 10000);
+        VideoAdConfig ad;
+        ad.videoUrl = QStringLiteral("http://127.0.0.1:9/ad.mp4");
+        ad.title = QStringLiteral("آگهی");
+        player->adConfig = ad;
+        player->adShowing = true;
+        Q_EMIT player->updated();
+        QTRY_VERIFY(m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView")));
+        auto *view = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView"));
+        QVariant config = view->property("adConfig");
+        if (config.metaType() == QMetaType::fromType<QJSValue>())
+            config = config.value<QJSValue>().toVariant();
+        QCOMPARE(config.toMap().value(QStringLiteral("video_url")).toString(), *ad.videoUrl);
+        QCOMPARE(view->property("sessionId").toString(), player->manifest->sessionId);
+        QVERIFY(QMetaObject::invokeMethod(view, "finished"));
+        QTRY_VERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView")));
+        QVERIFY(!player->adConfig);
+        QTRY_VERIFY(!player->adShowing);
     }
 };
 

@@ -373,6 +373,28 @@ private Q_SLOTS:
         QCOMPARE(dismissed.count(), 1);
     }
 
+    // The top bar's line under the title names what is known of the two.
+    void episodeLine_data()
+    {
+        QTest::addColumn<int>("season");
+        QTest::addColumn<int>("episode");
+        QTest::addColumn<QString>("line");
+        // -1: the manifest does not give the number.
+        QTest::newRow("both") << 2 << 5 << QStringLiteral("فصل 2 · قسمت 5");
+        QTest::newRow("season only") << 3 << -1 << QStringLiteral("فصل 3");
+        QTest::newRow("episode only") << -1 << 7 << QStringLiteral("قسمت 7");
+        QTest::newRow("neither") << -1 << -1 << QString();
+        QTest::newRow("zero is a number") << 0 << 1 << QStringLiteral("فصل 0 · قسمت 1");
+    }
+    void episodeLine()
+    {
+        QFETCH(int, season);
+        QFETCH(int, episode);
+        QFETCH(QString, line);
+        const auto given = [](int n) { return n < 0 ? std::nullopt : std::optional<qint64>(n); };
+        QCOMPARE(episodeLineText(given(season), given(episode)), line);
+    }
+
     // A resume card left alone for 5 s counts as dismissed for the title.
     void resumeCard()
     {

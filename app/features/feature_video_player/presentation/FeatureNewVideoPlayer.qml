@@ -9,6 +9,8 @@ Rectangle {
     property bool isInline: false
     readonly property alias state_: state
     readonly property alias surface: surface
+    // In picture-in-picture the picture shows with its subtitles only.
+    readonly property bool pipActive: state.pip !== null && state.pip.isActive
 
     color: "black"
     // The page takes the keyboard focus when it opens (the player's keys
@@ -107,6 +109,7 @@ Rectangle {
 
         PlayerGestureLayer {
             anchors.fill: parent
+            visible: !playerPage.pipActive
             engine: state.engine
             overlay: state.overlay
             onSwipeDown: if (!playerPage.isInline) Router.back()
@@ -120,6 +123,7 @@ Rectangle {
 
         PlayerGestureHud {
             anchors.fill: parent
+            visible: !playerPage.pipActive
             overlay: state.overlay
         }
 
@@ -131,7 +135,7 @@ Rectangle {
             function onDisplayChanged() { zoomChip.observe(state.display.zoom) }
         }
         Rectangle {
-            visible: zoomChip.shown
+            visible: zoomChip.shown && !playerPage.pipActive
             anchors.top: parent.top
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.topMargin: 10
@@ -156,6 +160,8 @@ Rectangle {
 
         PlayerOverlayStack {
             anchors.fill: parent
+            visible: !playerPage.pipActive
+            pipActive: playerPage.pipActive
             player: state.player
             engine: state.engine
             overlay: state.overlay
@@ -167,8 +173,25 @@ Rectangle {
             onBack: if (!state.player || !state.player.handleBack()) Router.back()
         }
 
+        // The ad layer: the app's custom ad view over the whole video area
+        // while a pre-roll ad is set.
+        Loader {
+            id: adLayer
+            objectName: "adLayer"
+            anchors.fill: parent
+            readonly property var config: playerPage._revision >= 0 && state.player ? state.player.adConfigMap : ({})
+            active: state.player !== null && state.player.adView !== "" && Object.keys(config).length > 0
+            source: active ? state.player.adView : ""
+            onLoaded: {
+                item.adConfig = Qt.binding(() => adLayer.config)
+                item.sessionId = Qt.binding(() => state.player ? state.player.adSessionId : "")
+                item.finished.connect(() => { if (state.player) state.player.onCustomAdFinished() })
+            }
+        }
+
         PlayerDesktopDropLayer {
             anchors.fill: parent
+            visible: !playerPage.pipActive
             engine: state.engine
         }
     }
@@ -189,12 +212,44 @@ Rectangle {
         Behavior on width { enabled: !playerPage.portrait; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
         Behavior on height { enabled: playerPage.portrait; NumberAnimation { duration: 260; easing.type: Easing.OutCubic } }
 
-        Loader {
-            id: episodesPanel
-            active: playerPage.sidePanel === 2
+        // A panel that appears fades in over 240 ms while sliding 18 units
+        // into place (14 when it comes from the top).
+        component SidePanelLoader: Loader {
+            id: panel
+            property bool fromTop: false
+            opacity: 0
+            onLoaded: appear.restart()
+            ParallelAnimation {
+                id: appear
+                NumberAnimation { target: panel; property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    target: panel
+                    property: panel.fromTop ? "y" : "x"
+                    from: panel.fromTop ? 14 : 18
+                    to: 0
+                    duration: 240
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
+
+        // The settings panel, when the app has one.
+        SidePanelLoader {
+            objectName: "settingsPanel"
+            fromTop: playerPage.portrait
             width: playerPage.portrait ? playerPage.width : playerPage.slotWidth
             height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
-            opacity: 0
+            active: playerPage.sidePanel === 1 && state.player !== null && state.player.settingsPanelView !== ""
+            source: active ? state.player.settingsPanelView : ""
+            onLoaded: item.player = Qt.binding(() => playerPage.state_.player)
+        }
+
+        SidePanelLoader {
+            id: episodesPanel
+            fromTop: playerPage.portrait
+            width: playerPage.portrait ? playerPage.width : playerPage.slotWidth
+            height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
+            active: playerPage.sidePanel === 2
             sourceComponent: PlayerEpisodesPanel {
                 entries: playerPage._revision >= 0 ? PlayerViewHelpers.episodeEntries(playerPage.state_.player) : []
                 currentIndex: playerPage.state_.player ? playerPage.state_.player.episodeIndex : 0
@@ -202,19 +257,6 @@ Rectangle {
                 safeTop: !playerPage.portrait
                 onPlay: (index) => playerPage.state_.player.playEpisodeAt(index)
                 onClose: playerPage.state_.player.closeEpisodePanel()
-            }
-            onLoaded: appear.restart()
-            ParallelAnimation {
-                id: appear
-                NumberAnimation { target: episodesPanel; property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.OutCubic }
-                NumberAnimation {
-                    target: episodesPanel
-                    property: playerPage.portrait ? "y" : "x"
-                    from: playerPage.portrait ? 14 : 18
-                    to: 0
-                    duration: 240
-                    easing.type: Easing.OutCubic
-                }
             }
         }
     }

@@ -9,6 +9,8 @@ Rectangle {
     id: bottomBar
     property var player: null
     property var engine: null
+    // The engine's position as the page shows it.
+    property real position: engine ? engine.position : 0
     property var overlay: null
     property var settings: null
     property bool isInline: false
@@ -47,6 +49,7 @@ Rectangle {
         PlayerSeekBar {
             Layout.fillWidth: true
             engine: bottomBar.engine
+            position: bottomBar.position
             player: bottomBar.player
             overlay: bottomBar.overlay
         }

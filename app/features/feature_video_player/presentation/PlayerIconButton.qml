@@ -15,7 +15,9 @@ DsPressable {
     // Drawn in the accent red (a panel it opens is open, a mode is on).
     property bool active: false
     property real iconSize: compact ? 18 : 22
-    readonly property real side: compact ? 32 : 40
+    // The side in normal mode (the top bar's buttons are larger).
+    property real normalSide: 40
+    readonly property real side: compact ? 32 : normalSide
 
     implicitWidth: side
     implicitHeight: side

@@ -17,6 +17,7 @@ Item {
     property var settings: null
     property var skip: null
     property bool isInline: false
+    property bool pipActive: false
     signal back()
 
     readonly property bool locked: display ? display.controlsLocked : false
@@ -26,6 +27,8 @@ Item {
     readonly property real position: viewPosition.position
     readonly property bool earlyBuffering: buffering && engine && position <= 10999
     PlayerViewPosition { id: viewPosition; engine: stack.engine }
+    // A side panel (settings or episodes) beside the picture.
+    readonly property bool sidePanelOpen: player !== null && (player.episodePanelOpen === true || player.settingsPanelOpen === true)
     readonly property bool countdown: session ? session.autoNextVisible : false
 
     LayoutMirroring.enabled: true
@@ -78,8 +81,9 @@ Item {
             anchors.right: parent.right
             player: stack.player
             display: stack.display
+            pipActive: stack.pipActive
             isInline: stack.isInline
-            compact: stack.isInline || (stack.player && stack.player.episodePanelOpen)
+            compact: stack.isInline || stack.sidePanelOpen
             onBack: stack.back()
         }
         PlayerCenterTransport {
@@ -88,7 +92,7 @@ Item {
             player: stack.player
             engine: stack.engine
             step: stack.settings ? stack.settings.skipSeconds : 10
-            showEpisodes: stack.player ? stack.player.hasEpisodes && !stack.player.episodePanelOpen : false
+            showEpisodes: stack.player ? stack.player.hasEpisodes && !stack.sidePanelOpen : false
         }
         PlayerBottomBar {
             anchors.left: parent.left
@@ -96,12 +100,12 @@ Item {
             anchors.bottom: parent.bottom
             player: stack.player
             engine: stack.engine
+            position: stack.position
             overlay: stack.overlay
             settings: stack.settings
             isInline: stack.isInline
             // Compact beside a side panel or inline.
-            compact: stack.isInline || (stack.player !== null && (stack.player.episodePanelOpen === true
-                                                                  || stack.player.settingsPanelOpen === true))
+            compact: stack.isInline || stack.sidePanelOpen
         }
     }
 

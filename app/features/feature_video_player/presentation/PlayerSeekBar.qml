@@ -10,9 +10,9 @@ Item {
     property var player: null
     property var overlay: null
     readonly property real duration: engine ? engine.duration : 0
-    // The engine's position at most ten times a second.
-    readonly property real position: viewPosition.position
-    PlayerViewPosition { id: viewPosition; engine: bar.engine }
+    // The page hands in the engine's position at most ten times a second;
+    // alone, the bar reads the engine directly.
+    property real position: engine ? engine.position : 0
     readonly property real bufferEnd: engine ? engine.bufferEnd : 0
     property bool dragging: false
     property real dragFraction: 0

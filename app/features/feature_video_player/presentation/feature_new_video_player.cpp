@@ -104,6 +104,8 @@ PlayerSkipController *FeatureNewVideoPlayerState::skipController() const
     return m_started ? ControllerRegistry::instance().find<PlayerSkipController>() : nullptr;
 }
 
+PlayerPipService *FeatureNewVideoPlayerState::pipService() const { return locator().find<PlayerPipService>(); }
+
 PlayerEngine *FeatureNewVideoPlayerState::engine() const
 {
     return m_core && m_core->hasPlayer() ? m_core->player() : nullptr;

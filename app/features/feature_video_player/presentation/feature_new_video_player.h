@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
 #include "app/features/feature_video_player/presentation/player_wake_lock_session.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
@@ -66,6 +67,8 @@ class FeatureNewVideoPlayerState : public PageController
     Q_PROPERTY(PlayerDisplayController *display READ displayController NOTIFY started)
     Q_PROPERTY(PlayerSessionController *session READ sessionController NOTIFY started)
     Q_PROPERTY(PlayerSkipController *skip READ skipController NOTIFY started)
+    // Picture-in-picture as the host last answered (none without the service).
+    Q_PROPERTY(PlayerPipService *pip READ pipService CONSTANT)
     // The window the page is shown in; minimising it sends the page to the
     // background.
     Q_PROPERTY(QWindow *lifecycleWindow READ lifecycleWindow WRITE setLifecycleWindow NOTIFY lifecycleWindowChanged)
@@ -82,6 +85,7 @@ public:
     PlayerDisplayController *displayController() const;
     PlayerSessionController *sessionController() const;
     PlayerSkipController *skipController() const;
+    PlayerPipService *pipService() const;
     PlayerEngine *engine() const;
     bool isDisposed() const { return m_disposed; }
 

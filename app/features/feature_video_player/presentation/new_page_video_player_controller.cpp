@@ -14,6 +14,7 @@
 #include "app/features/feature_video_player/presentation/playback_preroll_decision.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_gestures.h"
+#include "app/features/feature_video_player/presentation/player_picker_data.h"
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
@@ -138,6 +139,13 @@ void NewPageVideoPlayerController::setDesktopFullscreen(bool on)
         return;
     m_isDesktopFullscreen = on;
     Q_EMIT isDesktopFullscreenChanged();
+}
+
+QString NewPageVideoPlayerController::episodeLine() const
+{
+    if (!manifest)
+        return QString();
+    return episodeLineText(manifest->seasonNumber, manifest->episodeNumber);
 }
 
 QString NewPageVideoPlayerController::movieTitle() const
@@ -689,6 +697,38 @@ QCoro::Task<> togglePipWithNotice()
 void NewPageVideoPlayerController::togglePip() { startDetached(togglePipWithNotice(), QStringLiteral("picture-in-picture")); }
 
 bool NewPageVideoPlayerController::settingsPanelAvailable() const { return locator().find<PlayerSettingsPanel>() != nullptr; }
+
+QString NewPageVideoPlayerController::settingsPanelView() const
+{
+    const PlayerSettingsPanel *panel = locator().find<PlayerSettingsPanel>();
+    return panel ? panel->viewType() : QString();
+}
+
+QString NewPageVideoPlayerController::adView() const
+{
+    const PlayerAdView *view = locator().find<PlayerAdView>();
+    return view ? view->viewType() : QString();
+}
+
+QVariantMap NewPageVideoPlayerController::adConfigMap() const
+{
+    return adConfig ? adConfig->toJson().toVariantMap() : QVariantMap();
+}
+
+QString NewPageVideoPlayerController::adSessionId() const
+{
+    return manifest ? manifest->sessionId : QString();
+}
+
+void NewPageVideoPlayerController::onCustomAdFinished()
+{
+    if (!adConfig)
+        return;
+    debugLog(QStringLiteral("🎬 [Ad] Custom video ad finished or skipped"));
+    adConfig.reset();
+    update();
+    startDetached(onAdFinished(), QStringLiteral("ad finished"));
+}
 
 void NewPageVideoPlayerController::openSettings()
 {

@@ -42,7 +42,16 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(QString nextEpisodeTitle READ nextEpisodeTitle NOTIFY nextEpisodeButtonChanged)
     Q_PROPERTY(bool adShowing READ adShowingValue NOTIFY updated)
     Q_PROPERTY(QString titleText READ movieTitle NOTIFY updated)
+    // The season and episode numbers of what plays, under the title.
+    Q_PROPERTY(QString episodeLine READ episodeLine NOTIFY updated)
     Q_PROPERTY(bool settingsPanelAvailable READ settingsPanelAvailable CONSTANT)
+    // The QML types the app registers for the settings panel and the custom
+    // pre-roll ad ("" while none is registered).
+    Q_PROPERTY(QString settingsPanelView READ settingsPanelView CONSTANT)
+    Q_PROPERTY(QString adView READ adView CONSTANT)
+    // The pre-roll ad being shown (empty while none) and its session.
+    Q_PROPERTY(QVariantMap adConfigMap READ adConfigMap NOTIFY updated)
+    Q_PROPERTY(QString adSessionId READ adSessionId NOTIFY updated)
     Q_PROPERTY(bool episodePanelOpen MEMBER episodePanelOpen NOTIFY updated)
     Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY updated)
     // A series that has its seasons, or whose seasons can be fetched: the
@@ -138,6 +147,7 @@ public:
     // The film's title: the series' title for an episode record, else the
     // title's own, else "".
     QString movieTitle() const;
+    QString episodeLine() const;
 
     // --- engine listeners ---
     void attachPlaybackListeners();
@@ -234,6 +244,12 @@ public:
     // The subtitle picker's footer: the settings panel on its subtitle tools.
     Q_INVOKABLE void openSubtitleTools();
     bool settingsPanelAvailable() const;
+    QString settingsPanelView() const;
+    QString adView() const;
+    QVariantMap adConfigMap() const;
+    QString adSessionId() const;
+    // The ad view's end: the ad layer goes and playback goes on.
+    Q_INVOKABLE void onCustomAdFinished();
     // The page's back action: closes the settings panel, else the episodes
     // panel, else leaves full screen; answers false when the page should go.
     Q_INVOKABLE bool handleBack();

@@ -170,6 +170,16 @@ QString resumePositionText(int seconds)
     return twoDigits(s / 3600) + QLatin1Char(':') + twoDigits(s % 3600 / 60) + QLatin1Char(':') + twoDigits(s % 60);
 }
 
+QString episodeLineText(std::optional<qint64> season, std::optional<qint64> episode)
+{
+    QStringList parts;
+    if (season)
+        parts << QStringLiteral("فصل ") + QString::number(*season);
+    if (episode)
+        parts << QStringLiteral("قسمت ") + QString::number(*episode);
+    return parts.join(QStringLiteral(" · "));
+}
+
 NextEpisodeCountdown::NextEpisodeCountdown(QObject *parent) : QObject(parent)
 {
     QPointer<NextEpisodeCountdown> self(this);

@@ -73,6 +73,10 @@ QList<_EpisodeEntry> episodePanelEntries(const QList<Eposiod> &seasons);
 // The resume card's position: hours, minutes and seconds, two digits each.
 QString resumePositionText(int seconds);
 
+// The top bar's line under the title: "فصل 2 · قسمت 5", either part only
+// when its number is known; "" with neither.
+QString episodeLineText(std::optional<qint64> season, std::optional<qint64> episode);
+
 // The next-episode prompt's countdown: 10 down to 1 once a second, then the
 // prompt closes without starting the next episode.
 class NextEpisodeCountdown : public QObject
