@@ -4,19 +4,12 @@ namespace {
 constexpr int kRowRole = Qt::UserRole;
 }
 
-MapListModel::MapListModel(QStringList keys, QObject *parent) : QAbstractListModel(parent), m_keys(std::move(keys)) {}
+MapListModel::MapListModel(QStringList keys, QObject *parent) : CountedListModel(parent), m_keys(std::move(keys)) {}
 
 void MapListModel::setRows(QList<QVariantMap> rows)
 {
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
+    resetRows(m_rows, std::move(rows));
 }
-
-int MapListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant MapListModel::data(const QModelIndex &index, int role) const
 {

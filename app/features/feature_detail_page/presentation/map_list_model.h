@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/models/counted_list_model.h"
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
@@ -10,25 +12,20 @@
 // A list the title page shows, as QML reads it: one row per record, one role
 // per key of the record's map (the role names are the keys), and `row` for
 // the whole map. The owner replaces the rows; the model announces a reset.
-class MapListModel : public QAbstractListModel
+class MapListModel : public CountedListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     MapListModel(QStringList keys, QObject *parent = nullptr);
 
     void setRows(QList<QVariantMap> rows);
     const QList<QVariantMap> &rows() const { return m_rows; }
-    int count() const { return int(m_rows.size()); }
+    int count() const override { return int(m_rows.size()); }
     Q_INVOKABLE QVariantMap get(int row) const { return m_rows.value(row); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QStringList m_keys;

@@ -19,16 +19,8 @@ void HomeRowsModel::sync(const QList<HomeCatagoryItemModel> &rows)
         Q_EMIT countChanged();
         return;
     }
-    if (rows == m_rows)
-        return;
-    beginResetModel();
-    m_rows = rows;
-    endResetModel();
-    if (rows.size() != held)
-        Q_EMIT countChanged();
+    resetRows(m_rows, rows);
 }
-
-int HomeRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
 {
@@ -79,17 +71,8 @@ QHash<int, QByteArray> HomeRowsModel::roleNames() const
 
 void HomeGenreChipsModel::setChips(const QList<HomeGenreChip> &chips)
 {
-    if (chips == m_chips)
-        return;
-    const bool countMoves = chips.size() != m_chips.size();
-    beginResetModel();
-    m_chips = chips;
-    endResetModel();
-    if (countMoves)
-        Q_EMIT countChanged();
+    resetRows(m_chips, chips);
 }
-
-int HomeGenreChipsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_chips.size()); }
 
 QVariant HomeGenreChipsModel::data(const QModelIndex &index, int role) const
 {

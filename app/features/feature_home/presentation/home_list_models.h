@@ -3,6 +3,8 @@
 #include "app/features/feature_home/data/models/home_catagory.h"
 #include "app/features/feature_home/data/models/home_genre_chip.h"
 
+#include "app/core/models/counted_list_model.h"
+
 #include <QAbstractListModel>
 #include <QList>
 
@@ -10,10 +12,9 @@
 // whole row list after every change; rows added at the end are announced as
 // an insertion (a list bound to the model keeps its scroll position), any
 // other change as a reset.
-class HomeRowsModel : public QAbstractListModel
+class HomeRowsModel : public CountedListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -33,44 +34,35 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit HomeRowsModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit HomeRowsModel(QObject *parent = nullptr) : CountedListModel(parent) {}
 
     void sync(const QList<HomeCatagoryItemModel> &rows);
     const QList<HomeCatagoryItemModel> &rows() const { return m_rows; }
-    int count() const { return int(m_rows.size()); }
+    int count() const override { return int(m_rows.size()); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<HomeCatagoryItemModel> m_rows;
 };
 
 // The v2 genre chips.
-class HomeGenreChipsModel : public QAbstractListModel
+class HomeGenreChipsModel : public CountedListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { SlugRole = Qt::UserRole + 1, LabelRole, IconUrlRole };
     Q_ENUM(Role)
 
-    explicit HomeGenreChipsModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit HomeGenreChipsModel(QObject *parent = nullptr) : CountedListModel(parent) {}
 
     void setChips(const QList<HomeGenreChip> &chips);
-    int count() const { return int(m_chips.size()); }
+    int count() const override { return int(m_chips.size()); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<HomeGenreChip> m_chips;

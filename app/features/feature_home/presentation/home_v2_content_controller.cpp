@@ -40,11 +40,6 @@ void HomeV2RowViewsModel::sync(const QList<RowView> &views)
     }
 }
 
-int HomeV2RowViewsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_views.size());
-}
-
 QVariant HomeV2RowViewsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_views.size())

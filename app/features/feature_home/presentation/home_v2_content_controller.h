@@ -3,6 +3,8 @@
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/presentation/home_v2_content_rules.h"
 
+#include "app/core/models/counted_list_model.h"
+
 #include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
@@ -15,10 +17,9 @@ class MapListModel;
 // added at the end arrive as an insertion (the list keeps its position while
 // more rows are appended), a view whose content changed as a data change,
 // any other change as a reset.
-class HomeV2RowViewsModel : public QAbstractListModel
+class HomeV2RowViewsModel : public CountedListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -32,18 +33,14 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit HomeV2RowViewsModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit HomeV2RowViewsModel(QObject *parent = nullptr) : CountedListModel(parent) {}
 
     void sync(const QList<HomeV2ContentRules::RowView> &views);
-    int count() const { return int(m_views.size()); }
+    int count() const override { return int(m_views.size()); }
     const QList<HomeV2ContentRules::RowView> &views() const { return m_views; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<HomeV2ContentRules::RowView> m_views;

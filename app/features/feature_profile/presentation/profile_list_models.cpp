@@ -8,11 +8,6 @@ QString profileImageUrl(const std::optional<QString> &path)
     return text.isEmpty() ? QString() : resolveImageUrl(text);
 }
 
-int ProfileListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
-}
-
 QVariant ProfileListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
@@ -48,14 +43,7 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const
 
 void ProfileListModel::setItems(const QList<V2Profile> &items)
 {
-    if (items == m_items)
-        return;
-    const bool countChanges = items.size() != m_items.size();
-    beginResetModel();
-    m_items = items;
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
+    resetRows(m_items, items);
 }
 
 std::optional<V2Profile> ProfileListModel::at(int row) const
@@ -72,11 +60,6 @@ int ProfileListModel::indexOf(const QString &id) const
             return row;
     }
     return -1;
-}
-
-int AvatarListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
 }
 
 QVariant AvatarListModel::data(const QModelIndex &index, int role) const
@@ -104,10 +87,5 @@ QHash<int, QByteArray> AvatarListModel::roleNames() const
 
 void AvatarListModel::setItems(const QList<V2ProfileAvatar> &items)
 {
-    const bool countChanges = items.size() != m_items.size();
-    beginResetModel();
-    m_items = items;
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
+    resetRows(m_items, items);
 }

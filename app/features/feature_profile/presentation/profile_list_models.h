@@ -2,6 +2,8 @@
 
 #include "app/core/models/v2_profile.h"
 
+#include "app/core/models/counted_list_model.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
@@ -12,12 +14,11 @@
 QString profileImageUrl(const std::optional<QString> &path);
 
 // The account's profiles as QML reads them.
-class ProfileListModel : public QAbstractListModel
+class ProfileListModel : public CountedListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the profile controllers")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -31,13 +32,12 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    using CountedListModel::CountedListModel;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_items.size()); }
+    int count() const override { return int(m_items.size()); }
     const QList<V2Profile> &items() const { return m_items; }
     void setItems(const QList<V2Profile> &items);
     // The profile of a row, or none for a row out of range.
@@ -45,37 +45,29 @@ public:
     // The row of the profile with `id`; -1 when absent.
     Q_INVOKABLE int indexOf(const QString &id) const;
 
-Q_SIGNALS:
-    void countChanged();
-
 private:
     QList<V2Profile> m_items;
 };
 
 // The avatars a profile can wear.
-class AvatarListModel : public QAbstractListModel
+class AvatarListModel : public CountedListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the profile controllers")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { AvatarIdRole = Qt::UserRole + 1, NameRole, ImageUrlRole };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    using CountedListModel::CountedListModel;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_items.size()); }
+    int count() const override { return int(m_items.size()); }
     const QList<V2ProfileAvatar> &items() const { return m_items; }
     void setItems(const QList<V2ProfileAvatar> &items);
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<V2ProfileAvatar> m_items;

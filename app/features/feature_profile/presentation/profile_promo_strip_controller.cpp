@@ -21,11 +21,6 @@ QList<QVariantMap> sectionsOf(const HomeCatagory &layout)
 }
 } // namespace
 
-int PromoSectionListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_sections.size());
-}
-
 QVariant PromoSectionListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_sections.size() || role != SectionRole)
@@ -35,12 +30,7 @@ QVariant PromoSectionListModel::data(const QModelIndex &index, int role) const
 
 void PromoSectionListModel::setSections(const QList<QVariantMap> &sections)
 {
-    const bool countChanges = sections.size() != m_sections.size();
-    beginResetModel();
-    m_sections = sections;
-    endResetModel();
-    if (countChanges)
-        Q_EMIT countChanged();
+    resetRows(m_sections, sections);
 }
 
 ProfilePromoStripController::ProfilePromoStripController(QObject *parent) : QObject(parent) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/models/counted_list_model.h"
+
 #include <QAbstractListModel>
 #include <QObject>
 #include <QVariantMap>
@@ -8,25 +10,20 @@
 
 // The promo sections of a layout, one row each, as the banner view reads
 // them (the section's JSON under the role "section").
-class PromoSectionListModel : public QAbstractListModel
+class PromoSectionListModel : public CountedListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the promo strip")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { SectionRole = Qt::UserRole + 1 };
-    using QAbstractListModel::QAbstractListModel;
+    using CountedListModel::CountedListModel;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return {{SectionRole, "section"}}; }
-    int count() const { return int(m_sections.size()); }
+    int count() const override { return int(m_sections.size()); }
     void setSections(const QList<QVariantMap> &sections);
-
-Q_SIGNALS:
-    void countChanged();
 
 private:
     QList<QVariantMap> m_sections;
