@@ -42,6 +42,7 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(QString nextEpisodeTitle READ nextEpisodeTitle NOTIFY nextEpisodeButtonChanged)
     Q_PROPERTY(bool adShowing READ adShowingValue NOTIFY updated)
     Q_PROPERTY(QString titleText READ movieTitle NOTIFY updated)
+    Q_PROPERTY(QString posterUrl READ posterUrlText NOTIFY updated)
     Q_PROPERTY(bool settingsPanelAvailable READ settingsPanelAvailable CONSTANT)
     Q_PROPERTY(bool episodePanelOpen MEMBER episodePanelOpen NOTIFY updated)
     Q_PROPERTY(bool hasEpisodes READ hasEpisodes NOTIFY updated)
@@ -138,6 +139,9 @@ public:
     // The film's title: the series' title for an episode record, else the
     // title's own, else "".
     QString movieTitle() const;
+    // The playing title's poster from its manifest as an address (a path
+    // under the file base made absolute), "" when it names none.
+    QString posterUrlText() const;
 
     // --- engine listeners ---
     void attachPlaybackListeners();
