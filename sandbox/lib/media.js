@@ -8,6 +8,9 @@
 //                                              renditions ("fa" and "en", told
 //                                              apart by tone), one WebVTT
 //                                              subtitle rendition
+//                                              (the demo clip of 6 s and a
+//                                              long one of 70 s, one small
+//                                              variant at a low frame rate)
 //   <cache>/<stamp>/subtitles/<clip>.<lang>.vtt and .srt
 //   <cache>/<stamp>/images/orvanta/<path>      every relative image path that
 //                                              the demo data names
@@ -72,7 +75,7 @@ function mediaPlan(data) {
     const [first, ...rest] = hostSizes.map(([size, [width, height]]) => ({ file: `images/videos/${size}/${name}.jpg`, width, height }));
     images.push({ ...first, label: labels.get(name) || name, copies: rest });
   }
-  return { clip: settings.clip, images };
+  return { clips: [settings.clip, settings.long_clip].filter(Boolean), images };
 }
 
 function stampOf(plan) {
@@ -273,11 +276,12 @@ async function writeClipPlaylists(clip, hlsDir, subtitleDir) {
 }
 
 async function generate(plan, dir) {
-  const clip = plan.clip;
-  const hlsDir = path.join('hls', clip.id);
+  const hlsDirOf = (clip) => path.join('hls', clip.id);
   const subtitleDir = path.join(dir, 'subtitles');
-  for (const name of [...clip.variants.map((v) => v.name), ...clip.audio.map((a) => a.name)]) {
-    fs.mkdirSync(path.join(dir, hlsDir, name), { recursive: true });
+  for (const clip of plan.clips) {
+    for (const name of [...clip.variants.map((v) => v.name), ...clip.audio.map((a) => a.name)]) {
+      fs.mkdirSync(path.join(dir, hlsDirOf(clip), name), { recursive: true });
+    }
   }
   fs.mkdirSync(subtitleDir, { recursive: true });
   // The clip in one ffmpeg run; beside it the pictures in small batches, one
@@ -288,8 +292,8 @@ async function generate(plan, dir) {
   const pictures = async () => {
     for (const [i, batch] of batches.entries()) await run('ffmpeg', imageArgs(batch, dir, `b${i}`), dir);
   };
-  await Promise.all([run('ffmpeg', clipArgs(clip, hlsDir), dir), pictures()]);
-  await writeClipPlaylists(clip, path.join(dir, hlsDir), subtitleDir);
+  await Promise.all([...plan.clips.map((clip) => run('ffmpeg', clipArgs(clip, hlsDirOf(clip)), dir)), pictures()]);
+  for (const clip of plan.clips) await writeClipPlaylists(clip, path.join(dir, hlsDirOf(clip)), subtitleDir);
   for (const file of fs.readdirSync(dir)) if (/^label-.*\.txt$/.test(file)) fs.unlinkSync(path.join(dir, file));
 }
 

@@ -65,11 +65,14 @@ const { mediaPath } = require('./media');
 //   POST /__sandbox/playback/options {"renew": "empty" | "new_url" | "error"
 //        | null} -> how /renew answers: no stream URL and no expiry, a new
 //        URL (the master with a "?r=<n>" query), a 500; null: the same URL
+//   POST /__sandbox/playback/options {"clip": "long" | null} -> starts and
+//        renewals answer the 70 s clip ("demo-long": one 144p variant, one
+//        audio rendition, its own subtitle) instead of the 6 s demo clip
 module.exports = function register(router, context) {
   const { data } = context;
   const catalogue = catalogueOf(data);
   const settings = data.get('playback');
-  const clip = data.get('media').clip;
+  const media = data.get('media');
   const ENDPOINTS = ['start', 'renew', 'progress', 'report', 'stop'];
   const DEFAULT_CLIENT_CONFIG = { version: 1, patterns: ['sandbox-spam\\.test'], replacement_text: 'Lunaveo' };
   let state;
@@ -81,7 +84,7 @@ module.exports = function register(router, context) {
       reports: [],
       renewals: 0,
       failures: {},
-      options: { token_ttl_s: settings.token_ttl_s, ad: null, extra: {}, renew: null },
+      options: { token_ttl_s: settings.token_ttl_s, ad: null, extra: {}, renew: null, clip: null },
       clientConfig: structuredClone(DEFAULT_CLIENT_CONFIG),
     };
   };
@@ -151,8 +154,12 @@ module.exports = function register(router, context) {
     return host ? `${req.scheme}://${host}` : req.base.urls[req.scheme] || req.base.urls.http;
   };
 
+  // The clip every start and renewal answers: the 6 s demo clip, or the
+  // 70 s one while the "clip" option is "long".
+  const currentClip = () => (state.options.clip === 'long' && media.long_clip ? media.long_clip : media.clip);
+
   const streamOf = (req) => ({
-    url: `${ownBase(req)}${mediaPath(clip.id)}`,
+    url: `${ownBase(req)}${mediaPath(currentClip().id)}`,
     type: 'hls',
     expires_at: new Date(Date.now() + state.options.token_ttl_s * 1000).toISOString(),
   });
@@ -193,6 +200,7 @@ module.exports = function register(router, context) {
     state.sessions.set(session.session_id, session);
 
     const base = ownBase(req);
+    const clip = currentClip();
     const last = context.playback.progressOf(profile.id, contentId);
     const manifest = {
       session_id: session.session_id,
@@ -362,6 +370,7 @@ module.exports = function register(router, context) {
     if (body.ad !== undefined) state.options.ad = body.ad;
     if (body.extra && typeof body.extra === 'object') state.options.extra = { ...state.options.extra, ...body.extra };
     if (body.renew !== undefined) state.options.renew = body.renew;
+    if (body.clip !== undefined) state.options.clip = body.clip === 'long' ? 'long' : null;
     return { ok: true, options: state.options };
   });
 

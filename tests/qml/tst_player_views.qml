@@ -67,7 +67,8 @@ Item {
                 function openSettings() {}
                 function playNextEpisode() { ++nextPlayed }
                 function playPreviousEpisode() {}
-                function cancelAutoNext() {}
+                property int cancels: 0
+                function cancelAutoNext() { ++cancels }
                 function replay() {}
                 function resumePlayback() {}
                 function hideResumeButton() { showResumeButton = false }
@@ -273,12 +274,45 @@ Item {
             compare(frame.overlay.controlsVisible, true)
         }
 
-        function test_endScreen() {
+        // With a next title: the countdown line, the title and its two
+        // buttons; without one: only "end of watching". The replay and
+        // details chips in both.
+        function test_endScreen_data() {
+            return [
+                { tag: "next", nextTitle: "قسمت ۴: بازگشت به کاروانسرا", shown: ["قسمت بعدی تا 3 ثانیه دیگر پخش میشود", "قسمت ۴: بازگشت به کاروانسرا", "پخش حالا", "لغو"], hidden: ["پایان تماشا"] },
+                { tag: "no next title", nextTitle: "", shown: ["پایان تماشا"], hidden: ["قسمت بعدی تا 3 ثانیه دیگر پخش میشود", "پخش حالا", "لغو"] },
+            ]
+        }
+        function test_endScreen(data) {
             var frame = makeFrame()
+            frame.player.nextEpisodeTitle = data.nextTitle
+            frame.overlay.controlsVisible = false
             frame.session.autoNextVisible = true
             frame.session.autoNextSeconds = 3
-            verify(textItem(frame.stack, "قسمت بعدی تا 3 ثانیه دیگر پخش میشود"))
-            saveRender(frame, "end-screen")
+            var screen = findChild(frame.stack, "endScreen")
+            verify(screen && screen.visible)
+            for (var i = 0; i < data.shown.length; ++i)
+                verify(textItem(screen, data.shown[i]), data.shown[i])
+            for (var k = 0; k < data.hidden.length; ++k)
+                compare(textItem(screen, data.hidden[k]), null, data.hidden[k])
+            verify(textItem(screen, "تکرار") && textItem(screen, "جزئیات"))
+            compare(findChild(screen, "endScreenPoster").visible, false)
+            saveRender(frame, "end-screen-" + (data.nextTitle.length > 0 ? "next" : "last"))
+            if (data.nextTitle.length === 0)
+                return
+            // The controls brought up by the pointer stay beneath it: its
+            // buttons take their own taps, not the transport's.
+            frame.overlay.controlsVisible = true
+            wait(300)
+            var cancel = textItem(screen, "لغو")
+            mouseClick(cancel)
+            compare(frame.player.cancels, 1)
+            // The start of "play now", where the transport's play button
+            // stands in the middle of the picture.
+            var play = textItem(screen, "پخش حالا")
+            var at = play.mapToItem(frame, 4, play.height / 2)
+            mouseClick(frame, at.x, at.y)
+            compare(frame.player.nextPlayed, 1)
         }
 
         // The banner wins over the feedback panel.

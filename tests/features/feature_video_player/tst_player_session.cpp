@@ -455,6 +455,40 @@ private Q_SLOTS:
             QCOMPARE(*panel.first().episoids, controller.episodes);
     }
 
+    // The end screen's poster: a path under the file base becomes an
+    // address, an address stays as it is, none gives none.
+    void endScreenPoster_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::addColumn<QString>("poster");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("path") << true << QStringLiteral("stills/ep_201101.jpg")
+                              << QStringLiteral("/orvanta/images/stills/ep_201101.jpg");
+        QTest::newRow("address") << true << QStringLiteral("https://img.test/p.jpg") << QStringLiteral("https://img.test/p.jpg");
+        QTest::newRow("blank") << true << QStringLiteral("  ") << QString();
+        QTest::newRow("absent") << false << QString() << QString();
+    }
+    void endScreenPoster()
+    {
+        QFETCH(bool, given);
+        QFETCH(QString, poster);
+        QFETCH(QString, suffix);
+        registerPlayerControllers();
+        NewPageVideoPlayerController controller(nullptr, {});
+        QCOMPARE(controller.posterUrlText(), QString());
+        PlaybackManifest manifest = manifestOf("s1", "https://cdn.test/a.m3u8", in(600000));
+        manifest.posterUrl = given ? std::optional<QString>(poster) : std::nullopt;
+        controller.applyManifest(manifest);
+        const QString url = controller.posterUrlText();
+        if (suffix.isEmpty()) {
+            QCOMPARE(url, QString());
+        } else {
+            // A path gains the file base in front; an address stays whole.
+            QVERIFY2(url.endsWith(suffix), qPrintable(url));
+            QVERIFY2(url == suffix || url.length() > suffix.length(), qPrintable(url));
+        }
+    }
+
     // The renewal callback reaches the page: a new URL reopens at the
     // position; the same URL stays in place.
     void softSwapReopensAtThePosition()

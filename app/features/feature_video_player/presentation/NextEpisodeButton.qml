@@ -14,9 +14,12 @@ Rectangle {
     width: 280
     height: content.implicitHeight + 24
     radius: 16
-    color: "#E6202020"
-    border.width: 1
-    border.color: "#33FFFFFF"
+    gradient: Gradient {
+        GradientStop { position: 0; color: "#F2262626" }
+        GradientStop { position: 1; color: "#F20D0D0D" }
+    }
+    border.width: 2
+    border.color: "#99D32F2F"
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
@@ -25,15 +28,11 @@ Rectangle {
         onDismiss: card.dismiss()
     }
 
-    // Slides up and fades in.
-    opacity: 0
-    transform: Translate { id: slide; y: 24 }
-    Component.onCompleted: appear.start()
-    ParallelAnimation {
-        id: appear
-        NumberAnimation { target: card; property: "opacity"; to: 1; duration: 500; easing.type: Easing.OutCubic }
-        NumberAnimation { target: slide; property: "y"; to: 0; duration: 500; easing.type: Easing.OutCubic }
-    }
+    // Rises 50 into place and fades in, overshooting a little.
+    property real appearance: 0
+    opacity: Math.min(1, Math.max(0, appearance))
+    transform: Translate { y: (1 - card.appearance) * 50 }
+    NumberAnimation on appearance { from: 0; to: 1; duration: 500; easing.type: Easing.OutBack }
 
     Column {
         id: content
@@ -65,26 +64,26 @@ Rectangle {
             visible: card.title.length > 0
             text: card.title
             color: "white"
-            font.pixelSize: 15
+            font.pixelSize: 16
             font.bold: true
             maximumLineCount: 4
             wrapMode: Text.Wrap
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }
+        DsButton {
+            width: parent.width
+            expand: true
+            label: "پخش قسمت بعدی"
+            icon: "play_arrow"
+            onClicked: { countdown.stop(); card.playNext() }
+        }
         Text {
             width: parent.width
             text: "پخش خودکار در " + countdown.countdown + " ثانیه"
             color: "#B3FFFFFF"
             font.pixelSize: 12
-            horizontalAlignment: Text.AlignLeft
-        }
-        DsButton {
-            // At the start of the line: the right edge, mirrored.
-            anchors.left: parent.left
-            label: "پخش قسمت بعدی"
-            icon: "play_arrow"
-            onClicked: { countdown.stop(); card.playNext() }
+            horizontalAlignment: Text.AlignHCenter
         }
     }
 }

@@ -24,8 +24,10 @@ DropArea {
         color: "#8C000000"
         Rectangle {
             anchors.centerIn: parent
-            radius: 16
-            color: "#E61E1E1E"
+            radius: 12
+            color: "#D9000000"
+            border.width: 1.5
+            border.color: "#D32F2F"
             width: hint.implicitWidth + 48
             height: hint.implicitHeight + 40
             Column {

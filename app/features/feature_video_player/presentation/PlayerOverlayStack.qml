@@ -109,6 +109,22 @@ Item {
         }
     }
 
+    // The end screen while the next episode counts down, over the controls:
+    // the centre transport would otherwise stand on its buttons.
+    PlayerEndScreen {
+        objectName: "endScreen"
+        anchors.fill: parent
+        visible: !stack.locked && stack.countdown
+        posterUrl: stack.player && stack.player.posterUrl ? stack.player.posterUrl : ""
+        nextTitle: stack.player && stack.player.nextEpisodeTitle ? stack.player.nextEpisodeTitle : ""
+        seconds: stack.session ? stack.session.autoNextSeconds : 0
+        hasNextEpisode: stack.player ? stack.player.canPlayNext === true : false
+        onPlayNow: stack.player.playNextEpisode()
+        onCancel: stack.player.cancelAutoNext()
+        onReplay: stack.player.replay()
+        onDetails: stack.back()
+    }
+
     // The resume prompt, 16 from the left and 100 above the bottom; its
     // 5 s timer runs from when it shows.
     Loader {
@@ -199,35 +215,6 @@ Item {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         anchors.topMargin: 8
-    }
-
-    // The end screen while the next episode counts down.
-    Rectangle {
-        anchors.fill: parent
-        visible: !stack.locked && stack.countdown
-        color: "#E6000000"
-        Column {
-            anchors.centerIn: parent
-            spacing: 14
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "قسمت بعدی تا " + (stack.session ? stack.session.autoNextSeconds : 0) + " ثانیه دیگر پخش میشود"
-                color: "white"
-                font.pixelSize: 18
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
-                DsButton { label: "پخش حالا"; onClicked: stack.player.playNextEpisode() }
-                DsButton { label: "لغو"; variant: "secondary"; onClicked: stack.player.cancelAutoNext() }
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 12
-                DsButton { label: "تکرار"; icon: "refresh"; variant: "text"; onClicked: stack.player.replay() }
-                DsButton { label: "جزئیات"; icon: "info"; variant: "text"; onClicked: stack.back() }
-            }
-        }
     }
 
     // The buffering line along the top, with a spinner in the first seconds.

@@ -5,6 +5,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_playback_service.h"
 #include "app/core/data/records/dictionary_database_helper.h"
+#include "app/core/media/poster_image_tier.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
@@ -146,6 +147,12 @@ QString NewPageVideoPlayerController::episodeLine() const
     if (!manifest)
         return QString();
     return episodeLineText(manifest->seasonNumber, manifest->episodeNumber);
+}
+
+QString NewPageVideoPlayerController::posterUrlText() const
+{
+    const QString poster = manifest ? manifest->posterUrl.value_or(QString()).trimmed() : QString();
+    return poster.isEmpty() ? QString() : resolveImageUrl(poster);
 }
 
 QString NewPageVideoPlayerController::movieTitle() const

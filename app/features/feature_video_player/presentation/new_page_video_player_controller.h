@@ -44,6 +44,7 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(QString titleText READ movieTitle NOTIFY updated)
     // The season and episode numbers of what plays, under the title.
     Q_PROPERTY(QString episodeLine READ episodeLine NOTIFY updated)
+    Q_PROPERTY(QString posterUrl READ posterUrlText NOTIFY updated)
     Q_PROPERTY(bool settingsPanelAvailable READ settingsPanelAvailable CONSTANT)
     // The QML types the app registers for the settings panel and the custom
     // pre-roll ad ("" while none is registered).
@@ -148,6 +149,9 @@ public:
     // title's own, else "".
     QString movieTitle() const;
     QString episodeLine() const;
+    // The playing title's poster from its manifest as an address (a path
+    // under the file base made absolute), "" when it names none.
+    QString posterUrlText() const;
 
     // --- engine listeners ---
     void attachPlaybackListeners();
