@@ -156,6 +156,32 @@ private Q_SLOTS:
         QCOMPARE(m_view->windowStates(), Qt::WindowStates(Qt::WindowNoState));
         QVERIFY(!m_player->isDesktopFullscreen());
     }
+
+    // The mini window entered from full screen comes back as a window, not
+    // full screen: the next F makes it full screen again, and Escape then
+    // leaves it.
+    void fullScreenAfterTheMiniWindowFromFullScreen()
+    {
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->windowStates(), Qt::WindowStates(Qt::WindowFullScreen), 5000);
+        QTest::keyClick(m_view.get(), Qt::Key_P);
+        QTRY_VERIFY_WITH_TIMEOUT(pip().isActive(), 5000);
+        QCOMPARE(m_view->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QVERIFY(!m_player->isDesktopFullscreen());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip().isActive(), 5000);
+        QCOMPARE(m_view->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isDesktopFullscreen(), 5000);
+        QCOMPARE(m_view->windowStates(), Qt::WindowStates(Qt::WindowFullScreen));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isDesktopFullscreen(), 5000);
+        QCOMPARE(m_view->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        // The mini window gave back the frame it was entered from, the
+        // full-screen one where the platform sized the window to the screen.
+        m_windowed = m_view->geometry();
+    }
 };
 
 QTEST_MAIN(TestItPlayerWindowModes)
