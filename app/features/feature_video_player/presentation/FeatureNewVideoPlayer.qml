@@ -14,11 +14,16 @@ Rectangle {
 
     color: "black"
     // The page takes the keyboard focus when it opens (the player's keys
-    // are bound on it); a held key repeats its command.
+    // are bound on it); a held key repeats its command. Focus alone would
+    // stay inside the navigator's stack, which itself has none, so the page
+    // asks for the window's active focus.
     focus: true
     Keys.onPressed: (event) => { event.accepted = keyboard.handleKey(event.key, event.modifiers) }
 
-    Component.onCompleted: FirstFrameGate.release()
+    Component.onCompleted: {
+        FirstFrameGate.release()
+        forceActiveFocus()
+    }
     Component.onDestruction: state.dispose()
 
     FeatureNewVideoPlayerState {

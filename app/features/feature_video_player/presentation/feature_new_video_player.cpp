@@ -179,8 +179,16 @@ void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
     // picture-in-picture.
     bindWakeLock(engine);
     // 16. Picture-in-picture follows this page's engine.
-    if (auto *pip = locator().find<PlayerPipService>(); pip && engine)
+    if (auto *pip = locator().find<PlayerPipService>(); pip && engine) {
         m_pipGeneration = pip->attach(engine);
+        // The host leaves full screen for the mini window, which comes back
+        // as a window: the page's full-screen flag follows, or the next F
+        // would only "leave" a full screen that is no longer there.
+        connect(pip, &PlayerPipService::isActiveChanged, this, [this, pip] {
+            if (!m_disposed && m_core && pip->isActive() && pip->generation() == m_pipGeneration)
+                m_core->setDesktopFullscreen(false);
+        });
+    }
     // 17. The settings, applied to the engine.
     m_settings = registry.putDetached(new VideoSettingsController);
     if (engine)
