@@ -175,6 +175,33 @@ private Q_SLOTS:
         QTRY_COMPARE(rows(), 7);
     }
 
+    // The playing picture's colours follow the display controller: saturation
+    // 0 greys it on screen, 1 brings the colours back. Qt's software scene
+    // graph (the offscreen run) runs no shaders and keeps the colours.
+    void saturationGreysThePlayingPicture()
+    {
+        QVERIFY(openDemoSeries());
+        auto *display = ControllerRegistry::instance().find<PlayerDisplayController>();
+        QVERIFY(display);
+        VideoSurface *surface = m_stage->surface();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() >= 12, 20000);
+        // A band of the picture between the top bar and the centre transport.
+        const QRect band(0, m_stage->window()->height() / 5, m_stage->window()->width(), m_stage->window()->height() / 6);
+        const auto coloured = [this, band] { return colouredShare(m_stage->window()->grabWindow(), band); };
+        QTRY_VERIFY_WITH_TIMEOUT(coloured() > 0.2, 5000);
+
+        display->setSaturation(0);
+        if (m_stage->window()->rendererInterface()->shaderType() == QSGRendererInterface::RhiShader) {
+            QTRY_VERIFY_WITH_TIMEOUT(coloured() < 0.01, 5000);
+        } else {
+            const int drawn = surface->framesDrawn();
+            QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > drawn + 2, 5000);
+            QVERIFY(coloured() > 0.2);
+        }
+        display->setSaturation(1);
+        QTRY_VERIFY_WITH_TIMEOUT(coloured() > 0.2, 5000);
+    }
+
     // The quality picker lists the qualities the playback start answered.
     void qualityPickerListsTheStartsQualities()
     {
