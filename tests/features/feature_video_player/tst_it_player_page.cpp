@@ -185,7 +185,11 @@ private Q_SLOTS:
         QVERIFY(display);
         VideoSurface *surface = m_stage->surface();
         QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() >= 12, 20000);
-        // A band of the picture between the top bar and the centre transport.
+        // The picture alone (the controls' text has coloured edges), in a
+        // band above where subtitles go.
+        auto *overlay = ControllerRegistry::instance().find<PlayerOverlayController>();
+        overlay->setSeekDragging(false);
+        overlay->hideControls();
         const QRect band(0, m_stage->window()->height() / 5, m_stage->window()->width(), m_stage->window()->height() / 6);
         const auto coloured = [this, band] { return colouredShare(m_stage->window()->grabWindow(), band); };
         QTRY_VERIFY_WITH_TIMEOUT(coloured() > 0.2, 5000);

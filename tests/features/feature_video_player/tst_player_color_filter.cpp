@@ -117,17 +117,20 @@ private Q_SLOTS:
     {
         // As the host asks before its window exists.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        m_qml = std::make_unique<QQmlEngine>();
+        m_qml->addImportPath(QStringLiteral("qrc:/"));
     }
+    void cleanupTestCase() { m_qml.reset(); }
 
     void init()
     {
         m_store = std::make_unique<TempKeyValueStore>();
         KeyValueStore::resetContainersForTest();
         m_display = std::make_unique<PlayerDisplayController>();
-        m_qml = std::make_unique<QQmlEngine>();
-        m_qml->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(m_qml.get());
         component.setData(kScene, QUrl(QStringLiteral("memory:/colour_filter_scene.qml")));
+        QTRY_VERIFY(!component.isLoading());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         m_window = std::make_unique<QQuickWindow>();
         m_window->setColor(Qt::black);
         m_window->resize(200, 100);
@@ -146,7 +149,6 @@ private Q_SLOTS:
         delete m_root;
         m_root = nullptr;
         m_window.reset();
-        m_qml.reset();
         m_display.reset();
         KeyValueStore::resetContainersForTest();
         m_store.reset();
