@@ -217,6 +217,9 @@ MediaEngine::MediaEngine(MediaEngineOptions options, QObject *parent)
         {"tls-verify", "yes"},
         // Subtitle lines are drawn by the app from sub-text.
         {"sub-visibility", "no"},
+        // What the picture does not cover stays transparent, so the page's
+        // black shows there and the colour filter leaves it alone.
+        {"background", "#00000000"},
     };
     for (const auto &[name, value] : settings) {
         const int error = mpv_set_option_string(handle, name, value.constData());

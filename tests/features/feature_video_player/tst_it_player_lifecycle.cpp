@@ -8,6 +8,7 @@
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "platform/dotenv.h"
+#include "platform/key_value_store.h"
 #include "platform/named_channels.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/run_task.h"
@@ -18,6 +19,8 @@
 
 #include <QJsonArray>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 V2PlaybackService &playback() { return locator().get<V2PlaybackService>(); }
@@ -100,6 +103,45 @@ private Q_SLOTS:
         QTest::qWait(300);
         QTRY_COMPARE(stoppedSessions().count(manifest.sessionId), stops);
         QCOMPARE(stoppedSessions().size(), stops);
+    }
+
+    // The stored picture settings come back when the page makes the display
+    // controller; the next page, finding it, starts from a neutral picture
+    // (the aspect mode carries over) without writing over what is stored.
+    void storedPictureComesBackWithANewDisplayController()
+    {
+        KeyValueStore &stored = KeyValueStore::container(PlayerDisplayController::containerName);
+        stored.write(QStringLiteral("aspect_mode"), QStringLiteral("crop"));
+        stored.write(QStringLiteral("zoom_level"), 2.0);
+        stored.write(QStringLiteral("contrast"), 1.5);
+        stored.write(QStringLiteral("saturation"), 0);
+        const QVariantMap arguments{{PlayerArgs::playbackManifest, QVariant::fromValue(runTask(
+                                        playback().start(QStringLiteral("mv_101"), QStringLiteral("movie"))))}};
+        auto &registry = ControllerRegistry::instance();
+        QVERIFY(!registry.find<PlayerDisplayController>());
+
+        auto first = std::make_unique<FeatureNewVideoPlayerState>();
+        first->start(arguments);
+        PlayerDisplayController *display = registry.find<PlayerDisplayController>();
+        QVERIFY(display);
+        QCOMPARE(display->aspectMode, PlayerAspectMode::crop);
+        QCOMPARE(display->zoom, 2.0);
+        QCOMPARE(display->contrast, 1.5);
+        QCOMPARE(display->saturation, 0.0);
+        QVERIFY(display->colorFiltered());
+        first->dispose();
+        first.reset();
+
+        FeatureNewVideoPlayerState second;
+        second.start(arguments);
+        QCOMPARE(registry.find<PlayerDisplayController>(), display);
+        QCOMPARE(display->aspectMode, PlayerAspectMode::crop);
+        QCOMPARE(display->zoom, 1.0);
+        QCOMPARE(display->contrast, 1.0);
+        QCOMPARE(display->saturation, 1.0);
+        QVERIFY(!display->colorFiltered());
+        QCOMPARE(stored.read(QStringLiteral("saturation")).toDouble(), 0.0);
+        second.dispose();
     }
 
     // Leaving the foreground: the playing state is remembered as the window

@@ -207,6 +207,63 @@ private Q_SLOTS:
         QTRY_COMPARE(rows(), 7);
     }
 
+    // The playing picture's colours follow the display controller: saturation
+    // 0 greys it on screen, 1 brings the colours back. Qt's software scene
+    // graph (the offscreen run) runs no shaders and keeps the colours.
+    void saturationGreysThePlayingPicture()
+    {
+        QVERIFY(openDemoSeries());
+        auto *display = ControllerRegistry::instance().find<PlayerDisplayController>();
+        QVERIFY(display);
+        VideoSurface *surface = m_stage->surface();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() >= 12, 20000);
+        // The picture alone (the controls' text has coloured edges), in a
+        // band above where subtitles go.
+        auto *overlay = ControllerRegistry::instance().find<PlayerOverlayController>();
+        overlay->setSeekDragging(false);
+        overlay->hideControls();
+        const QRect band(0, m_stage->window()->height() / 5, m_stage->window()->width(), m_stage->window()->height() / 6);
+        const auto coloured = [this, band] { return colouredShare(m_stage->window()->grabWindow(), band); };
+        QTRY_VERIFY_WITH_TIMEOUT(coloured() > 0.2, 5000);
+
+        display->setSaturation(0);
+        if (m_stage->window()->rendererInterface()->shaderType() == QSGRendererInterface::RhiShader) {
+            QTRY_VERIFY_WITH_TIMEOUT(coloured() < 0.01, 5000);
+        } else {
+            const int drawn = surface->framesDrawn();
+            QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > drawn + 2, 5000);
+            QVERIFY(coloured() > 0.2);
+        }
+        display->setSaturation(1);
+        QTRY_VERIFY_WITH_TIMEOUT(coloured() > 0.2, 5000);
+    }
+
+    // Brightness lifts the picture but not the bars the engine leaves around
+    // it (16:9 in 320 × 240: 30 high above and below): they stay black.
+    void brightnessLeavesTheBarsBlack()
+    {
+        m_stage = std::make_unique<PlayerStage>(QSize(320, 240));
+        QVERIFY(openDemoSeries());
+        if (m_stage->window()->rendererInterface()->shaderType() != QSGRendererInterface::RhiShader)
+            QSKIP("the software scene graph runs no shaders; this runs under Xvfb");
+        auto *overlay = ControllerRegistry::instance().find<PlayerOverlayController>();
+        overlay->setSeekDragging(false);
+        overlay->hideControls();
+        VideoSurface *surface = m_stage->surface();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() >= 12, 20000);
+        auto *display = ControllerRegistry::instance().find<PlayerDisplayController>();
+        display->setBrightness(0.5);
+        const int drawn = surface->framesDrawn();
+        QTRY_VERIFY_WITH_TIMEOUT(surface->framesDrawn() > drawn + 3, 5000);
+        const QImage shot = m_stage->window()->grabWindow();
+        // The picture's own black (behind its time code) is lifted by 40.
+        QVERIFY(litShare(shot.copy(0, 30, 320, 180)) > 0.9);
+        QCOMPARE(litShare(shot.copy(0, 0, 320, 24)), 0.0);
+        // (The bottom rows hold the progress line.)
+        QCOMPARE(litShare(shot.copy(0, 212, 320, 20)), 0.0);
+        display->setBrightness(0);
+    }
+
     // The quality picker lists the qualities the playback start answered.
     void qualityPickerListsTheStartsQualities()
     {

@@ -8,7 +8,7 @@ Rectangle {
     property var page: ({})
     property bool isInline: false
     readonly property alias state_: state
-    readonly property alias surface: surface
+    readonly property alias surface: picture.surface
     // In picture-in-picture the picture shows with its subtitles only.
     readonly property bool pipActive: state.pip !== null && state.pip.isActive
 
@@ -75,41 +75,13 @@ Rectangle {
         width: playerPage.portrait ? playerPage.width : playerPage.width - sideSlot.width
         height: playerPage.portrait ? playerPage.height - sideSlot.height : playerPage.height
 
-        // The picture, zoomed about its top-left corner and clipped.
-        Item {
+        // The picture: aspect mode, zoom and colour filter.
+        PlayerVideoSurface {
             id: picture
             anchors.fill: parent
-            clip: true
-            readonly property real zoom: state.display ? state.display.zoom : 1
-            readonly property point offset: state.display ? state.display.zoomOffset : Qt.point(0, 0)
-            // The aspect mode is the engine's own scaling. The view's and the
-            // picture's sizes matter to crop only; the writes wait until the
-            // view has been built.
-            readonly property int aspectMode: state.display ? state.display.aspectMode : 0
-            readonly property string aspectInputs: {
-                if (!state.engine || !state.display)
-                    return ""
-                const crop = aspectMode === 3
-                return aspectMode + (crop ? ":" + width + "x" + height + ":" + state.engine.videoHeight : "")
-            }
-            onAspectInputsChanged: if (aspectInputs !== "") Qt.callLater(picture.applyAspect)
-            function applyAspect() {
-                if (state.engine && state.display)
-                    PlayerViewHelpers.applyAspectMode(state.engine, aspectMode, width, height)
-            }
-
-            VideoSurface {
-                id: surface
-                objectName: "videoSurface"
-                width: picture.width
-                height: picture.height
-                engine: state.engine
-                onFirstFrameDrawn: state.onFirstFrame()
-                transform: [
-                    Scale { xScale: picture.zoom; yScale: picture.zoom },
-                    Translate { x: picture.offset.x; y: picture.offset.y }
-                ]
-            }
+            engine: state.engine
+            display: state.display
+            onFirstFrameDrawn: state.onFirstFrame()
         }
 
         PlayerGestureLayer {

@@ -130,15 +130,19 @@ void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
     }
     // 2. What an earlier player left behind (its stop is posted now).
     disposeMainPlayerControllers();
-    // 4-8. The satellites, reset for this page; controls start hidden.
-    registerPlayerControllers();
+    // 4-8. The satellites, reset for this page; controls start hidden. A
+    // display controller made just now keeps the picture settings it loaded
+    // from the store; one left by an earlier page goes back to a neutral
+    // picture (its aspect mode stays).
     auto &registry = ControllerRegistry::instance();
+    const bool displayExisted = registry.find<PlayerDisplayController>() != nullptr;
+    registerPlayerControllers();
     m_overlay = registry.get<PlayerOverlayController>();
     if (m_overlay)
         m_overlay->resetForPage();
     if (auto *session = registry.get<PlayerSessionController>())
         session->resetForPage();
-    if (auto *display = registry.get<PlayerDisplayController>())
+    if (auto *display = registry.get<PlayerDisplayController>(); display && displayExisted)
         display->resetPicture();
     if (m_overlay)
         m_overlay->hideControls();

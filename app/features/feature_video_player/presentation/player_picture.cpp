@@ -25,6 +25,17 @@ std::optional<ColorMatrix> colorFilterMatrix(double brightness, double contrast,
     return m;
 }
 
+ColorFilterUniforms colorFilterUniforms(const ColorMatrix &m)
+{
+    ColorFilterUniforms out;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column)
+            out.gain(row, column) = float(m[row][column]);
+        out.offset[row] = float(m[row][4] / 255.0);
+    }
+    return out;
+}
+
 double subtitleBottomOffset(double position, double height, double bottomInset)
 {
     const double base = std::max(8.0, bottomInset);

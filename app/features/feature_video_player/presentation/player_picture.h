@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMatrix4x4>
 #include <QString>
 #include <QStringList>
+#include <QVector4D>
 
 #include <array>
 #include <optional>
@@ -18,6 +20,16 @@ using ColorMatrix = std::array<std::array<double, 5>, 4>;
 // colour. Contrast then scales about the middle grey (offset (1 − c) × 128)
 // and brightness lifts everything by brightness × 80.
 std::optional<ColorMatrix> colorFilterMatrix(double brightness, double contrast, double saturation);
+
+// The matrix as the colour filter's shader takes it, for colours in 0..1:
+// the 4 × 4 gain (a column vector of red, green, blue, alpha is multiplied
+// by it) and the offsets brought from 0..255 into 0..1.
+struct ColorFilterUniforms
+{
+    QMatrix4x4 gain;
+    QVector4D offset;
+};
+ColorFilterUniforms colorFilterUniforms(const ColorMatrix &matrix);
 
 // The distance from the bottom of the view to the subtitle's lower edge for
 // the vertical position (0 lowest, 1 highest) in a view `height` tall.

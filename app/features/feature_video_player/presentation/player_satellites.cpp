@@ -1,6 +1,7 @@
 #include "app/features/feature_video_player/presentation/player_satellites.h"
 
 #include "app/core/api/v2_playback_service.h"
+#include "app/features/feature_video_player/presentation/player_picture.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
@@ -556,6 +557,34 @@ void PlayerDisplayController::setBrightness(double value)
     brightness = std::clamp(value, -0.8, 0.8);
     saveDisplaySettings();
     Q_EMIT displayChanged();
+}
+
+void PlayerDisplayController::setContrast(double value)
+{
+    contrast = std::clamp(value, 0.5, 2.0);
+    saveDisplaySettings();
+    Q_EMIT displayChanged();
+}
+
+void PlayerDisplayController::setSaturation(double value)
+{
+    saturation = std::clamp(value, 0.0, 2.0);
+    saveDisplaySettings();
+    Q_EMIT displayChanged();
+}
+
+bool PlayerDisplayController::colorFiltered() const { return colorFilterMatrix(brightness, contrast, saturation).has_value(); }
+
+QMatrix4x4 PlayerDisplayController::colorGain() const
+{
+    const std::optional<ColorMatrix> matrix = colorFilterMatrix(brightness, contrast, saturation);
+    return matrix ? colorFilterUniforms(*matrix).gain : QMatrix4x4();
+}
+
+QVector4D PlayerDisplayController::colorOffset() const
+{
+    const std::optional<ColorMatrix> matrix = colorFilterMatrix(brightness, contrast, saturation);
+    return matrix ? colorFilterUniforms(*matrix).offset : QVector4D();
 }
 
 void PlayerDisplayController::setControlsLocked(bool locked)

@@ -3,11 +3,13 @@
 #include "app/features/feature_video_player/data/models/playback_manifest.h"
 
 #include <QList>
+#include <QMatrix4x4>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVector4D>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
@@ -304,6 +306,15 @@ class PlayerDisplayController : public QObject
     Q_PROPERTY(double zoom READ zoomValue NOTIFY displayChanged)
     Q_PROPERTY(QPointF zoomOffset READ zoomOffsetValue NOTIFY displayChanged)
     Q_PROPERTY(double brightness READ brightnessValue NOTIFY displayChanged)
+    Q_PROPERTY(double contrast READ contrastValue NOTIFY displayChanged)
+    Q_PROPERTY(double saturation READ saturationValue NOTIFY displayChanged)
+    // The picture is moved and scaled only while this is true.
+    Q_PROPERTY(bool zoomed READ zoomed NOTIFY displayChanged)
+    // The picture goes through the colour filter only while this is true;
+    // the filter's gain and offset (colours in 0..1) are then these.
+    Q_PROPERTY(bool colorFiltered READ colorFiltered NOTIFY displayChanged)
+    Q_PROPERTY(QMatrix4x4 colorGain READ colorGain NOTIFY displayChanged)
+    Q_PROPERTY(QVector4D colorOffset READ colorOffset NOTIFY displayChanged)
 
 public:
     explicit PlayerDisplayController(QObject *parent = nullptr);
@@ -323,6 +334,13 @@ public:
     double zoomValue() const { return zoom; }
     QPointF zoomOffsetValue() const { return zoomOffset; }
     double brightnessValue() const { return brightness; }
+    double contrastValue() const { return contrast; }
+    double saturationValue() const { return saturation; }
+    // Zoom other than 1 or an offset other than zero, exactly.
+    bool zoomed() const { return zoom != 1.0 || !zoomOffset.isNull(); }
+    bool colorFiltered() const;
+    QMatrix4x4 colorGain() const;
+    QVector4D colorOffset() const;
 
     void loadDisplaySettings();
     // Writes all seven keys.
@@ -339,6 +357,10 @@ public:
     Q_INVOKABLE void resetZoom() { setZoom(QPointF(), 1.0); }
     // Held within −0.8..0.8.
     Q_INVOKABLE void setBrightness(double value);
+    // Held within 0.5..2.0.
+    Q_INVOKABLE void setContrast(double value);
+    // Held within 0.0..2.0.
+    Q_INVOKABLE void setSaturation(double value);
     Q_INVOKABLE void toggleControlsLock() { setControlsLocked(!m_controlsLocked); }
 
     // Zoom, offset, brightness, contrast and saturation back to neutral and
