@@ -260,7 +260,7 @@ private Q_SLOTS:
         m_display->setSaturation(saturation);
         QImage shot;
         // The window shows the new values from its next frame on.
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             shot = m_window->grabWindow();
             return near(shot.pixel(150, 50), expectedSwatch) && near(shot.pixel(50, 50), expectedPicture);
         }, 3000);
