@@ -5,6 +5,9 @@
 #include "platform/media_engine.h"
 #include "platform/record_store.h"
 #include "tests/support/run_task.h"
+#include "tests/support/sandbox_app.h"
+#include "app/core/routes/app_routes.h"
+#include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
@@ -88,4 +91,14 @@ void putTemporaryRecordTables(const QTemporaryDir &dir)
     auto store = std::make_shared<RecordStore>();
     runTask(initRecordDatabase(store, dir.path()));
     locator().put<DictionaryDataBaseHelper>(std::make_shared<DictionaryDataBaseHelper>(store));
+}
+
+void preparePlayerWorld(SandboxApp &app, const QTemporaryDir &records)
+{
+    app.signIn(QStringLiteral("pf_1001"));
+    putTemporaryRecordTables(records);
+    locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
+    ControllerRegistry::instance().clear();
+    Router::instance().resetForTest();
+    registerAppRoutes(Router::instance());
 }

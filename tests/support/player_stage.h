@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class SandboxApp;
+
 // The player's screens mounted as the app's window mounts them, for tests and
 // benchmarks that play a title end to end: while it lives, the route "/video/…"
 // on top of the router's stack gets its controller, and the player page that
@@ -58,3 +60,8 @@ public:
 // The local tables in a fresh record store under `dir`, put into the
 // registry: a playback start writes the title into the history.
 void putTemporaryRecordTables(const QTemporaryDir &dir);
+
+// The world a player test plays in: the demo profile signed in to the
+// sandbox, fresh local tables under `records`, the silent engine, no
+// controllers left from an earlier test and the app's routes.
+void preparePlayerWorld(SandboxApp &app, const QTemporaryDir &records);

@@ -114,18 +114,13 @@ private Q_SLOTS:
     void init()
     {
         m_app = std::make_unique<SandboxApp>();
-        m_app->signIn(QStringLiteral("pf_1001"));
         m_records = std::make_unique<QTemporaryDir>();
-        putTemporaryRecordTables(*m_records);
-        locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
-        ControllerRegistry::instance().clear();
+        preparePlayerWorld(*m_app, *m_records);
         m_windowCalls.clear();
         ChannelRegistry::instance().setHandler(HostChannels::window, [this](const QString &method, const QVariant &) {
             m_windowCalls << method;
             return ChannelReply::ofValue();
         });
-        router().resetForTest();
-        registerAppRoutes(router());
         QVERIFY(router().offAll(AppRoutes::home));
         m_stage = std::make_unique<PlayerStage>();
     }

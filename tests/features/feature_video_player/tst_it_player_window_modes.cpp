@@ -49,13 +49,8 @@ private Q_SLOTS:
         QVERIFY2(Sandbox::instance().isRunning(), qPrintable(Sandbox::instance().error()));
         QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
         m_app = std::make_unique<SandboxApp>();
-        m_app->signIn(QStringLiteral("pf_1001"));
         m_records = std::make_unique<QTemporaryDir>();
-        putTemporaryRecordTables(*m_records);
-        locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
-        ControllerRegistry::instance().clear();
-        router().resetForTest();
-        registerAppRoutes(router());
+        preparePlayerWorld(*m_app, *m_records);
 
         // As the program's start builds its window.
         m_view = std::make_unique<QQuickView>();
