@@ -31,20 +31,12 @@
 
 namespace {
 
-// Views the app could register for the player: QML files of the test.
-class TestAdView : public PlayerAdView
+// A view the app could register for the player: a QML file of the test.
+template<typename Seam>
+class FileView : public Seam
 {
 public:
-    explicit TestAdView(QString url) : m_url(std::move(url)) {}
-    QString viewType() const override { return m_url; }
-
-private:
-    QString m_url;
-};
-class TestSettingsPanel : public PlayerSettingsPanel
-{
-public:
-    explicit TestSettingsPanel(QString url) : m_url(std::move(url)) {}
+    explicit FileView(QString url) : m_url(std::move(url)) {}
     QString viewType() const override { return m_url; }
 
 private:
@@ -301,7 +293,7 @@ private Q_SLOTS:
         QTemporaryDir views;
         const QString url = writeView(views, QStringLiteral("Panel.qml"),
                                       "import QtQuick\nRectangle { objectName: \"testSettingsPanel\"; property var player; color: \"#202020\" }\n");
-        locator().put<PlayerSettingsPanel>(std::make_shared<TestSettingsPanel>(url));
+        locator().put<PlayerSettingsPanel>(std::make_shared<FileView<PlayerSettingsPanel>>(url));
         NewPageVideoPlayerController *player = openDemoSeries();
         QVERIFY(player);
         QVERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testSettingsPanel")));
@@ -323,7 +315,7 @@ private Q_SLOTS:
         const QString url = writeView(views, QStringLiteral("Ad.qml"),
                                       "import QtQuick\nItem { objectName: \"testAdView\"; property var adConfig; "
                                       "property string sessionId; signal finished() }\n");
-        locator().put<PlayerAdView>(std::make_shared<TestAdView>(url));
+        locator().put<PlayerAdView>(std::make_shared<FileView<PlayerAdView>>(url));
         NewPageVideoPlayerController *player = openDemoSeries();
         QVERIFY(player);
         QTRY_VERIFY_WITH_TIMEOUT(player->manifest.has_value(), 10000);
