@@ -152,6 +152,28 @@ private Q_SLOTS:
         QVERIFY(!m_player->isDesktopFullscreen());
     }
 
+    // A quick picker's list takes Escape for itself; once it has closed the
+    // page's keys work again.
+    void keysAfterAPickerList()
+    {
+        auto *picker = m_view->rootObject()->findChild<QQuickItem *>(QStringLiteral("quality-picker"));
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->width() > 0 && picker->height() > 0);
+        QVariant opened;
+        QVERIFY(QMetaObject::invokeMethod(picker, "_openPicker", Q_RETURN_ARG(QVariant, opened)));
+        QVERIFY(opened.toBool());
+        QTRY_VERIFY(picker->property("open").toBool());
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->property("open").toBool());
+        QVERIFY(!m_player->isDesktopFullscreen());
+
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isDesktopFullscreen(), 5000);
+        QTest::keyClick(m_view.get(), Qt::Key_F);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isDesktopFullscreen(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->geometry(), m_windowed, 5000);
+    }
+
     // The mini window entered from full screen comes back as a window, not
     // full screen: the next F makes it full screen again, and Escape then
     // leaves it.

@@ -25,11 +25,15 @@ PlayerIconButton {
 
     onTapped: _openPicker()
 
+    // What had the keyboard focus while the list was opened.
+    property Item _focusBefore: null
+
     // Answers whether a list was opened.
     function _openPicker() {
         if (open || width <= 0 || height <= 0 || !Window.window)
             return false
         open = true
+        _focusBefore = Window.activeFocusItem
         var title = picker.title
         var options = picker.options
         var selected = picker.selected
@@ -56,6 +60,12 @@ PlayerIconButton {
     function _closed() {
         open = false
         dialog = null
+        // The keys go back to where they went before the list (the page's
+        // own keys), not to the window's root.
+        var before = _focusBefore
+        _focusBefore = null
+        if (before)
+            before.forceActiveFocus()
         if (overlay)
             overlay.showControlsBriefly()
     }
@@ -81,6 +91,8 @@ PlayerIconButton {
             padding: 0
             modal: true
             dim: false
+            // The open list takes the keys: Escape closes it.
+            focus: true
             closePolicy: Popup.CloseOnEscape
             enter: Transition {
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
