@@ -156,7 +156,7 @@ Rectangle {
             id: adLayer
             objectName: "adLayer"
             anchors.fill: parent
-            readonly property var config: playerPage._revision >= 0 && state.player ? state.player.adConfigMap : ({})
+            readonly property var config: state.player ? state.player.adConfigMap : ({})
             active: state.player !== null && state.player.adView !== "" && Object.keys(config).length > 0
             source: active ? state.player.adView : ""
             onLoaded: {

@@ -575,16 +575,25 @@ void PlayerDisplayController::setSaturation(double value)
 
 bool PlayerDisplayController::colorFiltered() const { return colorFilterMatrix(brightness, contrast, saturation).has_value(); }
 
-QMatrix4x4 PlayerDisplayController::colorGain() const
+namespace {
+// The shader's values for a picture; none while the colours are neutral.
+std::optional<ColorFilterUniforms> filterUniforms(double brightness, double contrast, double saturation)
 {
     const std::optional<ColorMatrix> matrix = colorFilterMatrix(brightness, contrast, saturation);
-    return matrix ? colorFilterUniforms(*matrix).gain : QMatrix4x4();
+    return matrix ? std::optional(colorFilterUniforms(*matrix)) : std::nullopt;
+}
+} // namespace
+
+QMatrix4x4 PlayerDisplayController::colorGain() const
+{
+    const auto uniforms = filterUniforms(brightness, contrast, saturation);
+    return uniforms ? uniforms->gain : QMatrix4x4();
 }
 
 QVector4D PlayerDisplayController::colorOffset() const
 {
-    const std::optional<ColorMatrix> matrix = colorFilterMatrix(brightness, contrast, saturation);
-    return matrix ? colorFilterUniforms(*matrix).offset : QVector4D();
+    const auto uniforms = filterUniforms(brightness, contrast, saturation);
+    return uniforms ? uniforms->offset : QVector4D();
 }
 
 void PlayerDisplayController::setControlsLocked(bool locked)
