@@ -2,7 +2,7 @@
 
 // The sandbox service as the benchmarks start it: a process of its own
 // through scripts/sandbox, with its state in a folder of the benchmark's.
-// LUNAVEO_SOURCE_DIR names the project's folder.
+// LUNAVEO_SOURCE_DIR (test_paths.h) names the project's folder.
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,8 @@
 #include <cstdio>
 
 #include <optional>
+
+#include "test_paths.h"
 
 // Starts the sandbox in `dir` and answers its first base URL.
 inline std::optional<QString> startSandbox(const QString &dir)

@@ -26,6 +26,7 @@
 #include "tests/support/run_task.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QRegularExpression>

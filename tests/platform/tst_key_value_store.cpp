@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <stdexcept>
+#include "test_paths.h"
 
 ManifestSigner::ManifestSigner()
 {

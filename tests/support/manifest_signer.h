@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include "test_paths.h"
 
 // Signs as the sandbox does, with its test key (sandbox/keys/): Ed25519 over
 // the given bytes, standard base64. The matching public key is

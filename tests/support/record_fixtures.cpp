@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <stdexcept>
+#include "test_paths.h"
 
 QByteArray readFixture(const QString &relativePath)
 {

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <stdexcept>
+#include "test_paths.h"
 
 Sandbox &Sandbox::instance()
 {

@@ -8,6 +8,7 @@
 #include "tests/support/test_services.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
+#include "test_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
+#include "test_paths.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>

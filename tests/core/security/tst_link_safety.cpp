@@ -3,6 +3,7 @@
 
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>

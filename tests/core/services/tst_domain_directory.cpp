@@ -7,6 +7,7 @@
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "test_paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

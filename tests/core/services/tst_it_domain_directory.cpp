@@ -10,6 +10,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_key_value_store.h"
+#include "test_paths.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

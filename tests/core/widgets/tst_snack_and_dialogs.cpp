@@ -8,6 +8,7 @@
 #include "tests/support/test_services.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QImage>

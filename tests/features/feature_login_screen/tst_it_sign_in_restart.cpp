@@ -5,6 +5,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/router.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QElapsedTimer>

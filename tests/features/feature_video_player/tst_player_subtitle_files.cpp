@@ -9,6 +9,7 @@
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
 #include "tests/support/player_test_doubles.h"
+#include "test_paths.h"
 
 #include <QTemporaryDir>
 #include <QTest>
