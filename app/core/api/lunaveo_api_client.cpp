@@ -98,18 +98,11 @@ QString LunaveoApiClient::apiRootUrl()
     return currentApiBase() + QStringLiteral("/api");
 }
 
-void LunaveoApiClient::resetForTest()
-{
-    m_client.reset();
-    _refreshing = false;
-    m_packageInfo.reset();
-}
-
 QCoro::Task<> LunaveoApiClient::init()
 {
     if (m_client)
         co_return;
-    co_await PinnedHttpClient::loadTrustAnchors();
+    co_await locator().get<PinnedHttpClient>().loadTrustAnchors();
     // Overlapping first calls share the client the first one built.
     if (m_client)
         co_return;
@@ -193,7 +186,7 @@ HttpClient LunaveoApiClient::createHttpClient()
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     HttpClient client(settings);
-    PinnedHttpClient::install(client, connectTimeoutMs);
+    locator().get<PinnedHttpClient>().install(client, connectTimeoutMs);
     return client;
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/services/user_info_service.h"
+#include "toolkit/service_registry.h"
 
 namespace {
 std::optional<QString> storedChannel(const QString &key)
@@ -31,7 +32,7 @@ std::optional<QString> storedNativeAppChannel()
 
 bool isStoreBuild()
 {
-    if (AppChannelConfig::buildChannel() == QLatin1String("store"))
+    if (AppChannelConfig::current() == QLatin1String("store"))
         return true;
     if (storedNativeAppChannel() == QStringLiteral("store"))
         return true;
@@ -116,7 +117,7 @@ QCoro::Task<> ensureStoreAccessResolved()
     if (!isStoreBuild() || !UserInfoService::isLoggedIn())
         co_return;
     const bool changed = co_await autoResolveStoreAccess();
-    co_await ApiFailoverService::applyAppChannel(changed);
+    co_await locator().get<ApiFailoverService>().applyAppChannel(changed);
 }
 
 QCoro::Task<> resolveStoreAccessAsFull()

@@ -96,9 +96,10 @@ class TestLunaveoApiClient : public QObject
 
     LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
 
-    void startClient()
+    // A new client in the registry, initialised on the current settings.
+    void startClient(std::shared_ptr<LunaveoApiClient> fresh = std::make_shared<LunaveoApiClient>())
     {
-        client().resetForTest();
+        locator().put<LunaveoApiClient>(std::move(fresh));
         runTask(client().init());
     }
 
@@ -125,14 +126,14 @@ private Q_SLOTS:
 
     void verbsBeforeInitFailWithoutSending()
     {
-        client().resetForTest();
+        LunaveoApiClient fresh;
         const QString expected = QStringLiteral("LunaveoApiClient not initialized. Call init() first.");
         const std::function<QCoro::Task<HttpResponse>()> verbs[] = {
-            [this] { return client().get(QStringLiteral("/movies")); },
-            [this] { return client().post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
-            [this] { return client().put(QStringLiteral("/profiles/1"), QJsonObject()); },
-            [this] { return client().patch(QStringLiteral("/profiles/1"), QJsonObject()); },
-            [this] { return client().del(QStringLiteral("/watchlist/1")); },
+            [&fresh] { return fresh.get(QStringLiteral("/movies")); },
+            [&fresh] { return fresh.post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
+            [&fresh] { return fresh.put(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [&fresh] { return fresh.patch(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [&fresh] { return fresh.del(QStringLiteral("/watchlist/1")); },
         };
         for (const auto &verb : verbs) {
             try {
@@ -142,7 +143,7 @@ private Q_SLOTS:
                 QCOMPARE(QString::fromUtf8(error.what()), expected);
             }
         }
-        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, client().httpClient());
+        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, fresh.httpClient());
         QVERIFY(m_transport->requests().isEmpty());
     }
 
@@ -276,9 +277,7 @@ private Q_SLOTS:
 
     void noPackageInformationDropsTheAppHeaders()
     {
-        locator().put<LunaveoApiClient>(
-            std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
-        startClient();
+        startClient(std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
         m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
         runTask(client().get(QStringLiteral("/movies")));
         const HttpHeaders sent = m_transport->requests().at(0).headers;

@@ -2,7 +2,6 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/screens/domain_addressing_screen_controller.h"
 #include "app/core/screens/splash_screen_controller.h"
-#include "app/core/services/app_startup.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
@@ -64,8 +63,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        AppStartup::resetForTest();
-        DomainDirectory::resetForTest();
         PackageInfo info = PackageInfo::current();
         info.version = QStringLiteral("1.0.0");
         info.buildNumber = QStringLiteral("42");
@@ -87,8 +84,6 @@ private Q_SLOTS:
     {
         m_navigations.reset();
         m_dialogs.reset();
-        AppStartup::resetForTest();
-        DomainDirectory::resetForTest();
         api.stop();
         PackageInfo::resetForTest();
     }
@@ -157,7 +152,8 @@ private Q_SLOTS:
 
         // The bases answer again; the armed retry finds one with no tap.
         api.sandbox().reset();
-        clock.advance(DomainAddressingScreenController::retryDelayMs(DomainDirectory::nextRetryAt(), Clock::instance().now()));
+        const auto nextRetryAt = locator().get<DomainDirectory>().nextRetryAt();
+        clock.advance(DomainAddressingScreenController::retryDelayMs(nextRetryAt, Clock::instance().now()));
         QTRY_COMPARE_WITH_TIMEOUT(Router::instance().currentRoute(), route, 15000);
         QCOMPARE(Router::instance().depth(), 1);
         QVERIFY(!screen->failed());

@@ -1,6 +1,5 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/screens/ob_boarding_screen_controller.h"
-#include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
 #include "platform/dotenv.h"
 #include "platform/http_client.h"
@@ -55,7 +54,6 @@ private Q_SLOTS:
         HttpClient::setDefaultTransport(m_transport);
         DotEnv::instance().setValues({{QStringLiteral("USE_V2_API"), QStringLiteral("true")}});
         installCoreServices();
-        AppStartup::resetForTest();
         useScriptedStartup();
         m_authorization = putSeam<LegacyDeviceAuthorization>(std::make_shared<SlowAuthorization>());
         Router::instance().resetForTest();
@@ -64,7 +62,6 @@ private Q_SLOTS:
     void cleanup()
     {
         HttpClient::setDefaultTransport(nullptr);
-        AppStartup::resetForTest();
         locator().reset();
         DotEnv::instance().clear();
         m_clock.reset();

@@ -1,7 +1,6 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/core/params/play_list_params.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
@@ -92,7 +91,6 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         ControllerRegistry::instance().clear();
         Router::instance().resetForTest();
         api.start();
@@ -111,7 +109,6 @@ private Q_SLOTS:
         ControllerRegistry::instance().clear();
         Router::instance().resetForTest();
         api.stop();
-        DomainDirectory::resetForTest();
         tables.reset();
         dir.reset();
     }

@@ -1,4 +1,3 @@
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
@@ -88,7 +87,6 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         ControllerRegistry::instance().clear();
         Router::instance().resetForTest();
         api.start();
@@ -104,7 +102,6 @@ private Q_SLOTS:
         ControllerRegistry::instance().clear();
         Router::instance().resetForTest();
         api.stop();
-        DomainDirectory::resetForTest();
         playback.reset();
         overlay.reset();
     }

@@ -82,8 +82,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         installCoreServices();
         useScriptedStartup();
-        AppStartup::resetForTest();
-        runTask(AppStartup::ensure());
+        runTask(locator().get<AppStartup>().ensure());
         m_store->store().write(QStringLiteral("Authorizedd"), true);
         m_repository = std::make_shared<ScriptedHomeRepository>();
         clearPrefetchedHomeLayout();

@@ -3,7 +3,6 @@
 #include "app/core/config/app_channel_config.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/stored_keys.h"
@@ -152,13 +151,11 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         // Legacy while the start-up runs: no warm-up prefetches a layout.
         api.useLegacyApi(true);
         useScriptedStartup();
-        AppStartup::resetForTest();
-        runTask(AppStartup::ensure());
+        runTask(locator().get<AppStartup>().ensure());
         KeyValueStore::instance().write(StoredKeys::authorized, true);
         KeyValueStore::instance().write(StoredKeys::logined, true);
         clearPrefetchedHomeLayout();
@@ -169,10 +166,8 @@ private Q_SLOTS:
     void cleanup()
     {
         ControllerRegistry::instance().clear();
-        AppChannelConfig::setBuildChannelForTest(QString());
         m_home.reset();
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     // --- The repository -------------------------------------------------------
@@ -397,11 +392,12 @@ private Q_SLOTS:
         auto *controller = new HomePageController(locator().getShared<HomeCatagoryUseCase>());
         controller->setWindowWidth(1280);
         ControllerRegistry::instance().put<HomePageController>(controller, true);
-        AppChannelConfig::setBuildChannelForTest(QStringLiteral("store"));
-        runTask(ApiFailoverService::applyAppChannel());
+        locator().put<AppChannelConfig>(std::make_shared<AppChannelConfig>(QStringLiteral("store")));
+        ApiFailoverService &failover = locator().get<ApiFailoverService>();
+        runTask(failover.applyAppChannel());
         const int before = int(api.requests(kLayout).size());
         KeyValueStore::instance().write(QStringLiteral("store_access_runtime_channel"), QStringLiteral("full"));
-        runTask(ApiFailoverService::applyAppChannel());
+        runTask(failover.applyAppChannel());
         QCOMPARE(int(api.requests(kLayout).size()), before + 1);
         QCOMPARE(controller->status(), PageStatus::success);
     }

@@ -2,7 +2,6 @@
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_profile/presentation/profile_create_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/overlay_host.h"
@@ -68,7 +67,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn();
@@ -80,7 +78,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         page.reset();
         Router::instance().resetForTest();
         ControllerRegistry::instance().clear();

@@ -3,7 +3,6 @@
 #include "app/features/feature_profile/presentation/profile_manage_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "tests/support/fake_dialog_presenter.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
@@ -55,7 +54,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn();
@@ -64,7 +62,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         page.reset();
         Router::instance().resetForTest();
         ControllerRegistry::instance().clear();

@@ -427,7 +427,7 @@ QCoro::Task<> HomePageController::getHomeData(bool loadMore, bool tvMode, std::o
     QPointer<HomePageController> self(this);
     const bool clear = withClear == true;
     try {
-        co_await AppStartup::ensure();
+        co_await locator().get<AppStartup>().ensure();
     } catch (...) {
         logWarning(QStringLiteral("getHomeData: start-up failed: ") + describeException(std::current_exception()));
     }
@@ -666,7 +666,7 @@ QCoro::Task<> HomePageController::refreshConfigAfterFailure()
         co_await localStoreWrite(StoredKeys::remoteConfig, *text);
         const ConfigRefreshActiveBaseResult refreshed = co_await refreshActiveBaseAfterConfig(useV2Api());
         if (refreshed.reprobeDomains) {
-            const bool found = co_await DomainDirectory::ensureStarted();
+            const bool found = co_await locator().get<DomainDirectory>().ensureStarted();
             if (found)
                 co_await applyActiveApiBase();
         }
@@ -941,7 +941,7 @@ public:
 
 void registerHomeRow(ServiceRegistry &registry)
 {
-    auto getter = std::make_shared<HomeDataGetter>(ApiFailoverService::plainFailoverClient());
+    auto getter = std::make_shared<HomeDataGetter>(registry.get<ApiFailoverService>().plainFailoverClient());
     registry.put<HomeDataGetter>(getter);
     auto repository = std::make_shared<HomeCategoryRepositoryImpl>(getter, 0);
     registry.put<HomeCategoryRepository>(repository);
