@@ -235,7 +235,12 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("v2 api request"));
     const bool authRequest = isAuthEndpointPath(request.path);
 
+    // The client can end while the token is read (sign-out, quit): the
+    // request then goes on unchanged, as one that reaches an ended client.
+    const std::weak_ptr<const bool> alive = m_alive;
     const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
+    if (alive.expired())
+        co_return request;
     if (!authRequest && token && !token->isEmpty())
         request.headers.set(authorizationHeader, bearer(token));
 

@@ -93,6 +93,7 @@ class TestLunaveoApiClient : public QObject
 
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeTransport> m_transport;
+    std::shared_ptr<FakeKeychain> m_keychain;
 
     LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
         env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
         env.set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
         m_store = std::make_unique<TempKeyValueStore>();
-        installCoreServices();
+        m_keychain = installCoreServices();
         m_transport = std::make_shared<FakeTransport>();
         HttpClient::setDefaultTransport(m_transport);
         startClient();
@@ -245,6 +246,25 @@ private Q_SLOTS:
             QCOMPARE(m_transport->requests().size(), 2);
             QCOMPARE(m_transport->requests().at(1).url.toString(), QStringLiteral("http://127.0.0.1:3002/api/movies"));
         }
+    }
+
+    // The client ends while a request waits for its token from the keychain:
+    // the request goes on as it was, without the ended client's headers.
+    void clientEndingWhileTheTokenIsReadLeavesTheRequestAlone()
+    {
+        m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
+        m_keychain->items.insert(SecureStorageService::authTokenKey, QStringLiteral("token-1"));
+        auto outcome = std::make_shared<std::optional<int>>();
+        [](QCoro::Task<HttpResponse> request, std::shared_ptr<std::optional<int>> out) -> QCoro::Task<> {
+            const HttpResponse response = co_await std::move(request);
+            *out = response.statusCode;
+        }(client().get(QStringLiteral("/movies")), outcome);
+        QVERIFY(!outcome->has_value());
+        locator().put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
+        QTRY_COMPARE(*outcome, std::optional<int>(200));
+        const HttpHeaders sent = m_transport->requests().at(0).headers;
+        QVERIFY(!sent.contains(QStringLiteral("Authorization")));
+        QVERIFY(!sent.contains(QStringLiteral("X-App-Version")));
     }
 
     // The client ends (the registry is reset) while a request is under way;
