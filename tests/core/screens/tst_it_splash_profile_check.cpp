@@ -130,7 +130,7 @@ private Q_SLOTS:
         // The check asked with the session's credentials.
         const QJsonObject listed = api.requests("/api/profiles").at(0).toObject();
         QVERIFY(listed.value("headers").toObject().value("authorization").toString().startsWith("Bearer "));
-        QTest::qWait(300);
+        // The landing is the road's last step: nothing follows it.
         QCOMPARE(navigations(), landing);
     }
 };

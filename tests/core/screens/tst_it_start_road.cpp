@@ -99,7 +99,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->shown.size(), 1, 15000);
         QCOMPARE(m_dialogs->shown.at(0).dialog, AppUpdateService::forceUpdateView);
         QCOMPARE(api.requests(QStringLiteral("/api/app/update-check")).size(), 1);
-        QTest::qWait(500);
+        // The overlay ends the road: a gate that let it on would have led to
+        // the next screen in the same step.
         QCOMPARE(navigatedRoutes(), QStringList{});
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::splash);
         delete splash;

@@ -31,14 +31,6 @@ QJsonObject edgeAnswer(int status, int delayMs = 0)
         answer["json"] = QJsonObject{{"message", "unavailable"}};
     return answer;
 }
-
-void pause(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 }
 
 class TestItDomainDirectory : public QObject
@@ -162,15 +154,8 @@ private Q_SLOTS:
         QCOMPARE(result.outcomes.size(), 1);
         // The sandbox sees both slow probes go away before their answers.
         for (int index : {1, 2}) {
-            QJsonArray probes;
-            for (int i = 0; i < 50; ++i) {
-                probes = edgeProbes(index);
-                if (!probes.isEmpty() && probes[0][QStringLiteral("aborted")].toBool())
-                    break;
-                pause(50);
-            }
-            QCOMPARE(probes.size(), 1);
-            QVERIFY(probes[0][QStringLiteral("aborted")].toBool());
+            QTRY_VERIFY(!edgeProbes(index).isEmpty() && edgeProbes(index)[0][QStringLiteral("aborted")].toBool());
+            QCOMPARE(edgeProbes(index).size(), 1);
         }
     }
 
@@ -227,9 +212,10 @@ private Q_SLOTS:
             QVERIFY2(diagnostics().filter(expected).size() == 1,
                      qPrintable(diagnostics().join('\n')));
         }
-        // The resolver is asked only when every probe failed by a time-out.
-        pause(50);
-        QCOMPARE(resolver.hasPendingConnections(), resolverListens && !oneAnswers);
+        // The resolver is asked only when every probe failed by a time-out;
+        // its connection was made before the run ended: taken already, or
+        // waiting to be.
+        QCOMPARE(resolver.hasPendingConnections() || resolver.waitForNewConnection(0), resolverListens && !oneAnswers);
         QVERIFY(!m_store->store().contains(QStringLiteral("active_api_base_url")));
     }
 

@@ -219,11 +219,14 @@ private Q_SLOTS:
         QTRY_VERIFY(overlays()->snackId() != 0);
         QCOMPARE(overlays()->snackProperties().value("message").toString(), QStringLiteral("با موفقیت وارد شدید"));
         QCOMPARE(navigations.count(), 0);
-        // An empty message shows nothing.
+        // An empty message shows nothing: the road after it shows only its
+        // own.
         overlays()->hideSnack();
+        QSignalSpy snacks(overlays(), &OverlayHost::snackChanged);
         navigation()->goHome(false, QString());
-        QTest::qWait(20);
-        QCOMPARE(overlays()->snackId(), 0);
+        navigation()->goHome(false, QStringLiteral("بعدی"));
+        QTRY_COMPARE(overlays()->snackProperties().value("message").toString(), QStringLiteral("بعدی"));
+        QCOMPARE(snacks.count(), 1);
     }
 
     void goHomeReplacesTheRouteOrTheStack()

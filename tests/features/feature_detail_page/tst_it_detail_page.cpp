@@ -1,10 +1,12 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/core/params/play_list_params.h"
+#include "app/core/services/api_failover_service.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/test_services.h"
 #include "tests/support/title_page_stage.h"
 
@@ -18,6 +20,7 @@ const QString kFilm = QStringLiteral("niloufar-glass-clocks");
 const QString kLegacySeries = QStringLiteral("sarvnaz-street-house");
 const QString kThreeSeasons = QStringLiteral("caravanserai-nights");
 const QString kUserTag = QStringLiteral("ut_demo");
+const QString kTitleScript = QStringLiteral("/v10/orvanta/video.php");
 constexpr int kWaitMs = 15000;
 
 // The play-list seasons, recorded (the play-list part is not in the app).
@@ -255,11 +258,12 @@ private Q_SLOTS:
     void aSlowTitleAnswerIsDropped()
     {
         stage.sandbox().control("POST", "legacy-title/delay", QJsonObject{{"tag", kLegacySeries}, {"ms", 600}});
+        const auto tap = ClientTap::on(locator().get<ApiFailoverService>().plainFailoverClient());
         auto page = stage.open(kLegacySeries);
         runTask(page->openInPlace(kFilm, QString()));
         QCOMPARE(page->status(), PageStatus::success);
         QCOMPARE(page->video()->tag, std::optional<QString>(kFilm));
-        QTest::qWait(1200);
+        QTRY_COMPARE(tap->received(kTitleScript, QStringLiteral("tag=") + kLegacySeries), 1);
         QCOMPARE(page->video()->tag, std::optional<QString>(kFilm));
         QVERIFY(playlist->requests.isEmpty());
     }

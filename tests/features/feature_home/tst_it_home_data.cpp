@@ -12,6 +12,7 @@
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
@@ -359,12 +360,14 @@ private Q_SLOTS:
             QStringLiteral("/continue-watching"), QVariantMap{{QStringLiteral("profile_id"), QStringLiteral("pf_1001")}}));
         answer(kContinue, {{"delay_ms", 1500}, {"times", 1}, {"json", QJsonValue::fromVariant(entries.data)}});
         const int asked = int(api.requests(kContinue).size());
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
 
         runTask(home().getHomeData(false));
         QTRY_COMPARE(int(api.requests(kContinue).size()), asked + 1);
         setProfile(QStringLiteral("pf_1003"));
         runTask(home().reloadForProfile());
-        QTest::qWait(2500);
+        // The late answer for the first profile has reached the client.
+        QTRY_COMPARE_WITH_TIMEOUT(tap->received(kContinue, QStringLiteral("profile_id=pf_1001")), 1, 10000);
         QVERIFY(!home().rows().isEmpty());
         QVERIFY(signatureOf(home().rows()) != signatureOf(adultRows));
         QVERIFY(signatureOf(rowsOfCache()) != signatureOf(adultRows));

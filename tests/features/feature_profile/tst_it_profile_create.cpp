@@ -1,7 +1,9 @@
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_profile/presentation/profile_create_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/profile_pages_stage.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
@@ -166,10 +168,12 @@ private Q_SLOTS:
         api.sandbox().setAnswer(QJsonObject{{"path", "/api/profiles/avatars"}, {"delay_ms", 600}, {"times", 1},
                                             {"json", QJsonArray{QJsonObject{{"id", "av_stale"}, {"name", "x"},
                                                                             {"imageUrl", "x.jpg"}}}}});
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         page->chooseType(true);
         page->chooseType(false);
         QTRY_COMPARE(count("/api/profiles/avatars"), 3);
-        QTest::qWait(900);
+        // Both answers, the stale one last, have reached the page.
+        QTRY_COMPARE(tap->received(QStringLiteral("/api/profiles/avatars")), 2);
         QCOMPARE(page->avatars()->count(), 2);
         QCOMPARE(page->avatars()->items().first().id, QStringLiteral("av_1"));
         page->chooseType(true);
