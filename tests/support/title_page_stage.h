@@ -21,8 +21,9 @@ public:
     // on the sandbox.
     void useLegacy(bool legacy);
 
-    // A title page for `tag` pushed on top of the stack; it starts loading.
-    std::unique_ptr<DetailPageController> open(const QString &tag);
+    // A title page for `tag` pushed on top of the stack as "/detail/<tag>";
+    // it starts loading. Needs only the route.
+    static std::unique_ptr<DetailPageController> open(const QString &tag);
     static bool loaded(const DetailPageController &page) { return page.status() != PageStatus::loading; }
 
     SandboxApi &api() { return m_api; }
