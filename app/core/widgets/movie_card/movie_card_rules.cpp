@@ -2,7 +2,7 @@
 
 #include "app/core/utils/constants.h"
 #include "app/core/widgets/movie_card/movie_quick_actions.h"
-#include "app/features/feature_search/data/models/search_video.h"
+#include "app/core/models/search_video.h"
 
 #include <QPointer>
 #include <QUrl>

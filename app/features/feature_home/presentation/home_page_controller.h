@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/resources/page_status.h"
-#include "app/features/feature_artist/data/models/artist_models.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/artist_models.h"
+#include "app/core/models/home_catagory.h"
 #include "app/features/feature_home/data/models/home_genre_chip.h"
-#include "app/features/feature_series_movies/data/models/type_show.h"
+#include "app/core/models/type_show.h"
 
 #include <QAbstractListModel>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_login_screen/data/models/user_login_params.h"
+#include "app/core/models/user_login_params.h"
 #include "platform/http_response.h"
 
 #include <QList>
