@@ -33,7 +33,7 @@
 #include "app/core/utils/utils.h"
 #include "app/core/widgets/app_dialogs.h"
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/home_layout_cache.h"
 #include "app/locator.h"
 #include "platform/system_keychain.h"
 #include "toolkit/async.h"

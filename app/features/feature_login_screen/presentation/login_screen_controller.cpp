@@ -3,7 +3,7 @@
 #include "app/core/services/profile_setup_guard.h"
 #include "app/core/models/sign_in_params.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
-#include "app/features/feature_login_screen/presentation/phone_number.h"
+#include "app/core/utils/phone_number.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

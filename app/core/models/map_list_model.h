@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-// A list the title page shows, as QML reads it: one row per record, one role
+// A list a page shows, as QML reads it: one row per record, one role
 // per key of the record's map (the role names are the keys), and `row` for
 // the whole map. The owner replaces the rows; the model announces a reset.
 class MapListModel : public CountedListModel

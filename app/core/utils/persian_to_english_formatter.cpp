@@ -1,4 +1,4 @@
-#include "app/features/feature_login_screen/presentation/persian_to_english_formatter.h"
+#include "app/core/utils/persian_to_english_formatter.h"
 
 #include <QVariantMap>
 

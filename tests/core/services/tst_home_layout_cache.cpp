@@ -1,6 +1,6 @@
 #include "app/core/services/seams.h"
 #include "app/core/services/splash_bootstrap_service.h"
-#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/home_layout_cache.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"

@@ -1,5 +1,5 @@
 #include "app/core/services/local_store.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"

@@ -1,4 +1,4 @@
-#include "app/features/feature_detail_page/presentation/map_list_model.h"
+#include "app/core/models/map_list_model.h"
 
 namespace {
 constexpr int kRowRole = Qt::UserRole;

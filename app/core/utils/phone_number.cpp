@@ -1,4 +1,4 @@
-#include "app/features/feature_login_screen/presentation/phone_number.h"
+#include "app/core/utils/phone_number.h"
 
 #include "app/core/config/app_settings.h"
 #include "platform/dotenv.h"

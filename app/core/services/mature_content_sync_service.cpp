@@ -1,10 +1,10 @@
-#include "app/features/feature_profile/data/mature_content_sync_service.h"
+#include "app/core/services/mature_content_sync_service.h"
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_api_service.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"

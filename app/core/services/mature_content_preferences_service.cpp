@@ -1,4 +1,4 @@
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"

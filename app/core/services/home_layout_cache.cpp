@@ -1,10 +1,10 @@
-#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/home_layout_cache.h"
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/utils/record_json.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
