@@ -10,6 +10,7 @@
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/domain_directory.h"
+#include "app/core/services/global_controllers.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/splash_bootstrap_service.h"
@@ -22,10 +23,10 @@
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "app/core/services/home_layout_cache.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_list_models.h"
 #include "app/features/feature_home/presentation/home_update_check.h"
 #include "app/core/services/mature_content_preferences_service.h"
-#include "app/locator.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/json_value.h"
@@ -937,6 +938,16 @@ class HomeWatchPartyBannerReload : public WatchPartyBannerReload
 public:
     void refreshActive() override { HomeV2WatchPartyBannerState::refreshActive(); }
 };
+
+class HomeBottomBarTabs : public HomeTabSelection
+{
+public:
+    void selectTab(int tab) override
+    {
+        if (auto *tabs = ControllerRegistry::instance().get<BottomAppBarController>())
+            tabs->selectTab(tab);
+    }
+};
 } // namespace
 
 void registerHomeRow(ServiceRegistry &registry)
@@ -951,4 +962,5 @@ void registerHomeRow(ServiceRegistry &registry)
     registry.put<HomeNewsBadge>(std::make_shared<HomeControllerNewsBadge>());
     registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
     registry.put<WatchPartyBannerReload>(std::make_shared<HomeWatchPartyBannerReload>());
+    registry.put<HomeTabSelection>(std::make_shared<HomeBottomBarTabs>());
 }

@@ -1,4 +1,4 @@
-#include "app/core/services/core_services.h"
+#include "app/core_services.h"
 
 #include "app/core/ads/ads_gate.h"
 #include "app/core/ads/mobile_ads_service.h"
@@ -51,6 +51,12 @@ public:
     QCoro::Task<> initApiClient() override { return locator().get<LunaveoApiClient>().init(); }
     QString apiRootUrl() const override { return LunaveoApiClient::apiRootUrl(); }
     QCoro::Task<> runMigration() override { return V2AuthStorageMigration::run(); }
+};
+
+class RootGlobalControllers : public GlobalControllers
+{
+public:
+    void ensure() override { ::ensureGlobalControllers(); }
 };
 
 class PrefetchHomeLayout : public HomeLayoutPrefetch
@@ -200,6 +206,7 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.putLazy<AppImageCache>([] { return std::make_shared<AppImageCache>(); });
 
     registry.put<StartupBodySteps>(std::make_shared<CoreStartupSteps>());
+    registry.put<GlobalControllers>(std::make_shared<RootGlobalControllers>());
     registry.put<HomeLayoutPrefetch>(std::make_shared<PrefetchHomeLayout>());
     registry.put<HomeLayoutSource>(std::make_shared<LayoutServiceHomeSource>());
     registry.put<AppOpenedTracking>(std::make_shared<TrackAppOpened>());

@@ -12,15 +12,16 @@ class SecureStorageService;
 // analytics; profiles and television, plans and notification preferences,
 // AI assistant and support, watch parties, browse and genres, search, watch
 // list, favourites and comments), and the seams the core itself implements
-// (the start-up body's steps, the home layout prefetch and its layout
-// source, the "app_opened" event, the splash's profile check, the API base
-// bootstrap and failover, the clients that follow a base change, the
-// session restore and subscription, the legacy device authorisation, the
-// desktop URL launcher), the review prompt and the advertising policy (the
-// review prompt counts from the start-up's first step, the splash sets up
-// the ads), the overlay host with the snack messages and dialogs drawn on
-// it, the store access gate's road to home and the update gate. The feature
-// rows of setupLocator come later, during the start-up body.
+// (the start-up body's steps and the app-wide controllers, the home layout
+// prefetch and its layout source, the "app_opened" event, the splash's
+// profile check, the API base bootstrap and failover, the clients that
+// follow a base change, the session restore and subscription, the legacy
+// device authorisation, the desktop URL launcher), the review prompt and the
+// advertising policy (the review prompt counts from the start-up's first
+// step, the splash sets up the ads), the overlay host with the snack
+// messages and dialogs drawn on it, the store access gate's road to home and
+// the update gate. The feature rows of setupLocator come later, during the
+// start-up body.
 void registerCoreServices(ServiceRegistry &registry);
 
 // The same over a given credential store (tests pass one over a fake
