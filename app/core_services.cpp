@@ -179,7 +179,7 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     auto session = std::make_shared<V2Session>(storage);
     registry.put<V2Session>(session);
     registry.put<SessionPresence>(session);
-    registry.put<V2TokenRefresh>(std::make_shared<V2TokenRefresh>());
+    registry.put<V2TokenRefresh>(std::make_shared<V2TokenRefresh>(&LunaveoApiClient::createHttpClient));
     registry.put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
     registry.put<SecureApiService>(std::make_shared<SecureApiService>());
 

@@ -1,7 +1,7 @@
 #include "app/core/models/user_login_model.h"
 
 #include "platform/clock.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/utils/flexible_date.h"
 #include "app/core/utils/record_json.h"
 #include "platform/key_value_store.h"
