@@ -185,6 +185,8 @@ public:
     void setWindowWidthProvider(std::function<double()> provider);
     bool tvModeNow() const;
 
+    // The stored unread-news flag the app bar shows.
+    static inline const QString updateBadgeKey = QStringLiteral("updateBadge");
     static constexpr int legacyPageSize = 10;
     static constexpr int maxLoadMoreAttempts = 12;
     static constexpr int catalogPageLimit = 24;
@@ -246,7 +248,3 @@ QCoro::Task<> reloadBoundContent();
 // app runs its bootstrap again.
 void vpnDialogDefaultConfirm();
 
-// The home area of the service registry: the data source, the repository
-// and the use case, and the seams the home serves.
-class ServiceRegistry;
-void registerHomeRow(ServiceRegistry &registry);
