@@ -2,7 +2,7 @@
 #include "app/core/media/app_image_provider.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/core/services/core_services.h"
+#include "app/core_services.h"
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"

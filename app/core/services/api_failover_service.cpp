@@ -2,9 +2,9 @@
 
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
-#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/config/addressing_settings.h"
 #include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"

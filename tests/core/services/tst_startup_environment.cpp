@@ -1,6 +1,6 @@
 #include "app/main.h"
 
-#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/config/app_channel_config.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
