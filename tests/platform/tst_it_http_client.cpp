@@ -109,6 +109,46 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
     }
 
+    // Qt keeps six connections per host and queues the rest: a seventh
+    // request waits for one of them without its connect limit running, and
+    // is answered once the held six are.
+    void seventhRequestWaitsWithoutConnecting()
+    {
+        sandbox.setAnswer({{"path", "/held"}, {"delay_ms", 3000}, {"json", QJsonObject()}});
+        // A trust profile of its own gives the client its own network
+        // manager, so the sandbox's control calls do not queue behind it.
+        HttpClient client = clientFor(sandbox.url(), HttpTlsConfig::anchorsOnly(sandbox.caCertificates()));
+        client.setTimeouts(1000, 10000);
+        FakeClock clock;
+        int heldAnswered = 0;
+        RequestOptions patient;
+        patient.connectTimeoutMs = 600000;
+        for (int i = 0; i < 6; ++i) {
+            [](QCoro::Task<HttpResponse> request, int *answered) -> QCoro::Task<> {
+                co_await std::move(request);
+                ++*answered;
+            }(client.get(QStringLiteral("/held"), {}, patient), &heldAnswered);
+        }
+        std::optional<HttpException> error;
+        bool finished = false;
+        [](QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished) -> QCoro::Task<> {
+            try {
+                co_await std::move(request);
+            } catch (const HttpException &failure) {
+                *error = failure;
+            }
+            *finished = true;
+        }(client.get(QStringLiteral("/api/health/edge")), &error, &finished);
+
+        QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/held")).size(), 6);
+        QVERIFY(sandbox.requests(0, QStringLiteral("/api/health/edge")).isEmpty());
+        // Waited longer than its connect limit, without a connection.
+        clock.advance(1001);
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+        QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        QCOMPARE(heldAnswered, 6);
+    }
+
     void closedPortIsAConnectionError()
     {
         QTcpServer server;
