@@ -4,8 +4,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // The page state every screen controller exposes and its page renders.
-// QML reads it as PageStatus.loading, PageStatus.success, ...; a
-// Q_PROPERTY of this type is declared as PageStatusEnum::PageStatus.
+// QML reads it through the enum's name, PageStatus.PageStatus.loading, ...:
+// a value that begins with a small letter is not found as PageStatus.loading
+// (that is undefined). A Q_PROPERTY of this type is declared as
+// PageStatusEnum::PageStatus.
 namespace PageStatusEnum {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(PageStatus)
