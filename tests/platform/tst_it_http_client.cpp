@@ -30,6 +30,18 @@ QCoro::Task<QList<QByteArray>> readPieces(std::shared_ptr<HttpBodyStream> stream
         pieces.append(*piece);
     co_return pieces;
 }
+
+// Awaits `request` in the background: `finished` is set when it ends, and
+// `error` holds its failure, if any.
+QCoro::Task<> settleInto(QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished)
+{
+    try {
+        co_await std::move(request);
+    } catch (const HttpException &failure) {
+        *error = failure;
+    }
+    *finished = true;
+}
 }
 
 class TestItHttpClient : public QObject
@@ -90,14 +102,7 @@ private Q_SLOTS:
         FakeClock clock;
         std::optional<HttpException> error;
         bool finished = false;
-        [](QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished) -> QCoro::Task<> {
-            try {
-                co_await std::move(request);
-            } catch (const HttpException &failure) {
-                *error = failure;
-            }
-            *finished = true;
-        }(client.get(QStringLiteral("/slow")), &error, &finished);
+        settleInto(client.get(QStringLiteral("/slow")), &error, &finished);
 
         // Sent and held by the sandbox: the answer is awaited from here on.
         QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/slow")).size(), 1);
@@ -131,14 +136,7 @@ private Q_SLOTS:
         }
         std::optional<HttpException> error;
         bool finished = false;
-        [](QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished) -> QCoro::Task<> {
-            try {
-                co_await std::move(request);
-            } catch (const HttpException &failure) {
-                *error = failure;
-            }
-            *finished = true;
-        }(client.get(QStringLiteral("/api/health/edge")), &error, &finished);
+        settleInto(client.get(QStringLiteral("/api/health/edge")), &error, &finished);
 
         QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/held")).size(), 6);
         QVERIFY(sandbox.requests(0, QStringLiteral("/api/health/edge")).isEmpty());

@@ -4,9 +4,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // The page state every screen controller exposes and its page renders.
-// QML reads it through the enum's name, PageStatus.PageStatus.loading, ...:
-// a value that begins with a small letter is not found as PageStatus.loading
-// (that is undefined). A Q_PROPERTY of this type is declared as
+// QML reads it under the enumeration's scope, PageStatus.PageStatus.loading:
+// QML takes a name after a type for an enumeration value only when it
+// begins with a capital, so PageStatus.loading is undefined (and compares
+// unequal to every state). A Q_PROPERTY of this type is declared as
 // PageStatusEnum::PageStatus.
 namespace PageStatusEnum {
 Q_NAMESPACE
