@@ -5,7 +5,7 @@ import Lunaveo
 // The PIN of a locked profile, right to left on the dark backdrop in a frame
 // of 520: title, the profile's tile, the dots, the error line and the keypad
 // (left to right). The keyboard's digits (ASCII and Persian) and Backspace
-// type as the keypad does.
+// type as the keypad does; Escape and the shell's back change the profile.
 ProfileFlowBackground {
     id: screen
     property var page: ({})
@@ -24,11 +24,12 @@ ProfileFlowBackground {
         screen.forceActiveFocus()
     }
 
+    function goBack() { controller.changeProfile() }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Backspace) {
             controller._onBackspace()
             event.accepted = true
-        } else if (event.text.length === 1) {
+        } else if (/^[0-9\u0660-\u0669\u06F0-\u06F9]$/.test(event.text)) {
             controller._onDigit(event.text)
             event.accepted = true
         }
@@ -132,8 +133,7 @@ ProfileFlowBackground {
                     variant: "text"
                     label: "رمز رو فراموش کردی؟"
                     accent: Qt.rgba(1, 1, 1, 0.7)
-                    // No PIN recovery exists yet: the press does nothing.
-                    onClicked: {}
+                    onClicked: controller.forgotPin()
                 }
                 DsButton {
                     objectName: "changeProfile"
