@@ -61,7 +61,7 @@ public:
 
     const V2Profile &profile() const { return m_profile; }
     QString profileName() const { return m_profile.name; }
-    QString avatarUrl() const { return profileImageUrl(m_profile.avatarUrl); }
+    QString avatarUrl() const { return imageUrlOf(m_profile.avatarUrl); }
     bool kids() const { return m_profile.type == QLatin1String("kids"); }
     bool continueToApp() const { return m_continueToApp; }
     int filled() const { return int(m_pin.size()); }
