@@ -39,17 +39,24 @@ ProfileFlowBackground {
         anchors.fill: parent
         maxWidth: 520
 
+        // The page fits the window: a short window draws it smaller (down to
+        // three quarters), and only a shorter one still scrolls.
         Flickable {
+            id: flick
+            objectName: "pinFlick"
             anchors.fill: parent
-            contentHeight: Math.max(height, column.implicitHeight + 48)
+            contentHeight: Math.max(height, column.implicitHeight * column.scale + 48)
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
             Column {
                 id: column
+                objectName: "pinColumn"
                 y: 24
                 width: parent.width
                 spacing: 14
+                transformOrigin: Item.Top
+                scale: implicitHeight > 0 ? Math.max(0.75, Math.min(1, (flick.height - 48) / implicitHeight)) : 1
 
                 Text {
                     width: parent.width
@@ -100,9 +107,10 @@ ProfileFlowBackground {
                     length: 4
                     filled: controller.filled
                 }
+                // Its line is kept while empty, so a wrong PIN moves nothing.
                 Text {
                     objectName: "pinError"
-                    visible: controller.error.length > 0
+                    opacity: controller.error.length > 0 ? 1 : 0
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: controller.error
