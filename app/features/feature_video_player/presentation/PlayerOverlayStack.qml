@@ -70,6 +70,7 @@ Item {
     // The controls.
     Item {
         id: controls
+        objectName: "playerControls"
         anchors.fill: parent
         visible: opacity > 0
         opacity: !stack.locked && stack.controlsShown ? 1 : 0
