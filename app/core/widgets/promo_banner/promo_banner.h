@@ -3,7 +3,7 @@
 #include "app/core/media/poster_image_tier.h"
 
 #include "app/core/widgets/promo_banner/promo_banner_document.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/home_catagory.h"
 
 #include <QColor>
 #include <QObject>
