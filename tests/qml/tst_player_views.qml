@@ -74,8 +74,10 @@ Item {
                 property int cancels: 0
                 function cancelAutoNext() { ++cancels }
                 function replay() {}
-                function resumePlayback() {}
-                function hideResumeButton() { showResumeButton = false }
+                property int resumes: 0
+                property int resumeHides: 0
+                function resumePlayback() { ++resumes; showResumeButton = false }
+                function hideResumeButton() { ++resumeHides; showResumeButton = false }
                 function hideNextEpisodeButton() { showNextEpisodeButton = false }
                 function skipIntroOrRecap() { ++skips; skip.showSkipIntro = false }
             }
@@ -368,11 +370,23 @@ Item {
             Renders.save(testCase, frame, "player-hold-speed")
         }
 
+        // The card resumes when tapped; its close control dismisses it
+        // without resuming; the line along its bottom fills while it waits.
         function test_resumePrompt() {
             var frame = makeFrame()
             frame.player.showResumeButton = true
             tryVerify(function() { return textItem(frame.stack, "01:02:05") !== null })
+            var progress = findChild(frame.stack, "resumeProgress")
+            tryVerify(function() { return progress.width > 0 })
             Renders.save(testCase, frame, "player-resume")
+            mouseClick(findChild(frame.stack, "resumeClose"))
+            compare(frame.player.resumeHides, 1)
+            compare(frame.player.resumes, 0)
+            frame.player.showResumeButton = true
+            tryVerify(function() { return findChild(frame.stack, "resumeArea") !== null })
+            mouseClick(findChild(frame.stack, "resumeArea"), 60, 30)
+            compare(frame.player.resumes, 1)
+            compare(frame.player.resumeHides, 1)
         }
 
         function test_dropHint() {

@@ -32,6 +32,7 @@ Rectangle {
         anchors.topMargin: topBar.compact ? 4 : 8
         spacing: 8
         PlayerIconButton {
+            objectName: "playerBack"
             visible: !topBar.isInline
             icon: "arrow_back"
             tooltip: "بازگشت"

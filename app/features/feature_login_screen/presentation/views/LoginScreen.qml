@@ -228,6 +228,7 @@ Rectangle {
                         availableWidth: Math.min(parent.width, screen.narrow ? 350 : 400)
                         width: availableWidth
                         onCompleted: function(code) { controller.codeCompleted(code) }
+                        onSubmitted: if (!screen.loading) controller.submit(codeField.code)
                     }
                     DsButton {
                         objectName: "changeNumber"
