@@ -2,11 +2,13 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_video_player/domain/player_engine_steps.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
 #include "platform/named_channels.h"
@@ -15,6 +17,7 @@
 #include "tests/support/sandbox.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_app.h"
+#include "test_paths.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
@@ -23,13 +26,16 @@
 #include <QAbstractItemModel>
 #include <QJSValue>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -52,6 +58,28 @@ QString writeView(const QTemporaryDir &dir, const QString &name, const QByteArra
         return QString();
     file.write(qml);
     return QUrl::fromLocalFile(file.fileName()).toString();
+}
+
+// One cue of a sandbox clip's subtitle, in milliseconds.
+struct Cue
+{
+    qint64 startMs;
+    qint64 endMs;
+    QString text;
+};
+
+// The cues of a clip ("clip" or "long_clip") as the sandbox makes them.
+QList<Cue> sandboxCues(const QString &clip)
+{
+    QFile file(QStringLiteral(LUNAVEO_SOURCE_DIR "/sandbox/data/media.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Cue> cues;
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll())[clip]["subtitle"]["cues"].toArray();
+    for (const QJsonValue &cue : list)
+        cues.append({qRound64(cue["start"].toDouble() * 1000), qRound64(cue["end"].toDouble() * 1000),
+                     cue["text"].toString()});
+    return cues;
 }
 
 QStringList languagesOf(const QList<PlayerTrack> &tracks)
@@ -151,7 +179,7 @@ private Q_SLOTS:
         const qint64 early = engine->position();
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > early, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(languagesOf(engine->tracks().audio), (QStringList{"en", "fa"}), 10000);
-        QVERIFY(languagesOf(engine->tracks().subtitle).contains(QStringLiteral("fa")));
+        QTRY_VERIFY_WITH_TIMEOUT(languagesOf(engine->tracks().subtitle).contains(QStringLiteral("fa")), 10000);
         QVERIFY(m_windowCalls.contains(QStringLiteral("applyPlayerFrame")));
         QVERIFY(!m_windowCalls.contains(QStringLiteral("lockDesktopFrame")));
         QVERIFY(!done);
@@ -165,6 +193,77 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(router().currentRoute(), AppRoutes::home);
+    }
+
+    // The session's subtitle chosen in the player's picker: the engine's
+    // current cue and the overlay show each cue inside its times and nothing
+    // between them, on the demo film's clip and on the 70 s one.
+    void chosenSubtitleShowsItsCues_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<qint64>("playUntilMs");
+        QTest::newRow("demo clip") << QStringLiteral("clip") << qint64(5900);
+        QTest::newRow("70 s clip") << QStringLiteral("long_clip") << qint64(6000);
+    }
+    void chosenSubtitleShowsItsCues()
+    {
+        QFETCH(QString, clip);
+        QFETCH(qint64, playUntilMs);
+        const QList<Cue> cues = sandboxCues(clip);
+        QVERIFY(!cues.isEmpty());
+        if (clip == QLatin1String("long_clip"))
+            Sandbox::instance().control("POST", "playback/options", {{"clip", "long"}});
+        startDetached(PlaybackLauncher::launch(demoFilm()), QStringLiteral("launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface() && m_stage->surface()->engine(), 15000);
+        auto *player = ControllerRegistry::instance().find<NewPageVideoPlayerController>();
+        auto *settings = ControllerRegistry::instance().find<VideoSettingsController>();
+        QVERIFY(player && settings);
+        QPointer<PlayerEngine> engine = player->player();
+        // The manifest names a WebVTT and an SRT file: both are offered, the
+        // WebVTT one first.
+        QTRY_COMPARE_WITH_TIMEOUT(player->streamSubtitles().tracks().size(), 2, 10000);
+        const PlayerTrack track = player->streamSubtitles().tracks().first();
+        QCOMPARE(track.language, QStringLiteral("fa"));
+        runTask(engine->pause());
+
+        auto *picker = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("subtitle-picker"));
+        auto *overlay = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("subtitleOverlay"));
+        QVERIFY(picker && overlay);
+        QVERIFY(QMetaObject::invokeMethod(picker, "optionSelected", Q_ARG(QVariant, QStringLiteral("track:") + track.id)));
+        QTRY_COMPARE(engine->selectedTracks().subtitle.id, track.id);
+        QVERIFY(settings->subtitleEnabled);
+        QTRY_COMPARE(picker->property("selected").toString(), QStringLiteral("track:") + track.id);
+
+        runTask(safeSeek(engine, 0));
+        QList<std::tuple<qint64, QString, QString>> samples;
+        connect(engine, &PlayerEngine::positionChanged, this, [&] {
+            samples.append({engine->position(), engine->subtitleText(), overlay->property("cue").toString()});
+        });
+        runTask(engine->play());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= playUntilMs || engine->completed(), 20000);
+        disconnect(engine, &PlayerEngine::positionChanged, this, nullptr);
+
+        // A position and the text of its frame may arrive an event apart:
+        // the cues' edges are left out by a margin.
+        constexpr qint64 margin = 150;
+        QSet<QString> shown;
+        for (const auto &[at, engineText, overlayText] : std::as_const(samples)) {
+            std::optional<QString> expected = QString();
+            for (const Cue &cue : cues) {
+                if (at >= cue.startMs + margin && at <= cue.endMs - margin)
+                    expected = cue.text;
+                else if (at > cue.startMs - margin && at < cue.endMs + margin)
+                    expected.reset();
+            }
+            if (!expected)
+                continue;
+            const QString where = QStringLiteral("at %1 ms: ").arg(at);
+            QVERIFY2(engineText == *expected, qPrintable(where + engineText));
+            QVERIFY2(overlayText == *expected, qPrintable(where + overlayText));
+            if (!expected->isEmpty())
+                shown.insert(*expected);
+        }
+        QCOMPARE(shown.size(), cues.size());
     }
 
     // A series opened without its episodes offers the episodes button; the
