@@ -1,7 +1,9 @@
 #include "app/channel_names.h"
+#include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_detail_page/data/models/video.h"
+#include "app/features/feature_home/domain/home_continue_watching_mapper.h"
 #include "app/features/feature_video_player/domain/player_engine_steps.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
@@ -80,6 +82,35 @@ QList<Cue> sandboxCues(const QString &clip)
         cues.append({qRound64(cue["start"].toDouble() * 1000), qRound64(cue["end"].toDouble() * 1000),
                      cue["text"].toString()});
     return cues;
+}
+
+// The demo series "sarvnaz-street-house" as its title page hands it to the
+// launcher: the series record, its first season's episodes from the v2
+// catalogue and the seasons.
+Video demoSeriesTitle()
+{
+    Video series;
+    series.id = QStringLiteral("sr_201");
+    series.tag = QStringLiteral("sarvnaz-street-house");
+    series.common_tag = series.tag;
+    series.type = QStringLiteral("session");
+    series.title = QStringLiteral("خانهٔ کوچه سروناز");
+    series.thumbnail_1x = QStringLiteral("posters/sr_201.jpg");
+    return series;
+}
+
+QList<Eposiod> demoSeriesSeasons()
+{
+    Eposiod first;
+    first.title = QStringLiteral("فصل اول");
+    first.episoids = QList<EpisoidsData>{};
+    for (const auto &[id, title] : {std::pair{"ep_201101", "کلید زیر فرش"}, std::pair{"ep_201102", "اتاق بی‌پنجره"},
+                                    std::pair{"ep_201103", "نامه‌های زیر شیروانی"}}) {
+        EpisoidsData episode = PlayerSeriesCatalog::episodeFromV2({{"id", id}, {"title", title}});
+        episode.thumbnailUrl = QStringLiteral("stills/") + id + QStringLiteral(".jpg");
+        first.episoids->append(episode);
+    }
+    return {first};
 }
 
 QStringList languagesOf(const QList<PlayerTrack> &tracks)
@@ -264,6 +295,61 @@ private Q_SLOTS:
                 shown.insert(*expected);
         }
         QCOMPARE(shown.size(), cues.size());
+    }
+
+    // The demo series from its first episode, as the title page starts it,
+    // and the next one by its countdown: each episode reports its progress
+    // under its own id and gets its entry in the local history, which
+    // continue-watching shows as the series.
+    void episodesReportProgressAndKeepTheirHistory()
+    {
+        Sandbox::instance().control("POST", "playback/options", {{"clip", "long"}});
+        const QList<Eposiod> seasons = demoSeriesSeasons();
+        const QList<EpisoidsData> flat = *seasons.first().episoids;
+        startDetached(PlaybackLauncher::launch(demoSeriesTitle(), 0, flat, seasons), QStringLiteral("launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface() && m_stage->surface()->engine(), 15000);
+        auto *player = ControllerRegistry::instance().find<NewPageVideoPlayerController>();
+        QVERIFY(player);
+        QPointer<PlayerEngine> engine = player->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->duration() > 60000, 15000);
+
+        const auto progressFor = [this](const QString &contentId) {
+            QJsonArray out;
+            for (const QJsonValue &request : m_app->requests(QStringLiteral("/api/playback/progress")))
+                if (request["body"]["json"]["content_id"].toString() == contentId)
+                    out.append(request);
+            return out;
+        };
+        // Watched from 28 s to 40 s (an end counts only after 10 s of a
+        // media): the sample at 30 s is due for a report.
+        runTask(safeSeek(engine, 28000));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= 40000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progressFor(QStringLiteral("ep_201101")).isEmpty(), 5000);
+        QCOMPARE(progressFor(QStringLiteral("ep_201101")).first()["body"]["json"]["content_type"].toString(),
+                 QStringLiteral("episode"));
+
+        // To the end; the countdown moves on to the second episode.
+        runTask(safeSeek(engine, engine->duration() - 1500));
+        QTRY_COMPARE_WITH_TIMEOUT(player->episodeIndex(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->switchingEpisode() && engine->duration() > 60000, 20000);
+        runTask(safeSeek(engine, 28000));
+        QTRY_VERIFY_WITH_TIMEOUT(!progressFor(QStringLiteral("ep_201102")).isEmpty(), 15000);
+
+        auto &records = locator().get<DictionaryDataBaseHelper>();
+        QVariantList rows;
+        for (const QString &tag : {QStringLiteral("ep_201101"), QStringLiteral("ep_201102")}) {
+            QList<QVariantMap> found;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(found = runTask(records.getQuery(DictionaryDataBaseHelper::tblHistory, QStringLiteral("tag"), tag)))
+                     .isEmpty(),
+                5000);
+            rows.append(found.first());
+        }
+        const QList<HomeItemData> cards = HomeContinueWatchingMapper::fromHistory(rows);
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first().tag, std::optional<QString>(QStringLiteral("sarvnaz-street-house")));
+        QCOMPARE(cards.first().type, std::optional<QString>(QStringLiteral("session")));
+        QCOMPARE(cards.first().title, std::optional<QString>(QStringLiteral("اتاق بی‌پنجره")));
     }
 
     // A series opened without its episodes offers the episodes button; the
