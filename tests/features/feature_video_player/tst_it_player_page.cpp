@@ -5,6 +5,7 @@
 #include "app/features/feature_detail_page/data/models/video.h"
 #include "app/features/feature_home/domain/home_continue_watching_mapper.h"
 #include "app/features/feature_video_player/domain/player_engine_steps.h"
+#include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"
@@ -33,6 +34,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -295,6 +297,39 @@ private Q_SLOTS:
                 shown.insert(*expected);
         }
         QCOMPARE(shown.size(), cues.size());
+    }
+
+    // A file the session names but cannot be had is left out; the chosen
+    // track is chosen again when a quality change reopens the stream.
+    void chosenSubtitleOutlivesAReopen()
+    {
+        const QString base = Sandbox::instance().url();
+        const QJsonArray files{
+            QJsonObject{{"language", "fa"}, {"label", "گمشده"}, {"url", base + "/media/subtitles/missing.fa.vtt"}},
+            QJsonObject{{"language", "fa"}, {"label", "فارسی"}, {"url", base + "/media/subtitles/demo.fa.vtt"}}};
+        Sandbox::instance().control("POST", "playback/options", {{"extra", QJsonObject{{"subtitles", files}}}});
+        startDetached(PlaybackLauncher::launch(demoFilm()), QStringLiteral("launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface() && m_stage->surface()->engine(), 15000);
+        auto *player = ControllerRegistry::instance().find<NewPageVideoPlayerController>();
+        QVERIFY(player);
+        QPointer<PlayerEngine> engine = player->player();
+        QSignalSpy loaded(&player->streamSubtitles(), &PlayerStreamSubtitles::tracksLoaded);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
+        QCOMPARE(player->streamSubtitles().tracks().size(), 1);
+        const PlayerTrack track = player->streamSubtitles().tracks().first();
+        QCOMPARE(track.title, QStringLiteral("فارسی"));
+        auto *picker = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("subtitle-picker"));
+        QVERIFY(QMetaObject::invokeMethod(picker, "optionSelected", Q_ARG(QVariant, QStringLiteral("track:") + track.id)));
+        QTRY_COMPARE(engine->selectedTracks().subtitle.id, track.id);
+
+        auto &quality = locator().get<PlayerQualityService>();
+        QVERIFY(runTask(quality.changeQuality(QStringLiteral("144p"), &player->stream(), engine), 60000));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 10000);
+        QCOMPARE(engine->selectedTracks().subtitle.title, QStringLiteral("فارسی"));
+        QCOMPARE(engine->selectedTracks().subtitle.id, player->streamSubtitles().tracks().first().id);
+        runTask(engine->pause());
+        runTask(safeSeek(engine, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleText(), sandboxCues(QStringLiteral("clip")).first().text, 5000);
     }
 
     // The demo series from its first episode, as the title page starts it,
