@@ -105,6 +105,7 @@ Rectangle {
         }
 
         PlayerSubtitleOverlay {
+            objectName: "subtitleOverlay"
             anchors.fill: parent
             engine: state.engine
             settings: state.settings
