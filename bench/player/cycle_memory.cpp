@@ -10,13 +10,11 @@
 //   xvfb-run -a build/bench/bench_cycle_memory [cycles, default 20]
 
 #include "app/core/routes/app_routes.h"
-#include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/sandbox_app.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
-#include "toolkit/service_registry.h"
 
 #include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
@@ -76,14 +74,9 @@ int main(int argc, char **argv)
     int status = 0;
     {
         SandboxApp app;
-        app.signIn(QStringLiteral("pf_1001"));
         const QTemporaryDir records;
-        putTemporaryRecordTables(records);
-        locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
-        ControllerRegistry::instance().clear();
+        preparePlayerWorld(app, records);
         Router &router = Router::instance();
-        router.resetForTest();
-        registerAppRoutes(router);
         router.offAll(AppRoutes::home);
         PlayerStage stage(QSize(1280, 720));
 
