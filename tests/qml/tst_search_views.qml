@@ -113,6 +113,12 @@ Item {
             var unrated = findAll(view, "unratedLabel").filter(function(label) { return label.visible }).length
             compare(tiles, 2)
             compare(unrated, 1)
+            // Tiles span the list, one under the other.
+            var first = findAll(view, "suggestionTile")[0]
+            var second = findAll(view, "suggestionTile")[1]
+            compare(first.width, data.width - 44)
+            tryVerify(function() {
+                return Math.abs(second.mapToItem(null, 0, 0).y - first.mapToItem(null, 0, 0).y) >= first.height })
             saveRender(page, "search-suggestions")
         }
 

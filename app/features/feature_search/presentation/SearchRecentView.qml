@@ -17,7 +17,7 @@ Flickable {
 
     topMargin: headerHeight
     contentWidth: width
-    contentHeight: content.height + (pageState ? pageState.bottomSpace : 24)
+    contentHeight: column.height + (pageState ? pageState.bottomSpace : 24)
     boundsBehavior: Flickable.DragAndOvershootBounds
     clip: true
 
@@ -26,7 +26,7 @@ Flickable {
     }
 
     Column {
-        id: content
+        id: column
         x: 22
         width: view.width - 44
         spacing: 12

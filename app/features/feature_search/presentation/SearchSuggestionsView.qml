@@ -17,7 +17,7 @@ Flickable {
 
     topMargin: headerHeight
     contentWidth: width
-    contentHeight: content.height + bottomSpace
+    contentHeight: column.height + bottomSpace
     boundsBehavior: Flickable.DragAndOvershootBounds
     clip: true
 
@@ -26,7 +26,7 @@ Flickable {
     }
 
     Column {
-        id: content
+        id: column
         x: 22
         width: view.width - 44
         spacing: 12
@@ -132,10 +132,7 @@ Flickable {
                 required property string rating
                 required property var item
                 objectName: "suggestionTile"
-                // Sized by the list; its anchored content has no size of its own.
-                implicitWidth: 0
-                implicitHeight: 46
-                width: content.width
+                width: column.width
                 height: 46
                 onTapped: view.search.openSuggestion(tile.item)
                 CustomCachedImage {
@@ -161,7 +158,9 @@ Flickable {
                         color: "white"
                         maxLines: 2
                     }
+                    // At the start of the line (the right), under the title.
                     DsImdbRating {
+                        anchors.left: parent.left
                         visible: tile.rating.length > 0
                         rating: tile.rating
                         logoHeight: 12
@@ -171,6 +170,7 @@ Flickable {
                     }
                     Text {
                         objectName: "unratedLabel"
+                        anchors.left: parent.left
                         visible: tile.rating.length === 0
                         text: "فیلم سینمایی"
                         textFormat: Text.PlainText
