@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The search page's forms as a user reaches them by typing: suggestions
 // with their top result, results with their tabs and filter menus, the line
@@ -37,15 +38,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SearchViews"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function initTestCase() {
             // One controller for the whole file: the QML singleton keeps the
@@ -119,7 +114,10 @@ Item {
             compare(first.width, data.width - 44)
             tryVerify(function() {
                 return Math.abs(second.mapToItem(null, 0, 0).y - first.mapToItem(null, 0, 0).y) >= first.height })
-            saveRender(page, "search-suggestions")
+            Renders.check(testCase, page, { width: data.width, items: ["topResultCard", "suggestionTile"],
+                                            texts: ["بهترین نتیجه", "پیشنهادها", "نتیجه برتر", top.title,
+                                                    "فیلم سینمایی"] })
+            Renders.save(testCase, page, "search-suggestions")
         }
 
         // Enter: the results with their count; the tab "بازیگر" cannot be
@@ -136,7 +134,10 @@ Item {
             compare(findChild(view, "resultsQuery").text, "«نامه»")
             compare(view.count, 20)
             compare(view.columns, data.columns)
-            saveRender(page, "search-results")
+            Renders.check(testCase, page, { width: data.width, items: ["resultCard"],
+                                            texts: ["۴۰ نتیجه پیدا شد", "«نامه»", "همه", "سریال", "بازیگر",
+                                                    "سال", "ژانر"] })
+            Renders.save(testCase, page, "search-results")
 
             mouseClick(findChild(view, "searchTab_person"))
             compare(search.searchType, "")
@@ -152,7 +153,9 @@ Item {
             tryVerify(function() { return menu.opened })
             verify(menu.height <= 360)
             verify(menu.width >= 140)
-            saveRender(page.Window.window.contentItem, "search-results-year-menu-" + data.width)
+            var window = page.Window.window.contentItem
+            Renders.check(testCase, window, { texts: ["همه سال‌ها", String(new Date().getFullYear())] })
+            Renders.save(testCase, window, "search-results-year-menu-" + data.width)
             menu.close()
         }
 
@@ -165,7 +168,8 @@ Item {
             verify(view)
             tryVerify(function() { return findChild(view, "noResults") !== null && findChild(view, "noResults").visible })
             compare(view.count, 0)
-            saveRender(page, "search-no-results")
+            Renders.check(testCase, page, { width: data.width, texts: ["نتیجه‌ای برای این جستجو پیدا نشد"] })
+            Renders.save(testCase, page, "search-no-results")
         }
 
         // With the field focused and nothing typed: the newest six of nine
@@ -181,7 +185,10 @@ Item {
             tryVerify(function() { return formOf(page) === "searchRecentView" })
             verify(!findChild(page, "searchFilterRow").visible)
             tryVerify(function() { return findAll(page, "recentChip").length === 6 })
-            saveRender(page, "search-recent")
+            Renders.check(testCase, page, { width: data.width, items: ["recentChip"],
+                                            texts: ["جستجوهای اخیر", "پاک کردن همه", "۹", "۴"] })
+            compare(Renders.countShown(page, "recentChip"), 6)
+            Renders.save(testCase, page, "search-recent")
         }
 
         function test_clearHistoryDialog_data() { return widths_data() }
@@ -191,7 +198,10 @@ Item {
                 title: "حذف تاریخچه جستجو", message: "آیا از حذف تاریخچه خود مطمئن هستید؟" })
             answerSpy.target = dialog
             answerSpy.clear()
-            saveRender(dialog, "search-clear-history-dialog")
+            Renders.check(testCase, dialog, { width: data.width, items: ["clearHistoryYes", "clearHistoryNo"],
+                                              texts: ["حذف تاریخچه جستجو", "آیا از حذف تاریخچه خود مطمئن هستید؟",
+                                                      "بله", "خیر"] })
+            Renders.save(testCase, dialog, "search-clear-history-dialog")
             mouseClick(findChild(dialog, "clearHistoryNo"))
             compare(answerSpy.count, 1)
             compare(answerSpy.signalArguments[0][0], false)

@@ -12,6 +12,7 @@
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
+#include "toolkit/service_registry.h"
 
 namespace {
 QVariantMap chip(const QString &key, const QString &label, const QString &icon, bool highlighted, bool locked = false)
@@ -57,7 +58,7 @@ QCoro::Task<> SearchPageState::start()
 {
     QPointer<SearchPageState> self(this);
     try {
-        co_await AppStartup::ensure();
+        co_await locator().get<AppStartup>().ensure();
     } catch (...) {
         logWarning(QStringLiteral("🔍 [Search] start-up: ") + describeException(std::current_exception()));
     }
