@@ -8,6 +8,7 @@
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "tests/support/player_settings_world.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -15,6 +16,7 @@
 #include "toolkit/service_registry.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -190,6 +192,19 @@ public:
         page->commentsForUpdate() = list;
         page->announceComments();
     }
+    // A player page's core over the fake engine, for the settings panel and
+    // the ad view, from empty settings; one at a time.
+    Q_INVOKABLE QObject *playerSettingsWorld()
+    {
+        endPlayerSettingsWorld();
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        KeyValueStore::resetContainersForTest();
+        m_world = new PlayerSettingsWorld(this);
+        return m_world;
+    }
+    Q_INVOKABLE void endPlayerSettingsWorld() { delete m_world.data(); }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
@@ -217,6 +232,7 @@ private:
 
     int m_actions = 0;
     QVariant m_lastAnswer;
+    QPointer<PlayerSettingsWorld> m_world;
     std::shared_ptr<ScriptedSignIn> m_signIn;
 };
 

@@ -72,7 +72,7 @@ bool isSubtitleFileName(const QString &path)
 QString subtitleFileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
 QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString path, QString name,
-                                       SubtitleEncoding encoding)
+                                       SubtitleEncoding encoding, bool recordEncoding)
 {
     try {
         QString text = readSubtitleText(path, encoding);
@@ -91,7 +91,8 @@ QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString pa
         if (auto *settings = ControllerRegistry::instance().get<VideoSettingsController>()) {
             settings->setExternalSubtitle(name, path);
             settings->selectSubtitleTrack(track);
-            settings->setSubtitleEncoding(encoding);
+            if (recordEncoding)
+                settings->setSubtitleEncoding(encoding);
         }
         tell(QStringLiteral("زیرنویس با موفقیت اضافه شد"));
     } catch (...) {

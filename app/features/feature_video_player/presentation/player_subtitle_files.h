@@ -24,7 +24,8 @@ bool isSubtitleFileName(const QString &path);
 QString subtitleFileName(const QString &path);
 
 // Reads, cleans and hands a subtitle file to the engine as the current
-// subtitle track, records it in the video settings and tells the viewer how
-// it went. Never throws.
+// subtitle track, records it (and, with `recordEncoding`, the encoding) in
+// the video settings and tells the viewer how it went. Never throws.
 QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString path, QString name,
-                                       SubtitleEncoding encoding = SubtitleEncoding::auto_);
+                                       SubtitleEncoding encoding = SubtitleEncoding::auto_,
+                                       bool recordEncoding = true);
