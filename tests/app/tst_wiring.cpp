@@ -65,7 +65,7 @@ QList<Seam> registeredSeams()
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(),
-        seam<SubtitleFilterSync>(),
+        seam<SubtitleFilterSync>(), seam<PlayerSettingsPanel>(), seam<PlayerAdView>(),
     };
 }
 
@@ -79,7 +79,6 @@ QList<Seam> waitingSeams()
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
-        seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
