@@ -1,9 +1,12 @@
 #include "app/core/media/poster_image_tier.h"
+#include "app/core/routes/detail_route.h"
+#include "app/features/feature_critism/data_sender_critism.h"
 #include "app/features/feature_detail_page/presentation/detail_page_rules.h"
 
 #include <QTest>
 
 using namespace DetailPageRules;
+using namespace DetailRoute;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 

@@ -1,7 +1,7 @@
 #include "app/channel_names.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
-#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/core/models/video.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_video_player/data/models/eposiod.h"
+#include "app/core/models/eposiod.h"
 #include "app/features/feature_video_player/presentation/player_clock_timer.h"
 #include "platform/player_engine.h"
 

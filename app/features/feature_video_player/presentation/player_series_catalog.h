@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_video_player/data/models/eposiod.h"
+#include "app/core/models/eposiod.h"
 
 #include <QList>
 #include <QObject>
