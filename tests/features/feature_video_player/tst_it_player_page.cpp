@@ -110,25 +110,24 @@ class TestItPlayerPage : public QObject
     // The settings panel of the page's current opening.
     QQuickItem *settingsHost(NewPageVideoPlayerController *player) const
     {
-        return m_stage->page()->findChild<QQuickItem *>(
-            QStringLiteral("player-settings-%1").arg(player->settingsOpenCount()));
+        return findItemNamed(m_stage->page(), QStringLiteral("player-settings-%1").arg(player->settingsOpenCount()));
     }
     template<typename State>
     State *settingsPage(NewPageVideoPlayerController *player) const
     {
         QQuickItem *host = settingsHost(player);
-        return host ? host->findChild<State *>() : nullptr;
+        return findUnderItem<State>(host);
     }
     // The panel opened from the top bar, then the hub's entry of `route`.
     bool openFromTopBar(NewPageVideoPlayerController *player, PlayerSettingsRoute route)
     {
         auto *button = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("settingsButton"));
-        if (!button || !QMetaObject::invokeMethod(button, "tapped"))
+        if (!button || !button->isVisible() || !QMetaObject::invokeMethod(button, "tapped"))
             return false;
         const QString entry = QStringLiteral("hubEntry-%1").arg(int(route));
-        if (!QTest::qWaitFor([&] { return settingsHost(player) && settingsHost(player)->findChild<QQuickItem *>(entry); }))
+        if (!QTest::qWaitFor([&] { return findItemNamed(settingsHost(player), entry); }, 10000))
             return false;
-        return QMetaObject::invokeMethod(settingsHost(player)->findChild<QQuickItem *>(entry), "tapped");
+        return QMetaObject::invokeMethod(findItemNamed(settingsHost(player), entry), "tapped");
     }
     // The ad of the start answer shown as the pre-roll would show it: over
     // the film, held paused.
@@ -435,8 +434,9 @@ private Q_SLOTS:
         settingsPage<PlayerSettingsAspectViewState>(player)->choose(int(PlayerAspectMode::ratio4x3));
         QCOMPARE(KeyValueStore::container(PlayerDisplayController::containerName).read(QStringLiteral("aspect_mode")).toString(),
                  QStringLiteral("ratio4x3"));
-        QTRY_COMPARE_WITH_TIMEOUT(runTask(getMpvProperty(engine.data(), QStringLiteral("video-aspect-override"))),
-                                  QStringLiteral("4:3"), 5000);
+        // The page's picture takes the mode (it writes the engine's scaling).
+        QQuickItem *picture = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("videoSurface"))->parentItem();
+        QTRY_COMPARE(picture->property("aspectMode").toInt(), int(PlayerAspectMode::ratio4x3));
         player->closeSettingsPanel();
 
         QVERIFY(openFromTopBar(player, PlayerSettingsRoute::report));

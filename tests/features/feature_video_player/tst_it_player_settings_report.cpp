@@ -6,6 +6,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/player_settings_world.h"
+#include "tests/support/player_stage.h"
 #include "tests/support/player_test_doubles.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -198,10 +199,11 @@ private Q_SLOTS:
         QVERIFY2(panel, qPrintable(component.errorString()));
         panel->setParentItem(window.contentItem());
         panel->setSize(QSizeF(380, 720));
-        QTRY_VERIFY(panel->findChild<QQuickItem *>(QStringLiteral("report-other")));
-        auto *row = panel->findChild<QQuickItem *>(QStringLiteral("report-other"));
+        QTRY_VERIFY(findItemNamed(panel.get(), QStringLiteral("report-other")));
+        auto *row = findItemNamed(panel.get(), QStringLiteral("report-other"));
         QVERIFY(QMetaObject::invokeMethod(row, "tapped"));
-        auto *button = panel->findChild<QQuickItem *>(QStringLiteral("reportSend"));
+        auto *button = findItemNamed(panel.get(), QStringLiteral("reportSend"));
+        QVERIFY(button);
         QVERIFY(QMetaObject::invokeMethod(button, "tapped"));
         QTRY_COMPARE(button->property("text").toString(), QStringLiteral("در حال ارسال..."));
         QVERIFY(!button->isEnabled());
@@ -214,7 +216,7 @@ private Q_SLOTS:
                     renders + QStringLiteral("/player-settings-report-sending-%1.png").arg(width));
             }
         }
-        auto *state = panel->findChild<PlayerSettingsReportViewState *>();
+        auto *state = findUnderItem<PlayerSettingsReportViewState>(panel.get());
         QVERIFY(state && state->sending());
         state->_send();
         QTRY_VERIFY_WITH_TIMEOUT(!m_world->core()->settingsPanelOpen(), 10000);

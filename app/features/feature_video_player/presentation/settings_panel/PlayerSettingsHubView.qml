@@ -24,7 +24,7 @@ PlayerSettingsScrollBody {
     }
     Rectangle { width: parent.width; height: 1; color: "#1FFFFFFF" }
     PlayerSettingsNavTile {
-        objectName: "hubEntry-report"
+        objectName: "hubEntry-" + hub.reportRoute
         icon: "report_problem"
         title: "گزارش مشکل"
         onTapped: hub.open(hub.reportRoute)

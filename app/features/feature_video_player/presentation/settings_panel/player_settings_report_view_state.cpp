@@ -12,7 +12,7 @@
 namespace {
 const QString reportTitle = QStringLiteral("گزارش");
 
-void tell(const QString &message)
+void tellReportOutcome(const QString &message)
 {
     if (UserMessages *messages = findSeam<UserMessages>())
         messages->showMessage(reportTitle, message);
@@ -104,7 +104,7 @@ void PlayerSettingsReportViewState::_send()
 QCoro::Task<> PlayerSettingsReportViewState::send()
 {
     if (m_chosen.isEmpty()) {
-        tell(QStringLiteral("حداقل یک مورد را انتخاب کنید"));
+        tellReportOutcome(QStringLiteral("حداقل یک مورد را انتخاب کنید"));
         co_return;
     }
     if (m_sending)
@@ -143,7 +143,7 @@ QCoro::Task<> PlayerSettingsReportViewState::send()
     setSending(false);
     if (!allSent)
         co_return;
-    tell(QStringLiteral("ممنون، گزارش شما ارسال شد"));
+    tellReportOutcome(QStringLiteral("ممنون، گزارش شما ارسال شد"));
     if (host())
         host()->_closeAll();
 }
