@@ -6,6 +6,7 @@
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/player_test_doubles.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/test_services.h"
 
 #include <QSignalSpy>
@@ -36,19 +37,6 @@ public:
     {
         options = given;
         return create();
-    }
-};
-
-// Links handed to the operating system.
-class RecordingLauncher : public UrlLauncher
-{
-public:
-    QList<QUrl> launched;
-    QString openerProgram() const override { return QString(); }
-    bool launch(const QUrl &url) override
-    {
-        launched << url;
-        return true;
     }
 };
 
