@@ -68,7 +68,8 @@ QList<Seam> registeredSeams()
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<TitleMarkToggles>(), seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
-        seam<SubtitleFilterSync>(), seam<SearchBootstrap>(),  seam<SearchBootstrapReload>(),
+        seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
+        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(),
     };
 }
 
@@ -82,7 +83,6 @@ QList<Seam> waitingSeams()
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
-        seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),

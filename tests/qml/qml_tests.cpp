@@ -11,6 +11,7 @@
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "tests/support/player_settings_world.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QJSValue>
+#include <QPointer>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -231,6 +233,19 @@ public:
         page->commentsForUpdate() = list;
         page->announceComments();
     }
+    // A player page's core over the fake engine, for the settings panel and
+    // the ad view, from empty settings; one at a time.
+    Q_INVOKABLE QObject *playerSettingsWorld()
+    {
+        endPlayerSettingsWorld();
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        KeyValueStore::resetContainersForTest();
+        m_world = new PlayerSettingsWorld(this);
+        return m_world;
+    }
+    Q_INVOKABLE void endPlayerSettingsWorld() { delete m_world.data(); }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
@@ -277,6 +292,7 @@ private:
 
     int m_actions = 0;
     QVariant m_lastAnswer;
+    QPointer<PlayerSettingsWorld> m_world;
     std::shared_ptr<ScriptedSignIn> m_signIn;
 };
 
