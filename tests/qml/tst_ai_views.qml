@@ -133,7 +133,13 @@ Item {
             var left = (data.w - column) / 2
             compare(Math.round(user.x), left + 12)
             compare(Math.round(welcome.x + frames[0].width), left + column - 12)
-            saveRender(page, "ai-chat-conversation")
+            // The window shows 800: the conversation in screenfuls, from the top.
+            page.height = 800
+            var step = list.height - 40
+            for (var part = 0; list.originY + part * step < list.contentHeight; ++part) {
+                list.contentY = list.originY - list.topMargin + part * step
+                saveRender(page, "ai-chat-conversation-" + (part + 1))
+            }
         }
 
         function test_quotaChips() {

@@ -159,41 +159,49 @@ Item {
                 Caption { text: "در حال تایپ..."; anchors.verticalCenter: parent.verticalCenter }
             }
 
-            // Attached images.
-            ListView {
+            // Attached images, a strip that scrolls when it overflows.
+            Flickable {
                 objectName: "imagesBlock"
                 visible: rules.showImages
                 width: parent.width
                 height: visible ? 100 : 0
-                orientation: ListView.Horizontal
-                layoutDirection: Qt.RightToLeft
-                spacing: 8
+                contentWidth: imageRow.width
+                contentHeight: 100
+                contentX: Math.max(0, contentWidth - width)
                 interactive: contentWidth > width
-                model: rules.images
-                delegate: Item {
-                    required property string source
-                    height: 100
-                    width: picture.status === Image.Ready && picture.implicitHeight > 0
-                           ? Math.min(200, picture.implicitWidth * 100 / picture.implicitHeight) : 100
-                    Image {
-                        id: picture
-                        anchors.fill: parent
-                        source: parent.source
-                        fillMode: Image.PreserveAspectCrop
-                        sourceSize.height: 200
-                        asynchronous: true
-                        visible: status === Image.Ready
-                        layer.enabled: true
-                        layer.effect: OpacityMask {
-                            maskSource: Rectangle { width: picture.width; height: picture.height; radius: 8 }
+                clip: true
+                Row {
+                    id: imageRow
+                    spacing: 8
+                    layoutDirection: Qt.RightToLeft
+                    Repeater {
+                        model: rules.images
+                        Item {
+                            id: attached
+                            required property string source
+                            height: 100
+                            width: picture.status === Image.Ready && picture.implicitHeight > 0
+                                   ? Math.min(200, picture.implicitWidth * 100 / picture.implicitHeight) : 100
+                            Image {
+                                id: picture
+                                anchors.fill: parent
+                                source: attached.source
+                                fillMode: Image.PreserveAspectCrop
+                                sourceSize.height: 200
+                                visible: status === Image.Ready
+                                layer.enabled: true
+                                layer.effect: OpacityMask {
+                                    maskSource: Rectangle { width: picture.width; height: picture.height; radius: 8 }
+                                }
+                            }
+                            Rectangle {
+                                visible: picture.status !== Image.Ready
+                                anchors.fill: parent
+                                radius: 8
+                                color: Qt.rgba(1, 1, 1, 0.15)
+                                AppIcon { anchors.centerIn: parent; name: "image"; size: 28; color: Qt.rgba(1, 1, 1, 0.6) }
+                            }
                         }
-                    }
-                    Rectangle {
-                        visible: picture.status !== Image.Ready
-                        anchors.fill: parent
-                        radius: 8
-                        color: Qt.rgba(1, 1, 1, 0.15)
-                        AppIcon { anchors.centerIn: parent; name: "image"; size: 28; color: Qt.rgba(1, 1, 1, 0.6) }
                     }
                 }
             }
