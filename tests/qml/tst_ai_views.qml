@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The assistant's chat page and its parts: the bottom area and banner by
 // quota, a conversation holding every kind of message, the quota chip in its
@@ -40,15 +41,10 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "AiViews"
         when: windowShown
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
         function shown(item, name) {
             var found = []
             function walk(node) {
@@ -101,7 +97,16 @@ Item {
             // The welcome alone: the built-in prompts.
             tryCompare(findChild(page, "promptChips"), "visible", true)
             tryCompare(findChild(page, "promptChips"), "count", 4)
-            saveRender(page, "ai-chat-" + data.name)
+            var texts = ["دستیار هوشمند", "آنلاین"]
+            if (data.banner)
+                texts.push("توکن دستیار کم مانده — برای ادامه راحت‌تر، زودتر شارژ کنید.")
+            if (!data.composer)
+                texts.push("ارتقا اشتراک")
+            if (data.buy)
+                texts.push("خرید توکن")
+            Renders.check(testCase, page, { width: data.w, height: 800, texts: texts,
+                                            items: [data.composer ? "composer" : "depletedPanel", "quotaChip", "promptChips"] })
+            Renders.save(testCase, page, "ai-chat-" + data.name)
         }
 
         // Every kind of message, tall enough to show them all; the column
@@ -138,7 +143,8 @@ Item {
             var step = list.height - 40
             for (var part = 0; list.originY + part * step < list.contentHeight; ++part) {
                 list.contentY = list.originY - list.topMargin + part * step
-                saveRender(page, "ai-chat-conversation-" + (part + 1))
+                Renders.check(testCase, page, { width: data.w, height: 800, items: ["messageList", "selectionStrip", "composer"] })
+                Renders.save(testCase, page, "ai-chat-conversation-" + (part + 1))
             }
         }
 
@@ -154,7 +160,9 @@ Item {
             compare(findChild(findChild(frame, "normal"), "quotaLabel").color, AiLook.green)
             compare(findChild(findChild(frame, "depleted"), "quotaLabel").color, AiLook.error)
             compare(findChild(findChild(frame, "unlimited"), "quotaLabel").color, AiLook.primary)
-            saveRender(frame, "ai-quota-chips")
+            Renders.check(testCase, frame, { texts: ["توکن نامحدود", "شامل پلن فعلی نیست", "5 از 100 توکن باقی‌مانده"],
+                                             items: ["quotaBar", "quotaBarFill"] })
+            Renders.save(testCase, frame, "ai-quota-chips")
         }
 
         function test_clearDialog_data() {
@@ -173,8 +181,10 @@ Item {
             var confirm = findChild(loader.item, "confirmClear")
             // Right to left: "لغو" first, on the right.
             verify(cancel.mapToItem(frame, 0, 0).x > confirm.mapToItem(frame, 0, 0).x)
+            Renders.check(testCase, frame, { texts: ["پاک کردن چت", "آیا مطمئن هستید که می‌خواهید تمام پیام‌ها را پاک کنید؟"],
+                                             items: ["cancelClear", "confirmClear"] })
             if (data.answer)
-                saveRender(frame, "ai-clear-dialog")
+                Renders.save(testCase, frame, "ai-clear-dialog")
             mouseClick(findChild(loader.item, data.button))
             tryCompare(frame.overlays, "dialogCount", 0)
             compare(driver.lastAnswer(), data.answer)
