@@ -13,6 +13,7 @@ Item {
     height: 800
 
     Component { id: chatComponent; AiChatPage {} }
+    Component { id: landingComponent; AiAssistantPage {} }
     Component {
         id: chipsComponent
         Rectangle {
@@ -146,6 +147,18 @@ Item {
                 Renders.check(testCase, page, { width: data.w, height: 800, items: ["messageList", "selectionStrip", "composer"] })
                 Renders.save(testCase, page, "ai-chat-conversation-" + (part + 1))
             }
+        }
+
+        // The time tile lists its ten durations by their text.
+        function test_landingDurations() {
+            driver.reset()
+            driver.storeValue("use_v2_api", false)
+            var page = createTemporaryObject(landingComponent, host,
+                                             { width: 600, height: 800, page: driver.openRoute("/ai", undefined) })
+            var durations = findChild(page, "durations")
+            tryCompare(durations, "count", 10)
+            Renders.check(testCase, page, { texts: ["30 دقیقه", "60 دقیقه", "بر اساس زمان", "چطور می‌تونم کمکتون کنم؟"],
+                                            items: ["quotaChip", "featureMood", "featureSimilar", "featureSmart", "startButton"] })
         }
 
         function test_quotaChips() {

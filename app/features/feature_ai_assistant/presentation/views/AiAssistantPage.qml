@@ -188,7 +188,7 @@ Rectangle {
                                 onTapped: controller.openTimeEntry(index)
                                 Label {
                                     anchors.centerIn: parent
-                                    text: parent.modelData
+                                    text: modelData
                                     font.pixelSize: 12
                                 }
                                 Rectangle {
