@@ -24,6 +24,7 @@ Item {
             property alias session: session
             property alias player: player
             property alias skip: skip
+            property int backs: 0
             width: host.width
             height: host.height
             // A stand-in for the picture.
@@ -64,8 +65,10 @@ Item {
                 function togglePlayPause() {}
                 function toggleFullscreen() {}
                 function toggleEpisodes() {}
-                function togglePip() {}
-                function openSettings() {}
+                property int pips: 0
+                property int settingsOpened: 0
+                function togglePip() { ++pips }
+                function openSettings() { ++settingsOpened }
                 function playNextEpisode() { ++nextPlayed }
                 function playPreviousEpisode() {}
                 property int cancels: 0
@@ -140,6 +143,7 @@ Item {
                 session: session
                 settings: settings
                 skip: skip
+                onBack: ++frame.backs
             }
             PlayerDesktopDropLayer {
                 id: drop
@@ -252,6 +256,44 @@ Item {
             verify(title)
             compare(title.effectiveHorizontalAlignment, Text.AlignRight)
             verify(title.mapToItem(frame, title.width, 0).x > frame.width - 80)
+        }
+
+        // Each top-bar button answers a click on the middle of its glyph as
+        // drawn; the back arrow, drawn mirrored, stays at the right edge.
+        function test_topBarButtonsAnswerWhereDrawn() {
+            var frame = makeFrame()
+            frame.player.settingsPanelAvailable = true
+            var bar = findChild(frame.stack, "playerTopBar")
+            verify(bar)
+            waitForRendering(frame)
+            var glyphs = {}
+            var collect = function(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child.objectName === "playerIconGlyph" && child.visible)
+                        glyphs[child.name] = child
+                    collect(child)
+                }
+            }
+            collect(bar)
+            var centre = function(name) {
+                var glyph = glyphs[name]
+                verify(glyph, name)
+                return glyph.mapToItem(frame, glyph.width / 2, glyph.height / 2)
+            }
+            var back = centre("arrow_back")
+            verify(back.x > frame.width - 56 && back.x < frame.width - 12, "back arrow at " + back.x)
+            mouseClick(frame, back.x, back.y)
+            compare(frame.backs, 1)
+            var pip = centre("picture_in_picture_alt")
+            mouseClick(frame, pip.x, pip.y)
+            compare(frame.player.pips, 1)
+            var gear = centre("settings")
+            mouseClick(frame, gear.x, gear.y)
+            compare(frame.player.settingsOpened, 1)
+            var lock = centre("lock")
+            mouseClick(frame, lock.x, lock.y)
+            compare(frame.display.controlsLocked, true)
         }
 
         // Locked: only the unlock pill, in the top-left corner; its tap

@@ -7,6 +7,7 @@ import Lunaveo
 // beside a side panel: smaller buttons and no title.
 Rectangle {
     id: topBar
+    objectName: "playerTopBar"
     property var player: null
     property var display: null
     property bool pipActive: false

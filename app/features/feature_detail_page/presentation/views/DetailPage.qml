@@ -11,8 +11,8 @@ Rectangle {
     readonly property alias controller: pageController
     readonly property alias actions: pageActions
     readonly property string widthClass: DetailPageLogic.widthClass(width)
-    readonly property bool loading: pageController.status === PageStatus.loading
-    readonly property bool failed: pageController.status === PageStatus.error
+    readonly property bool loading: pageController.status === PageStatus.PageStatus.loading
+    readonly property bool failed: pageController.status === PageStatus.PageStatus.error
 
     objectName: "detailPage"
     color: Theme.background
