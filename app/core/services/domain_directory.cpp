@@ -23,7 +23,6 @@
 namespace {
 const QString kActiveBaseKey = QStringLiteral("active_api_base_url");
 const QString kLastOkKey = QStringLiteral("domain_directory_last_ok_at");
-const QString kLunaveoService = QStringLiteral("lunaveo-api");
 const QString kWinnerSelected = QStringLiteral("startup winner selected");
 
 std::optional<SharedTask<bool>> g_startup;
@@ -243,7 +242,7 @@ bool isTrue(const QVariant &value)
 
 bool isLunaveoService(const QVariant &value)
 {
-    return JsonValue::kindOf(value) == JsonValue::Kind::Text && value.toString() == kLunaveoService;
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text && value.toString() == lunaveoServiceName;
 }
 } // namespace
 
