@@ -1,4 +1,5 @@
 #include "app/core/widgets/movie_card/movie_card_rules.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QTest>
 
@@ -6,7 +7,6 @@
 #include <optional>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 class TestMovieCardRules : public QObject
 {

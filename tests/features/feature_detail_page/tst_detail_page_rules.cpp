@@ -1,11 +1,10 @@
 #include "app/core/media/poster_image_tier.h"
 #include "app/features/feature_detail_page/presentation/detail_page_rules.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QTest>
 
 using namespace DetailPageRules;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 Video typed(const std::optional<QString> &type, std::optional<VideoTypeEnum> access = std::nullopt)

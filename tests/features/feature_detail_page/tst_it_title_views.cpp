@@ -20,12 +20,12 @@
 #include <QTest>
 
 namespace {
-const QString kFilm = QStringLiteral("golnar-ink-letters");
+const QString kViewedFilm = QStringLiteral("golnar-ink-letters");
 const QString kSimilar = QStringLiteral("garden-of-paper-fish");
 const QString kV2Film = QStringLiteral("niloufar-glass-clocks");
-constexpr int kWaitMs = 15000;
+constexpr int kViewWaitMs = 15000;
 
-class RecordingPlayback : public TitlePlayback
+class TagRecordingPlayback : public TitlePlayback
 {
 public:
     QStringList tags;
@@ -56,7 +56,7 @@ class TestItTitleViews : public QObject
     Q_OBJECT
 
     SandboxApi api;
-    std::shared_ptr<RecordingPlayback> playback;
+    std::shared_ptr<TagRecordingPlayback> playback;
     std::shared_ptr<OverlayHost> overlay;
 
     const Sandbox &sandbox() const { return Sandbox::instance(); }
@@ -93,7 +93,7 @@ private Q_SLOTS:
         Router::instance().resetForTest();
         api.start();
         Router::instance().setRoutes({RouteDefinition{QStringLiteral("/detail/:tag"), QStringLiteral("DetailPage"), {}}});
-        playback = putSeam<TitlePlayback>(std::make_shared<RecordingPlayback>());
+        playback = putSeam<TitlePlayback>(std::make_shared<TagRecordingPlayback>());
         overlay = std::make_shared<OverlayHost>();
         locator().put<OverlayHost>(overlay);
         runTask(localStoreWrite(StoredKeys::userTag, QStringLiteral("ut_demo")));
@@ -111,26 +111,26 @@ private Q_SLOTS:
 
     void playReachesTheLauncher()
     {
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = open(kViewedFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kViewWaitMs);
         QCOMPARE(page->status(), PageStatus::success);
         DetailPageActions actions;
         actions.setController(page.get());
         runTask(actions.play());
-        QCOMPARE(playback->tags, QStringList{kFilm});
+        QCOMPARE(playback->tags, QStringList{kViewedFilm});
     }
 
     void similarTitleOpensInPlace()
     {
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = open(kViewedFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kViewWaitMs);
         QVERIFY(!page->canGoBack());
         page->openTitleInPlace(kSimilar, QStringLiteral("posters/garden-of-paper-fish.jpg"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->tagText(), kSimilar, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(page->status() == PageStatus::success, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->tagText(), kSimilar, kViewWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->status() == PageStatus::success, kViewWaitMs);
         QVERIFY(page->canGoBack());
         QVERIFY(page->showPreviousTitle());
-        QCOMPARE(page->tagText(), kFilm);
+        QCOMPARE(page->tagText(), kViewedFilm);
         QCOMPARE(snackMessage(), DetailPageController::previousTitleMessage());
         // The first title of the page: no step further back.
         QVERIFY(!page->canGoBack());
@@ -138,8 +138,8 @@ private Q_SLOTS:
 
     void legacyComments()
     {
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = open(kViewedFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kViewWaitMs);
         runTask(page->loadCommentsOnce());
         QCOMPARE(page->comments().size(), 6);
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         // A reply appears and is reported once the server accepted it.
         QSignalSpy answered(comments, &CommmentController::replyAnswered);
         comments->requestReply(QStringLiteral("702"), QStringLiteral("موافقم"), page.get());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kViewWaitMs);
         QVERIFY(answered.first().at(1).toBool());
         QCOMPARE(snackMessage(), CommmentController::replySuccessMessage());
         const CommentDataModel *replied = findComment(*page, QStringLiteral("702"));
@@ -174,14 +174,14 @@ private Q_SLOTS:
         useLegacy(false);
         api.signIn(std::nullopt);
         auto page = open(kV2Film);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kViewWaitMs);
         runTask(page->loadCommentsOnce());
         QVERIFY(!page->comments().isEmpty());
         const QString id = page->comments().first().id.value_or(QString());
         CommmentController *comments = page->commentController();
         QSignalSpy answered(comments, &CommmentController::replyAnswered);
         comments->requestReply(id, QStringLiteral("پاسخ"), page.get());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kViewWaitMs);
         QVERIFY(!answered.first().at(1).toBool());
         QCOMPARE(snackTitle(), QStringLiteral("خطا"));
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
         useLegacy(false);
         api.signIn("pf_1001");
         auto page = open(kV2Film);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kViewWaitMs);
         runTask(page->loadCommentsOnce());
         const int before = int(page->comments().size());
         QVERIFY(before > 0);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         CommmentController *comments = page->commentController();
         QSignalSpy answered(comments, &CommmentController::replyAnswered);
         comments->requestReply(id, QStringLiteral("پاسخ تازه"), page.get());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kViewWaitMs);
         QVERIFY(answered.first().at(1).toBool());
         runTask(comments->reportSpoiler(id, QStringLiteral("spoiler")));
         QCOMPARE(snackTitle(), QStringLiteral("گزارش شد"));

@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace {
-QString snackShown()
+QString shownSnack()
 {
     const QVariantMap snack = locator().get<OverlayHost>().snackProperties();
     return snack.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
@@ -118,7 +118,7 @@ private Q_SLOTS:
         dialogs->answer = QString(QLatin1String(""));
         runTask(page->_toggleLock(profile("pf_1002")));
         QCOMPARE(jsonBodyOf(api.onlyRequest("/api/profiles/pf_1002/remove-pin"))["pin"].toString(), QString());
-        QCOMPARE(snackShown(), QStringLiteral("خطا: رمز نادرست است"));
+        QCOMPARE(shownSnack(), QStringLiteral("خطا: رمز نادرست است"));
         QVERIFY(profile("pf_1002").isLocked);
 
         dialogs->answer = QStringLiteral("4826");
@@ -152,7 +152,7 @@ private Q_SLOTS:
         openPage();
         runTask(page->_saveChanges());
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
-        QCOMPARE(snackShown(), QStringLiteral("موفق: تغییرات پروفایلها ذخیره شد"));
+        QCOMPARE(shownSnack(), QStringLiteral("موفق: تغییرات پروفایلها ذخیره شد"));
         QVERIFY(!page->saving());
     }
 };
