@@ -4,6 +4,7 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_home/home_row.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"

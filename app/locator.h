@@ -3,7 +3,6 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"
 
-#include <QJSEngine>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -79,17 +78,3 @@ QCoro::Task<> setupLocator();
 
 // The set-up over given rows (setupLocator uses the app's own).
 QCoro::Task<> runLocatorSetup(std::vector<LocatorRow> rows);
-
-// The registered app-wide controller `T`, for the `create()` of a QML
-// singleton: the global controllers are ensured first, and the controller
-// registry keeps ownership. Only controllers with the permanent mark are
-// exposed so, since the engine keeps the pointer for the whole run.
-template<typename T>
-T *qmlGlobalController()
-{
-    ensureGlobalControllers();
-    T *controller = ControllerRegistry::instance().find<T>();
-    if (controller)
-        QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
-}

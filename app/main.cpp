@@ -7,7 +7,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
-#include "app/core/services/core_services.h"
+#include "app/core_services.h"
 #include "app/core/api/pinned_http_client.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/media/app_image_provider.h"

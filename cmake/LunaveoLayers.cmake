@@ -2,8 +2,10 @@
 # an include folder of its own that holds only the layers below it (as links
 # to the source folders), so "#include "app/..."" does not compile in
 # platform/ or toolkit/, and host/ sees only the app's entry header and the
-# channel names. tests/check_layers.py checks the same direction on the
-# sources themselves.
+# channel names. cmake/check_layers.cmake (the `layers` test) checks the same
+# direction on the sources themselves, and inside app/ the direction the
+# include folders cannot hold: the core below the features, each feature
+# apart from the others, the composition root above both (see app/README.md).
 set(LUNAVEO_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)
 
 # lunaveo_include_root(<name> <entry>...) makes ${LUNAVEO_INCLUDE_ROOTS}/<name>

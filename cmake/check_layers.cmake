@@ -1,24 +1,65 @@
-# Checks that includes run one way: platform <- toolkit <- app <- host.
+# Checks that includes run one way: platform <- toolkit <- app <- host, and
+# inside the app: the core <- the features <- the composition root.
 #
 #   cmake -DROOT=<source tree> -P cmake/check_layers.cmake
 #
 # Every quoted include in platform/, toolkit/, app/ and host/ is written from
 # the project root ("platform/http_client.h") and names a layer its folder may
 # use; the host sees of the app only its entry header and the channel names.
+# Inside app/:
+# - the files directly under app/ (locator, main, start_route, the core
+#   services' registration) are the composition root and may include all of
+#   app/;
+# - a feature (app/features/feature_x/) may include platform/, toolkit/, the
+#   core and its own folder, never another feature;
+# - every other folder of app/ (core/, config/, qml/ ...) is the core, which
+#   may include platform/, toolkit/ and the core.
+# The channel names (app/channel_names.h) are the app's contract with the
+# host, so every part of the app may include them.
 # Fails with one line per refused include.
 if(NOT ROOT)
   message(FATAL_ERROR "check_layers: set ROOT to the source tree")
 endif()
 
+# What each layer may include: a folder ("platform/"), a single file
+# ("app/main.h") or, for the core, any folder of app/ but features/.
 set(allowed_platform "platform/")
 set(allowed_toolkit "platform/;toolkit/")
-set(allowed_app "platform/;toolkit/;app/")
 set(allowed_host "platform/;toolkit/;host/;app/main.h;app/channel_names.h")
+set(allowed_root "platform/;toolkit/;app/")
+set(allowed_core "platform/;toolkit/;app/channel_names.h;core")
+
+# The layer `source` belongs to: the name of its list of allowed includes
+# (`zone`) and the folder a refusal names (`folder`).
+function(layer_of source zone folder)
+  string(REGEX MATCH "^[^/]+" top "${source}")
+  if(NOT top STREQUAL "app")
+    set(${zone} ${top} PARENT_SCOPE)
+    set(${folder} "${top}/" PARENT_SCOPE)
+  elseif(source MATCHES "^app/[^/]+$")
+    set(${zone} root PARENT_SCOPE)
+    set(${folder} "app/" PARENT_SCOPE)
+  elseif(source MATCHES "^(app/features/[^/]+/)")
+    set(${zone} feature PARENT_SCOPE)
+    set(${folder} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    string(REGEX MATCH "^app/[^/]+/" core_folder "${source}")
+    set(${zone} core PARENT_SCOPE)
+    set(${folder} "${core_folder}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(refused "")
 foreach(layer platform toolkit app host)
   file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
   foreach(source ${sources})
+    layer_of(${source} zone folder)
+    if(zone STREQUAL "feature")
+      # A feature: the core and its own folder.
+      set(allowed "${allowed_core};${folder}")
+    else()
+      set(allowed "${allowed_${zone}}")
+    endif()
     file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
@@ -26,24 +67,31 @@ foreach(layer platform toolkit app host)
         continue()
       endif()
       set(ok FALSE)
-      foreach(prefix ${allowed_${layer}})
-        string(LENGTH "${prefix}" length)
+      foreach(entry ${allowed})
+        string(LENGTH "${entry}" length)
         string(SUBSTRING "${target}" 0 ${length} head)
-        if(prefix MATCHES "/$" AND head STREQUAL prefix)
+        if(entry STREQUAL "core")
+          if(target MATCHES "^app/[^/]+/" AND NOT target MATCHES "^app/features/")
+            set(ok TRUE)
+          endif()
+        elseif(entry MATCHES "/$" AND head STREQUAL entry)
           set(ok TRUE)
-        elseif(target STREQUAL prefix)
+        elseif(target STREQUAL entry)
           set(ok TRUE)
         endif()
       endforeach()
       if(NOT ok)
-        list(APPEND refused "${source}: \"${target}\" is not allowed in ${layer}/")
+        list(APPEND refused "${source}: \"${target}\" is not allowed in ${folder}")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
 if(refused)
+  # One refusal a line, unwrapped, then the failure.
   list(JOIN refused "\n" text)
-  message(FATAL_ERROR "includes against the layers:\n${text}")
+  message(NOTICE "${text}")
+  list(LENGTH refused count)
+  message(FATAL_ERROR "${count} includes against the layers")
 endif()
 message(STATUS "layers: every include runs one way")

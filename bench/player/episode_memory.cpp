@@ -8,6 +8,8 @@
 #include "app/core/api/v2_playback_service.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_app.h"
@@ -29,7 +31,7 @@ constexpr int playMs = 3000;
 
 EpisoidsData episode(const QString &id)
 {
-    return NewPageVideoPlayerController::episodeFromV2({{QStringLiteral("id"), id}, {QStringLiteral("title"), id}});
+    return PlayerSeriesCatalog::episodeFromV2({{QStringLiteral("id"), id}, {QStringLiteral("title"), id}});
 }
 } // namespace
 
@@ -47,13 +49,16 @@ int main(int argc, char **argv)
         app.signIn(QStringLiteral("pf_1001"));
         locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
         ControllerRegistry::instance().clear();
-        registerPlayerControllers();
-        auto *player = new NewPageVideoPlayerController(nullptr, {});
+        Video series;
+        series.tag = QStringLiteral("caravanserai-nights");
+        series.type = QStringLiteral("series");
+        const QList<EpisoidsData> episodes{episode(QStringLiteral("ep_211101")), episode(QStringLiteral("ep_211201")),
+                                           episode(QStringLiteral("ep_211202")), episode(QStringLiteral("ep_211301"))};
+        auto *player = new NewPageVideoPlayerController(nullptr,
+                                                        {{PlayerArgs::data, QVariant::fromValue(series)},
+                                                         {PlayerArgs::episoids, QVariant::fromValue(episodes)}},
+                                                        registerPlayerControllers());
         ControllerRegistry::instance().putDetached(player);
-        player->sourceVideo.tag = QStringLiteral("caravanserai-nights");
-        player->sourceVideo.type = QStringLiteral("series");
-        player->episodes = {episode(QStringLiteral("ep_211101")), episode(QStringLiteral("ep_211201")),
-                            episode(QStringLiteral("ep_211202")), episode(QStringLiteral("ep_211301"))};
         try {
             player->applyManifest(
                 runTask(locator().get<V2PlaybackService>().start(QStringLiteral("ep_211101"), QStringLiteral("episode"))));
@@ -64,9 +69,9 @@ int main(int argc, char **argv)
         }
         QList<double> values;
         for (int i = 0; i < switches; ++i) {
-            const int next = (player->episodeIndex + 1) % int(player->episodes.size());
+            const int next = (player->episodeIndex() + 1) % int(episodes.size());
             runTask(player->_switchToEpisode(next), 60000);
-            if (player->episodeIndex != next)
+            if (player->episodeIndex() != next)
                 std::fprintf(stderr, "switch %d did not reach episode %d\n", i + 1, next);
             QTest::qWait(playMs);
             values << residentMbOf(QCoreApplication::applicationPid());

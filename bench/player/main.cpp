@@ -13,7 +13,7 @@
 // the page renders offscreen.
 
 #include "app/core/routes/app_routes.h"
-#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/core/models/video.h"
 #include "app/features/feature_video_player/domain/player_stream_cache_profile.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"

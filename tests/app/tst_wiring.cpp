@@ -16,7 +16,7 @@
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
-#include "app/core/services/core_services.h"
+#include "app/core_services.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/user_session_service.h"
@@ -52,7 +52,7 @@ Seam seam()
 QList<Seam> registeredSeams()
 {
     return {
-        seam<StartupBodySteps>(),  seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
+        seam<StartupBodySteps>(),  seam<GlobalControllers>(), seam<HomeLayoutPrefetch>(), seam<ApiBaseBootstrap>(),
         seam<V2ClientRebase>(),    seam<LegacyClientRebase>(), seam<RequestFailover>(),
         seam<SessionPresence>(),   seam<SessionRestore>(),     seam<SubscriptionSource>(),
         seam<LegacyDeviceAuthorization>(), seam<UrlLauncher>(), seam<HomeLayoutSource>(),
@@ -60,11 +60,11 @@ QList<Seam> registeredSeams()
         seam<RecordDatabase>(),    seam<LocalTables>(),       seam<UserMessages>(),
         seam<DialogPresenter>(),   seam<StoreAccessGate>(),   seam<UpdateGate>(),
         seam<StoreAccessFullResolution>(), seam<ProfileCheck>(),
-        seam<MatureContentPull>(), seam<LegacySignInProfile>(), seam<ProfilePinPage>(),
+        seam<MatureContentPull>(), seam<LegacySignInProfile>(), seam<ProfilePinPage>(), seam<ActiveProfileSource>(),
         seam<ProfileSetupResume>(), seam<PendingSignInMark>(), seam<DemoPhoneMark>(),
-        seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<IpLocationLookup>(),   seam<DetailPageSync>(),
+        seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<TitleMarkToggles>(), seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
-        seam<HomeContentReload>(), seam<WatchPartyBannerReload>(),
+        seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(),
     };
 }

@@ -168,8 +168,10 @@ Item {
                 icon: "hd"
                 tooltip: "کیفیت: 720p"
                 title: "کیفیت"
-                options: [{ value: "Auto", label: "Auto", subtitle: "بهترین کیفیت بر اساس اتصال" },
-                          { value: "720p", label: "720p", subtitle: "" }]
+                options: ListModel {
+                    ListElement { value: "Auto"; label: "Auto"; subtitle: "بهترین کیفیت بر اساس اتصال" }
+                    ListElement { value: "720p"; label: "720p"; subtitle: "" }
+                }
                 selected: "720p"
                 overlay: overlay
                 onOptionSelected: (value) => parent.chosen.push([value, picker.open])
@@ -186,14 +188,13 @@ Item {
             width: 340
             height: 400
             currentIndex: 20
-            entries: {
-                var rows = []
+            entries: ListModel { id: rows }
+            Component.onCompleted: {
                 for (var s = 0; s < 3; ++s) {
-                    rows.push({ isHeader: true, title: "فصل " + (s + 1), episodeCount: 10, flatIndex: -1 })
+                    rows.append({ isHeader: true, title: "فصل " + (s + 1), episodeCount: 10, flatIndex: -1 })
                     for (var k = 0; k < 10; ++k)
-                        rows.push({ isHeader: false, title: "قسمت " + (k + 1), episodeCount: 0, flatIndex: s * 10 + k })
+                        rows.append({ isHeader: false, title: "قسمت " + (k + 1), episodeCount: 0, flatIndex: s * 10 + k })
                 }
-                return rows
             }
             onPlay: (index) => played.push(index)
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/core/models/video.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"

@@ -1,6 +1,6 @@
 #include "tests/support/test_services.h"
 
-#include "app/core/services/core_services.h"
+#include "app/core_services.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/locator.h"
 

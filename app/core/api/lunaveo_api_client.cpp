@@ -12,7 +12,6 @@
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/utils/constants.h"
 #include "toolkit/async.h"
-#include "platform/dotenv.h"
 #include "toolkit/service_registry.h"
 #include "app/core/services/stored_keys.h"
 
@@ -369,19 +368,4 @@ bool isProfileScopedPath(const QString &path)
             return true;
     }
     return false;
-}
-
-bool useV2Api()
-{
-    if (const auto env = envValue(QStringLiteral("USE_V2_API")))
-        return isSwitchOn(*env);
-    const QVariant stored = localStoreRead(QStringLiteral("use_v2_api"));
-    if (stored.isValid()) {
-        if (stored.typeId() == QMetaType::Bool)
-            return stored.toBool();
-        if (stored.typeId() == QMetaType::QString)
-            return stored.toString() == QLatin1String("true");
-        return false;
-    }
-    return true;
 }

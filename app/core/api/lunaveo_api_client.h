@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/config/api_mode.h"
 #include "platform/http_client.h"
 #include "platform/package_info.h"
 
@@ -64,7 +65,8 @@ public:
 
     // A new HTTP client with the v2 settings (base `apiRootUrl()`, time-outs,
     // JSON headers) over the pinned transport, without hooks. The v2 client
-    // and the token renewal's own client are both made here.
+    // and the token renewal's own client (handed this factory) are both made
+    // here.
     static HttpClient createHttpClient();
     // Installs the request and error hooks.
     void attachInterceptors(HttpClient &client);
@@ -117,8 +119,3 @@ private:
 bool isAuthEndpointPath(const QString &path);
 // Whether a GET to the path gets the selected profile as "profile_id".
 bool isProfileScopedPath(const QString &path);
-
-// The server-generation switch, evaluated on every call: the dotenv key
-// USE_V2_API when present ("true" in any case, or "1"), else the stored
-// "use_v2_api" (boolean true or the text "true"), else on.
-bool useV2Api();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/feature_login_screen/data/models/otp_model.h"
-#include "app/features/feature_login_screen/data/models/user_login_model.h"
+#include "app/core/models/otp_model.h"
+#include "app/core/models/user_login_model.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/features/feature_home/data/models/home_catagory.h"
-#include "app/features/feature_series_movies/data/models/type_show.h"
-#include "app/features/feature_zhanner/data/models/genre_browse_result.h"
-#include "app/features/feature_zhanner/data/models/genre_nav_args.h"
+#include "app/core/models/home_catagory.h"
+#include "app/core/models/type_show.h"
+#include "app/core/models/genre_browse_result.h"
+#include "app/core/models/genre_nav_args.h"
 
 #include <QList>
 #include <QString>

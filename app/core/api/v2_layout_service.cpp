@@ -9,7 +9,7 @@
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/record_json.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/home_catagory.h"
 
 #include <QMap>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/comment_data_model.h"
-#include "app/features/feature_search/data/models/search_video.h"
+#include "app/core/models/comment_data_model.h"
+#include "app/core/models/search_video.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_plans/data/models/plan_model.h"
+#include "app/core/models/plan_model.h"
 
 #include <QMap>
 #include <QString>

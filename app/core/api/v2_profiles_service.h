@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/models/v2_profile.h"
-#include "app/features/feature_login_screen/data/models/request_device_model.h"
-#include "app/features/feature_profile/data/models/profile_model.h"
+#include "app/core/models/request_device_model.h"
+#include "app/core/models/profile_model.h"
 
 #include <QHash>
 #include <QList>

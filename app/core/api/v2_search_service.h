@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_search/data/models/search_model.h"
+#include "app/core/models/search_model.h"
 
 #include <QList>
 #include <QString>

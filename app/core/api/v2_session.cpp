@@ -1,6 +1,6 @@
 #include "app/core/api/v2_session.h"
 
-#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/sign_out_cleanups.h"

@@ -1,6 +1,5 @@
 #include "app/core/api/v2_token_refresh.h"
 
-#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/pinned_http_client.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/security/network_security_policy.h"
@@ -34,9 +33,9 @@ public:
 
 // A client for the one renewal call, without the session headers, renewal
 // or failover of the v2 client, so a refused renewal never renews again.
-HttpClient renewalClient()
+HttpClient renewalClient(const V2TokenRefresh::ClientFactory &makeClient)
 {
-    HttpClient client = LunaveoApiClient::createHttpClient();
+    HttpClient client = makeClient();
     client.addInterceptor(std::make_shared<RefreshDestinationCheck>());
     return client;
 }
@@ -57,7 +56,7 @@ QCoro::Task<bool> V2TokenRefresh::refresh(bool clearSessionOnAuthFailure)
     // The renewal forgets itself before its callers resume, so a caller that
     // asks again after the answer starts a new one.
     auto run = [](V2TokenRefresh *self, bool clearOnRefusal) -> QCoro::Task<bool> {
-        const bool renewed = co_await performRefresh(clearOnRefusal);
+        const bool renewed = co_await self->performRefresh(clearOnRefusal);
         self->m_inFlight.reset();
         co_return renewed;
     };
@@ -77,7 +76,7 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
 
     bool refused = false;
     try {
-        const HttpClient client = renewalClient();
+        const HttpClient client = renewalClient(m_makeClient);
         QJsonObject payload;
         payload.insert(refreshTokenField, *refreshToken);
         const RequestBody body = RequestBody::json(payload);

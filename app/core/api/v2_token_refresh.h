@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/http_client.h"
 #include "toolkit/async.h"
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 // Renews the v2 access token from the refresh token, once at a time for the
@@ -11,6 +13,11 @@
 class V2TokenRefresh
 {
 public:
+    // Builds the renewal's HTTP client: the v2 client's settings over the
+    // pinned transport, without its hooks.
+    using ClientFactory = std::function<HttpClient()>;
+
+    explicit V2TokenRefresh(ClientFactory makeClient) : m_makeClient(std::move(makeClient)) {}
 
     // True when a new token was saved. Never throws. When the server refuses
     // the refresh token (401 or 403) and `clearSessionOnAuthFailure` holds,
@@ -22,7 +29,8 @@ public:
     static inline const QString blockedMessage = QStringLiteral("Blocked refresh endpoint");
 
 private:
-    static QCoro::Task<bool> performRefresh(bool clearSessionOnAuthFailure);
+    QCoro::Task<bool> performRefresh(bool clearSessionOnAuthFailure);
 
+    ClientFactory m_makeClient;
     std::optional<SharedTask<bool>> m_inFlight;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/features/feature_watch_party/data/models/watch_party_chat_message.h"
-#include "app/features/feature_watch_party/data/models/watch_party_event_model.h"
-#include "app/features/feature_watch_party/data/models/watch_party_model.h"
+#include "app/core/models/watch_party_chat_message.h"
+#include "app/core/models/watch_party_event_model.h"
+#include "app/core/models/watch_party_model.h"
 
 #include <QList>
 #include <QString>

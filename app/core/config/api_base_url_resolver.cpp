@@ -5,7 +5,7 @@
 #include "app/core/config/addressing_settings.h"
 #include "app/core/config/media_hosts.h"
 #include "app/core/security/network_security_policy.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
 #include "app/core/utils/constants.h"
 #include "platform/debug_log.h"

@@ -2,7 +2,7 @@
 
 #include "toolkit/router.h"
 #include "app/core/services/local_store.h"
-#include "app/features/feature_detail_page/presentation/detail_page_rules.h"
+#include "app/core/routes/detail_route.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -56,7 +56,7 @@ QVariantMap photoViewerArguments(const RouteMatch &m)
 
 // The title tag, poster and hero tag from the opener's arguments, the path
 // and the query.
-QVariantMap detailArguments(const RouteMatch &m) { return DetailPageRules::screenArguments(m.location, argumentsMap(m)); }
+QVariantMap detailArguments(const RouteMatch &m) { return DetailRoute::screenArguments(m.location, argumentsMap(m)); }
 
 QVariantMap artistArguments(const RouteMatch &m)
 {

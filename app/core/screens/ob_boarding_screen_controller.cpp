@@ -10,7 +10,7 @@
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/utils.h"
-#include "app/locator.h"
+#include "app/core/services/global_controllers.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
@@ -124,7 +124,7 @@ QCoro::Task<> ObBoardingScreenController::_finish()
     } catch (...) {
         logWarning(QStringLiteral("[Onboarding] start-up: ") + describeException(std::current_exception()));
     }
-    ensureGlobalControllers();
+    ensureAppControllers();
     if (!self)
         co_return;
     Router::instance().off(AppRoutes::home);

@@ -13,7 +13,6 @@
 #include "app/core/utils/persian_digits.h"
 #include "app/core/utils/utils.h"
 #include "platform/debug_log.h"
-#include "platform/dotenv.h"
 #include "platform/package_info.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
@@ -28,11 +27,6 @@ const QString checkingConnection = QStringLiteral("در حال بررسی اتص
 const QString checkingDomain = QStringLiteral("در حال بررسی دامنه ");
 const QString versionPrefix = QStringLiteral("نسخه ");
 const QString initialVersion = QStringLiteral("نسخه ۱.۰.۰");
-}
-
-bool skipForceUpdateCheck()
-{
-    return envSwitch(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"));
 }
 
 SplashScreenController::SplashScreenController(QObject *parent)

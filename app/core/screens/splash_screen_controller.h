@@ -12,11 +12,6 @@
 
 #include <optional>
 
-
-// The environment key SKIP_FORCE_UPDATE_CHECK is "true" in any letter case,
-// or "1".
-bool skipForceUpdateCheck();
-
 // The first screen's controller: shows the start-up status and the version,
 // finds and applies an API base, restores the session and decides where the
 // user lands. It lives as long as its view. What it asks of other parts

@@ -2,7 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/screens/splash_screen_controller.h"
+#include "app/core/services/app_update_service.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "app/core/config/addressing_settings.h"
 #include "app/core/config/api_base_url_resolver.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"

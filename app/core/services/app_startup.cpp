@@ -1,5 +1,6 @@
 #include "app/core/services/app_startup.h"
 
+#include "app/core/config/api_mode.h"
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
 

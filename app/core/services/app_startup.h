@@ -1,7 +1,6 @@
 #pragma once
 
 #include "toolkit/async.h"
-#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/seams.h"
 
 #include <QCoro/QCoroTask>

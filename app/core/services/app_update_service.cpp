@@ -243,6 +243,11 @@ bool requiresForceUpdate(const AppUpdateCheckResult &result)
     return result.status == QLatin1String("required") && !actionableUpdateUrl(result).isEmpty();
 }
 
+bool skipForceUpdateCheck()
+{
+    return envSwitch(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"));
+}
+
 QCoro::Task<bool> openUpdateUrl(QString url, bool showErrorSnackbar)
 {
     if (url.trimmed().isEmpty())

@@ -53,6 +53,9 @@ QString actionableUpdateUrl(const AppUpdateCheckResult &result);
 bool hasOptionalUpdate(const AppUpdateCheckResult &result);
 // "required" with a safe download address.
 bool requiresForceUpdate(const AppUpdateCheckResult &result);
+// The environment key SKIP_FORCE_UPDATE_CHECK is "true" in any letter case,
+// or "1".
+bool skipForceUpdateCheck();
 // Opens the download address; false for a blank one.
 QCoro::Task<bool> openUpdateUrl(QString url, bool showErrorSnackbar = false);
 // The stored key that remembers "later" for the answer's latest build (or,

@@ -1,7 +1,7 @@
 #include "app/core/services/auth_interceptor.h"
 
 #include "app/core/api/v2_session.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/services/user_info_service.h"

@@ -4,8 +4,8 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/utils/store_access_gate_navigation.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
-#include "app/features/feature_profile/data/mature_content_sync_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_sync_service.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 

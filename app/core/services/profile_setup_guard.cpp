@@ -7,7 +7,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/services/stored_keys.h"
-#include "app/features/feature_login_screen/presentation/phone_number.h"
+#include "app/core/utils/phone_number.h"
 #include "platform/debug_log.h"
 #include "platform/json_value.h"
 #include "toolkit/async.h"

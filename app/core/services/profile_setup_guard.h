@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/services/seams.h"
-#include "app/features/feature_login_screen/data/models/sign_in_params.h"
+#include "app/core/models/sign_in_params.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>

@@ -65,6 +65,18 @@ public:
     virtual QCoro::Task<> runMigration() = 0;
 };
 
+// The app-wide controllers (the tab bar, the home page, the profile session
+// ...), each made when it is missing and its services are registered; which
+// ones is the composition root's list. Registered with the core services;
+// absent, nothing is made.
+class GlobalControllers
+{
+public:
+    static constexpr const char *seamName = "GlobalControllers";
+    virtual ~GlobalControllers() = default;
+    virtual void ensure() = 0;
+};
+
 // Work the start-up body starts without awaiting it. Each warm-up is its own
 // seam, registered by the part it warms up.
 class StartupWarmUp
@@ -549,6 +561,29 @@ public:
     virtual void clearUnreadNews() = 0;
 };
 
+struct V2Profile;
+
+// The profile in use, as the home's profile button shows it. Filled by the
+// profile session; absent, the button shows the sign-in state alone.
+class ActiveProfileSource
+{
+public:
+    static constexpr const char *seamName = "ActiveProfileSource";
+    virtual ~ActiveProfileSource() = default;
+    // None while no profile is in use.
+    virtual std::optional<V2Profile> activeProfile() const = 0;
+};
+
+// The home's bottom bar, as the app bar's assistant button switches its tab.
+// Filled by the home; absent, the tab stays as it is.
+class HomeTabSelection
+{
+public:
+    static constexpr const char *seamName = "HomeTabSelection";
+    virtual ~HomeTabSelection() = default;
+    virtual void selectTab(int tab) = 0;
+};
+
 // --- Player ---------------------------------------------------------------
 
 class PlayerEngine;
@@ -668,6 +703,18 @@ public:
     virtual QCoro::Task<> launch(Video video, std::optional<int> episoidIndex,
                                  std::optional<QList<EpisoidsData>> episoidList,
                                  std::optional<QList<Eposiod>> sessions) = 0;
+};
+
+// The legacy favourite and bookmark marks of one title (the title page's use
+// case), as the card quick actions set them. Absent: the quick action reports
+// that something went wrong.
+class TitleMarkToggles
+{
+public:
+    static constexpr const char *seamName = "TitleMarkToggles";
+    virtual ~TitleMarkToggles() = default;
+    virtual QCoro::Task<DataState<QString>> favoriteVideo(QString tag, QString userTag, QString type) = 0;
+    virtual QCoro::Task<DataState<QString>> bookmarkVideo(QString tag, QString userTag, QString type) = 0;
 };
 
 // The watch-party entry dialog for one title. Filled by the watch party;

@@ -6,7 +6,7 @@
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/api_failover_service.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/auth_interceptor.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"

@@ -5,7 +5,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/api_failover_service.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "platform/debug_log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/services/seams.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/home_catagory.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,8 @@
 #include "app/core/services/store_access_gate_headers.h"
 
 #include "app/core/config/app_channel_config.h"
-#include "app/core/services/api_failover_service.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
-#include "app/core/services/user_info_service.h"
 
 namespace {
 std::optional<QString> storedChannel(const QString &key)
@@ -109,14 +107,6 @@ QCoro::Task<bool> autoResolveStoreAccess()
         co_return false;
     co_await applyStoreAccessResolution(QStringLiteral("full"));
     co_return true;
-}
-
-QCoro::Task<> ensureStoreAccessResolved()
-{
-    if (!isStoreBuild() || !UserInfoService::isLoggedIn())
-        co_return;
-    const bool changed = co_await autoResolveStoreAccess();
-    co_await ApiFailoverService::applyAppChannel(changed);
 }
 
 QCoro::Task<> resolveStoreAccessAsFull()

@@ -60,11 +60,6 @@ QCoro::Task<> clearGoogleGatePending();
 // robot header, not in the channel) and nothing is pending any more.
 QCoro::Task<> applyStoreAccessResolution(QString channel);
 
-// The start-up check of a signed-in store build: resolves silently to the
-// full catalogue unless a Google sign-in left the gate pending, then
-// re-applies the channel headers (reloading the channel's content when the
-// resolution changed). Does nothing in a full build or while signed out.
-QCoro::Task<> ensureStoreAccessResolved();
 // True when it changed the resolution.
 QCoro::Task<bool> autoResolveStoreAccess();
 // The phone sign-in's resolution: the full catalogue unless it is already.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_login_screen/data/models/streaming_entitlement_diagnosis.h"
+#include "app/core/models/streaming_entitlement_diagnosis.h"
 
 #include <QVariant>
 

@@ -2,7 +2,7 @@
 #include "app/core/services/local_store.h"
 
 #include "app/core/api/v2_auth_service.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/services/session_state.h"
 #include "app/core/utils/flexible_date.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/resources/data_state.h"
-#include "app/features/feature_login_screen/data/models/user_login_model.h"
-#include "app/features/feature_login_screen/data/models/user_login_params.h"
+#include "app/core/models/user_login_model.h"
+#include "app/core/models/user_login_params.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,9 @@
 #include "app/core/utils/store_access_gate_navigation.h"
 
 #include "app/core/routes/app_routes.h"
+#include "app/core/services/api_failover_service.h"
 #include "app/core/services/store_access_gate_headers.h"
+#include "app/core/services/user_info_service.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
@@ -58,6 +60,14 @@ void StoreAccessGateNavigation::showSuccessMessage(std::optional<QString> messag
 std::function<void()> StoreAccessGateNavigation::takePendingGateContinuation()
 {
     return std::exchange(pendingGateContinuation, {});
+}
+
+QCoro::Task<> ensureStoreAccessResolved()
+{
+    if (!isStoreBuild() || !UserInfoService::isLoggedIn())
+        co_return;
+    const bool changed = co_await autoResolveStoreAccess();
+    co_await ApiFailoverService::applyAppChannel(changed);
 }
 
 QCoro::Task<> StoreAccessGateNavigation::ensureStoreAccessResolved() { return ::ensureStoreAccessResolved(); }

@@ -23,6 +23,12 @@ struct StoreAccessGateArgs
     static std::optional<StoreAccessGateArgs> fromArguments(const QVariant &arguments);
 };
 
+// The start-up check of a signed-in store build: resolves silently to the
+// full catalogue unless a Google sign-in left the gate pending, then
+// re-applies the channel headers (reloading the channel's content when the
+// resolution changed). Does nothing in a full build or while signed out.
+QCoro::Task<> ensureStoreAccessResolved();
+
 // The one road to home: every flow that ends at the home screen passes the
 // store access gate first. In a store build whose Google sign-in left the
 // gate pending, the gate screen replaces the whole stack and keeps the

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QUrl>
 
 // `text` with every trailing "/" removed ("https://a.test//" → "https://a.test").
 inline QString withoutTrailingSlashes(QString text)
@@ -8,4 +12,18 @@ inline QString withoutTrailingSlashes(QString text)
     while (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     return text;
+}
+
+// `path` with `query` after a "?", in the order given and every key and value
+// percent-encoded; `path` alone for an empty query. The legacy scripts read
+// their parameters in order, which a client's own query map would sort.
+inline QString withOrderedQuery(const QString &path, const QList<QPair<QString, QString>> &query)
+{
+    QByteArray encoded;
+    for (const auto &[key, value] : query) {
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return encoded.isEmpty() ? path : path + QLatin1Char('?') + QString::fromLatin1(encoded);
 }

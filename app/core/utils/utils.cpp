@@ -1,7 +1,7 @@
 #include "app/core/utils/utils.h"
 
 #include "app/core/config/app_settings.h"
-#include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/core/models/video.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>

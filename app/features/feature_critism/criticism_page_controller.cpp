@@ -1,7 +1,6 @@
 #include "app/features/feature_critism/criticism_page_controller.h"
 
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/features/feature_detail_page/presentation/detail_page_rules.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 
@@ -42,7 +41,7 @@ QCoro::Task<bool> CriticismPageController::submit(QString text)
         debugLog(QStringLiteral("[Feedback] send failed: ") + describeException(std::current_exception()));
         co_return false;
     }
-    if (!self || !DetailPageRules::isCriticismAccepted(body))
+    if (!self || !isCriticismAccepted(body))
         co_return false;
     showSnack(QStringLiteral("تشکر از شما"),
               QStringLiteral("با تشکر از شما ما در مسیر توسعه بهترین اپلیکیشن از شما میباشیم"), AlertMode::success);

@@ -3,9 +3,8 @@
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/services/secure_api_service.h"
+#include "app/core/utils/url_text.h"
 #include "app/core/utils/utils.h"
-#include "app/features/feature_detail_page/data/data_source/video_detail_data_getter.h"
-#include "app/features/feature_detail_page/presentation/detail_page_rules.h"
 
 QString feedbackMarket()
 {
@@ -13,13 +12,23 @@ QString feedbackMarket()
     return configured.isEmpty() ? AppSettings::feedbackMarket : configured;
 }
 
+QList<QPair<QString, QString>> criticismQuery(const QString &text, const QString &version, const QString &market)
+{
+    return {{QStringLiteral("critcism_type"), QStringLiteral("0")},
+            {QStringLiteral("critcism_text"), text},
+            {QStringLiteral("version"), version},
+            {QStringLiteral("market"), market}};
+}
+
+bool isCriticismAccepted(const QString &body) { return body.startsWith(QLatin1String("success")); }
+
 DataSenderCritism::DataSenderCritism(HttpClient client) : _client(std::move(client)) {}
 
 QString DataSenderCritism::requestPath(const QString &text)
 {
     // The text goes out as typed; every value is percent-encoded.
-    return VideoDetailDataGetter::scriptWithQuery(QStringLiteral("criticism_reciver.php"),
-                                                  DetailPageRules::criticismQuery(text, appBuildNumber(), feedbackMarket()));
+    return withOrderedQuery(QStringLiteral("criticism_reciver.php"),
+                            criticismQuery(text, appBuildNumber(), feedbackMarket()));
 }
 
 QCoro::Task<HttpResponse> DataSenderCritism::send(QString text)

@@ -1,7 +1,7 @@
 #include "app/core/api/ai_stream_error.h"
 #include "app/core/api/api_exception.h"
 
-#include "tests/features/record_test_support.h"
+#include "tests/support/record_test_support.h"
 
 #include <QTest>
 

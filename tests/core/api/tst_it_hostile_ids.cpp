@@ -2,7 +2,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/media/poster_image_tier.h"
-#include "app/features/feature_video_player/data/models/playback_manifest.h"
+#include "app/core/models/playback_manifest.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_keychain.h"
 #include "tests/support/http_failures.h"

@@ -2,7 +2,7 @@
 #include "app/core/api/v2_layout_service.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/splash_bootstrap_service.h"
-#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/home_layout_cache.h"
 #include "platform/key_value_store.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"

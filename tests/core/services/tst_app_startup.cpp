@@ -1,4 +1,5 @@
 #include "app/core/services/app_startup.h"
+#include "app/core/config/api_mode.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
 #include "platform/key_value_store.h"

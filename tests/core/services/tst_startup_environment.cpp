@@ -1,5 +1,6 @@
 #include "app/main.h"
 
+#include "app/core/config/api_mode.h"
 #include "app/core/config/app_channel_config.h"
 #include "app/core/services/app_startup.h"
 #include "platform/dotenv.h"

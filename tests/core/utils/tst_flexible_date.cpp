@@ -1,6 +1,6 @@
 #include "app/core/utils/flexible_date.h"
 
-#include "tests/features/record_test_support.h"
+#include "tests/support/record_test_support.h"
 
 #include <QTest>
 

@@ -121,7 +121,9 @@ private Q_SLOTS:
         useV2(true);
         Router::instance().resetForTest();
         repository = std::make_shared<ScriptedDetailRepository>();
-        locator().put<VideoDetailUseCase>(std::make_shared<VideoDetailUseCase>(repository));
+        auto useCase = std::make_shared<VideoDetailUseCase>(repository);
+        locator().put<VideoDetailUseCase>(useCase);
+        putSeam<TitleMarkToggles>(useCase);
         page = putSeam<DetailPageSync>(std::make_shared<RecordingDetailPage>());
         page->tag = film().tag.value();
         overlay = std::make_shared<OverlayHost>();

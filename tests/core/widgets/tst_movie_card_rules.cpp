@@ -1,3 +1,4 @@
+#include "app/core/widgets/movie_card/movie_card_logic.h"
 #include "app/core/widgets/movie_card/movie_card_rules.h"
 #include "tests/support/test_metatypes.h"
 

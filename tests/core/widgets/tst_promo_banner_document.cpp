@@ -1,5 +1,5 @@
 #include "app/core/widgets/promo_banner/promo_banner_document.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/home_catagory.h"
 
 #include <QTest>
 

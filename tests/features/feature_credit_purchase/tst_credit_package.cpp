@@ -1,6 +1,6 @@
 #include "app/features/feature_credit_purchase/data/models/credit_package.h"
 
-#include "tests/features/record_test_support.h"
+#include "tests/support/record_test_support.h"
 
 #include <QTest>
 

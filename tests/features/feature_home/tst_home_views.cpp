@@ -1,3 +1,4 @@
+#include "app/core/models/v2_profile.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
@@ -56,6 +57,14 @@ public:
         return viewName == HomeViewName::grid ? QUrl(QStringLiteral("qrc:/rows/GridRow.qml")) : QUrl();
     }
     QUrl genreStripView() override { return QUrl(QStringLiteral("qrc:/rows/GenreStrip.qml")); }
+};
+
+// The profile in use as a test sets it.
+class FixedActiveProfile : public ActiveProfileSource
+{
+public:
+    std::optional<V2Profile> profile;
+    std::optional<V2Profile> activeProfile() const override { return profile; }
 };
 
 } // namespace
@@ -253,6 +262,40 @@ private Q_SLOTS:
         QVERIFY(shell.ready());
         QCOMPARE(shell.homeController(), nullptr);
         QVERIFY(shell.handleBack());
+    }
+
+    // The profile button of a signed-in user names the profile in use and
+    // shows its avatar; without one it falls back to the stored account.
+    void profileFace_data()
+    {
+        QTest::addColumn<bool>("source");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("avatarUrl");
+        const QString avatar = QStringLiteral("https://media.test/a1.png");
+        QTest::newRow("active profile") << true << true << QStringLiteral("نیلا") << avatar;
+        QTest::newRow("no profile in use") << true << false << QStringLiteral("سارا") << QString();
+        QTest::newRow("no profile session") << false << false << QStringLiteral("سارا") << QString();
+    }
+    void profileFace()
+    {
+        QFETCH(bool, source);
+        QFETCH(bool, active);
+        locator().remove<ActiveProfileSource>();
+        if (source) {
+            auto fixed = putSeam<ActiveProfileSource>(std::make_shared<FixedActiveProfile>());
+            if (active) {
+                V2Profile profile;
+                profile.name = QStringLiteral("نیلا");
+                profile.avatarUrl = QStringLiteral("https://media.test/a1.png");
+                fixed->profile = profile;
+            }
+        }
+        m_store->store().write(QStringLiteral("logined"), true);
+        m_store->store().write(QStringLiteral("fullName"), QStringLiteral("سارا"));
+        const QVariantMap face = HomeViewRules().profileFace();
+        QTEST(face.value(QStringLiteral("title")).toString(), "title");
+        QTEST(face.value(QStringLiteral("avatarUrl")).toString(), "avatarUrl");
     }
 
     void back_data()

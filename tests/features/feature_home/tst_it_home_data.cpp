@@ -8,7 +8,7 @@
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_home/data/home_data_getter.h"
-#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/services/home_layout_cache.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "platform/dotenv.h"

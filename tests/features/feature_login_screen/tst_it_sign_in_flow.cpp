@@ -5,7 +5,7 @@
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
 #include "app/features/feature_login_screen/presentation/sign_in_profile_controller.h"
 #include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "app/features/feature_profile/presentation/profile_choose_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"

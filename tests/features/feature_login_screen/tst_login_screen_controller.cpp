@@ -3,7 +3,7 @@
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
-#include "app/features/feature_login_screen/presentation/persian_to_english_formatter.h"
+#include "app/core/utils/persian_to_english_formatter.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"

@@ -2,7 +2,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/api/v2_layout_service.h"
 #include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "tests/support/fake_clock.h"
 #include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"

@@ -1,6 +1,6 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "app/features/feature_profile/data/profile_repository.h"
 #include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"

@@ -1,10 +1,11 @@
 #include "app/channel_names.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
-#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/core/models/video.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
@@ -19,6 +20,7 @@
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
+#include <QAbstractItemModel>
 #include <QJSValue>
 #include <QJsonArray>
 #include <QPointer>
@@ -171,24 +173,22 @@ private Q_SLOTS:
     {
         NewPageVideoPlayerController *player = openDemoSeries();
         QVERIFY(player);
-        QVERIFY(player->episodes.isEmpty());
+        QVERIFY(player->content().episodes.isEmpty());
         auto *button = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("episodesButton"));
         QVERIFY(button);
         QTRY_VERIFY(button->isVisible());
         QVERIFY(QMetaObject::invokeMethod(button, "tapped"));
-        QTRY_COMPARE_WITH_TIMEOUT(player->episodes.size(), 4, 10000);
-        QVERIFY(player->episodePanelOpen);
-        QCOMPARE(player->seasons.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(player->content().episodes.size(), 4, 10000);
+        QVERIFY(player->episodePanelOpen());
+        QCOMPARE(player->content().seasons.size(), 3);
         auto *slot = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("sidePanelSlot"));
         QVERIFY(slot);
         QTRY_VERIFY(slot->width() > 0);
         auto *scroll = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("episodesScroll"));
         QVERIFY(scroll);
         const auto rows = [scroll] {
-            QVariant entries = scroll->parentItem()->property("entries");
-            if (entries.metaType() == QMetaType::fromType<QJSValue>())
-                entries = entries.value<QJSValue>().toVariant();
-            return entries.toList().size();
+            const auto *entries = qobject_cast<QAbstractItemModel *>(scroll->parentItem()->property("entries").value<QObject *>());
+            return entries ? entries->rowCount() : -1;
         };
         // Three season headers and four episodes.
         QTRY_COMPARE(rows(), 7);
@@ -259,12 +259,13 @@ private Q_SLOTS:
         auto *picker = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("quality-picker"));
         QVERIFY(picker);
         const auto labels = [picker] {
-            QVariant options = picker->property("options");
-            if (options.metaType() == QMetaType::fromType<QJSValue>())
-                options = options.value<QJSValue>().toVariant();
+            const auto *options = qobject_cast<QAbstractItemModel *>(picker->property("options").value<QObject *>());
             QStringList out;
-            for (const QVariant &option : options.toList())
-                out << option.toMap().value(QStringLiteral("label")).toString();
+            if (!options)
+                return out;
+            const int labelRole = options->roleNames().key("label");
+            for (int row = 0; row < options->rowCount(); ++row)
+                out << options->index(row, 0).data(labelRole).toString();
             return out;
         };
         QTRY_COMPARE_WITH_TIMEOUT(labels(), (QStringList{"Auto", "360p", "240p", "144p"}), 10000);
@@ -318,24 +319,22 @@ private Q_SLOTS:
         locator().put<PlayerAdView>(std::make_shared<FileView<PlayerAdView>>(url));
         NewPageVideoPlayerController *player = openDemoSeries();
         QVERIFY(player);
-        QTRY_VERIFY_WITH_TIMEOUT(player->manifest.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->content().manifest.has_value(), 10000);
         VideoAdConfig ad;
         ad.videoUrl = QStringLiteral("http://127.0.0.1:9/ad.mp4");
         ad.title = QStringLiteral("آگهی");
-        player->adConfig = ad;
-        player->adShowing = true;
-        Q_EMIT player->updated();
+        runTask(player->playbackStart().showAd(ad));
         QTRY_VERIFY(m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView")));
         auto *view = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView"));
         QVariant config = view->property("adConfig");
         if (config.metaType() == QMetaType::fromType<QJSValue>())
             config = config.value<QJSValue>().toVariant();
         QCOMPARE(config.toMap().value(QStringLiteral("video_url")).toString(), *ad.videoUrl);
-        QCOMPARE(view->property("sessionId").toString(), player->manifest->sessionId);
+        QCOMPARE(view->property("sessionId").toString(), player->content().manifest->sessionId);
         QVERIFY(QMetaObject::invokeMethod(view, "finished"));
         QTRY_VERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView")));
-        QVERIFY(!player->adConfig);
-        QTRY_VERIFY(!player->adShowing);
+        QVERIFY(!player->playbackStart().adConfig());
+        QTRY_VERIFY(!player->adShowingValue());
     }
 };
 

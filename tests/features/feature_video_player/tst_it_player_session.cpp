@@ -1,8 +1,11 @@
 #include "app/core/api/v2_playback_service.h"
 #include "app/core/services/local_store.h"
 #include "app/features/feature_video_player/domain/player_quality_service.h"
+#include "app/features/feature_video_player/domain/player_engine_steps.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
+#include "app/features/feature_video_player/presentation/player_session_controller.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -37,7 +40,7 @@ QJsonArray startsFor(const QString &contentId)
 
 EpisoidsData v2Episode(const QString &id, const QString &title)
 {
-    return NewPageVideoPlayerController::episodeFromV2({{"id", id}, {"title", title}});
+    return PlayerSeriesCatalog::episodeFromV2({{"id", id}, {"title", title}});
 }
 
 Video demoSeries()
@@ -62,14 +65,16 @@ class TestItPlayerSession : public QObject
     // session started and its stream open in the real engine.
     void openFirstEpisode()
     {
-        registerPlayerControllers();
+        const PlayerSatellites satellites = registerPlayerControllers();
         const PlaybackManifest first = runTask(playbackService().start(QStringLiteral("ep_211101"), QStringLiteral("episode")));
         runTask(localStoreWrite(V2PlaybackService::contentIdKey, QStringLiteral("ep_211101")));
         runTask(localStoreWrite(V2PlaybackService::contentTypeKey, QStringLiteral("episode")));
-        m_player = new NewPageVideoPlayerController(nullptr, {});
+        const QList<EpisoidsData> episodes{v2Episode("ep_211101", "مسافر اول"), v2Episode("ep_211201", "بازگشت کاروان")};
+        m_player = new NewPageVideoPlayerController(nullptr,
+                                                    {{PlayerArgs::data, QVariant::fromValue(demoSeries())},
+                                                     {PlayerArgs::episoids, QVariant::fromValue(episodes)}},
+                                                    satellites);
         ControllerRegistry::instance().putDetached(m_player);
-        m_player->sourceVideo = demoSeries();
-        m_player->episodes = {v2Episode("ep_211101", "مسافر اول"), v2Episode("ep_211201", "بازگشت کاروان")};
         m_player->applyManifest(first);
         runTask(m_player->startMainStream(true));
         QVERIFY(runTask(waitForDuration(m_player->player(), 15000)));
@@ -99,11 +104,11 @@ private Q_SLOTS:
     void switchMovesTheSession()
     {
         openFirstEpisode();
-        const QString firstSession = m_player->manifest->sessionId;
+        const QString firstSession = m_player->content().manifest->sessionId;
         runTask(m_player->_switchToEpisode(1));
-        QCOMPARE(m_player->episodeIndex, 1);
+        QCOMPARE(m_player->episodeIndex(), 1);
         QCOMPARE(startsFor("ep_211201").size(), 1);
-        const QString secondSession = m_player->manifest->sessionId;
+        const QString secondSession = m_player->content().manifest->sessionId;
         QVERIFY(secondSession != firstSession);
         QTRY_COMPARE(sandboxSession(firstSession)["state"].toString(), QStringLiteral("stopped"));
         QCOMPARE(sandboxSession(secondSession)["state"].toString(), QStringLiteral("active"));
@@ -119,18 +124,18 @@ private Q_SLOTS:
     void failedSwitchRollsBack()
     {
         openFirstEpisode();
-        const QString firstSession = m_player->manifest->sessionId;
-        const QString firstUrl = *m_player->currentStreamUrl;
+        const QString firstSession = m_player->content().manifest->sessionId;
+        const QString firstUrl = *m_player->content().currentStreamUrl;
         QVERIFY(runTask(safeSeek(m_player->player(), 3000)));
         QTRY_VERIFY(m_player->player()->position() >= 2500);
         const QJsonObject broken{{"url", Sandbox::instance().url() + "/media/hls/missing/master.m3u8"},
                                  {"type", "hls"}};
         Sandbox::instance().control("POST", "playback/options", {{"extra", QJsonObject{{"stream", broken}}}});
         runTask(m_player->_switchToEpisode(1), 60000);
-        QCOMPARE(m_player->episodeIndex, 0);
-        QCOMPARE(*m_player->currentStreamUrl, firstUrl);
-        QCOMPARE(m_player->manifest->sessionId, firstSession);
-        QVERIFY(!m_player->switchingEpisode);
+        QCOMPARE(m_player->episodeIndex(), 0);
+        QCOMPARE(*m_player->content().currentStreamUrl, firstUrl);
+        QCOMPARE(m_player->content().manifest->sessionId, firstSession);
+        QVERIFY(!m_player->switchingEpisode());
         QCOMPARE(locator().get<OverlayHost>().snackProperties().value("message").toString(),
                  QStringLiteral("بارگذاری قسمت بعدی ناموفق بود؛ لطفاً دوباره تلاش کنید."));
         QTRY_VERIFY(m_player->player()->duration() > 0);
@@ -148,19 +153,18 @@ private Q_SLOTS:
     void seriesCatalogPlacesTheManifestEpisode()
     {
         Sandbox::instance().setAnswer({{"path", "/api/seasons/ss_2111/episodes"}, {"json", QJsonArray()}});
-        m_player = new NewPageVideoPlayerController(nullptr, {});
+        m_player = new NewPageVideoPlayerController(nullptr, {{PlayerArgs::data, QVariant::fromValue(demoSeries())}});
         ControllerRegistry::instance().putDetached(m_player);
-        m_player->sourceVideo = demoSeries();
         PlaybackManifest manifest;
         manifest.seasonNumber = 2;
         manifest.episodeNumber = 2;
-        m_player->manifest = manifest;
+        m_player->applyManifest(manifest);
         runTask(m_player->loadSeriesCatalog());
-        QCOMPARE(m_player->seasons.size(), 2);
-        QCOMPARE(m_player->episodes.size(), 3);
-        QCOMPARE(m_player->episodeIndex, 1);
-        QCOMPARE(*m_player->episodes.at(1).id, QStringLiteral("ep_211202"));
-        QVERIFY(!m_player->episodesLoading);
+        QCOMPARE(m_player->content().seasons.size(), 2);
+        QCOMPARE(m_player->content().episodes.size(), 3);
+        QCOMPARE(m_player->episodeIndex(), 1);
+        QCOMPARE(*m_player->content().episodes.at(1).id, QStringLiteral("ep_211202"));
+        QVERIFY(!m_player->episodesLoading());
     }
 
     // The lowest quality on the HLS stream: the engine shows that variant's
@@ -170,9 +174,9 @@ private Q_SLOTS:
         openFirstEpisode();
         QTRY_VERIFY(m_player->player()->videoHeight() > 144);
         auto &quality = locator().get<PlayerQualityService>();
-        QVERIFY(runTask(quality.changeQuality(QStringLiteral("144p"), m_player, m_player->player()), 60000));
+        QVERIFY(runTask(quality.changeQuality(QStringLiteral("144p"), &m_player->stream(), m_player->player()), 60000));
         QTRY_COMPARE(m_player->player()->videoHeight(), 144);
-        QCOMPARE(m_player->currentQualityLabel, QStringLiteral("144p"));
+        QCOMPARE(m_player->content().currentQualityLabel, QStringLiteral("144p"));
     }
 };
 

@@ -1,5 +1,5 @@
 #include "app/features/feature_video_player/presentation/player_picture.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "tests/support/temp_key_value_store.h"
 
 #include <QColor>

@@ -1,6 +1,5 @@
-#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_gestures.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
@@ -41,12 +40,15 @@ private Q_SLOTS:
     {
         startPlayerTestWorld();
         m_clock = std::make_unique<FakeClock>();
-        registerPlayerControllers();
+        const PlayerSatellites satellites = registerPlayerControllers();
         m_settings = ControllerRegistry::instance().put(new VideoSettingsController);
         m_engine = std::make_unique<FakePlayerEngine>();
         m_engine->reportDurationMs(100 * 60000);
         m_layer = std::make_unique<_PlayerGestureLayerState>();
         m_layer->setPlayer(m_engine.get());
+        m_layer->setOverlay(satellites.overlay);
+        m_layer->setDisplay(satellites.display);
+        m_layer->setSettings(m_settings);
     }
     void cleanup()
     {
@@ -285,6 +287,7 @@ private Q_SLOTS:
     void zoomChip()
     {
         PlayerZoomIndicatorState chip;
+        chip.setDisplay(display());
         chip.observe(1.03);
         QVERIFY(chip.active() && chip.shown());
         QCOMPARE(chip.text(), QStringLiteral("103%"));

@@ -4,7 +4,9 @@
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_keyboard.h"
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/key_value_store.h"
 #include "platform/named_channels.h"
@@ -63,10 +65,11 @@ private Q_SLOTS:
             m_hostCalls << method;
             return ChannelReply::ofValue(method == QLatin1String("enterPip") ? m_pipAnswer : QVariant());
         });
-        registerPlayerControllers();
+        PlayerSatellites satellites = registerPlayerControllers();
         m_settings = ControllerRegistry::instance().put(new VideoSettingsController);
+        satellites.settings = m_settings;
         m_player = std::make_unique<NewPageVideoPlayerController>(std::make_shared<VideoPlayerUseCase>(nullptr),
-                                                                  QVariantMap{});
+                                                                  QVariantMap{}, satellites);
         m_engine = qobject_cast<FakePlayerEngine *>(m_player->player());
         m_engine->reportDurationMs(3600000);
         m_keys.setPlayer(m_player.get());

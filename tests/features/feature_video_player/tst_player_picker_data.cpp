@@ -1,9 +1,15 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
+#include "app/features/feature_video_player/presentation/feature_new_video_player.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
+#include "app/features/feature_video_player/presentation/player_session_controller.h"
+#include "app/features/feature_video_player/presentation/player_skip_controller.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
@@ -13,6 +19,7 @@
 #include "toolkit/controller_registry.h"
 #include "tests/support/player_test_doubles.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,6 +45,15 @@ public:
 PlayerTrack track(const QString &id, const QString &title, const QString &language)
 {
     return PlayerTrack{id, title, language, false};
+}
+
+QStringList column(const QAbstractItemModel &model, const QByteArray &role)
+{
+    QStringList out;
+    const int key = model.roleNames().key(role);
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.index(row, 0).data(key).toString();
+    return out;
 }
 
 Eposiod season(const QString &title, int episodes)
@@ -98,19 +114,22 @@ private Q_SLOTS:
     // plays, the episode's first.
     void qualityLabel()
     {
-        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
-        QCOMPARE(qualityPickerLabel(player), QStringLiteral("Auto"));
-        player.currentQualityLabel.clear();
-        QCOMPARE(qualityPickerLabel(player), QStringLiteral("Auto"));
+        NewPageVideoPlayerController film(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        QCOMPARE(qualityPickerLabel(film.stream()), QStringLiteral("Auto"));
+        film.stream().setQualityLabel(QString());
+        QCOMPARE(qualityPickerLabel(film.stream()), QStringLiteral("Auto"));
         EpisoidsData episode;
         episode.quality_1080 = QStringLiteral("https://cdn.test/e1080.m3u8");
         episode.quality_4320 = QStringLiteral("https://cdn.test/e4320.m3u8");
-        player.episodes = {episode};
-        player.currentStreamUrl = *episode.quality_4320;
+        NewPageVideoPlayerController series(std::make_shared<VideoPlayerUseCase>(nullptr),
+                                            QVariantMap{{PlayerArgs::episoids, QVariant::fromValue(QList<EpisoidsData>{episode})}});
+        PlayerQualityTarget &player = series.stream();
+        player.setQualityLabel(QString());
+        player.setStreamUrl(*episode.quality_4320);
         QCOMPARE(qualityPickerLabel(player), QStringLiteral("4K"));
-        player.currentStreamUrl = QStringLiteral("https://cdn.test/other.m3u8");
+        player.setStreamUrl(QStringLiteral("https://cdn.test/other.m3u8"));
         QCOMPARE(qualityPickerLabel(player), QStringLiteral("Auto"));
-        player.currentQualityLabel = QStringLiteral("720p");
+        player.setQualityLabel(QStringLiteral("720p"));
         QCOMPARE(qualityPickerLabel(player), QStringLiteral("720p"));
         QCOMPARE(qualityPickerOptions({"Auto", "720p"}).first().secondary, QStringLiteral("بهترین کیفیت بر اساس اتصال"));
         QCOMPARE(qualityPickerOptions({"Auto", "720p"}).last().secondary, QString());
@@ -247,18 +266,17 @@ private Q_SLOTS:
     // panel; an id no longer listed does nothing.
     void audioChoice()
     {
-        registerPlayerControllers();
-        auto *overlay = ControllerRegistry::instance().get<PlayerOverlayController>();
+        PlayerOverlayController *overlay = registerPlayerControllers().overlay;
         VideoSettingsController settings;
         settings.audioTracks = {track("a1", "", "fa"), track("a2", "", "")};
-        QVERIFY(!chooseAudio(settings, QStringLiteral("a9")));
+        QVERIFY(!chooseAudio(settings, overlay, QStringLiteral("a9")));
         QCOMPARE(overlay->hudType(), PlayerHudType::none);
         QVERIFY(!settings.currentAudioTrack);
-        QVERIFY(chooseAudio(settings, QStringLiteral("a1")));
+        QVERIFY(chooseAudio(settings, overlay, QStringLiteral("a1")));
         QCOMPARE(settings.currentAudioTrack->id, QStringLiteral("a1"));
         QCOMPARE(overlay->hudType(), PlayerHudType::audio);
         QCOMPARE(overlay->hudLabel(), QStringLiteral("صدا: fa"));
-        QVERIFY(chooseAudio(settings, QStringLiteral("a2")));
+        QVERIFY(chooseAudio(settings, overlay, QStringLiteral("a2")));
         QCOMPARE(overlay->hudLabel(), QStringLiteral("صدا: ترک صوتی"));
     }
 
@@ -338,9 +356,9 @@ private Q_SLOTS:
         auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
         if (guest)
             putSeam<WatchPartyPlayback>(std::make_shared<GuestParty>());
-        registerPlayerControllers();
-        auto *skip = ControllerRegistry::instance().get<PlayerSkipController>();
-        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
+        const PlayerSatellites satellites = registerPlayerControllers();
+        PlayerSkipController *skip = satellites.skip;
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{}, satellites);
         auto *engine = qobject_cast<FakePlayerEngine *>(player.player());
         engine->reportDurationMs(3600000);
         skip->setMarkers(SkipMarker{10, 95}, SkipMarker{0, 30});
@@ -395,15 +413,60 @@ private Q_SLOTS:
         QCOMPARE(episodeLineText(given(season), given(episode)), line);
     }
 
+    // A page's pickers follow the engine and what plays: the title's links
+    // are the qualities, a new track list resets the subtitle and audio
+    // choices, the engine's selection becomes the chosen values, and a
+    // choice acts on the engine.
+    void pagePickersFollowTheEngine()
+    {
+        Video film;
+        film.tag = QStringLiteral("film-1");
+        film.quality_720 = QStringLiteral("https://cdn.test/720.mp4");
+        film.quality_360 = QStringLiteral("https://cdn.test/360.mp4");
+        FeatureNewVideoPlayerState page;
+        page.start({{PlayerArgs::data, QVariant::fromValue(film)}});
+        PlayerQuickPickers *pickers = page.pickers();
+        QVERIFY(pickers);
+        auto *engine = qobject_cast<FakePlayerEngine *>(page.engine());
+        QVERIFY(engine);
+        const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
+        QAbstractItemModelTester qualities(pickers->qualityOptions(), mode);
+        QAbstractItemModelTester subtitles(pickers->subtitleOptions(), mode);
+        QAbstractItemModelTester audio(pickers->audioOptions(), mode);
+        QTRY_COMPARE(column(*pickers->qualityOptions(), "label"), (QStringList{"720p", "360p"}));
+        QCOMPARE(column(*pickers->subtitleOptions(), "value"), QStringList{"__off__"});
+        QCOMPARE(pickers->audioOptions()->count(), 0);
+
+        QSignalSpy changed(pickers, &PlayerQuickPickers::changed);
+        engine->reportTrackLists({track("a1", "", "fa"), track("a2", "", "en")}, {track("1", "Persian", "fa")});
+        QCOMPARE(column(*pickers->subtitleOptions(), "value"), (QStringList{"__off__", "track:1"}));
+        QCOMPARE(column(*pickers->audioOptions(), "label"), (QStringList{"fa", "en"}));
+        QVERIFY(!pickers->subtitleValue().isValid());
+        PlayerSelectedTracks selected;
+        selected.audio = track("a2", "", "en");
+        selected.subtitle = track("1", "Persian", "fa");
+        engine->reportSelection(selected);
+        QCOMPARE(pickers->subtitleValue(), QVariant(QStringLiteral("track:1")));
+        QCOMPARE(pickers->audioValue(), QVariant(QStringLiteral("a2")));
+        QCOMPARE(pickers->audioLabel(), QStringLiteral("en"));
+        QVERIFY(changed.count() > 0);
+
+        engine->clearRecords();
+        pickers->chooseSubtitle(QStringLiteral("__off__"));
+        QCOMPARE(pickers->subtitleValue(), QVariant(QStringLiteral("__off__")));
+        QVERIFY(engine->calls().contains(QStringLiteral("sid no")));
+        page.dispose();
+    }
+
     // A resume card left alone for 5 s counts as dismissed for the title.
     void resumeCard()
     {
         QCOMPARE(resumePositionText(3725), QStringLiteral("01:02:05"));
         QCOMPARE(resumePositionText(45), QStringLiteral("00:00:45"));
-        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
         Video film;
         film.tag = QStringLiteral("film-7");
-        player.currentVideo = film;
+        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr),
+                                            QVariantMap{{PlayerArgs::data, QVariant::fromValue(film)}});
         ResumeCardTimer timer;
         connect(&timer, &ResumeCardTimer::timedOut, &player, &NewPageVideoPlayerController::hideResumeButton);
         m_clock->advance(4999);
@@ -417,27 +480,28 @@ private Q_SLOTS:
     void episodesPanelToggle()
     {
         auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
-        registerPlayerControllers();
-        NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
-        runTask(player.toggleEpisodePanel());
+        const PlayerSatellites satellites = registerPlayerControllers();
+        NewPageVideoPlayerController empty(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{}, satellites);
+        runTask(empty.toggleEpisodePanel());
         QCOMPARE(messages->shown, QStringList{QStringLiteral("قسمتها: لیست قسمتهای این سریال در دسترس نیست.")});
-        QVERIFY(!player.episodePanelOpen);
+        QVERIFY(!empty.episodePanelOpen());
 
-        player.seasons = {season(QString(), 2)};
-        player.panelSeasons.reset();
+        NewPageVideoPlayerController player(
+            std::make_shared<VideoPlayerUseCase>(nullptr),
+            QVariantMap{{PlayerArgs::sessions, QVariant::fromValue(QList<Eposiod>{season(QString(), 2)})}}, satellites);
         player.openSettingsPanel(PlayerSettingsRoute::subtitleTools);
-        QCOMPARE(player.settingsOpenCount, 1);
-        auto *session = ControllerRegistry::instance().get<PlayerSessionController>();
+        QCOMPARE(player.settingsOpenCount(), 1);
+        PlayerSessionController *session = satellites.session;
         bool played = false;
         session->startAutoNextCountdown([&played] { played = true; });
         runTask(player.toggleEpisodePanel());
-        QVERIFY(player.episodePanelOpen);
-        QVERIFY(!player.settingsPanelOpen);
+        QVERIFY(player.episodePanelOpen());
+        QVERIFY(!player.settingsPanelOpen());
         QVERIFY(!session->autoNextVisible());
         m_clock->advance(10000);
         QVERIFY(!played);
         QVERIFY(player.handleBack());
-        QVERIFY(!player.episodePanelOpen);
+        QVERIFY(!player.episodePanelOpen());
         QVERIFY(!player.handleBack());
     }
 
@@ -449,13 +513,13 @@ private Q_SLOTS:
         NewPageVideoPlayerController player(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{});
         auto *engine = qobject_cast<FakePlayerEngine *>(player.player());
         engine->reportDurationMs(3600000);
-        player.showResumeButton = true;
-        player.resumeTargetSec = 600;
+        player.resumePrompt().setResumeAt(600);
+        player.resumePrompt().show();
         player.resumePlayback();
         QCoreApplication::processEvents();
         QCOMPARE(messages->shown, QStringList{QStringLiteral("تماشای گروهی: فقط میزبان میتواند موقعیت پخش را تغییر دهد.")});
         QVERIFY(engine->calls().isEmpty());
-        QVERIFY(player.showResumeButton);
+        QVERIFY(player.showResumeButtonValue());
     }
 };
 

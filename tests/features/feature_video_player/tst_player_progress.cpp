@@ -5,6 +5,7 @@
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/player_view_position.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"
@@ -76,11 +77,11 @@ class TestPlayerProgress : public QObject
     std::unique_ptr<NewPageVideoPlayerController> m_player;
     FakePlayerEngine *m_engine = nullptr;
 
-    void openPlayer(const Video &video, qint64 durationMs = 3600000)
+    void openPlayer(const Video &video, qint64 durationMs = 3600000, const QList<EpisoidsData> &episodes = {})
     {
         m_player = std::make_unique<NewPageVideoPlayerController>(
-            std::make_shared<VideoPlayerUseCase>(m_repository), QVariantMap{});
-        m_player->currentVideo = video;
+            std::make_shared<VideoPlayerUseCase>(m_repository),
+            QVariantMap{{PlayerArgs::data, QVariant::fromValue(video)}, {PlayerArgs::episoids, QVariant::fromValue(episodes)}});
         m_player->attachPlaybackListeners();
         m_engine = qobject_cast<FakePlayerEngine *>(m_player->player());
         m_engine->reportDurationMs(durationMs);
@@ -89,7 +90,7 @@ class TestPlayerProgress : public QObject
     {
         m_engine->reportPositionMs(seconds * 1000);
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_player->progressReportRunning);
+        QTRY_VERIFY(!m_player->progress().isReporting());
     }
     QVariantList historyOf(const QString &tag)
     {
@@ -218,7 +219,6 @@ private Q_SLOTS:
     // After an episode switch the new episode's samples count from zero.
     void switchStartsTheSamplesAfresh()
     {
-        openPlayer(title(QStringLiteral("t4"), QStringLiteral("Series")));
         EpisoidsData one;
         one.id = QStringLiteral("e1");
         one.quality_id = QStringLiteral("e1");
@@ -227,11 +227,11 @@ private Q_SLOTS:
         two.id = QStringLiteral("e2");
         two.quality_id = QStringLiteral("e2");
         two.quality_720 = QStringLiteral("https://cdn.test/2.m3u8");
-        m_player->episodes = {one, two};
+        openPlayer(title(QStringLiteral("t4"), QStringLiteral("Series")), 3600000, {one, two});
         for (qint64 s = 10; s <= 600; s += 10)
             playTo(s);
         runTask(m_player->_switchToEpisode(1));
-        QVERIFY(m_player->progressSamples.isEmpty());
+        QVERIFY(m_player->progress().samples().isEmpty());
         m_repository->reported.clear();
         for (qint64 s : {10, 20, 30})
             playTo(s);
@@ -250,10 +250,10 @@ private Q_SLOTS:
         startDetached(m_player->replayFromStart());
         startDetached(m_player->replayFromStart());
         QTRY_COMPARE(m_clock->pendingDelays(), 1);
-        QVERIFY(m_player->switchingEpisode);
-        QVERIFY(m_player->progressSamples.isEmpty());
-        m_clock->advance(NewPageVideoPlayerController::replaySettleMs);
-        QTRY_VERIFY(!m_player->switchingEpisode);
+        QVERIFY(m_player->switchingEpisode());
+        QVERIFY(m_player->progress().samples().isEmpty());
+        m_clock->advance(PlayerEpisodeSwitch::replaySettleMs);
+        QTRY_VERIFY(!m_player->switchingEpisode());
         QCOMPARE(m_engine->calls(), (QStringList{"seek 0", "play"}));
         m_repository->reported.clear();
         for (qint64 s : {10, 20, 30})

@@ -1,6 +1,7 @@
 #include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "platform/http_client.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
@@ -77,9 +78,9 @@ private Q_SLOTS:
         PlaybackManifest m;
         m.streamUrl = QStringLiteral("https://cdn.test/master.m3u8");
         m.qualities = {"auto", "1080", "720p", "HD", " ", "720", "4k", "خودکار", "1080"};
-        controller.manifest = m;
+        controller.applyManifest(m);
         QStringList labels;
-        for (const QualityOption &o : PlayerQualityService::qualityOptions(controller)) {
+        for (const QualityOption &o : PlayerQualityService::qualityOptions(controller.stream())) {
             labels << o.label;
             QCOMPARE(o.url, std::optional<QString>(m.streamUrl));
         }
@@ -88,15 +89,16 @@ private Q_SLOTS:
 
     void legacyOptions()
     {
-        NewPageVideoPlayerController controller(nullptr, {});
-        QCOMPARE(PlayerQualityService::qualityOptions(controller),
+        NewPageVideoPlayerController film(nullptr, {});
+        QCOMPARE(PlayerQualityService::qualityOptions(film.stream()),
                  (QList<QualityOption>{{QStringLiteral("Auto"), QString(), std::nullopt}}));
         EpisoidsData e;
         e.quality_240 = QStringLiteral("https://cdn.test/240.mp4");
         e.quality_720 = QStringLiteral("https://cdn.test/720.mp4");
-        controller.episodes = {e};
+        NewPageVideoPlayerController controller(nullptr,
+                                                {{PlayerArgs::episoids, QVariant::fromValue(QList<EpisoidsData>{e})}});
         QStringList labels;
-        for (const QualityOption &o : PlayerQualityService::qualityOptions(controller))
+        for (const QualityOption &o : PlayerQualityService::qualityOptions(controller.stream()))
             labels << o.label;
         QCOMPARE(labels, (QStringList{"720p", "240p"}));
     }
@@ -204,12 +206,12 @@ private Q_SLOTS:
         PlaybackManifest m;
         m.streamUrl = QStringLiteral("http://127.0.0.1:9/master.m3u8");
         m.qualities = {"auto", "720p", "480p"};
-        controller.manifest = m;
-        controller.currentStreamUrl = m.streamUrl;
+        controller.applyManifest(m);
+        QCOMPARE(controller.stream().streamUrl(), m.streamUrl);
         auto &quality = locator().get<PlayerQualityService>();
-        auto first = quality.changeQuality(QStringLiteral("480p"), &controller, controller.player());
+        auto first = quality.changeQuality(QStringLiteral("480p"), &controller.stream(), controller.player());
         QVERIFY(quality.isBusy());
-        QVERIFY(!runTask(quality.changeQuality(QStringLiteral("720p"), &controller, controller.player())));
+        QVERIFY(!runTask(quality.changeQuality(QStringLiteral("720p"), &controller.stream(), controller.player())));
         QVERIFY(!runTask(std::move(first)));
         QVERIFY(!quality.isBusy());
     }
@@ -222,10 +224,11 @@ private Q_SLOTS:
         PlaybackManifest m;
         m.streamUrl = QStringLiteral("http://127.0.0.1:9/master.m3u8");
         m.qualities = {"720p"};
-        controller.manifest = m;
+        controller.applyManifest(m);
         auto *engine = qobject_cast<FakePlayerEngine *>(controller.player());
-        QVERIFY(runTask(locator().get<PlayerQualityService>().changeQuality(QStringLiteral("720"), &controller, engine)));
-        QCOMPARE(controller.currentQualityLabel, QStringLiteral("720p"));
+        QVERIFY(runTask(
+            locator().get<PlayerQualityService>().changeQuality(QStringLiteral("720"), &controller.stream(), engine)));
+        QCOMPARE(controller.content().currentQualityLabel, QStringLiteral("720p"));
         QVERIFY(engine->calls().isEmpty());
         QVERIFY(m_transport->requests().isEmpty());
     }

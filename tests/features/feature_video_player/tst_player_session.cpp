@@ -1,12 +1,16 @@
 #include "app/core/api/v2_playback_service.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
+#include "app/features/feature_video_player/presentation/player_route_arguments.h"
+#include "app/features/feature_video_player/presentation/player_session_controller.h"
+#include "app/features/feature_video_player/presentation/player_skip_controller.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/player_test_doubles.h"
+#include "toolkit/async.h"
 #include "tests/support/test_services.h"
 
 #include <QSignalSpy>
@@ -53,6 +57,11 @@ EpisoidsData episodeWith(const QString &id, const QString &link, std::optional<Q
     e.title = title;
     e.quality_720 = link;
     return e;
+}
+
+QVariantMap episodesArguments(const QList<EpisoidsData> &episodes)
+{
+    return {{PlayerArgs::episoids, QVariant::fromValue(episodes)}};
 }
 } // namespace
 
@@ -282,17 +291,21 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(bool, switching);
         QFETCH(bool, shown);
-        NewPageVideoPlayerController controller(nullptr, {});
-        controller.episodes = {episodeWith("e1", "https://cdn.test/1.m3u8"),
-                               episodeWith("e2", "https://cdn.test/2.m3u8")};
-        controller.switchingEpisode = switching;
+        NewPageVideoPlayerController controller(nullptr, episodesArguments({episodeWith("e1", "https://cdn.test/1.m3u8"),
+                                                                            episodeWith("e2", "https://cdn.test/2.m3u8")}));
+        // A replay that is still settling holds the page as a switch does.
+        if (switching)
+            startDetached(controller.replayFromStart());
+        QCOMPARE(controller.switchingEpisode(), switching);
         controller.attachPlaybackListeners();
         auto *engine = m_engines->last.data();
         engine->reportDurationMs(qint64(duration) * 1000);
         engine->reportPositionMs(qint64(position) * 1000);
-        QCOMPARE(controller.showNextEpisodeButton, shown);
+        QCOMPARE(controller.showNextEpisodeButton(), shown);
         if (shown)
-            QCOMPARE(*controller.nextEpisodeLabel, QStringLiteral("قسمت 2"));
+            QCOMPARE(controller.nextEpisodeTitle(), QStringLiteral("قسمت 2"));
+        // The replay ends before the page does.
+        m_clock->advance(PlayerEpisodeSwitch::replaySettleMs);
     }
 
     void finalCompletion_data()
@@ -317,13 +330,11 @@ private Q_SLOTS:
         QFETCH(int, duration);
         QFETCH(int, furthest);
         QFETCH(bool, final);
-        NewPageVideoPlayerController controller(nullptr, {});
-        auto *engine = qobject_cast<FakePlayerEngine *>(controller.player());
-        engine->reportDurationMs(qint64(duration) * 1000);
-        controller.trackingSince = m_clock->now().addSecs(-sinceOpen);
-        controller.playbackStarted = started;
-        controller.maxPositionSeenMs = qint64(furthest) * 1000;
-        QCOMPARE(controller.isFinalCompletion(), final);
+        PlaybackMarks marks;
+        marks.trackingSince = m_clock->now().addSecs(-sinceOpen);
+        marks.playbackStarted = started;
+        marks.maxPositionSeenMs = qint64(furthest) * 1000;
+        QCOMPARE(marks.isFinalCompletion(0, qint64(duration) * 1000), final);
     }
 
     // A final completion: with the session controller a countdown, then the
@@ -348,22 +359,22 @@ private Q_SLOTS:
         QFETCH(bool, autoPlay);
         QFETCH(bool, countdown);
         QFETCH(QString, opened);
+        PlayerSatellites satellites;
         if (withSession)
-            registerPlayerControllers();
-        auto *settings = new VideoSettingsController;
-        settings->autoPlayNext = autoPlay;
-        ControllerRegistry::instance().putDetached<VideoSettingsController>(settings);
-        NewPageVideoPlayerController controller(nullptr, {});
-        controller.episodes = {episodeWith("e1", "https://cdn.test/1.m3u8"),
-                               episodeWith("e2", "https://cdn.test/2.m3u8")};
-        controller.episodeIndex = index;
+            satellites = registerPlayerControllers();
+        VideoSettingsController settings;
+        settings.autoPlayNext = autoPlay;
+        satellites.settings = &settings;
+        QVariantMap arguments = episodesArguments({episodeWith("e1", "https://cdn.test/1.m3u8"),
+                                                  episodeWith("e2", "https://cdn.test/2.m3u8")});
+        arguments.insert(PlayerArgs::edpisoidIndex, index);
+        NewPageVideoPlayerController controller(nullptr, arguments, satellites);
         controller.attachPlaybackListeners();
         auto *engine = m_engines->last.data();
         engine->reportDurationMs(100000);
-        controller.trackingSince = m_clock->now().addSecs(-60);
         engine->reportPositionMs(99000);
         engine->reportEnd();
-        QCOMPARE(*controller.completedEpisodeMarker, index);
+        QCOMPARE(*controller.marks().completedEpisodeMarker, index);
         auto *session = ControllerRegistry::instance().find<PlayerSessionController>();
         QCOMPARE(session && session->autoNextVisible(), countdown);
         if (countdown) {
@@ -373,7 +384,7 @@ private Q_SLOTS:
         QTRY_COMPARE(engine->openedUrl(), opened);
         // A second completed event for the same episode does nothing.
         if (opened.isEmpty()) {
-            controller.onPlaybackCompleted(true);
+            controller.watch().onPlaybackCompleted(true);
             QCOMPARE(engine->openedUrl(), QString());
         }
     }
@@ -382,7 +393,6 @@ private Q_SLOTS:
     // the panel groups as the seasons were sent.
     void playEpisodeAtFlattensSeasons()
     {
-        NewPageVideoPlayerController controller(nullptr, {});
         Eposiod one;
         one.title = QStringLiteral("فصل ۱");
         one.episoids = QList<EpisoidsData>{episodeWith("a", "https://cdn.test/a.m3u8")};
@@ -391,12 +401,13 @@ private Q_SLOTS:
         Eposiod two;
         two.episoids = QList<EpisoidsData>{episodeWith("b", "https://cdn.test/b.m3u8"),
                                            episodeWith("c", "https://cdn.test/c.m3u8")};
-        controller.seasons = {one, none, two};
+        NewPageVideoPlayerController controller(
+            nullptr, QVariantMap{{PlayerArgs::sessions, QVariant::fromValue(QList<Eposiod>{one, none, two})}});
         QCOMPARE(controller.seasonsForPanel().size(), 3);
         controller.playEpisodeAt(-1);
         controller.playEpisodeAt(3);
         controller.playEpisodeAt(0);
-        QCOMPARE(controller.episodes.size(), 3);
+        QCOMPARE(controller.content().episodes.size(), 3);
         QVERIFY(m_engines->last.isNull() || m_engines->last->openedUrl().isEmpty());
         controller.playEpisodeAt(2);
         QTRY_COMPARE(m_engines->last->openedUrl(), QStringLiteral("https://cdn.test/c.m3u8"));
@@ -424,7 +435,8 @@ private Q_SLOTS:
         QFETCH(bool, sameFirst);
         QFETCH(int, groups);
         QFETCH(bool, asSent);
-        NewPageVideoPlayerController controller(nullptr, {});
+        QList<Eposiod> seasons;
+        QList<EpisoidsData> episodes;
         if (seasonEpisodes > 0) {
             Eposiod first;
             first.episoids = QList<EpisoidsData>{episodeWith("s0", "u")};
@@ -432,16 +444,18 @@ private Q_SLOTS:
             rest.episoids = QList<EpisoidsData>{};
             for (int i = 1; i < seasonEpisodes; ++i)
                 rest.episoids->append(episodeWith(QStringLiteral("s%1").arg(i), "u"));
-            controller.seasons = {first, rest};
+            seasons = {first, rest};
         }
         for (int i = 0; i < flatEpisodes; ++i)
-            controller.episodes.append(episodeWith(sameFirst ? QStringLiteral("s%1").arg(i) : QStringLiteral("x%1").arg(i), "u"));
+            episodes.append(episodeWith(sameFirst ? QStringLiteral("s%1").arg(i) : QStringLiteral("x%1").arg(i), "u"));
+        NewPageVideoPlayerController controller(nullptr, QVariantMap{{PlayerArgs::sessions, QVariant::fromValue(seasons)},
+                                                                     {PlayerArgs::episoids, QVariant::fromValue(episodes)}});
         const QList<Eposiod> panel = controller.seasonsForPanel();
         QCOMPARE(panel.size(), groups);
         if (asSent)
-            QCOMPARE(panel, controller.seasons);
+            QCOMPARE(panel, controller.content().seasons);
         else if (groups == 1)
-            QCOMPARE(*panel.first().episoids, controller.episodes);
+            QCOMPARE(*panel.first().episoids, controller.content().episodes);
     }
 
     // The end screen's poster: a path under the file base becomes an
@@ -462,8 +476,7 @@ private Q_SLOTS:
         QFETCH(bool, given);
         QFETCH(QString, poster);
         QFETCH(QString, suffix);
-        registerPlayerControllers();
-        NewPageVideoPlayerController controller(nullptr, {});
+        NewPageVideoPlayerController controller(nullptr, {}, registerPlayerControllers());
         QCOMPARE(controller.posterUrlText(), QString());
         PlaybackManifest manifest = manifestOf("s1", "https://cdn.test/a.m3u8", in(600000));
         manifest.posterUrl = given ? std::optional<QString>(poster) : std::nullopt;
@@ -482,8 +495,7 @@ private Q_SLOTS:
     // position; the same URL stays in place.
     void softSwapReopensAtThePosition()
     {
-        registerPlayerControllers();
-        NewPageVideoPlayerController controller(nullptr, {});
+        NewPageVideoPlayerController controller(nullptr, {}, registerPlayerControllers());
         auto *engine = qobject_cast<FakePlayerEngine *>(controller.player());
         PlaybackManifest renewed = manifestOf("s1", "https://cdn.test/b.m3u8", in(600000));
         m_playback->answers = {renewed, manifestOf("s1", "https://cdn.test/b.m3u8", in(900000))};
@@ -493,8 +505,8 @@ private Q_SLOTS:
         controller.applyManifest(manifestOf("s1", "https://cdn.test/a.m3u8", in(60000)));
         QTRY_VERIFY(engine->calls().contains(QStringLiteral("seek 120000")));
         QVERIFY(engine->calls().contains(QStringLiteral("open https://cdn.test/b.m3u8 play")));
-        QCOMPARE(*controller.currentStreamUrl, QStringLiteral("https://cdn.test/b.m3u8"));
-        QVERIFY(!controller.openingMedia);
+        QCOMPARE(*controller.content().currentStreamUrl, QStringLiteral("https://cdn.test/b.m3u8"));
+        QVERIFY(!controller.flags().openingMedia);
         engine->clearRecords();
         m_clock->advance(480000);
         QCOMPARE(m_playback->renewals.size(), 2);

@@ -1,5 +1,6 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
+#include "app/features/feature_video_player/domain/player_engine_steps.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/playback_preroll_decision.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
@@ -236,15 +237,15 @@ private Q_SLOTS:
         QCOMPARE(engine->openedUrl(), manifest.streamUrl);
         QCOMPARE(seeks(*engine), expected);
         QVERIFY(engine->calls().contains(QStringLiteral("play")));
-        QVERIFY(!controller.openingMedia);
+        QVERIFY(!controller.flags().openingMedia);
     }
 
     void logLinesDropTheQuery()
     {
-        QCOMPARE(NewPageVideoPlayerController::urlForLog(QStringLiteral("https://cdn.test/a/master.m3u8?token=abc")),
+        QCOMPARE(urlForLog(QStringLiteral("https://cdn.test/a/master.m3u8?token=abc")),
                  QStringLiteral("https://cdn.test/a/master.m3u8"));
-        QCOMPARE(NewPageVideoPlayerController::shortenForLog(std::nullopt), QStringLiteral("null"));
-        QCOMPARE(NewPageVideoPlayerController::shortenForLog(QString(60, QLatin1Char('x'))).size(), 50);
+        QCOMPARE(shortenForLog(std::nullopt), QStringLiteral("null"));
+        QCOMPARE(shortenForLog(QString(60, QLatin1Char('x'))).size(), 50);
     }
 
     // The resume prompt: never for exactly 30 s, once for 31 s.
@@ -260,17 +261,17 @@ private Q_SLOTS:
         QFETCH(int, resumeAt);
         QFETCH(bool, shown);
         NewPageVideoPlayerController controller(nullptr, {});
-        controller.resumeAtSec = resumeAt;
+        controller.resumePrompt().setResumeAt(resumeAt);
         controller.attachPlaybackListeners();
         auto *engine = qobject_cast<FakePlayerEngine *>(controller.player());
         QSignalSpy prompts(&controller, &NewPageVideoPlayerController::resumeButtonChanged);
         engine->reportPlayingState(true);
         engine->reportPositionMs(1500);
         engine->reportPositionMs(2500);
-        QCOMPARE(controller.showResumeButton, shown);
+        QCOMPARE(controller.showResumeButtonValue(), shown);
         QCOMPARE(prompts.count(), shown ? 1 : 0);
         if (shown)
-            QCOMPARE(controller.resumeTargetSec, resumeAt);
+            QCOMPARE(controller.resumeTargetSecValue(), resumeAt);
     }
 
     void samplesAtTensOfSeconds()
@@ -281,7 +282,7 @@ private Q_SLOTS:
         for (qint64 ms : {0, 9900, 10000, 10400, 15000, 20000})
             engine->reportPositionMs(ms);
         QStringList times;
-        for (const QVariantMap &sample : controller.progressSamples)
+        for (const QVariantMap &sample : controller.progress().samples())
             times << sample.value(QStringLiteral("vid_time")).toString();
         QCOMPARE(times, (QStringList{"10", "20"}));
     }

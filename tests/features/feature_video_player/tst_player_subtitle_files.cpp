@@ -99,7 +99,7 @@ private Q_SLOTS:
     void externalReload()
     {
         auto *settings = ControllerRegistry::instance().put(new VideoSettingsController);
-        runTask(reloadExternalSubtitle(m_engine.get()));
+        runTask(reloadExternalSubtitle(settings, m_engine.get()));
         QCOMPARE(m_messages->shown, QStringList{QStringLiteral("زیرنویس: زیرنویس خارجی انتخاب نشده")});
         QVERIFY(m_engine->calls().isEmpty());
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/video.h"
+#include "app/core/models/video.h"
 #include "platform/record_store.h"
 
 // Type ids of the local record types. 5 to 9 are not assigned.

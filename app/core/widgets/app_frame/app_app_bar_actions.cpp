@@ -2,9 +2,7 @@
 
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
-#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "toolkit/async.h"
-#include "toolkit/controller_registry.h"
 
 bool AppAppBarActions::hasUnreadNews() const
 {
@@ -22,7 +20,7 @@ void AppAppBarActions::openAssistant()
             startDetached(localStoreWrite(updateBadgeKey, false), QStringLiteral("update badge"));
         Q_EMIT hasUnreadNewsChanged();
     }
-    if (auto *tabs = ControllerRegistry::instance().get<BottomAppBarController>())
+    if (HomeTabSelection *tabs = findSeam<HomeTabSelection>())
         tabs->selectTab(assistantTab);
 }
 

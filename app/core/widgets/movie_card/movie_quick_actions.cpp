@@ -4,6 +4,7 @@
 #include "app/core/api/v2_lists_service.h"
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/config/app_settings.h"
+#include "app/core/resources/data_state.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
@@ -11,7 +12,6 @@
 #include "app/core/services/user_info_service.h"
 #include "app/core/widgets/movie_card/movie_card_rules.h"
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/features/feature_detail_page/domain/video_detail_use_case.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
 
@@ -90,8 +90,8 @@ void reportToggle(const SearchVideo &item, const DataState<QString> &result, Pag
 QCoro::Task<> toggleThroughUseCase(SearchVideo item, PageFlag flag)
 {
     try {
-        VideoDetailUseCase *useCase = locator().find<VideoDetailUseCase>();
-        if (!useCase) {
+        TitleMarkToggles *marks = findSeam<TitleMarkToggles>();
+        if (!marks) {
             MySnackBar::showMessage(kError, kSomethingWrong);
             co_return;
         }
@@ -104,10 +104,10 @@ QCoro::Task<> toggleThroughUseCase(SearchVideo item, PageFlag flag)
         const QString add = QStringLiteral("add");
         std::optional<DataState<QString>> result;
         if (flag == PageFlag::liked) {
-            DataState<QString> answer = co_await useCase->favoriteVideo(tag, userTag, add);
+            DataState<QString> answer = co_await marks->favoriteVideo(tag, userTag, add);
             result.emplace(std::move(answer));
         } else {
-            DataState<QString> answer = co_await useCase->bookmarkVideo(tag, userTag, add);
+            DataState<QString> answer = co_await marks->bookmarkVideo(tag, userTag, add);
             result.emplace(std::move(answer));
         }
         reportToggle(item, *result, flag);

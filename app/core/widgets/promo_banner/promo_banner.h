@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/widgets/promo_banner/promo_banner_document.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/home_catagory.h"
 
 #include <QColor>
 #include <QObject>

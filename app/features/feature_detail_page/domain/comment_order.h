@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/comment_data_model.h"
+#include "app/core/models/comment_data_model.h"
 
 #include <QList>
 #include <QString>

@@ -110,7 +110,9 @@ void registerTitleDetailRow(ServiceRegistry &registry)
     registry.put<VideoDetailDataGetter>(dataGetter);
     auto repository = std::make_shared<VideoDetailRepositoryImpl>(dataGetter);
     registry.put<VideoDetailRepository>(repository);
-    registry.put<VideoDetailUseCase>(std::make_shared<VideoDetailUseCase>(repository));
+    auto useCase = std::make_shared<VideoDetailUseCase>(repository);
+    registry.put<VideoDetailUseCase>(useCase);
+    registry.put<TitleMarkToggles>(useCase);
     registry.put<TitleLoadByTag>(std::make_shared<UseCaseTitleLoad>());
     registry.put<IpLocationLookup>(std::make_shared<UseCaseIpLocation>());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/services/seams.h"
 #include "app/features/feature_detail_page/data/repository/video_detail_repository.h"
 
 #include <memory>
@@ -9,14 +10,14 @@ class ServiceRegistry;
 // The title page's operations as the screens, the player route and the card
 // quick actions call them: each awaits the repository's and answers its
 // result unchanged.
-class VideoDetailUseCase
+class VideoDetailUseCase : public TitleMarkToggles
 {
 public:
     explicit VideoDetailUseCase(std::shared_ptr<VideoDetailRepository> repository);
 
     QCoro::Task<DataState<Video>> getVideoDetail(QString tag, QString userTag);
-    QCoro::Task<DataState<QString>> bookmarkVideo(QString tag, QString userTag, QString type);
-    QCoro::Task<DataState<QString>> favoriteVideo(QString tag, QString userTag, QString type);
+    QCoro::Task<DataState<QString>> bookmarkVideo(QString tag, QString userTag, QString type) override;
+    QCoro::Task<DataState<QString>> favoriteVideo(QString tag, QString userTag, QString type) override;
     QCoro::Task<DataState<QList<SearchVideo>>> getSuggestions(QString tagData, QString tag);
     QCoro::Task<DataState<QVariantList>> getGallery(QString galleryId);
     QCoro::Task<DataState<CommentReplies>> getCommentReplies(QString commentId);

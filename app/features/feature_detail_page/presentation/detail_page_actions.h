@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/video.h"
-#include "app/features/feature_video_player/data/models/eposiod.h"
+#include "app/core/models/video.h"
+#include "app/core/models/eposiod.h"
 
 #include <QList>
 #include <QObject>

@@ -12,7 +12,7 @@
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
 #include "app/features/feature_detail_page/presentation/comment_controller.h"
-#include "app/features/feature_detail_page/presentation/map_list_model.h"
+#include "app/core/models/map_list_model.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/package_info.h"

@@ -2,10 +2,10 @@
 
 #include "app/core/resources/page_status.h"
 #include "app/core/utils/utils.h"
-#include "app/features/feature_detail_page/data/models/comment_data_model.h"
-#include "app/features/feature_detail_page/data/models/video.h"
-#include "app/features/feature_search/data/models/search_video.h"
-#include "app/features/feature_video_player/data/models/session_model.h"
+#include "app/core/models/comment_data_model.h"
+#include "app/core/models/video.h"
+#include "app/core/models/search_video.h"
+#include "app/core/models/session_model.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/page_controller.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/features/feature_detail_page/data/models/comment_data_model.h"
-#include "app/features/feature_detail_page/data/models/video.h"
-#include "app/features/feature_video_player/data/models/eposiod.h"
+#include "app/core/models/comment_data_model.h"
+#include "app/core/models/video.h"
+#include "app/core/models/eposiod.h"
 
 #include <QList>
 #include <QString>
@@ -13,13 +13,12 @@
 #include <optional>
 #include <utility>
 
-// The decisions of the title page's views, as plain functions: what the
-// route hands the page, which arrangement a width gets, what the hero, the
-// actions, the seasons and the comments show. The views only draw what these
-// answer.
+// The decisions of the title page's views, as plain functions: which
+// arrangement a width gets, what the hero, the actions, the seasons and the
+// comments show. The views only draw what these answer.
 namespace DetailPageRules {
 
-// --- Page and route -----------------------------------------------------------
+// --- Page ---------------------------------------------------------------------
 
 enum class WidthClass { mobile, tablet, desktop };
 
@@ -27,27 +26,6 @@ enum class WidthClass { mobile, tablet, desktop };
 WidthClass widthClassOf(qreal width);
 // The tablet arrangement puts the sidebar under the main column below 920.
 bool isStacked(bool tablet, qreal width);
-
-struct RouteValues
-{
-    QString tag;
-    QString pic;
-    QString heroTag;
-};
-
-// Strict URI-component decoding: nullopt for a malformed escape or bytes
-// that are not UTF-8.
-std::optional<QString> decodeUriComponent(const QString &text);
-
-// The title tag, the poster and the hero tag of a title page. `arguments` is
-// the map the opener passed, `rawPathTag` the path segment as written in the
-// location (still percent-encoded), `query` the decoded query parameters.
-RouteValues routeValues(const QVariantMap &arguments, const QString &rawPathTag, const QVariantMap &query);
-
-// The route's screen arguments from the location as navigated and the
-// arguments given: "tag", "pic", "heroTag", and "deepLinking", "commonTag",
-// "type" passed on when given.
-QVariantMap screenArguments(const QString &location, const QVariantMap &arguments);
 
 // --- Hero and info ------------------------------------------------------------
 
@@ -193,11 +171,5 @@ WriteOutcome dialogOutcome(bool loggedIn, const QString &text);
 
 // The report reasons, (label, key) in display order.
 QList<std::pair<QString, QString>> reportReasons();
-
-// --- Feedback form ------------------------------------------------------------
-
-// The query of a submission, in the order it is sent.
-QList<QPair<QString, QString>> criticismQuery(const QString &text, const QString &version, const QString &market);
-bool isCriticismAccepted(const QString &body);
 
 } // namespace DetailPageRules

@@ -3,7 +3,7 @@
 #include "app/core/services/local_store.h"
 #include "app/features/feature_detail_page/presentation/detail_page_actions.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
-#include "app/features/feature_detail_page/presentation/map_list_model.h"
+#include "app/core/models/map_list_model.h"
 #include "toolkit/async.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/service_registry.h"

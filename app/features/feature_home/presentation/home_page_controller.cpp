@@ -1,5 +1,4 @@
 #include "app/features/feature_home/presentation/home_page_controller.h"
-#include "app/features/feature_home/presentation/home_v2_banner_states.h"
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_browse_service.h"
@@ -10,6 +9,7 @@
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/domain_directory.h"
+#include "app/core/services/global_controllers.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/splash_bootstrap_service.h"
@@ -18,14 +18,12 @@
 #include "app/core/utils/constants.h"
 #include "app/core/utils/utils.h"
 #include "app/core/resources/width_classes.h"
-#include "app/features/feature_detail_page/presentation/map_list_model.h"
-#include "app/features/feature_home/data/home_data_getter.h"
-#include "app/features/feature_home/data/models/home_layout_cache.h"
+#include "app/core/models/map_list_model.h"
+#include "app/core/services/home_layout_cache.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/home_list_models.h"
 #include "app/features/feature_home/presentation/home_update_check.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
-#include "app/locator.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/json_value.h"
@@ -41,7 +39,6 @@
 #include <QWindow>
 
 namespace {
-const QString updateBadgeKey = QStringLiteral("updateBadge");
 const QString hasNotifKey = QStringLiteral("has_notif");
 const QString notifDataKey = QStringLiteral("notif_data");
 const QString vpnDialogView = QStringLiteral("VpnWarningDialog");
@@ -117,56 +114,6 @@ double defaultWindowWidth()
     return 1280;
 }
 
-// The home's own seams: the reload after a header change, the local lists
-// after the title page changed them, and the unread-news flag of the app bar.
-class HomeBoundContentReload : public BoundContentReload
-{
-public:
-    QCoro::Task<> reload() override { return reloadBoundContent(); }
-};
-
-class HomeSavedRowsRefresh : public SavedRowsRefresh
-{
-public:
-    void hasDataInLocalStorage() override
-    {
-        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
-            startDetached(home->hasDataInLocalStorage(), QStringLiteral("hasDataInLocalStorage"));
-    }
-};
-
-class HomeControllerContentReload : public HomeContentReload
-{
-public:
-    QCoro::Task<> reloadForProfile() override
-    {
-        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
-            co_await home->reloadForProfile();
-    }
-    QCoro::Task<> reloadAfterMatureChange() override
-    {
-        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
-            co_await home->reloadAfterMatureChange();
-    }
-};
-
-class HomeControllerNewsBadge : public HomeNewsBadge
-{
-public:
-    bool hasUnreadNews() const override
-    {
-        if (const HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
-            return home->hasUnreadNews();
-        return localStoreFlag(updateBadgeKey);
-    }
-    void clearUnreadNews() override
-    {
-        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
-            home->clearUnreadNews();
-        else
-            startDetached(localStoreWrite(updateBadgeKey, false), QStringLiteral("update badge"));
-    }
-};
 } // namespace
 
 // --- Construction -------------------------------------------------------------
@@ -929,26 +876,3 @@ QCoro::Task<> reloadBoundContent()
 }
 
 void vpnDialogDefaultConfirm() { Router::instance().offAll(QStringLiteral("/")); }
-
-namespace {
-// A party changed: the home's current watch-party card loads again.
-class HomeWatchPartyBannerReload : public WatchPartyBannerReload
-{
-public:
-    void refreshActive() override { HomeV2WatchPartyBannerState::refreshActive(); }
-};
-} // namespace
-
-void registerHomeRow(ServiceRegistry &registry)
-{
-    auto getter = std::make_shared<HomeDataGetter>(ApiFailoverService::plainFailoverClient());
-    registry.put<HomeDataGetter>(getter);
-    auto repository = std::make_shared<HomeCategoryRepositoryImpl>(getter, 0);
-    registry.put<HomeCategoryRepository>(repository);
-    registry.put<HomeCatagoryUseCase>(std::make_shared<HomeCatagoryUseCase>(repository));
-    registry.put<BoundContentReload>(std::make_shared<HomeBoundContentReload>());
-    registry.put<SavedRowsRefresh>(std::make_shared<HomeSavedRowsRefresh>());
-    registry.put<HomeNewsBadge>(std::make_shared<HomeControllerNewsBadge>());
-    registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
-    registry.put<WatchPartyBannerReload>(std::make_shared<HomeWatchPartyBannerReload>());
-}

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/resources/page_status.h"
-#include "app/features/feature_artist/data/models/artist_models.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/artist_models.h"
+#include "app/core/models/home_catagory.h"
 #include "app/features/feature_home/data/models/home_genre_chip.h"
-#include "app/features/feature_series_movies/data/models/type_show.h"
+#include "app/core/models/type_show.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -185,6 +185,8 @@ public:
     void setWindowWidthProvider(std::function<double()> provider);
     bool tvModeNow() const;
 
+    // The stored unread-news flag the app bar shows.
+    static inline const QString updateBadgeKey = QStringLiteral("updateBadge");
     static constexpr int legacyPageSize = 10;
     static constexpr int maxLoadMoreAttempts = 12;
     static constexpr int catalogPageLimit = 24;
@@ -246,7 +248,3 @@ QCoro::Task<> reloadBoundContent();
 // app runs its bootstrap again.
 void vpnDialogDefaultConfirm();
 
-// The home area of the service registry: the data source, the repository
-// and the use case, and the seams the home serves.
-class ServiceRegistry;
-void registerHomeRow(ServiceRegistry &registry);

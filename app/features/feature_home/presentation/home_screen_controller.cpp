@@ -11,7 +11,7 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_navigation_rules.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
-#include "app/locator.h"
+#include "app/core/services/global_controllers.h"
 #include "platform/clock.h"
 #include "toolkit/router.h"
 
@@ -69,7 +69,7 @@ void HomeScreenController::lookupControllers()
     if (m_lookedUp)
         return;
     m_lookedUp = true;
-    ensureGlobalControllers();
+    ensureAppControllers();
     ControllerRegistry &registry = ControllerRegistry::instance();
     m_home = registry.find<HomePageController>();
     m_bottom = registry.find<BottomAppBarController>();

@@ -1,7 +1,6 @@
 #include "app/features/feature_home/presentation/home_update_check.h"
 
 #include "app/core/api/lunaveo_api_client.h"
-#include "app/core/screens/splash_screen_controller.h"
 #include "app/core/services/app_update_service.h"
 #include "app/core/services/local_store.h"
 #include "app/core/utils/utils.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/features/feature_home/presentation/home_v2_content_controller.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
-#include "app/features/feature_watch_party/data/models/watch_party_model.h"
+#include "app/core/models/home_catagory.h"
+#include "app/core/models/watch_party_model.h"
 
 #include <QObject>
 #include <QPointer>

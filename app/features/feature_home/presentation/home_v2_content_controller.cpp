@@ -1,7 +1,7 @@
 #include "app/features/feature_home/presentation/home_v2_content_controller.h"
 
 #include "app/core/api/lunaveo_api_client.h"
-#include "app/features/feature_detail_page/presentation/map_list_model.h"
+#include "app/core/models/map_list_model.h"
 #include "app/features/feature_home/domain/home_continue_watching_mapper.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "toolkit/router.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/feature_home/data/models/home_catagory.h"
-#include "app/features/feature_search/data/models/search_video.h"
+#include "app/core/models/home_catagory.h"
+#include "app/core/models/search_video.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "app/features/feature_home/presentation/home_view_rules.h"
 
 #include "app/core/design_system/app_motion.h"
+#include "app/core/models/v2_profile.h"
 #include "app/core/resources/page_status.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
@@ -9,11 +10,9 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_navigation_rules.h"
 #include "app/features/feature_home/presentation/home_update_check.h"
-#include "app/features/feature_home/presentation/home_v2_banner_states.h"
 #include "app/features/feature_home/presentation/launch_secure_url.h"
 #include "toolkit/async.h"
 #include "app/features/feature_home/presentation/home_v2_content_rules.h"
-#include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 
@@ -78,8 +77,8 @@ QVariantMap HomeViewRules::profileFace() const
     const bool loggedIn = UserInfoService::isLoggedIn();
     std::optional<QString> name;
     std::optional<QString> avatar;
-    if (ProfileSessionController *session = ControllerRegistry::instance().find<ProfileSessionController>()) {
-        if (const std::optional<V2Profile> profile = session->active()) {
+    if (const ActiveProfileSource *session = findSeam<ActiveProfileSource>()) {
+        if (const std::optional<V2Profile> profile = session->activeProfile()) {
             name = profile->name;
             avatar = profile->avatarUrl;
         }
@@ -230,5 +229,6 @@ bool HomeViewRules::v2Mode() const
 
 void HomeViewRules::openWatchPartyFromHome() const
 {
-    HomeV2WatchPartyBannerState::openSheet();
+    if (WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>())
+        entry->openWatchPartyFromHome();
 }

@@ -1,9 +1,9 @@
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
 
 #include "app/core/services/profile_setup_guard.h"
-#include "app/features/feature_login_screen/data/models/sign_in_params.h"
+#include "app/core/models/sign_in_params.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
-#include "app/features/feature_login_screen/presentation/phone_number.h"
+#include "app/core/utils/phone_number.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

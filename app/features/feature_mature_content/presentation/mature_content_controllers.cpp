@@ -4,9 +4,9 @@
 #include "app/core/services/seams.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
-#include "app/features/feature_profile/data/mature_content_sync_service.h"
-#include "app/locator.h"
+#include "app/core/services/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_sync_service.h"
+#include "app/core/services/global_controllers.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
@@ -86,7 +86,7 @@ QCoro::Task<> MatureContentOnboardingController::_onContinue(bool sectionValid, 
         MatureContentSyncService sync;
         if (!co_await sync.pushToServer())
             logWarning(QStringLiteral("[MatureContent] onboarding saved locally; server sync failed"));
-        ensureGlobalControllers();
+        ensureAppControllers();
         if (HomeContentReload *home = findSeam<HomeContentReload>())
             co_await home->reloadAfterMatureChange();
         locator().get<StoreAccessGateNavigation>().goHome(true, std::nullopt);
@@ -196,7 +196,7 @@ QCoro::Task<bool> MatureContentSettingsController::applyPreference(bool enabled,
     const bool pushed = co_await sync.pushToServer();
     if (!pushed)
         MySnackBar::showTitled(syncFailedText, QString());
-    ensureGlobalControllers();
+    ensureAppControllers();
     if (HomeContentReload *home = findSeam<HomeContentReload>())
         co_await home->reloadAfterMatureChange();
     if (pushed)

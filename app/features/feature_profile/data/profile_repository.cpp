@@ -6,9 +6,10 @@
 #include "app/core/services/seams.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/sign_out_cleanups.h"
-#include "app/features/feature_profile/data/mature_content_preferences_service.h"
-#include "app/features/feature_profile/data/mature_content_sync_service.h"
+#include "app/core/services/mature_content_preferences_service.h"
+#include "app/core/services/mature_content_sync_service.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
+#include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "platform/debug_log.h"
 #include "platform/http_exception.h"
 #include "platform/json_value.h"
@@ -131,6 +132,7 @@ void registerProfileRow(ServiceRegistry &registry)
     registry.put<MatureContentPull>(std::make_shared<ProfileMaturePull>());
     registry.put<LegacySignInProfile>(std::make_shared<ProfileLegacyLoad>());
     registerProfilePinPage(registry);
+    registerActiveProfileSource(registry);
     if (SignOutCleanups *cleanups = registry.find<SignOutCleanups>())
         cleanups->add(QStringLiteral("mature-content preferences"),
                       [] { return MatureContentPreferencesService().clear(); });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/resources/data_state.h"
-#include "app/features/feature_profile/data/models/profile_model.h"
+#include "app/core/models/profile_model.h"
 #include "platform/http_response.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/features/feature_login_screen/presentation/persian_to_english_formatter.h"
+#include "app/core/utils/persian_to_english_formatter.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

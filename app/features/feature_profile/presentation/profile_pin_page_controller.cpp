@@ -3,7 +3,7 @@
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/mature_content_navigation.h"
 #include "app/core/services/seams.h"
-#include "app/features/feature_login_screen/presentation/persian_to_english_formatter.h"
+#include "app/core/utils/persian_to_english_formatter.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_layout_service.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/home_catagory.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"

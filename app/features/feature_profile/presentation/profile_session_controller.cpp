@@ -3,10 +3,10 @@
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/models/fallback_session_profile.h"
+#include "app/core/services/global_controllers.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
-#include "app/locator.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
@@ -44,7 +44,23 @@ std::optional<V2Profile> profileWithId(const QList<V2Profile> &profiles, const Q
     }
     return std::nullopt;
 }
+
+class SessionActiveProfile : public ActiveProfileSource
+{
+public:
+    std::optional<V2Profile> activeProfile() const override
+    {
+        if (const auto *session = ControllerRegistry::instance().find<ProfileSessionController>())
+            return session->active();
+        return std::nullopt;
+    }
+};
 } // namespace
+
+void registerActiveProfileSource(ServiceRegistry &registry)
+{
+    registry.put<ActiveProfileSource>(std::make_shared<SessionActiveProfile>());
+}
 
 QCoro::Task<> rememberSelectedProfile(V2Profile profile)
 {
@@ -61,7 +77,10 @@ ProfileSessionController::ProfileSessionController(QObject *parent) : QObject(pa
 
 ProfileSessionController *ProfileSessionController::create(QQmlEngine *, QJSEngine *)
 {
-    return qmlGlobalController<ProfileSessionController>();
+    ensureAppControllers();
+    ProfileSessionController *controller = ensureRegistered();
+    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
+    return controller;
 }
 
 ProfileSessionController *ProfileSessionController::ensureRegistered()

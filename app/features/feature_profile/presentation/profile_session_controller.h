@@ -100,3 +100,8 @@ private:
 // Stores what is known of the selected profile beside its id: its lock flag
 // and type.
 QCoro::Task<> rememberSelectedProfile(V2Profile profile);
+
+class ServiceRegistry;
+// The session's profile in use, as the home's profile button reads it
+// (ActiveProfileSource).
+void registerActiveProfileSource(ServiceRegistry &registry);

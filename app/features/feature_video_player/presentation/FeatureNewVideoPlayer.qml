@@ -59,12 +59,6 @@ Rectangle {
     readonly property real slotHeight: portrait && sidePanel !== 0
                                        ? Math.max(height - PlayerViewHelpers.portraitVideoHeight(width, height, height), 0)
                                        : height
-    property int _revision: 0
-    Connections {
-        target: state.player
-        ignoreUnknownSignals: true
-        function onUpdated() { ++playerPage._revision }
-    }
 
     // The video area: the picture and what lies over it.
     Item {
@@ -89,6 +83,8 @@ Rectangle {
             visible: !playerPage.pipActive
             engine: state.engine
             overlay: state.overlay
+            display: state.display
+            settings: state.settings
             onSwipeDown: if (!playerPage.isInline) Router.back()
         }
 
@@ -106,7 +102,10 @@ Rectangle {
 
         // The zoom chip: bright just after each zoom change, faint while the
         // picture stays zoomed; a tap then resets the zoom.
-        PlayerZoomIndicatorState { id: zoomChip }
+        PlayerZoomIndicatorState {
+            id: zoomChip
+            display: state.display
+        }
         Connections {
             target: state.display
             function onDisplayChanged() { zoomChip.observe(state.display.zoom) }
@@ -146,6 +145,7 @@ Rectangle {
             session: state.session
             settings: state.settings
             skip: state.skip
+            pickers: state.pickers
             isInline: playerPage.isInline
             onBack: if (!state.player || !state.player.handleBack()) Router.back()
         }
@@ -228,7 +228,7 @@ Rectangle {
             height: playerPage.portrait ? playerPage.slotHeight : playerPage.height
             active: playerPage.sidePanel === 2
             sourceComponent: PlayerEpisodesPanel {
-                entries: playerPage._revision >= 0 ? PlayerViewHelpers.episodeEntries(playerPage.state_.player) : []
+                entries: playerPage.state_.player ? playerPage.state_.player.episodeEntries : null
                 currentIndex: playerPage.state_.player ? playerPage.state_.player.episodeIndex : 0
                 switching: playerPage.state_.player ? playerPage.state_.player.switchingEpisode : false
                 safeTop: !playerPage.portrait

@@ -12,23 +12,10 @@ Rectangle {
     // The engine's position as the page shows it.
     property real position: engine ? engine.position : 0
     property var overlay: null
-    property var settings: null
+    // The quality, subtitle and audio pickers' choices and what they do.
+    property var pickers: null
     property bool isInline: false
     property bool compact: false
-    // Bumped on every change of the player or its settings: the pickers'
-    // lists and labels are read again.
-    property int _revision: 0
-
-    Connections {
-        target: bottomBar.player
-        ignoreUnknownSignals: true
-        function onUpdated() { ++bottomBar._revision }
-    }
-    Connections {
-        target: bottomBar.settings
-        ignoreUnknownSignals: true
-        function onChanged() { ++bottomBar._revision }
-    }
 
     implicitHeight: column.implicitHeight + 16
     gradient: Gradient {
@@ -77,43 +64,43 @@ Rectangle {
                     PlayerQuickPicker {
                         id: qualityPicker
                         objectName: "quality-picker"
-                        readonly property string label: bottomBar._revision >= 0 ? PlayerViewHelpers.qualityLabel(bottomBar.player) : ""
+                        readonly property string label: bottomBar.pickers ? bottomBar.pickers.qualityLabel : "Auto"
                         icon: "hd"
                         badge: PlayerViewHelpers.pickerBadge(label)
                         tooltip: "کیفیت: " + label
                         title: "کیفیت"
-                        options: bottomBar._revision >= 0 ? PlayerViewHelpers.qualityOptions(bottomBar.player) : []
+                        options: bottomBar.pickers ? bottomBar.pickers.qualityOptions : []
                         selected: label
                         compact: bottomBar.compact
                         overlay: bottomBar.overlay
-                        onOptionSelected: (value) => PlayerViewHelpers.chooseQuality(bottomBar.player, value)
+                        onOptionSelected: (value) => bottomBar.pickers.chooseQuality(value)
                     }
                     PlayerQuickPicker {
                         objectName: "subtitle-picker"
                         icon: "subtitles"
                         tooltip: "زیرنویس"
                         title: "زیرنویس"
-                        options: bottomBar._revision >= 0 ? PlayerViewHelpers.subtitleOptions(bottomBar.settings) : []
-                        selected: bottomBar._revision >= 0 ? PlayerViewHelpers.subtitleValue(bottomBar.settings) : undefined
+                        options: bottomBar.pickers ? bottomBar.pickers.subtitleOptions : []
+                        selected: bottomBar.pickers ? bottomBar.pickers.subtitleValue : undefined
                         footerLabel: !bottomBar.isInline && bottomBar.player && bottomBar.player.settingsPanelAvailable ? "تنظیمات زیرنویس" : ""
                         footerIcon: "settings"
                         compact: bottomBar.compact
                         overlay: bottomBar.overlay
-                        onOptionSelected: (value) => PlayerViewHelpers.chooseSubtitle(bottomBar.settings, bottomBar.engine, value)
+                        onOptionSelected: (value) => bottomBar.pickers.chooseSubtitle(value)
                         onFooter: bottomBar.player.openSubtitleTools()
                     }
                     PlayerQuickPicker {
                         objectName: "audio-picker"
-                        readonly property string label: bottomBar._revision >= 0 ? PlayerViewHelpers.audioLabel(bottomBar.settings) : ""
+                        readonly property string label: bottomBar.pickers ? bottomBar.pickers.audioLabel : "پیشفرض"
                         icon: "volume_up"
                         badge: PlayerViewHelpers.pickerBadge(label)
                         tooltip: "صدا: " + label
                         title: "صدا"
-                        options: bottomBar._revision >= 0 ? PlayerViewHelpers.audioOptions(bottomBar.settings) : []
-                        selected: bottomBar._revision >= 0 ? PlayerViewHelpers.audioValue(bottomBar.settings) : undefined
+                        options: bottomBar.pickers ? bottomBar.pickers.audioOptions : []
+                        selected: bottomBar.pickers ? bottomBar.pickers.audioValue : undefined
                         compact: bottomBar.compact
                         overlay: bottomBar.overlay
-                        onOptionSelected: (value) => PlayerViewHelpers.chooseAudio(bottomBar.settings, value)
+                        onOptionSelected: (value) => bottomBar.pickers.chooseAudio(value)
                     }
                 }
             }

@@ -8,8 +8,8 @@ import Lunaveo
 // row at a fifth of its height and follows the playing row later, animated.
 Rectangle {
     id: panel
-    // [{isHeader, title, episodeCount, flatIndex}]
-    property var entries: []
+    // A list model with the roles isHeader, title, episodeCount and flatIndex.
+    property var entries: null
     property int currentIndex: 0
     property bool switching: false
     property bool safeTop: false
@@ -79,11 +79,14 @@ Rectangle {
                 id: rows
                 model: panel.entries
                 delegate: Loader {
-                    required property var modelData
-                    readonly property int flatIndex: modelData.isHeader ? -1 : modelData.flatIndex
+                    required property bool isHeader
+                    required property string title
+                    required property int episodeCount
+                    required property int flatIndex
                     width: column.width
-                    sourceComponent: modelData.isHeader ? seasonHeader : episodeRow
-                    property var entry: modelData
+                    sourceComponent: isHeader ? seasonHeader : episodeRow
+                    readonly property var entry: ({ title: title, episodeCount: episodeCount,
+                                                    flatIndex: isHeader ? -1 : flatIndex })
                 }
             }
         }
@@ -233,6 +236,11 @@ Rectangle {
     property bool _laidOut: false
     onCurrentIndexChanged: if (_laidOut) Qt.callLater(_scrollToCurrent, true)
     onEntriesChanged: if (_laidOut) Qt.callLater(_scrollToCurrent, true)
+    Connections {
+        target: panel.entries
+        ignoreUnknownSignals: true
+        function onModelReset() { if (panel._laidOut) Qt.callLater(panel._scrollToCurrent, true) }
+    }
     onHeightChanged: if (!_laidOut && height > 0) { _laidOut = true; Qt.callLater(_scrollToCurrent, false) }
     Component.onCompleted: if (height > 0) { _laidOut = true; Qt.callLater(_scrollToCurrent, false) }
 }

@@ -8,12 +8,17 @@ Item {
     id: layer
     property var engine: null
     property var overlay: null
+    property var display: null
+    property var settings: null
     property bool seekLocked: false
     signal swipeDown()
 
     PlayerGestureLayerState {
         id: gestures
         player: layer.engine
+        overlay: layer.overlay
+        display: layer.display
+        settings: layer.settings
         seekLocked: layer.seekLocked
         onSwipeDown: layer.swipeDown()
     }

@@ -16,6 +16,8 @@ Item {
     property var session: null
     property var settings: null
     property var skip: null
+    // The bottom bar's quality, subtitle and audio pickers.
+    property var pickers: null
     property bool isInline: false
     property bool pipActive: false
     signal back()
@@ -102,7 +104,7 @@ Item {
             engine: stack.engine
             position: stack.position
             overlay: stack.overlay
-            settings: stack.settings
+            pickers: stack.pickers
             isInline: stack.isInline
             // Compact beside a side panel or inline.
             compact: stack.isInline || stack.sidePanelOpen

@@ -9,7 +9,7 @@ import Lunaveo
 PlayerIconButton {
     id: picker
     property string title: ""
-    // [{value, label, subtitle}]
+    // A list model with the roles value, label and subtitle.
     property var options: []
     property var selected: undefined
     property string footerLabel: ""

@@ -7,6 +7,7 @@ import Lunaveo
 Rectangle {
     id: panel
     property string title: ""
+    // A list model with the roles value, label and subtitle.
     property var options: []
     property var selected: undefined
     property string footerLabel: ""
@@ -67,12 +68,11 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: panel.options
         delegate: PlayerQuickPickerRow {
-            required property var modelData
             width: list.width
-            label: modelData.label
-            subtitle: modelData.subtitle || ""
-            selected: panel.selected !== undefined && panel.selected !== null && modelData.value === panel.selected
-            onTapped: panel.rowTapped(modelData.value)
+            label: model.label
+            subtitle: model.subtitle || ""
+            selected: panel.selected !== undefined && panel.selected !== null && model.value === panel.selected
+            onTapped: panel.rowTapped(model.value)
         }
     }
     Text {

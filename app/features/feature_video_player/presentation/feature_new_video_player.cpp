@@ -5,8 +5,9 @@
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_party_rules.h"
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/debug_log.h"
 #include "platform/media_engine.h"
@@ -89,21 +90,6 @@ void FeatureNewVideoPlayerState::setLifecycleWindow(QWindow *window)
     Q_EMIT lifecycleWindowChanged();
 }
 
-PlayerDisplayController *FeatureNewVideoPlayerState::displayController() const
-{
-    return m_started ? ControllerRegistry::instance().find<PlayerDisplayController>() : nullptr;
-}
-
-PlayerSessionController *FeatureNewVideoPlayerState::sessionController() const
-{
-    return m_started ? ControllerRegistry::instance().find<PlayerSessionController>() : nullptr;
-}
-
-PlayerSkipController *FeatureNewVideoPlayerState::skipController() const
-{
-    return m_started ? ControllerRegistry::instance().find<PlayerSkipController>() : nullptr;
-}
-
 PlayerPipService *FeatureNewVideoPlayerState::pipService() const { return locator().find<PlayerPipService>(); }
 
 PlayerEngine *FeatureNewVideoPlayerState::engine() const
@@ -122,87 +108,100 @@ void FeatureNewVideoPlayerState::start(const QVariantMap &routeArguments)
     if (m_started)
         return;
     m_started = true;
-    // 1. The engine library.
     try {
         ensurePlayerEngineInitialized();
     } catch (...) {
         debugLog(QStringLiteral("🎬 [Playback] media engine unavailable: ") + describeException(std::current_exception()));
     }
-    // 2. What an earlier player left behind (its stop is posted now).
+    // An earlier player goes first: its session's stop is posted now, before
+    // this page starts one.
     disposeMainPlayerControllers();
-    // 4-8. The satellites, reset for this page; controls start hidden. A
-    // display controller made just now keeps the picture settings it loaded
-    // from the store; one left by an earlier page goes back to a neutral
-    // picture (its aspect mode stays).
-    auto &registry = ControllerRegistry::instance();
-    const bool displayExisted = registry.find<PlayerDisplayController>() != nullptr;
-    registerPlayerControllers();
-    m_overlay = registry.get<PlayerOverlayController>();
-    if (m_overlay)
-        m_overlay->resetForPage();
-    if (auto *session = registry.get<PlayerSessionController>())
-        session->resetForPage();
-    if (auto *display = registry.get<PlayerDisplayController>(); display && displayExisted)
-        display->resetPicture();
-    if (m_overlay)
-        m_overlay->hideControls();
-
-    // 9. The core controller over the route's (or the party's) arguments.
-    QVariantMap arguments = routeArguments;
-    WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
-    if (party)
-        if (auto stored = party->partyArguments())
-            arguments = *stored;
-    std::shared_ptr<VideoPlayerUseCase> useCase;
-    if (locator().isRegistered<VideoPlayerUseCase>())
-        useCase = locator().getShared<VideoPlayerUseCase>();
-    m_core = registry.putDetached(new NewPageVideoPlayerController(useCase, arguments));
-
-    // 10. The review prompt waits while the player is open.
+    takeSatellites();
+    makeCore(routeArguments);
+    // The review prompt waits while the player is open.
     if (auto review = locator().find<ReviewPromptService>())
         review->beginSuppression();
-
-    // 11. The page follows the application's lifecycle.
     m_lifecycle = connect(&m_lifecycleObserver, &DesktopLifecycleObserver::changed, this,
                           &FeatureNewVideoPlayerState::onLifecycleChanged);
-
-    // 12. The player frame.
+    // Inline, the party's lobby keeps its own window frame.
     if (!m_isInline)
         startDetached(PlayerPlatformService::applyPlayerFrame(), QStringLiteral("player frame"));
 
-    PlayerEngine *engine = nullptr;
+    PlayerEngine *engine = makeEngine();
+    bindWakeLock(engine);
+    bindPip(engine);
+    if (engine) {
+        m_settings->attachPlayer(engine);
+        m_pickers->setEngine(engine);
+    }
+    syncParty();
+    Q_EMIT started();
+    if (engine)
+        startDetached(m_core->prepareAndStartPlayback(), QStringLiteral("playback start"));
+}
+
+void FeatureNewVideoPlayerState::takeSatellites()
+{
+    // A display controller made just now keeps the picture settings it
+    // loaded from the store; one left by an earlier page goes back to a
+    // neutral picture (its aspect mode stays). The page starts with the
+    // controls hidden.
+    const bool displayExisted = ControllerRegistry::instance().find<PlayerDisplayController>() != nullptr;
+    m_satellites = registerPlayerControllers();
+    if (m_satellites.overlay)
+        m_satellites.overlay->resetForPage();
+    if (m_satellites.session)
+        m_satellites.session->resetForPage();
+    if (m_satellites.display && displayExisted)
+        m_satellites.display->resetPicture();
+    if (m_satellites.overlay)
+        m_satellites.overlay->hideControls();
+}
+
+void FeatureNewVideoPlayerState::makeCore(const QVariantMap &routeArguments)
+{
+    auto &registry = ControllerRegistry::instance();
+    // Registered too for the subtitle files loaded into the page.
+    m_settings = registry.putDetached(new VideoSettingsController);
+    m_satellites.settings = m_settings;
+    std::shared_ptr<VideoPlayerUseCase> useCase;
+    if (locator().isRegistered<VideoPlayerUseCase>())
+        useCase = locator().getShared<VideoPlayerUseCase>();
+    m_core = registry.putDetached(
+        new NewPageVideoPlayerController(useCase, partyOrRouteArguments(routeArguments), m_satellites));
+    m_pickers = new PlayerQuickPickers(&m_core->stream(), m_settings, m_satellites.overlay, this);
+    connect(m_core, &NewPageVideoPlayerController::updated, m_pickers, &PlayerQuickPickers::refresh);
+    connect(m_settings, &VideoSettingsController::changed, m_pickers, &PlayerQuickPickers::refresh);
+}
+
+PlayerEngine *FeatureNewVideoPlayerState::makeEngine()
+{
     try {
-        engine = m_core->player();
+        PlayerEngine *engine = m_core->player();
+        auto &registry = ControllerRegistry::instance();
         registry.putDetached(m_core->controller());
         m_core->controller()->setParent(nullptr);
+        return engine;
     } catch (...) {
         debugLog(QStringLiteral("🎬 [Playback] the player could not be created: ")
                  + describeException(std::current_exception()));
+        return nullptr;
     }
-    // 13-15. The screen stays awake while the page is in front or in
-    // picture-in-picture.
-    bindWakeLock(engine);
-    // 16. Picture-in-picture follows this page's engine.
-    if (auto *pip = locator().find<PlayerPipService>(); pip && engine) {
-        m_pipGeneration = pip->attach(engine);
-        // The host leaves full screen for the mini window, which comes back
-        // as a window: the page's full-screen flag follows, or the next F
-        // would only "leave" a full screen that is no longer there.
-        connect(pip, &PlayerPipService::isActiveChanged, this, [this, pip] {
-            if (!m_disposed && m_core && pip->isActive() && pip->generation() == m_pipGeneration)
-                m_core->setDesktopFullscreen(false);
-        });
-    }
-    // 17. The settings, applied to the engine.
-    m_settings = registry.putDetached(new VideoSettingsController);
-    if (engine)
-        m_settings->attachPlayer(engine);
-    // 18. Party sync.
-    syncParty();
-    Q_EMIT started();
-    // 19. Playback.
-    if (engine)
-        startDetached(m_core->prepareAndStartPlayback(), QStringLiteral("playback start"));
+}
+
+void FeatureNewVideoPlayerState::bindPip(PlayerEngine *engine)
+{
+    auto *pip = locator().find<PlayerPipService>();
+    if (!pip || !engine)
+        return;
+    m_pipGeneration = pip->attach(engine);
+    // The host leaves full screen for the mini window, which comes back as a
+    // window: the page's full-screen flag follows, or the next F would only
+    // "leave" a full screen that is no longer there.
+    connect(pip, &PlayerPipService::isActiveChanged, this, [this, pip] {
+        if (!m_disposed && m_core && pip->isActive() && pip->generation() == m_pipGeneration)
+            m_core->setDesktopFullscreen(false);
+    });
 }
 
 void FeatureNewVideoPlayerState::syncParty()
@@ -210,7 +209,7 @@ void FeatureNewVideoPlayerState::syncParty()
     WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
     if (!party || !m_core)
         return;
-    if (party->isInWatchPartyPlayback(m_core->arguments)) {
+    if (party->isInWatchPartyPlayback(m_core->content().arguments)) {
         if (m_core->hasPlayer())
             party->attachWatchPartySync(m_core->player());
     } else if (!m_isInline) {
@@ -220,21 +219,20 @@ void FeatureNewVideoPlayerState::syncParty()
 
 void FeatureNewVideoPlayerState::onFirstFrame()
 {
-    // 20. After the first frame, the party sync once more.
+    // The party may have settled on its playback while the page was drawn.
     if (!m_disposed)
         syncParty();
 }
 
 void FeatureNewVideoPlayerState::bindWakeLock(PlayerEngine *engine)
 {
-    // 13.
     if (locator().isRegistered<PlayerWakeLockRegistry>())
         m_wakeLockSession = locator().getShared<PlayerWakeLockRegistry>()->open();
     if (!m_wakeLockSession)
         return;
     startDetached(m_wakeLockSession->ensureAwake(), QStringLiteral("PlayerWakeLockSession.ensureAwake"));
-    // 14. Every playing event asserts the lock again; picture-in-picture
-    // decides whether it holds once the application is in the background.
+    // Every playing event asserts the lock again; picture-in-picture decides
+    // whether it holds once the application is in the background.
     if (engine) {
         m_playingSubscription = connect(engine, &PlayerEngine::playingChanged, this, [this] {
             if (!m_disposed && m_wakeLockSession)
@@ -253,7 +251,7 @@ void FeatureNewVideoPlayerState::bindWakeLock(PlayerEngine *engine)
                 startDetached(m_wakeLockSession->markBackground(false), QStringLiteral("PlayerWakeLockSession.markBackground"));
         });
     }
-    // 15.
+    // Once more, in case a playing event came before the binding.
     if (!m_disposed)
         startDetached(m_wakeLockSession->ensureAwake(), QStringLiteral("PlayerWakeLockSession.ensureAwake"));
 }
@@ -318,43 +316,38 @@ void FeatureNewVideoPlayerState::dispose()
 {
     if (m_disposed || !m_started)
         return;
-    // 1.
     m_disposed = true;
-    // 2.
     if (auto review = locator().find<ReviewPromptService>())
         review->endSuppression();
-    // 3.
+    // Inline, the party's lobby keeps its sync running.
     if (!m_isInline)
         if (WatchPartyPlayback *party = locator().find<WatchPartyPlayback>())
             party->detachWatchPartySync();
-    // 4.
+    // A closing page no longer follows the application or the engine.
     disconnect(m_lifecycle);
     m_wasPlayingBeforeBackground.reset();
-    // 5.
     m_backgroundTimer.stop();
     disconnect(m_pipWorker);
     disconnect(m_playingSubscription);
-    // 7. The core controller (its engine's shutdown starts here).
+    // The engine's shutdown starts here, before the screen may sleep again.
     try {
         if (m_core)
             m_core->dispose();
     } catch (...) {
     }
-    // 8.
     if (m_wakeLockSession)
         m_wakeLockSession->releaseSync();
-    // 9.
     if (m_core)
         m_core->setDesktopFullscreen(false);
-    // 10.
     PlayerPipService *pip = locator().find<PlayerPipService>();
     const bool newerPlayer = pip && m_pipGeneration != 0 && pip->generation() != m_pipGeneration;
     if (pip)
         pip->dispose(m_pipGeneration);
-    // 11. Not when a newer player page has taken the window meanwhile.
+    // Not when a newer player page has taken the window meanwhile.
     if (!m_isInline && !newerPlayer)
         startDetached(PlayerPlatformService::restoreDesktopWindow(), QStringLiteral("desktop frame"));
-    // 12. This page's controllers; the core's close step posts the stop.
+    // This page's controllers only (a newer page may have put its own); the
+    // core's close step posts the stop.
     auto &registry = ControllerRegistry::instance();
     if (m_settings && registry.find<VideoSettingsController>() == m_settings)
         registry.forceDelete<VideoSettingsController>();
@@ -362,7 +355,7 @@ void FeatureNewVideoPlayerState::dispose()
         registry.forceDelete<NewPageVideoPlayerController>();
         registry.forceDelete<VideoPlayerViewController>();
     }
-    // 13.
+    // Inline, the lasting controllers go with the party's playback.
     if (m_isInline) {
         WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
         if (!(party && party->isWatchPartyInlinePlayback()))

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
+#include "app/features/feature_video_player/presentation/player_quick_pickers.h"
 #include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_session_controller.h"
+#include "app/features/feature_video_player/presentation/player_skip_controller.h"
 #include "app/features/feature_video_player/presentation/player_wake_lock_session.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/player_engine.h"
@@ -48,10 +53,12 @@ private:
 };
 
 // The life of one player page: what an earlier player left is cleared, the
-// player's controllers are registered, the core controller is made from the
-// route arguments, the window takes the player frame and playback starts;
-// at the end everything is torn down in a fixed order, the session stopped
-// and the window given back to the desktop frame. The QML page
+// controllers around the page are taken (the lasting ones from the
+// registry, reset for this page) or made (the settings and the pickers),
+// the core is made from the route arguments with the controllers it needs,
+// the window takes the player frame and playback starts; at the end
+// everything is torn down in a fixed order, the session stopped and the
+// window given back to the desktop frame. The QML page
 // (FeatureNewVideoPlayer.qml) creates this and hands it the page; the page's
 // destruction runs the disposal.
 class FeatureNewVideoPlayerState : public PageController
@@ -67,6 +74,7 @@ class FeatureNewVideoPlayerState : public PageController
     Q_PROPERTY(PlayerDisplayController *display READ displayController NOTIFY started)
     Q_PROPERTY(PlayerSessionController *session READ sessionController NOTIFY started)
     Q_PROPERTY(PlayerSkipController *skip READ skipController NOTIFY started)
+    Q_PROPERTY(PlayerQuickPickers *pickers READ pickers NOTIFY started)
     // Picture-in-picture as the host last answered (none without the service).
     Q_PROPERTY(PlayerPipService *pip READ pipService CONSTANT)
     // The window the page is shown in; minimising it sends the page to the
@@ -81,10 +89,11 @@ public:
     void setInline(bool on);
     NewPageVideoPlayerController *pageVideoPlayerController() const { return m_core; }
     VideoSettingsController *videoSettingsController() const { return m_settings; }
-    PlayerOverlayController *overlayController() const { return m_overlay; }
-    PlayerDisplayController *displayController() const;
-    PlayerSessionController *sessionController() const;
-    PlayerSkipController *skipController() const;
+    PlayerOverlayController *overlayController() const { return m_satellites.overlay; }
+    PlayerDisplayController *displayController() const { return m_satellites.display; }
+    PlayerSessionController *sessionController() const { return m_satellites.session; }
+    PlayerSkipController *skipController() const { return m_satellites.skip; }
+    PlayerQuickPickers *pickers() const { return m_pickers; }
     PlayerPipService *pipService() const;
     PlayerEngine *engine() const;
     bool isDisposed() const { return m_disposed; }
@@ -119,8 +128,12 @@ protected:
     void onRoute(const RouteEntry &route) override;
 
 private:
+    void takeSatellites();
+    void makeCore(const QVariantMap &routeArguments);
+    PlayerEngine *makeEngine();
     void syncParty();
     void bindWakeLock(PlayerEngine *engine);
+    void bindPip(PlayerEngine *engine);
     void scheduleBackgroundCheck();
 
     bool m_isInline = false;
@@ -137,7 +150,8 @@ private:
     ClockTimer m_backgroundTimer;
     QMetaObject::Connection m_playingSubscription;
     QMetaObject::Connection m_pipWorker;
+    PlayerSatellites m_satellites;
     QPointer<NewPageVideoPlayerController> m_core;
     QPointer<VideoSettingsController> m_settings;
-    QPointer<PlayerOverlayController> m_overlay;
+    QPointer<PlayerQuickPickers> m_pickers;
 };

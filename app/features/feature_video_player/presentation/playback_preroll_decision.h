@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_video_player/data/models/playback_manifest.h"
+#include "app/core/models/playback_manifest.h"
 
 #include <optional>
 

@@ -1,12 +1,9 @@
 #include "app/features/feature_video_player/presentation/player_gestures.h"
 
-#include "app/core/services/seams.h"
-#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
-#include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "app/features/feature_video_player/domain/player_engine_steps.h"
+#include "app/features/feature_video_player/presentation/player_party_rules.h"
 #include "platform/clock.h"
 #include "toolkit/async.h"
-#include "toolkit/controller_registry.h"
 
 #include <QLineF>
 
@@ -16,15 +13,11 @@
 namespace {
 QString twoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-PlayerOverlayController *overlay() { return ControllerRegistry::instance().get<PlayerOverlayController>(); }
-PlayerDisplayController *display() { return ControllerRegistry::instance().get<PlayerDisplayController>(); }
-VideoSettingsController *settings() { return ControllerRegistry::instance().find<VideoSettingsController>(); }
-
-QCoro::Task<> hideHudLater(qint64 ms)
+QCoro::Task<> hideHudLater(QPointer<PlayerOverlayController> overlay, qint64 ms)
 {
     co_await Clock::instance().delay(ms);
-    if (PlayerOverlayController *o = ControllerRegistry::instance().find<PlayerOverlayController>())
-        o->hideHud();
+    if (overlay)
+        overlay->hideHud();
 }
 } // namespace
 
@@ -37,12 +30,6 @@ QString formatPlaybackTime(qint64 ms)
     if (hours == 0)
         return twoDigits(minutes) + QLatin1Char(':') + twoDigits(seconds);
     return QString::number(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':') + twoDigits(seconds);
-}
-
-void showHostOnlySeekNotice()
-{
-    if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showMessage(QStringLiteral("تماشای گروهی"), QStringLiteral("فقط میزبان میتواند موقعیت پخش را تغییر دهد."));
 }
 
 _PanAxis decidePanAxis(QPointF d)
@@ -117,6 +104,14 @@ QString holdSpeedRateText(double rate)
     return QString::number(rate, 'f', 1) + QLatin1Char('x');
 }
 
+void PlayerZoomIndicatorState::setDisplay(PlayerDisplayController *display)
+{
+    if (m_display == display)
+        return;
+    m_display = display;
+    Q_EMIT displayChanged();
+}
+
 void PlayerZoomIndicatorState::observe(double zoom)
 {
     m_zoom = zoom;
@@ -138,8 +133,8 @@ void PlayerZoomIndicatorState::tap()
 {
     if (!zoomed())
         return;
-    if (PlayerDisplayController *d = display())
-        d->resetZoom();
+    if (m_display)
+        m_display->resetZoom();
 }
 
 _PlayerGestureLayerState::~_PlayerGestureLayerState()
@@ -148,8 +143,8 @@ _PlayerGestureLayerState::~_PlayerGestureLayerState()
         return;
     if (m_player)
         startDetached(m_player->setRate(*holdRestoreRate), QStringLiteral("rate"));
-    if (PlayerOverlayController *o = ControllerRegistry::instance().find<PlayerOverlayController>())
-        o->hideHoldSpeed();
+    if (m_overlay)
+        m_overlay->hideHoldSpeed();
     holdRestoreRate.reset();
 }
 
@@ -161,21 +156,41 @@ void _PlayerGestureLayerState::setPlayer(PlayerEngine *player)
     Q_EMIT playerChanged();
 }
 
-bool _PlayerGestureLayerState::locked() const
+void _PlayerGestureLayerState::setOverlay(PlayerOverlayController *overlay)
 {
-    PlayerDisplayController *d = display();
-    return d && d->controlsLocked();
+    if (m_overlay == overlay)
+        return;
+    m_overlay = overlay;
+    Q_EMIT controllersChanged();
 }
+
+void _PlayerGestureLayerState::setDisplay(PlayerDisplayController *display)
+{
+    if (m_display == display)
+        return;
+    m_display = display;
+    Q_EMIT controllersChanged();
+}
+
+void _PlayerGestureLayerState::setSettings(VideoSettingsController *settings)
+{
+    if (m_settings == settings)
+        return;
+    m_settings = settings;
+    Q_EMIT controllersChanged();
+}
+
+bool _PlayerGestureLayerState::locked() const { return m_display && m_display->controlsLocked(); }
 
 void _PlayerGestureLayerState::_onTapToggleControls()
 {
-    if (PlayerOverlayController *o = overlay())
-        o->showControlsBriefly();
+    if (m_overlay)
+        m_overlay->showControlsBriefly();
 }
 
 void _PlayerGestureLayerState::gestureDoubleTap(double x, double width)
 {
-    const VideoSettingsController *s = settings();
+    const VideoSettingsController *s = m_settings;
     const qint64 skip = s ? qint64(s->skipDuration) : 10;
     const qint64 jump = x >= width / 2 ? skip : -skip;
     if (locked())
@@ -184,7 +199,7 @@ void _PlayerGestureLayerState::gestureDoubleTap(double x, double width)
         showHostOnlySeekNotice();
         return;
     }
-    PlayerOverlayController *o = overlay();
+    PlayerOverlayController *o = m_overlay;
     if (!o || !m_player)
         return;
     o->showSeekIndicator(jump > 0, int(std::abs(jump)));
@@ -199,7 +214,7 @@ void _PlayerGestureLayerState::gestureHoldStart()
         showSpeedHostOnlyMessage();
         return;
     }
-    PlayerOverlayController *o = overlay();
+    PlayerOverlayController *o = m_overlay;
     if (!o || !m_player)
         return;
     holdRestoreRate = m_player->rate();
@@ -217,16 +232,16 @@ void _PlayerGestureLayerState::gestureHoldMove(double dx, double width)
         return;
     holdRate = speed;
     startDetached(m_player->setRate(speed), QStringLiteral("rate"));
-    if (PlayerOverlayController *o = overlay())
-        o->updateHoldSpeed(speed);
+    if (m_overlay)
+        m_overlay->updateHoldSpeed(speed);
 }
 
 void _PlayerGestureLayerState::_endHoldSpeed()
 {
-    PlayerOverlayController *o = overlay();
+    PlayerOverlayController *o = m_overlay;
     if (!o && !holdRestoreRate)
         return;
-    const VideoSettingsController *s = settings();
+    const VideoSettingsController *s = m_settings;
     const double rate = holdRestoreRate ? *holdRestoreRate : s ? s->playbackSpeed : 1.0;
     if (m_player)
         startDetached(m_player->setRate(rate), QStringLiteral("rate"));
@@ -241,7 +256,7 @@ void _PlayerGestureLayerState::gestureDragStart(QPointF focal, int pointers)
     if (locked() || holdRestoreRate)
         return;
     if (pointers >= 2) {
-        PlayerDisplayController *d = display();
+        PlayerDisplayController *d = m_display;
         zoomAtPinchStart = d ? d->zoom : 1.0;
         offsetAtPinchStart = d ? d->zoomOffset : QPointF();
         pinchFocal = focal;
@@ -251,9 +266,9 @@ void _PlayerGestureLayerState::gestureDragStart(QPointF focal, int pointers)
     panStart = focal;
     panAxis = _PanAxis::none;
     scrubStart = m_player ? std::optional<qint64>(m_player->position()) : std::nullopt;
-    const VideoSettingsController *s = settings();
+    const VideoSettingsController *s = m_settings;
     volumeAtStart = s ? s->volume : 1.0;
-    PlayerDisplayController *d = display();
+    PlayerDisplayController *d = m_display;
     brightnessAtStart = d ? d->brightness : 0.0;
 }
 
@@ -262,7 +277,7 @@ void _PlayerGestureLayerState::gestureDragUpdate(QPointF focal, double scale, in
     if (locked() || holdRestoreRate)
         return;
     if (pointers >= 2) {
-        PlayerDisplayController *d = display();
+        PlayerDisplayController *d = m_display;
         if (!d || !pinchFocal)
             return;
         const double z = std::clamp(zoomAtPinchStart * scale, 0.5, 3.0);
@@ -276,7 +291,7 @@ void _PlayerGestureLayerState::gestureDragUpdate(QPointF focal, double scale, in
         panAxis = decidePanAxis(d);
     if (panAxis == _PanAxis::none)
         return;
-    PlayerOverlayController *o = overlay();
+    PlayerOverlayController *o = m_overlay;
     if (panAxis == _PanAxis::horizontal) {
         if (seekLocked || isSpeedLockedByWatchParty() || !o || !m_player || m_player->duration() <= 0 || !scrubStart)
             return;
@@ -296,13 +311,13 @@ void _PlayerGestureLayerState::gestureDragUpdate(QPointF focal, double scale, in
     PlayerHudOptions hud;
     if (panStart->x() >= width / 2) {
         const double v = dragVolume(volumeAtStart, h);
-        if (VideoSettingsController *s = settings())
-            s->setVolume(v);
+        if (m_settings)
+            m_settings->setVolume(v);
         hud.value = v;
         o->showHud(PlayerHudType::volume, hud);
         return;
     }
-    if (PlayerDisplayController *display = ::display()) {
+    if (PlayerDisplayController *display = m_display) {
         const double b = dragBrightness(brightnessAtStart, h);
         display->setBrightness(b);
         hud.value = brightnessHudValue(b);
@@ -323,15 +338,15 @@ void _PlayerGestureLayerState::gestureDragEnd(double velocityY, int pointers)
     if (pointers <= 1 && panAxis == _PanAxis::vertical && panStart && velocityY > 900)
         Q_EMIT swipeDown();
     clearDrag();
-    startDetached(hideHudLater(dragHudHideMs), QStringLiteral("feedback hide"));
+    startDetached(hideHudLater(m_overlay, dragHudHideMs), QStringLiteral("feedback hide"));
 }
 
 void _PlayerGestureLayerState::gestureWheel(double dy, QPointF position)
 {
     if (locked())
         return;
-    PlayerDisplayController *d = display();
-    PlayerOverlayController *o = overlay();
+    PlayerDisplayController *d = m_display;
+    PlayerOverlayController *o = m_overlay;
     const std::optional<double> factor = wheelZoomFactor(dy);
     if (!d || !o || !factor)
         return;

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/player_clock_timer.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/player_engine.h"
 
 #include <QObject>
@@ -14,8 +17,6 @@
 
 // A playback time as "mm:ss" under one hour, else "h:mm:ss".
 QString formatPlaybackTime(qint64 ms);
-// The party guest's notice that only the host moves the playback.
-void showHostOnlySeekNotice();
 
 enum class _PanAxis { none, horizontal, vertical };
 
@@ -50,14 +51,19 @@ QString holdSpeedRateText(double rate);
 
 // The state of the gesture layer over the picture: it turns taps, double
 // taps, holds, drags, pinches and wheel steps into player actions through
-// the player's controllers. While the controls are locked only taps pass.
-// A hold still running when the layer goes gives the engine its rate back.
+// the page's overlay, display and settings controllers (an action whose
+// controller is missing does nothing). While the controls are locked only
+// taps pass. A hold still running when the layer goes gives the engine its
+// rate back.
 class _PlayerGestureLayerState : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(PlayerGestureLayerState)
     Q_PROPERTY(PlayerEngine *player READ player WRITE setPlayer NOTIFY playerChanged)
     Q_PROPERTY(bool seekLocked MEMBER seekLocked NOTIFY playerChanged)
+    Q_PROPERTY(PlayerOverlayController *overlay READ overlay WRITE setOverlay NOTIFY controllersChanged)
+    Q_PROPERTY(PlayerDisplayController *display READ display WRITE setDisplay NOTIFY controllersChanged)
+    Q_PROPERTY(VideoSettingsController *settings READ settings WRITE setSettings NOTIFY controllersChanged)
 
 public:
     explicit _PlayerGestureLayerState(QObject *parent = nullptr) : QObject(parent) {}
@@ -65,6 +71,12 @@ public:
 
     PlayerEngine *player() const { return m_player; }
     void setPlayer(PlayerEngine *player);
+    PlayerOverlayController *overlay() const { return m_overlay; }
+    void setOverlay(PlayerOverlayController *overlay);
+    PlayerDisplayController *display() const { return m_display; }
+    void setDisplay(PlayerDisplayController *display);
+    VideoSettingsController *settings() const { return m_settings; }
+    void setSettings(VideoSettingsController *settings);
     bool seekLocked = false;
 
     std::optional<double> holdRestoreRate;
@@ -93,6 +105,7 @@ public:
 
 Q_SIGNALS:
     void playerChanged();
+    void controllersChanged();
     // A fast downward swipe: the page closes (unless it runs inline).
     void swipeDown();
 
@@ -101,6 +114,9 @@ private:
     void clearDrag();
 
     QPointer<PlayerEngine> m_player;
+    QPointer<PlayerOverlayController> m_overlay;
+    QPointer<PlayerDisplayController> m_display;
+    QPointer<VideoSettingsController> m_settings;
 };
 
 // The zoom chip's state: bright for 900 ms after each zoom change of 0.004
@@ -110,6 +126,8 @@ class PlayerZoomIndicatorState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The display whose zoom a tap resets.
+    Q_PROPERTY(PlayerDisplayController *display READ display WRITE setDisplay NOTIFY displayChanged)
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(bool zoomed READ zoomed NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
@@ -119,6 +137,9 @@ public:
     explicit PlayerZoomIndicatorState(QObject *parent = nullptr) : QObject(parent) {}
 
     static constexpr qint64 activeMs = 900;
+
+    PlayerDisplayController *display() const { return m_display; }
+    void setDisplay(PlayerDisplayController *display);
 
     bool active() const { return m_active; }
     bool zoomed() const { return std::abs(m_zoom - 1.0) > 0.01; }
@@ -132,8 +153,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void displayChanged();
 
 private:
+    QPointer<PlayerDisplayController> m_display;
     double m_zoom = 1.0;
     double m_lastZoom = 1.0;
     bool m_active = false;

@@ -1,16 +1,24 @@
 #include "app/features/feature_video_player/presentation/player_keyboard.h"
 
-#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
-#include "app/features/feature_video_player/presentation/player_platform_service.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
-#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "app/core/services/seams.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
+#include "app/features/feature_video_player/presentation/player_party_rules.h"
+#include "app/features/feature_video_player/presentation/player_platform_service.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "toolkit/async.h"
-#include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"
 
 #include <algorithm>
 #include <iterator>
+
+namespace {
+VideoSettingsController *settingsOf(const NewPageVideoPlayerController *player)
+{
+    return player ? player->satellites().settings.data() : nullptr;
+}
+} // namespace
 
 std::optional<PlayerKeyIntent> playerIntentForKey(int key, int modifiers)
 {
@@ -82,14 +90,14 @@ bool PlayerKeyboard::handleKey(int key, int modifiers)
 void PlayerKeyboard::run(PlayerKeyIntent intent)
 {
     using I = PlayerKeyIntent;
-    auto &controllers = ControllerRegistry::instance();
+    const PlayerSatellites controllers = m_player ? m_player->satellites() : PlayerSatellites{};
     switch (intent) {
     case I::_PlayPauseIntent: {
         if (!m_player || !m_player->hasPlayer())
             return;
         QPointer<PlayerEngine> engine = m_player->player();
         WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
-        if (party && party->isInWatchPartyPlayback(m_player->arguments) && isWatchPartyGuestSession()) {
+        if (party && party->isInWatchPartyPlayback(m_player->content().arguments) && isWatchPartyGuestSession()) {
             startDetached(togglePlayPauseInParty(engine), QStringLiteral("party play/pause"));
             return;
         }
@@ -127,7 +135,7 @@ void PlayerKeyboard::run(PlayerKeyIntent intent)
         return;
     }
     case I::_SubtitleToggleIntent:
-        if (auto *settings = controllers.get<VideoSettingsController>())
+        if (VideoSettingsController *settings = controllers.settings)
             settings->setSubtitlesEnabled(!settings->subtitleEnabled);
         return;
     case I::_SpeedUpIntent:
@@ -139,9 +147,9 @@ void PlayerKeyboard::run(PlayerKeyIntent intent)
     case I::_AudioMenuIntent:
         return;
     case I::_AspectIntent:
-        if (auto *display = controllers.get<PlayerDisplayController>()) {
+        if (PlayerDisplayController *display = controllers.display) {
             display->cycleAspectMode();
-            if (auto *overlay = controllers.get<PlayerOverlayController>()) {
+            if (PlayerOverlayController *overlay = controllers.overlay) {
                 PlayerHudOptions hud;
                 hud.label = aspectModeLabel(display->aspectMode);
                 overlay->showHud(PlayerHudType::aspect, hud);
@@ -158,13 +166,13 @@ void PlayerKeyboard::seekBy(qint64 seconds)
     PlayerEngine *engine = m_player->player();
     const qint64 target = std::max<qint64>(0, engine->position() + seconds * 1000);
     startDetached(engine->seek(target), QStringLiteral("seek"));
-    if (auto *overlay = ControllerRegistry::instance().get<PlayerOverlayController>())
+    if (PlayerOverlayController *overlay = m_player->satellites().overlay)
         overlay->showSeekIndicator(seconds > 0, int(std::abs(seconds)));
 }
 
 void PlayerKeyboard::stepSpeed(int step)
 {
-    auto *settings = ControllerRegistry::instance().get<VideoSettingsController>();
+    VideoSettingsController *settings = settingsOf(m_player);
     if (!settings)
         return;
     const auto begin = std::begin(speedLadder);
@@ -181,7 +189,7 @@ void PlayerKeyboard::stepSpeed(int step)
 
 void PlayerKeyboard::resetSpeed()
 {
-    if (auto *settings = ControllerRegistry::instance().get<VideoSettingsController>()) {
+    if (VideoSettingsController *settings = settingsOf(m_player)) {
         if (!settings->setPlaybackSpeed(1.0))
             return;
     }
@@ -191,12 +199,12 @@ void PlayerKeyboard::resetSpeed()
 
 void PlayerKeyboard::changeVolume(double delta)
 {
-    if (auto *settings = ControllerRegistry::instance().get<VideoSettingsController>())
+    if (VideoSettingsController *settings = settingsOf(m_player))
         settings->setVolume(std::clamp(settings->volume + delta, 0.0, 1.0));
 }
 
 void PlayerKeyboard::toggleMute()
 {
-    if (auto *settings = ControllerRegistry::instance().get<VideoSettingsController>())
+    if (VideoSettingsController *settings = settingsOf(m_player))
         settings->setVolume(settings->volume > 0 ? 0.0 : 1.0);
 }

@@ -39,9 +39,8 @@ enum class PlayerKeyIntent {
 std::optional<PlayerKeyIntent> playerIntentForKey(int key, int modifiers);
 
 // The page's key-binding layer: the view passes its key presses (auto-repeat
-// included) and the command acts on the page's engine and the player's
-// controllers, each looked up at the time of the press; a missing one makes
-// the command do nothing.
+// included) and the command acts on the page's engine and on the controllers
+// the page handed its core; a missing one makes the command do nothing.
 class PlayerKeyboard : public QObject
 {
     Q_OBJECT

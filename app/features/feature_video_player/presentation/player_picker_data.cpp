@@ -1,13 +1,12 @@
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 
 #include "app/core/services/seams.h"
-#include "app/features/feature_video_player/domain/player_quality_service.h"
-#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/domain/player_quality_target.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
-#include "toolkit/async.h"
-#include "toolkit/controller_registry.h"
-#include "toolkit/service_registry.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "toolkit/async.h"
+#include "toolkit/service_registry.h"
 
 #include <QPointer>
 
@@ -30,8 +29,7 @@ PlayerQuickPickerOption trackOption(const QString &value, const PlayerTrack &tra
     return {value, label, secondary};
 }
 
-template<typename Links>
-std::optional<QString> linkNamePlaying(const Links &links, const QString &url)
+std::optional<QString> linkNamePlaying(const QualityLinks &links, const QString &url)
 {
     const std::pair<const std::optional<QString> *, const char *> named[] = {
         {&links.quality_4320, "4K"},    {&links.quality_2160, "2160p"}, {&links.quality_1440, "1440p"},
@@ -58,18 +56,19 @@ QString pickerBadge(const QString &label)
     return trimmed.left(5);
 }
 
-QString qualityPickerLabel(const NewPageVideoPlayerController &player)
+QString qualityPickerLabel(const PlayerQualityTarget &player)
 {
-    if (!player.currentQualityLabel.isEmpty())
-        return player.currentQualityLabel;
-    if (!player.currentStreamUrl || player.currentStreamUrl->isEmpty())
+    const QString chosen = player.qualityLabel();
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString url = player.streamUrl();
+    if (url.isEmpty())
         return QStringLiteral("Auto");
-    const QString url = *player.currentStreamUrl;
-    if (player.episodeIndex >= 0 && player.episodeIndex < player.episodes.size())
-        if (const auto name = linkNamePlaying(player.episodes.at(player.episodeIndex), url))
+    if (const auto links = player.episodeLinks())
+        if (const auto name = linkNamePlaying(*links, url))
             return *name;
-    if (player.currentVideo)
-        if (const auto name = linkNamePlaying(*player.currentVideo, url))
+    if (const auto links = player.titleLinks())
+        if (const auto name = linkNamePlaying(*links, url))
             return *name;
     return QStringLiteral("Auto");
 }
@@ -213,22 +212,6 @@ ResumeCardTimer::ResumeCardTimer(QObject *parent) : QObject(parent)
     });
 }
 
-QCoro::Task<> chooseQuality(QString label, QPointer<NewPageVideoPlayerController> player)
-{
-    PlayerQualityService *quality = locator().find<PlayerQualityService>();
-    if (!quality || !player)
-        co_return;
-    QPointer<PlayerEngine> engine = player->player();
-    const bool changed = co_await quality->changeQuality(label, player, engine);
-    if (!changed)
-        co_return;
-    if (PlayerOverlayController *overlay = ControllerRegistry::instance().find<PlayerOverlayController>()) {
-        PlayerHudOptions hud;
-        hud.label = QStringLiteral("کیفیت: ") + label;
-        overlay->showHud(PlayerHudType::quality, hud);
-    }
-}
-
 void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> player, const QString &value)
 {
     if (value == QLatin1String("__off__")) {
@@ -236,7 +219,7 @@ void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> pl
         return;
     }
     if (value == QLatin1String("__external__")) {
-        startDetached(reloadExternalSubtitle(player), QStringLiteral("subtitle reload"));
+        startDetached(reloadExternalSubtitle(&settings, player), QStringLiteral("subtitle reload"));
         return;
     }
     if (!value.startsWith(QLatin1String("track:")))
@@ -250,13 +233,13 @@ void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> pl
     }
 }
 
-bool chooseAudio(VideoSettingsController &settings, const QString &value)
+bool chooseAudio(VideoSettingsController &settings, PlayerOverlayController *overlay, const QString &value)
 {
     for (const PlayerTrack &track : std::as_const(settings.audioTracks)) {
         if (track.id != value)
             continue;
         settings.selectAudioTrack(track);
-        if (PlayerOverlayController *overlay = ControllerRegistry::instance().find<PlayerOverlayController>()) {
+        if (overlay) {
             PlayerHudOptions hud;
             hud.label = QStringLiteral("صدا: ") + trackLabel(track, QStringLiteral("ترک صوتی"));
             overlay->showHud(PlayerHudType::audio, hud);
@@ -266,9 +249,8 @@ bool chooseAudio(VideoSettingsController &settings, const QString &value)
     return false;
 }
 
-QCoro::Task<> reloadExternalSubtitle(QPointer<PlayerEngine> player)
+QCoro::Task<> reloadExternalSubtitle(QPointer<VideoSettingsController> settings, QPointer<PlayerEngine> player)
 {
-    VideoSettingsController *settings = ControllerRegistry::instance().find<VideoSettingsController>();
     if (!settings)
         co_return;
     const QString title = QStringLiteral("زیرنویس");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/features/feature_video_player/data/models/eposiod.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/core/models/eposiod.h"
+#include "app/features/feature_video_player/presentation/player_clock_timer.h"
 #include "platform/player_engine.h"
 
 #include <QCoro/QCoroTask>
@@ -15,7 +15,8 @@
 
 #include <optional>
 
-class NewPageVideoPlayerController;
+class PlayerOverlayController;
+class PlayerQualityTarget;
 class VideoSettingsController;
 
 // One row of a quick picker list.
@@ -31,9 +32,9 @@ struct PlayerQuickPickerOption
 // one that names the default), else the label's first five characters.
 QString pickerBadge(const QString &label);
 
-// The quality picker's label: the controller's own when set, else the name
-// of the link (the episode's, then the title's) that plays now, else "Auto".
-QString qualityPickerLabel(const NewPageVideoPlayerController &player);
+// The quality picker's label: the chosen one when set, else the name of the
+// link (the episode's, then the title's) that plays now, else "Auto".
+QString qualityPickerLabel(const PlayerQualityTarget &player);
 QList<PlayerQuickPickerOption> qualityPickerOptions(const QStringList &labels);
 
 // Subtitles: "__off__", "track:<id>" per engine track, "__external__" for a
@@ -121,17 +122,15 @@ private:
 
 // --- what a picker choice does ---
 
-// Switches to the chosen quality; on success the feedback panel names it.
-QCoro::Task<> chooseQuality(QString label, QPointer<NewPageVideoPlayerController> player);
 // "__off__" turns subtitles off, "__external__" reloads the loaded file,
 // "track:<id>" selects that listed track; anything else does nothing.
 void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> player, const QString &value);
 // Selects the first listed audio track with that id and names it in the
-// feedback panel; answers false when no track has it.
-bool chooseAudio(VideoSettingsController &settings, const QString &value);
+// feedback panel (when there is one); answers false when no track has it.
+bool chooseAudio(VideoSettingsController &settings, PlayerOverlayController *overlay, const QString &value);
 // Loads the external subtitle file again (as auto-detected text), or tells
 // the viewer that none was chosen.
-QCoro::Task<> reloadExternalSubtitle(QPointer<PlayerEngine> player);
+QCoro::Task<> reloadExternalSubtitle(QPointer<VideoSettingsController> settings, QPointer<PlayerEngine> player);
 
 // --- the page's side panel slot ---
 

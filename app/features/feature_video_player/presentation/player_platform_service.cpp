@@ -2,7 +2,7 @@
 
 #include "app/channel_names.h"
 #include "app/core/services/seams.h"
-#include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "app/features/feature_video_player/presentation/player_party_rules.h"
 #include "platform/clock.h"
 #include "platform/named_channels.h"
 #include "toolkit/service_registry.h"

@@ -1,15 +1,20 @@
-#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_registry.h"
 
 #include "app/core/services/seams.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
+#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
+#include "app/features/feature_video_player/presentation/player_overlay_controller.h"
+#include "app/features/feature_video_player/presentation/player_session_controller.h"
+#include "app/features/feature_video_player/presentation/player_skip_controller.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
+#include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
 #include <QTimer>
 
-void registerPlayerControllers()
+PlayerSatellites registerPlayerControllers()
 {
     auto &registry = ControllerRegistry::instance();
     if (!registry.isRegistered<PlayerOverlayController>())
@@ -20,10 +25,12 @@ void registerPlayerControllers()
         registry.putLazy<PlayerSessionController>([] { return new PlayerSessionController; });
     if (!registry.isRegistered<PlayerDisplayController>())
         registry.putLazy<PlayerDisplayController>([] { return new PlayerDisplayController; });
-    registry.get<PlayerOverlayController>();
-    registry.get<PlayerSkipController>();
-    registry.get<PlayerSessionController>();
-    registry.get<PlayerDisplayController>();
+    PlayerSatellites satellites;
+    satellites.overlay = registry.get<PlayerOverlayController>();
+    satellites.skip = registry.get<PlayerSkipController>();
+    satellites.session = registry.get<PlayerSessionController>();
+    satellites.display = registry.get<PlayerDisplayController>();
+    return satellites;
 }
 
 void releasePlayer(NewPageVideoPlayerController *controller)

@@ -2,13 +2,11 @@
 
 #include "app/core/services/local_store.h"
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
-#include "app/features/feature_video_player/domain/player_quality_service.h"
+#include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_gestures.h"
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 #include "app/features/feature_video_player/presentation/player_picture.h"
-#include "app/features/feature_video_player/presentation/player_satellites.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
-#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
 
@@ -17,18 +15,6 @@
 #include <cmath>
 
 namespace {
-QVariantList optionMaps(const QList<PlayerQuickPickerOption> &options)
-{
-    QVariantList maps;
-    for (const PlayerQuickPickerOption &option : options)
-        maps.append(QVariantMap{{QStringLiteral("value"), option.value},
-                                {QStringLiteral("label"), option.label},
-                                {QStringLiteral("subtitle"), option.secondary}});
-    return maps;
-}
-
-QVariant optionalValue(const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); }
-
 QCoro::Task<> loadOneAfterAnother(QPointer<PlayerEngine> player, QStringList paths)
 {
     for (const QString &path : paths)
@@ -56,12 +42,6 @@ QString PlayerViewHelpers::cueText(const QString &lines)
 bool PlayerViewHelpers::isRightToLeft(const QString &text) { return ::isRightToLeft(text); }
 QString PlayerViewHelpers::watermark() { return watermarkText(localStoreText(QStringLiteral("v2_user_id"))); }
 
-QString PlayerViewHelpers::qualityLabel(QObject *player)
-{
-    const auto *controller = qobject_cast<NewPageVideoPlayerController *>(player);
-    return controller ? qualityPickerLabel(*controller) : QStringLiteral("Auto");
-}
-
 QString PlayerViewHelpers::resumePositionText(int seconds) { return ::resumePositionText(seconds); }
 QString PlayerViewHelpers::percentText(double value) { return QString::number(std::lround(value * 100)) + QLatin1Char('%'); }
 
@@ -82,66 +62,6 @@ bool PlayerViewHelpers::loadDroppedFiles(PlayerEngine *player, const QList<QUrl>
         return false;
     startDetached(loadOneAfterAnother(player, paths), QStringLiteral("subtitle drop"));
     return true;
-}
-
-QVariantList PlayerViewHelpers::qualityOptions(QObject *player)
-{
-    const auto *controller = qobject_cast<NewPageVideoPlayerController *>(player);
-    if (!controller)
-        return {};
-    QStringList labels;
-    for (const QualityOption &option : PlayerQualityService::qualityOptions(*controller))
-        labels << option.label;
-    return optionMaps(qualityPickerOptions(labels));
-}
-
-QVariantList PlayerViewHelpers::subtitleOptions(QObject *settings)
-{
-    const auto *s = qobject_cast<VideoSettingsController *>(settings);
-    return s ? optionMaps(subtitlePickerOptions(*s)) : QVariantList{};
-}
-
-QVariant PlayerViewHelpers::subtitleValue(QObject *settings)
-{
-    const auto *s = qobject_cast<VideoSettingsController *>(settings);
-    return s ? optionalValue(subtitlePickerValue(*s)) : QVariant();
-}
-
-QVariantList PlayerViewHelpers::audioOptions(QObject *settings)
-{
-    const auto *s = qobject_cast<VideoSettingsController *>(settings);
-    return s ? optionMaps(audioPickerOptions(*s)) : QVariantList{};
-}
-
-QVariant PlayerViewHelpers::audioValue(QObject *settings)
-{
-    const auto *s = qobject_cast<VideoSettingsController *>(settings);
-    return s ? optionalValue(audioPickerValue(*s)) : QVariant();
-}
-
-QString PlayerViewHelpers::audioLabel(QObject *settings)
-{
-    const auto *s = qobject_cast<VideoSettingsController *>(settings);
-    return s ? audioPickerLabel(*s) : QStringLiteral("پیشفرض");
-}
-
-void PlayerViewHelpers::chooseQuality(QObject *player, const QString &label)
-{
-    auto *controller = qobject_cast<NewPageVideoPlayerController *>(player);
-    if (controller)
-        startDetached(::chooseQuality(label, controller), QStringLiteral("quality change"));
-}
-
-void PlayerViewHelpers::chooseSubtitle(QObject *settings, PlayerEngine *player, const QString &value)
-{
-    if (auto *s = qobject_cast<VideoSettingsController *>(settings))
-        ::chooseSubtitle(*s, player, value);
-}
-
-void PlayerViewHelpers::chooseAudio(QObject *settings, const QString &value)
-{
-    if (auto *s = qobject_cast<VideoSettingsController *>(settings))
-        ::chooseAudio(*s, value);
 }
 
 void PlayerViewHelpers::applyAspectMode(PlayerEngine *player, int mode, double width, double height)
@@ -172,18 +92,4 @@ double PlayerViewHelpers::sidePanelWidth(int panel, double windowWidth)
 double PlayerViewHelpers::portraitVideoHeight(double width, double height, double available)
 {
     return portraitSplit(QSizeF(width, height), available).videoHeight;
-}
-
-QVariantList PlayerViewHelpers::episodeEntries(QObject *player)
-{
-    auto *controller = qobject_cast<NewPageVideoPlayerController *>(player);
-    if (!controller)
-        return {};
-    QVariantList rows;
-    for (const _EpisodeEntry &entry : episodePanelEntries(controller->seasonsForPanel()))
-        rows.append(QVariantMap{{QStringLiteral("isHeader"), entry.isHeader},
-                                {QStringLiteral("title"), entry.title},
-                                {QStringLiteral("episodeCount"), entry.episodeCount},
-                                {QStringLiteral("flatIndex"), entry.flatIndex}});
-    return rows;
 }

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
-
 #include "platform/player_engine.h"
 
 #include <QObject>
 #include <QString>
 #include <QRectF>
 #include <QUrl>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
 
 // The player views' texts and measures, computed here so the views only
 // bind them.
@@ -36,7 +32,6 @@ public:
     Q_INVOKABLE static bool isRightToLeft(const QString &text);
     // The watermark's text from the signed-in user's id ("" without one).
     Q_INVOKABLE static QString watermark();
-    Q_INVOKABLE static QString qualityLabel(QObject *player);
     Q_INVOKABLE static QString resumePositionText(int seconds);
     // "50%" for 0.5.
     Q_INVOKABLE static QString percentText(double value);
@@ -47,25 +42,12 @@ public:
     // another; answers whether any was a subtitle file.
     Q_INVOKABLE static bool loadDroppedFiles(PlayerEngine *player, const QList<QUrl> &urls);
 
-    // The pickers' lists as {value, label, subtitle} maps, their selected
-    // values (undefined for none) and what a choice does.
-    Q_INVOKABLE static QVariantList qualityOptions(QObject *player);
-    Q_INVOKABLE static QVariantList subtitleOptions(QObject *settings);
-    Q_INVOKABLE static QVariant subtitleValue(QObject *settings);
-    Q_INVOKABLE static QVariantList audioOptions(QObject *settings);
-    Q_INVOKABLE static QVariant audioValue(QObject *settings);
-    Q_INVOKABLE static QString audioLabel(QObject *settings);
-    Q_INVOKABLE static void chooseQuality(QObject *player, const QString &label);
-    Q_INVOKABLE static void chooseSubtitle(QObject *settings, PlayerEngine *player, const QString &value);
-    Q_INVOKABLE static void chooseAudio(QObject *settings, const QString &value);
     // Where a picker's list goes for a button whose global box is `button`
     // in a window `width` x `height`: {left, bottom, width, maxHeight}.
     Q_INVOKABLE static QVariantMap pickerGeometry(double width, double height, QRectF button);
     // The side panel slot: 0 none, 1 settings, 2 episodes.
     Q_INVOKABLE static double sidePanelWidth(int panel, double windowWidth);
     Q_INVOKABLE static double portraitVideoHeight(double width, double height, double available);
-    // The episodes panel's rows as {isHeader, title, episodeCount, flatIndex}.
-    Q_INVOKABLE static QVariantList episodeEntries(QObject *player);
     // The display's aspect mode (a PlayerAspectMode value) as the engine's
     // own scaling, for a view `width` x `height`.
     Q_INVOKABLE static void applyAspectMode(PlayerEngine *player, int mode, double width, double height);

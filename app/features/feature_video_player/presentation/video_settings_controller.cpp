@@ -1,7 +1,7 @@
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 
-#include "app/core/services/seams.h"
 #include "app/core/services/user_info_service.h"
+#include "app/features/feature_video_player/presentation/player_party_rules.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "platform/mpv_properties.h"
@@ -93,26 +93,6 @@ PlayerStreamCacheProfile highQualityCacheProfile()
     return PlayerStreamCacheProfile{std::clamp<qint64>(576 * mib, 96 * mib, 512 * mib),
                                     std::clamp<qint64>(120 * mib, 24 * mib, 128 * mib), std::clamp(900, 120, 1200),
                                     std::clamp(900, 120, 1200)};
-}
-
-bool isWatchPartyGuestSession()
-{
-    WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
-    return party && party->isGuestSession();
-}
-
-bool currentPartyAllowsGuestControls()
-{
-    WatchPartyPlayback *party = locator().find<WatchPartyPlayback>();
-    return party && party->guestControlsEnabled();
-}
-
-bool isSpeedLockedByWatchParty() { return isWatchPartyGuestSession() && !currentPartyAllowsGuestControls(); }
-
-void showSpeedHostOnlyMessage()
-{
-    if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showTitled(QStringLiteral("تماشای گروهی"), QStringLiteral("سرعت پخش فقط توسط میزبان کنترل میشود."));
 }
 
 QCoro::Task<PlayerTrack> dataSubtitleTrack(PlayerEngine *engine, QString text, QString title)

@@ -29,13 +29,6 @@ double snapPlaybackSpeed(double rate);
 // 120..1200 s.
 PlayerStreamCacheProfile highQualityCacheProfile();
 
-// Whether the viewer is a watch-party guest, and whether the party lets
-// guests steer; a guest without that right may not change the speed.
-bool isWatchPartyGuestSession();
-bool currentPartyAllowsGuestControls();
-bool isSpeedLockedByWatchParty();
-void showSpeedHostOnlyMessage();
-
 // A subtitle track for the engine made of a subtitle file's text: added to
 // the engine (language "fa") and known by the id the engine gives it.
 QCoro::Task<PlayerTrack> dataSubtitleTrack(PlayerEngine *engine, QString text, QString title);

@@ -1,5 +1,6 @@
 #include "app/features/feature_detail_page/data/data_source/video_detail_data_getter.h"
 
+#include "app/core/utils/url_text.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/stored_keys.h"
@@ -31,24 +32,11 @@ Query oneCommentQuery(const QString &commentId, const QString &type)
 
 VideoDetailDataGetter::VideoDetailDataGetter(HttpClient client) : _client(std::move(client)) {}
 
-QString VideoDetailDataGetter::scriptWithQuery(const QString &script, const Query &query)
-{
-    if (query.isEmpty())
-        return script;
-    QByteArray encoded;
-    for (const auto &[key, value] : query) {
-        if (!encoded.isEmpty())
-            encoded += '&';
-        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return script + QLatin1Char('?') + QString::fromLatin1(encoded);
-}
-
 QCoro::Task<HttpResponse> VideoDetailDataGetter::send(QString method, QString script, Query query)
 {
     // The query is written into the path so that its order is kept; the
     // client's own query map would sort it.
-    const QString path = scriptWithQuery(script, query);
+    const QString path = withOrderedQuery(script, query);
     RequestOptions options;
     options.responseType = ResponseType::text;
     const HttpResponse response =

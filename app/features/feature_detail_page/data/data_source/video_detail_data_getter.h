@@ -37,9 +37,6 @@ public:
     QCoro::Task<HttpResponse> addComment(QString tag, QString userTag, QString message);
     QCoro::Task<HttpResponse> getIpLocation();
 
-    // "script?k=v&k=v" with every key and value percent-encoded.
-    static QString scriptWithQuery(const QString &script, const Query &query);
-
 private:
     QCoro::Task<HttpResponse> send(QString method, QString script, Query query);
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/resources/data_state.h"
-#include "app/features/feature_detail_page/data/models/comment_data_model.h"
+#include "app/core/models/comment_data_model.h"
 #include "app/features/feature_detail_page/data/models/location_model.h"
-#include "app/features/feature_detail_page/data/models/video.h"
-#include "app/features/feature_search/data/models/search_video.h"
+#include "app/core/models/video.h"
+#include "app/core/models/search_video.h"
 
 #include <QList>
 #include <QString>

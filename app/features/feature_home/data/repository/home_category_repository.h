@@ -2,8 +2,8 @@
 
 #include "app/core/params/home_request_params.h"
 #include "app/core/resources/data_state.h"
-#include "app/features/feature_artist/data/models/artist_models.h"
-#include "app/features/feature_home/data/models/home_catagory.h"
+#include "app/core/models/artist_models.h"
+#include "app/core/models/home_catagory.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "app/features/feature_login_screen/data/data_source/auth_service.h"
 
+#include "app/core/utils/url_text.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/utils/utils.h"
 #include "platform/multipart_form.h"
@@ -63,17 +64,6 @@ AuthService::Fields AuthService::loginFields(const UserLoginParams &params)
             field(QStringLiteral("notification_token"), params.notificationToken.value_or(QString()))};
 }
 
-QString AuthService::scriptWithQuery(const QString &script, const Fields &fields)
-{
-    QByteArray encoded;
-    for (const auto &[key, value] : fields) {
-        if (!encoded.isEmpty())
-            encoded += '&';
-        encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return encoded.isEmpty() ? script : script + QLatin1Char('?') + QString::fromLatin1(encoded);
-}
-
 QCoro::Task<HttpResponse> AuthService::sendCode(QString phone)
 {
     const RequestBody body = RequestBody::form(sendFields(phone));
@@ -98,7 +88,7 @@ QCoro::Task<HttpResponse> AuthService::login(UserLoginParams params)
     }
     // The query is written into the path so that its order is kept.
     const MultipartForm form = pictureForm(*params.profilePic);
-    const QString path = scriptWithQuery(kLoginScript, fields);
+    const QString path = withOrderedQuery(kLoginScript, fields);
     const HttpResponse response = co_await client().postMultipart(path, form);
     co_return response;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_login_screen/data/models/user_login_params.h"
+#include "app/core/models/user_login_params.h"
 #include "platform/http_response.h"
 
 #include <QList>
@@ -34,6 +34,4 @@ public:
 
     // The fields of "login_v2.php", in the order they are sent.
     static Fields loginFields(const UserLoginParams &params);
-    // "script?k=v&k=v", every key and value percent-encoded, order kept.
-    static QString scriptWithQuery(const QString &script, const Fields &fields);
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/core/resources/data_state.h"
-#include "app/features/feature_login_screen/data/models/otp_model.h"
-#include "app/features/feature_login_screen/data/models/user_login_model.h"
-#include "app/features/feature_login_screen/data/models/user_login_params.h"
+#include "app/core/models/otp_model.h"
+#include "app/core/models/user_login_model.h"
+#include "app/core/models/user_login_params.h"
 
 #include <QString>
 #include <QVariant>

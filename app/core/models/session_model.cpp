@@ -1,0 +1,40 @@
+#include "app/core/models/session_model.h"
+
+#include "app/core/utils/record_json.h"
+
+#include <QJsonArray>
+
+using namespace RecordJson;
+
+namespace {
+const QString kRecord = QStringLiteral("SessionModel");
+}
+
+SessionModel SessionModel::fromJson(const QVariantMap &json)
+{
+    SessionModel model;
+    model.status = optText(json, QStringLiteral("status"), kRecord);
+    model.code = optText(json, QStringLiteral("code"), kRecord);
+    model.message = optText(json, QStringLiteral("message"), kRecord);
+    if (const auto list = optList(json, QStringLiteral("data"), kRecord)) {
+        model.data.emplace();
+        for (const QVariant &element : *list)
+            model.data->append(Eposiod::fromJson(requireMapElement(element, QStringLiteral("data"), kRecord)));
+    }
+    return model;
+}
+
+QJsonObject SessionModel::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("status"), jsonText(status));
+    o.insert(QStringLiteral("code"), jsonText(code));
+    o.insert(QStringLiteral("message"), jsonText(message));
+    if (data) {
+        QJsonArray seasons;
+        for (const Eposiod &season : *data)
+            seasons.append(season.toJson());
+        o.insert(QStringLiteral("data"), seasons);
+    }
+    return o;
+}

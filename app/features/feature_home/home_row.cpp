@@ -1,0 +1,99 @@
+#include "app/features/feature_home/home_row.h"
+
+#include "app/core/services/api_failover_service.h"
+#include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
+#include "app/features/feature_home/data/home_data_getter.h"
+#include "app/features/feature_home/data/repository/home_category_repository.h"
+#include "app/features/feature_home/domain/home_catagory_use_case.h"
+#include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_home/presentation/home_page_controller.h"
+#include "app/features/feature_home/presentation/home_v2_banner_states.h"
+#include "toolkit/async.h"
+#include "toolkit/controller_registry.h"
+#include "toolkit/service_registry.h"
+
+namespace {
+// The home's own seams: the reload after a header change, the local lists
+// after the title page changed them, and the unread-news flag of the app bar.
+class HomeBoundContentReload : public BoundContentReload
+{
+public:
+    QCoro::Task<> reload() override { return reloadBoundContent(); }
+};
+
+class HomeSavedRowsRefresh : public SavedRowsRefresh
+{
+public:
+    void hasDataInLocalStorage() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            startDetached(home->hasDataInLocalStorage(), QStringLiteral("hasDataInLocalStorage"));
+    }
+};
+
+class HomeControllerContentReload : public HomeContentReload
+{
+public:
+    QCoro::Task<> reloadForProfile() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            co_await home->reloadForProfile();
+    }
+    QCoro::Task<> reloadAfterMatureChange() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            co_await home->reloadAfterMatureChange();
+    }
+};
+
+class HomeControllerNewsBadge : public HomeNewsBadge
+{
+public:
+    bool hasUnreadNews() const override
+    {
+        if (const HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            return home->hasUnreadNews();
+        return localStoreFlag(HomePageController::updateBadgeKey);
+    }
+    void clearUnreadNews() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            home->clearUnreadNews();
+        else
+            startDetached(localStoreWrite(HomePageController::updateBadgeKey, false), QStringLiteral("update badge"));
+    }
+};
+
+// A party changed: the home's current watch-party card loads again.
+class HomeWatchPartyBannerReload : public WatchPartyBannerReload
+{
+public:
+    void refreshActive() override { HomeV2WatchPartyBannerState::refreshActive(); }
+};
+
+class HomeBottomBarTabs : public HomeTabSelection
+{
+public:
+    void selectTab(int tab) override
+    {
+        if (auto *tabs = ControllerRegistry::instance().get<BottomAppBarController>())
+            tabs->selectTab(tab);
+    }
+};
+} // namespace
+
+void registerHomeRow(ServiceRegistry &registry)
+{
+    auto getter = std::make_shared<HomeDataGetter>(ApiFailoverService::plainFailoverClient());
+    registry.put<HomeDataGetter>(getter);
+    auto repository = std::make_shared<HomeCategoryRepositoryImpl>(getter, 0);
+    registry.put<HomeCategoryRepository>(repository);
+    registry.put<HomeCatagoryUseCase>(std::make_shared<HomeCatagoryUseCase>(repository));
+    registry.put<BoundContentReload>(std::make_shared<HomeBoundContentReload>());
+    registry.put<SavedRowsRefresh>(std::make_shared<HomeSavedRowsRefresh>());
+    registry.put<HomeNewsBadge>(std::make_shared<HomeControllerNewsBadge>());
+    registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
+    registry.put<WatchPartyBannerReload>(std::make_shared<HomeWatchPartyBannerReload>());
+    registry.put<HomeTabSelection>(std::make_shared<HomeBottomBarTabs>());
+}

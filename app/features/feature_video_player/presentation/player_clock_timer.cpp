@@ -1,0 +1,28 @@
+#include "app/features/feature_video_player/presentation/player_clock_timer.h"
+
+#include "platform/clock.h"
+#include "toolkit/async.h"
+
+void ClockTimer::start(qint64 ms, std::function<void()> fire)
+{
+    const auto state = m_state;
+    const quint64 mine = ++state->generation;
+    state->active = true;
+    state->interval = ms;
+    startDetached(run(state, mine, ms, std::move(fire)));
+}
+
+QCoro::Task<> ClockTimer::run(std::shared_ptr<State> state, quint64 generation, qint64 ms, std::function<void()> fire)
+{
+    co_await Clock::instance().delay(ms);
+    if (state->generation != generation)
+        co_return;
+    state->active = false;
+    fire();
+}
+
+void ClockTimer::stop()
+{
+    ++m_state->generation;
+    m_state->active = false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QVariantMap>
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+struct PlayerPageContext;
+
+// The progress of what plays as the service and the watch history see it: a
+// sample ("vid_time", "timestamp") every tenth second of the media, a report
+// once the newest sample is 30 s past the last reported one, and the
+// title's watch-history entry after each report.
+class PlayerProgressReport : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PlayerProgressReport(PlayerPageContext &page, QObject *parent = nullptr);
+
+    const QList<QVariantMap> &samples() const { return m_samples; }
+    bool isReporting() const { return m_reporting; }
+
+    // The position in whole seconds: a sample on each tenth second (one per
+    // "vid_time"), then the report when one is due.
+    void onPosition(qint64 seconds);
+    // Reports when due, then writes the title's watch-history entry (also
+    // when the report failed, so continue-watching goes on while the service
+    // is down). A failed report is tried again from the next sample on.
+    QCoro::Task<> reportIfDue();
+    // New content: no samples, nothing reported yet.
+    void restart();
+
+    // What an episode switch that fails puts back.
+    struct Snapshot
+    {
+        QList<QVariantMap> samples;
+        QVariantMap lastSent;
+    };
+    Snapshot snapshot() const { return {m_samples, m_lastSent}; }
+    void restore(const Snapshot &snapshot);
+
+private:
+    PlayerPageContext &m_page;
+    QList<QVariantMap> m_samples;
+    QVariantMap m_lastSent;
+    bool m_reporting = false;
+    // The newest sample of a report that failed: tried again only from the
+    // next sample on.
+    std::optional<qint64> m_failedReportAt;
+};
