@@ -302,9 +302,9 @@ private Q_SLOTS:
         engine->setRenderContextAttached(true);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
         // Whatever was queued for the wait runs now and touches nothing.
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         engine->setRenderContextAttached(false);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
 
     // An engine closed while an open waits for its surface ends the open

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The title page's views over fixed records: the loading views by width,
 // hero and info, the list sections, the description card, the comments
@@ -75,15 +76,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "DetailViews"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + Math.round(item.width) + "x" + Math.round(item.height) + ".png")
-        }
 
         function cleanup() { driver.reset() }
 
@@ -99,7 +94,7 @@ Item {
             var view = createTemporaryObject(loadingComponent, host, { width: data.width, height: 800, posterUrl: "" })
             compare(findChild(view, "compactLoading").visible, !data.desktop)
             compare(findChild(view, "desktopDetailLoadingView") !== null, data.desktop)
-            saveRender(view, "detail-loading-view")
+            Renders.save(testCase, view, "detail-loading-view")
         }
 
         function test_heroAndInfo() {
@@ -113,7 +108,7 @@ Item {
             verify(findChild(hero, "heroPill_imdb") !== null)
             compare(findChild(hero, "heroPill_special"), null)
             compare(hero.height, 458)
-            saveRender(hero, "detail-desktop-hero")
+            Renders.save(testCase, hero, "detail-desktop-hero")
         }
 
         function test_cast() {
@@ -124,7 +119,7 @@ Item {
             var empty = createTemporaryObject(crewComponent, host, { width: 900, cast: [], isDesktop: true })
             verify(!empty.visible)
             compare(empty.height, 0)
-            saveRender(desktop, "detail-cast")
+            Renders.save(testCase, desktop, "detail-cast")
         }
 
         function test_galleryOpensThePhotoViewer() {
@@ -145,7 +140,7 @@ Item {
             compare(findChild(sidebar, "suggestionTiles").count, 6)
             verify(findChild(sidebar, "infoRow_0") !== null)
             compare(findChild(sidebar, "infoRow_1"), null)
-            saveRender(sidebar, "detail-sidebar")
+            Renders.save(testCase, sidebar, "detail-sidebar")
         }
 
         function test_description() {
@@ -158,7 +153,7 @@ Item {
             mouseClick(view)
             tryCompare(view, "expanded", true)
             verify(text.lineCount > 5)
-            saveRender(view, "detail-description")
+            Renders.save(testCase, view, "detail-description")
         }
 
         function test_commentsFoldAndSpoiler() {
@@ -171,7 +166,7 @@ Item {
             compare(fold.label, "مشاهده 1 نظر دیگر")
             verify(findChild(holder.section, "spoilerCover") !== null)
             verify(findChild(holder.section, "allRepliesLink") !== null)
-            saveRender(holder, "detail-comments")
+            Renders.save(testCase, holder, "detail-comments")
         }
 
         function test_replyDialog() {
@@ -185,12 +180,12 @@ Item {
             var dialog = holder.section.replyDialog
             tryCompare(dialog, "opened", true)
             compare(dialog.rating, 5)
-            saveRender(host, "detail-reply-dialog")
+            Renders.save(testCase, host, "detail-reply-dialog")
             dialog.close()
             tryCompare(holder.section.viewState, "replyingTo", "")
             holder.section.newCommentDialog.openFresh()
             tryCompare(holder.section.newCommentDialog, "opened", true)
-            saveRender(host, "detail-new-comment-dialog")
+            Renders.save(testCase, host, "detail-new-comment-dialog")
             holder.section.newCommentDialog.close()
             driver.removeStored("logined")
             driver.removeStored("use_v2_api")
@@ -202,7 +197,7 @@ Item {
         function test_feedbackForm(data) {
             var page = createTemporaryObject(criticismComponent, host, { width: data.width, height: 900 })
             compare(findChild(page, "criticismText").placeholderText, "لطفا وارد نمایید")
-            saveRender(page, "feedback-form")
+            Renders.save(testCase, page, "feedback-form")
         }
     }
 }

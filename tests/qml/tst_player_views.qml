@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The views over the player's picture with scripted controllers: what a
 // Persian viewer sees, right to left, with the seek bar, the progress line
@@ -201,15 +202,10 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "PlayerViews"
         when: windowShown
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/player-" + name + "-" + item.width + "x" + item.height + ".png")
-        }
         function textItem(root, text) {
             for (var i = 0; i < root.children.length; ++i) {
                 var child = root.children[i]
@@ -246,7 +242,7 @@ Item {
             compare(frame.player.seeks.length, 1)
             fuzzyCompare(frame.player.seeks[0], 1350000, 3000)
             compare(frame.overlay.dragging, false)
-            saveRender(frame, "controls")
+            Renders.save(testCase, frame, "player-controls")
         }
 
         // The title reads from the right edge, the back arrow right of it.
@@ -267,7 +263,7 @@ Item {
             verify(pill)
             verify(pill.mapToItem(frame, 0, 0).x < frame.width / 2)
             tryVerify(function() { return textItem(frame.stack, "45:00") === null })
-            saveRender(frame, "locked")
+            Renders.save(testCase, frame, "player-locked")
             frame.overlay.controlsVisible = false
             var at = pill.mapToItem(frame, pill.width / 2, pill.height / 2)
             mouseClick(frame, at.x, at.y)
@@ -298,13 +294,13 @@ Item {
                 compare(textItem(screen, data.hidden[k]), null, data.hidden[k])
             verify(textItem(screen, "تکرار") && textItem(screen, "جزئیات"))
             compare(findChild(screen, "endScreenPoster").visible, false)
-            saveRender(frame, "end-screen-" + (data.nextTitle.length > 0 ? "next" : "last"))
+            Renders.save(testCase, frame, "player-end-screen-" + (data.nextTitle.length > 0 ? "next" : "last"))
             if (data.nextTitle.length === 0)
                 return
             // The controls brought up by the pointer stay beneath it: its
             // buttons take their own taps, not the transport's.
             frame.overlay.controlsVisible = true
-            wait(300)
+            tryVerify(function() { return findChild(frame.stack, "playerTitle").visible })
             var cancel = textItem(screen, "لغو")
             mouseClick(cancel)
             compare(frame.player.cancels, 1)
@@ -327,21 +323,21 @@ Item {
             frame.overlay.holdSpeedRate = 2
             verify(textItem(frame.hud, "2x"))
             compare(textItem(frame.hud, "50%"), null)
-            saveRender(frame, "hold-speed")
+            Renders.save(testCase, frame, "player-hold-speed")
         }
 
         function test_resumePrompt() {
             var frame = makeFrame()
             frame.player.showResumeButton = true
             tryVerify(function() { return textItem(frame.stack, "01:02:05") !== null })
-            saveRender(frame, "resume")
+            Renders.save(testCase, frame, "player-resume")
         }
 
         function test_dropHint() {
             var frame = makeFrame()
             frame.drop.dragging = true
             verify(textItem(frame.drop, "فایل زیرنویس را اینجا رها کنید"))
-            saveRender(frame, "drop-hint")
+            Renders.save(testCase, frame, "player-drop-hint")
             frame.drop.dragging = false
             compare(textItem(frame.drop, "فایل زیرنویس را اینجا رها کنید"), null)
         }
@@ -378,7 +374,7 @@ Item {
             fuzzyCompare(at.x, 620 - 130, 0.5)
             fuzzyCompare(at.y + panel.height, 700 - 8, 0.5)
             verify(textItem(panel, "بهترین کیفیت بر اساس اتصال"))
-            saveRender(host.parent, "quality-picker")
+            Renders.save(testCase, host.parent, "player-quality-picker")
             var auto = textItem(panel, "Auto")
             mouseClick(auto)
             tryCompare(frame.picker, "open", false)
@@ -432,7 +428,7 @@ Item {
             tryVerify(function() { badge = textItem(panel, "در حال پخش"); return badge !== null })
             var row = badge.parent.parent
             tryVerify(function() { return Math.abs(row.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1 })
-            saveRender(panel, "episodes-panel")
+            Renders.save(testCase, panel, "player-episodes-panel")
             var spinner = findChild(row, "switchingSpinner")
             verify(spinner && !spinner.visible)
             panel.switching = true
@@ -450,7 +446,7 @@ Item {
                 var b = textItem(panel, "در حال پخش")
                 return b && Math.abs(b.parent.parent.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1
             })
-            saveRender(panel, "episodes-panel")
+            Renders.save(testCase, panel, "player-episodes-panel")
             var title = textItem(panel, "فصل 1")
             verify(title)
             compare(title.effectiveHorizontalAlignment, Text.AlignRight)
@@ -482,7 +478,7 @@ Item {
             compare(frame.height - corner.y, 100)
             tryCompare(prompt.item, "opacity", 1)
             frame.skip.showSkipIntro = false
-            saveRender(frame, "next-episode")
+            Renders.save(testCase, frame, "player-next-episode")
             frame.skip.showSkipIntro = true
             frame.display.controlsLocked = true
             verify(!chip.visible)

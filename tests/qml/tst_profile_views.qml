@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The profile and mature-content views with the demo profiles: the choose
 // grid by width, the PIN page's keypad and error line, the creation and
@@ -18,15 +19,10 @@ Item {
     Component { id: settingsComponent; MatureContentSettingsScreen {} }
 
     TestCase {
+        id: testCase
         name: "ProfileViews"
         when: windowShown
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
         function visibleChildren(item, name) {
             var found = []
             function walk(node) {
@@ -63,7 +59,7 @@ Item {
             compare(visibleChildren(page, "lockBadge").length, 1)
             compare(visibleChildren(page, "kidsBadge").length, 1)
             compare(visibleChildren(page, "addTile").length, 1)
-            saveRender(page, "profile-choose")
+            Renders.save(testCase, page, "profile-choose")
         }
 
         function test_pinPage() {
@@ -90,9 +86,9 @@ Item {
             tryCompare(findChild(page, "pinError"), "visible", true)
             compare(findChild(page, "pinError").text, "رمز اشتباه است")
             compare(findChild(page, "pinDots").filled, 0)
-            saveRender(page, "profile-pin")
+            Renders.save(testCase, page, "profile-pin")
             page.width = 600
-            saveRender(page, "profile-pin")
+            Renders.save(testCase, page, "profile-pin")
         }
 
         function test_createPage_data() {
@@ -118,9 +114,9 @@ Item {
                 keyClick("1")
                 compare(pin.text, "71")
             }
-            saveRender(page, "profile-" + data.title)
+            Renders.save(testCase, page, "profile-" + data.title)
             page.width = 600
-            saveRender(page, "profile-" + data.title)
+            Renders.save(testCase, page, "profile-" + data.title)
         }
 
         function test_managePage_data() {
@@ -132,7 +128,7 @@ Item {
             compare(findChild(page, "manageWide").visible, data.wide)
             compare(findChild(page, "manageNarrow").visible, !data.wide)
             tryVerify(function() { return visibleChildren(page, data.wide ? "manageCard" : "manageRow").length === 3 })
-            saveRender(page, "profile-manage")
+            Renders.save(testCase, page, "profile-manage")
         }
 
         function test_onboarding() {
@@ -148,9 +144,9 @@ Item {
                 var box = findChild(page, "birthYearBox")
                 return box !== null && box.count === 83
             })
-            saveRender(page, "mature-onboarding")
+            Renders.save(testCase, page, "mature-onboarding")
             page.width = 600
-            saveRender(page, "mature-onboarding")
+            Renders.save(testCase, page, "mature-onboarding")
         }
 
         function test_settings_data() {
@@ -162,7 +158,7 @@ Item {
             var page = createTemporaryObject(settingsComponent, host,
                                              { width: data.width, height: 800, page: driver.openRoute("/mature-content-settings", undefined) })
             waitForRendering(page)
-            saveRender(page, "mature-settings")
+            Renders.save(testCase, page, "mature-settings")
             driver.removeStored("show_mature_content")
             driver.removeStored("mature_content_birth_year")
         }

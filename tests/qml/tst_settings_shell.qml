@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -84,15 +85,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SettingsShell"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function test_sidebarForm_data() {
             return [ { tag: "1079", w: 1079, sidebar: 86 }, { tag: "1080", w: 1080, sidebar: 264 } ]
@@ -130,7 +125,7 @@ Item {
                 verify(texts.y > avatar.y + avatar.height)
             // The e-mail keeps its left-to-right order.
             compare(findChild(sheet.hero, "heroAccount").text.charCodeAt(0), 0x202A)
-            saveRender(sheet, "settings-account-hero-" + data.tag)
+            Renders.save(testCase, sheet, "settings-account-hero-" + data.tag)
         }
 
         function test_busyButtonIgnoresPresses() {
@@ -161,9 +156,15 @@ Item {
         function test_renderShell_data() {
             return [ { tag: "compact", w: 1000 }, { tag: "full", w: 1280 } ]
         }
+        // The sidebar, the header with its title, the panel with its rows,
+        // pills and buttons.
         function test_renderShell(data) {
             var shell = createTemporaryObject(shellComponent, host, { width: data.w, height: 800 })
-            saveRender(shell, "settings-shell-" + data.tag)
+            Renders.check(testCase, shell, { width: data.w, height: 800,
+                                             texts: ["لیست من", "اعلانها", "اعلان قسمتهای تازه", "پیشنهادهای ویژه",
+                                                     "فعال", "غیرفعال", "ذخیره تغییرات"],
+                                             items: ["settingsSidebar", "settingsHeader"] })
+            Renders.save(testCase, shell, "settings-shell-" + data.tag)
         }
     }
 }

@@ -93,12 +93,14 @@ class TestLunaveoApiClient : public QObject
 
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeTransport> m_transport;
+    std::shared_ptr<FakeKeychain> m_keychain;
 
     LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
 
-    void startClient()
+    // A new client in the registry, initialised on the current settings.
+    void startClient(std::shared_ptr<LunaveoApiClient> fresh = std::make_shared<LunaveoApiClient>())
     {
-        client().resetForTest();
+        locator().put<LunaveoApiClient>(std::move(fresh));
         runTask(client().init());
     }
 
@@ -110,7 +112,7 @@ private Q_SLOTS:
         env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
         env.set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
         m_store = std::make_unique<TempKeyValueStore>();
-        installCoreServices();
+        m_keychain = installCoreServices();
         m_transport = std::make_shared<FakeTransport>();
         HttpClient::setDefaultTransport(m_transport);
         startClient();
@@ -125,14 +127,14 @@ private Q_SLOTS:
 
     void verbsBeforeInitFailWithoutSending()
     {
-        client().resetForTest();
+        LunaveoApiClient fresh;
         const QString expected = QStringLiteral("LunaveoApiClient not initialized. Call init() first.");
         const std::function<QCoro::Task<HttpResponse>()> verbs[] = {
-            [this] { return client().get(QStringLiteral("/movies")); },
-            [this] { return client().post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
-            [this] { return client().put(QStringLiteral("/profiles/1"), QJsonObject()); },
-            [this] { return client().patch(QStringLiteral("/profiles/1"), QJsonObject()); },
-            [this] { return client().del(QStringLiteral("/watchlist/1")); },
+            [&fresh] { return fresh.get(QStringLiteral("/movies")); },
+            [&fresh] { return fresh.post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
+            [&fresh] { return fresh.put(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [&fresh] { return fresh.patch(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [&fresh] { return fresh.del(QStringLiteral("/watchlist/1")); },
         };
         for (const auto &verb : verbs) {
             try {
@@ -142,7 +144,7 @@ private Q_SLOTS:
                 QCOMPARE(QString::fromUtf8(error.what()), expected);
             }
         }
-        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, client().httpClient());
+        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, fresh.httpClient());
         QVERIFY(m_transport->requests().isEmpty());
     }
 
@@ -246,6 +248,25 @@ private Q_SLOTS:
         }
     }
 
+    // The client ends while a request waits for its token from the keychain:
+    // the request goes on as it was, without the ended client's headers.
+    void clientEndingWhileTheTokenIsReadLeavesTheRequestAlone()
+    {
+        m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
+        m_keychain->items.insert(SecureStorageService::authTokenKey, QStringLiteral("token-1"));
+        auto outcome = std::make_shared<std::optional<int>>();
+        [](QCoro::Task<HttpResponse> request, std::shared_ptr<std::optional<int>> out) -> QCoro::Task<> {
+            const HttpResponse response = co_await std::move(request);
+            *out = response.statusCode;
+        }(client().get(QStringLiteral("/movies")), outcome);
+        QVERIFY(!outcome->has_value());
+        locator().put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
+        QTRY_COMPARE(*outcome, std::optional<int>(200));
+        const HttpHeaders sent = m_transport->requests().at(0).headers;
+        QVERIFY(!sent.contains(QStringLiteral("Authorization")));
+        QVERIFY(!sent.contains(QStringLiteral("X-App-Version")));
+    }
+
     // The client ends (the registry is reset) while a request is under way;
     // the request's failure then reaches its caller without touching the
     // ended client.
@@ -276,9 +297,7 @@ private Q_SLOTS:
 
     void noPackageInformationDropsTheAppHeaders()
     {
-        locator().put<LunaveoApiClient>(
-            std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
-        startClient();
+        startClient(std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
         m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
         runTask(client().get(QStringLiteral("/movies")));
         const HttpHeaders sent = m_transport->requests().at(0).headers;

@@ -219,7 +219,7 @@ private:
 
     void installFakes()
     {
-        locator().reset();
+        installRunState();
         auto s = m_script;
         putSeam<ApiBaseBootstrap>(std::make_shared<FakeBases>(s));
         putSeam<LegacyDeviceAuthorization>(std::make_shared<FakeAuthorization>(s));
@@ -260,7 +260,6 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         m_script = std::make_shared<Script>();
         DotEnv::instance().clear();
-        AppStartup::resetForTest();
         installFakes();
         useScriptedStartup();
         Router::instance().resetForTest();
@@ -275,7 +274,6 @@ private Q_SLOTS:
         locator().reset();
         ChannelRegistry::instance().removeHandler(HostChannels::window);
         ChannelRegistry::instance().removeHandler(HostChannels::splash);
-        AppStartup::resetForTest();
         PackageInfo::resetForTest();
         DotEnv::instance().clear();
         m_clock.reset();
@@ -388,7 +386,6 @@ private Q_SLOTS:
     void slowStartupBodyIsCapped()
     {
         configure(true, false, false);
-        AppStartup::resetForTest();
         useScriptedStartup()->onSetup = [] { return startupTaking(60000); };
         LogCapture logs;
         startSplash();

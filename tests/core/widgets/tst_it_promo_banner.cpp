@@ -1,7 +1,9 @@
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/widgets/promo_banner/promo_banner.h"
 #include "platform/json_value.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
@@ -176,10 +178,12 @@ private Q_SLOTS:
         tracker.setProperty("layoutScreen", QStringLiteral("home"));
         tracker.setProperty("sectionIndex", 3);
         tracker.setProperty("variantName", QStringLiteral("split"));
+        const QString events = QStringLiteral("/api/analytics/events");
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
 
         for (int i = 0; i < 5; ++i)
             tracker.visibilityChanged(0.40);
-        QTest::qWait(300);
+        QCOMPARE(tap->sent(events), 0);
         QCOMPARE(bannerEvents(), QStringList());
         QVERIFY(!tracker.reported());
 
@@ -188,9 +192,11 @@ private Q_SLOTS:
         tracker.visibilityChanged(0.3);
         tracker.visibilityChanged(1.0);
         QTRY_COMPARE(bannerEvents(), QStringList{"banner_impression bn_7"});
-        QTest::qWait(300);
+        // Whatever the client sent has been answered, and it was that one.
+        QTRY_COMPARE(tap->received(events), tap->sent(events));
+        QCOMPARE(tap->sent(events), 1);
         QCOMPARE(bannerEvents(), QStringList{"banner_impression bn_7"});
-        const QJsonObject body = jsonBodyOf(api.requests(QStringLiteral("/api/analytics/events")).last().toObject());
+        const QJsonObject body = jsonBodyOf(api.requests(events).last().toObject());
         QCOMPARE(body.value(QStringLiteral("layout_screen")).toString(), QStringLiteral("home"));
         QCOMPARE(body.value(QStringLiteral("tracking_id")).toString(), QStringLiteral("promo_plans_1"));
     }

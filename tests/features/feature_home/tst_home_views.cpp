@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -91,8 +92,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         installCoreServices();
         useScriptedStartup();
-        AppStartup::resetForTest();
-        runTask(AppStartup::ensure());
+        runTask(locator().get<AppStartup>().ensure());
         m_store->store().write(QStringLiteral("Authorizedd"), true);
         m_repository = std::make_shared<ScriptedHomeRepository>();
         clearPrefetchedHomeLayout();
@@ -188,11 +188,11 @@ private Q_SLOTS:
         QTRY_COMPARE(int(m_repository->homeCalls.size()), 2);
         content.onScroll(1900, 2000);
         content.onScroll(2000, 2000);
-        QTest::qWait(20);
-        QCOMPARE(int(m_repository->homeCalls.size()), 2);
 
         m_clock->advance(1000);
         QTRY_VERIFY(!content.loadMoreGuard());
+        // The scrolls while it ran asked for nothing.
+        QCOMPARE(int(m_repository->homeCalls.size()), 2);
         content.onScroll(1990, 2000);
         QTRY_COMPARE(int(m_repository->homeCalls.size()), 3);
     }
@@ -246,7 +246,10 @@ private Q_SLOTS:
         const qreal before = list->property("contentY").toReal();
         page->setWidth(1400);
         QTRY_VERIFY(heroHeight() > narrowHero);
-        QTest::qWait(50);
+        // The next frame shows the list laid out again.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        QVERIFY(frames.wait());
         QCOMPARE(list->property("contentY").toReal(), before);
     }
 

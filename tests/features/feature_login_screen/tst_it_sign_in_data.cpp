@@ -1,5 +1,4 @@
 #include "app/core/api/v2_session.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
@@ -84,14 +83,12 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(sandbox().isRunning(), qPrintable(sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         useLegacy(false);
     }
     void cleanup()
     {
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void sendCode_data()

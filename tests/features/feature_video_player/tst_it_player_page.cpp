@@ -1,4 +1,5 @@
 #include "app/channel_names.h"
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/models/video.h"
@@ -10,6 +11,7 @@
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
 #include "platform/named_channels.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/picture_checks.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/sandbox.h"
@@ -132,6 +134,7 @@ private Q_SLOTS:
 
     void launchPlaysAndCloseStopsOnce()
     {
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         bool done = false;
         auto launch = [&done]() -> QCoro::Task<> {
             co_await PlaybackLauncher::launch(demoFilm());
@@ -162,7 +165,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->count(QStringLiteral("/api/playback/stop")), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_windowCalls.contains(QStringLiteral("lockDesktopFrame")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 5000);
-        QTest::qWait(300);
+        // Every request of the closed page has been answered.
+        QTRY_COMPARE_WITH_TIMEOUT(tap->unanswered(), 0, 10000);
+        QCOMPARE(tap->sent(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(router().currentRoute(), AppRoutes::home);
     }

@@ -67,6 +67,7 @@ Item {
 
         DsPressable {
             id: press
+            objectName: "cardPressable"
             anchors.fill: parent
             anchors.margins: card.margin >= 0 ? card.margin : card.metrics.margin
             pressedScale: card.pressable ? 0.97 : 1
