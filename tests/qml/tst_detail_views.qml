@@ -6,11 +6,13 @@ import "renders.js" as Renders
 // The title page's views over fixed records: the loading views by width,
 // hero and info, the list sections, the description card, the comments
 // section with its folding, spoiler cover and dialogs, and the feedback
-// form, with renders for review.
-Item {
+// form, with renders for review (on the page's background, as the page
+// shows them).
+Rectangle {
     id: host
     width: 1400
     height: 900
+    color: Theme.background
 
     readonly property var film: ({
         tag: "golnar-ink-letters", title: "فیلم", type: "video", imdb: "0", year: "1403",
@@ -82,6 +84,19 @@ Item {
 
         function cleanup() { driver.reset() }
 
+        // The views compare their controllers' states with these names; a
+        // name QML cannot read compares unequal to every state, and the page
+        // would never show its loading or error view.
+        function test_pageStateNames_data() {
+            return [ { tag: "loading", value: PageStatus.PageStatus.loading, expected: 0 },
+                     { tag: "success", value: PageStatus.PageStatus.success, expected: 1 },
+                     { tag: "error", value: PageStatus.PageStatus.error, expected: 2 },
+                     { tag: "empty", value: PageStatus.PageStatus.empty, expected: 3 } ]
+        }
+        function test_pageStateNames(data) {
+            compare(data.value, data.expected)
+        }
+
         function test_loadingViews_data() {
             return [
                 { tag: "1200", width: 1200, desktop: true },
@@ -119,6 +134,7 @@ Item {
             var empty = createTemporaryObject(crewComponent, host, { width: 900, cast: [], isDesktop: true })
             verify(!empty.visible)
             compare(empty.height, 0)
+            mobile.visible = false
             Renders.save(testCase, desktop, "detail-cast")
         }
 
@@ -166,6 +182,13 @@ Item {
             compare(fold.label, "مشاهده 1 نظر دیگر")
             verify(findChild(holder.section, "spoilerCover") !== null)
             verify(findChild(holder.section, "allRepliesLink") !== null)
+            // The author and the date stand beside the avatar, not at the
+            // far end of the row.
+            var avatar = findChild(list, "commentAvatar")
+            var meta = findChild(list, "commentMeta")
+            var avatarStart = avatar.mapToItem(holder, 0, 0).x
+            var metaEnd = meta.mapToItem(holder, meta.width, 0).x
+            verify(metaEnd <= avatarStart && avatarStart - metaEnd <= 20, "meta ends at " + metaEnd + ", avatar starts at " + avatarStart)
             Renders.save(testCase, holder, "detail-comments")
         }
 

@@ -6,11 +6,12 @@ import "renders.js" as Renders
 // The home shell's pieces as a user sees them: the side navigation at both
 // widths, the top bar's three widths, the skeleton without a home
 // controller, the error view's retry, the footer's texts and the signed-out
-// watch-party card; rendered for a look at them.
-Item {
+// watch-party card; rendered for a look at them, on the page's background.
+Rectangle {
     id: host
     width: 1400
     height: 800
+    color: Theme.background
 
     Component {
         id: sideNavComponent

@@ -24,6 +24,7 @@ Item {
             property alias session: session
             property alias player: player
             property alias skip: skip
+            property int backs: 0
             width: host.width
             height: host.height
             // A stand-in for the picture.
@@ -64,15 +65,19 @@ Item {
                 function togglePlayPause() {}
                 function toggleFullscreen() {}
                 function toggleEpisodes() {}
-                function togglePip() {}
-                function openSettings() {}
+                property int pips: 0
+                property int settingsOpened: 0
+                function togglePip() { ++pips }
+                function openSettings() { ++settingsOpened }
                 function playNextEpisode() { ++nextPlayed }
                 function playPreviousEpisode() {}
                 property int cancels: 0
                 function cancelAutoNext() { ++cancels }
                 function replay() {}
-                function resumePlayback() {}
-                function hideResumeButton() { showResumeButton = false }
+                property int resumes: 0
+                property int resumeHides: 0
+                function resumePlayback() { ++resumes; showResumeButton = false }
+                function hideResumeButton() { ++resumeHides; showResumeButton = false }
                 function hideNextEpisodeButton() { showNextEpisodeButton = false }
                 function skipIntroOrRecap() { ++skips; skip.showSkipIntro = false }
             }
@@ -140,6 +145,7 @@ Item {
                 session: session
                 settings: settings
                 skip: skip
+                onBack: ++frame.backs
             }
             PlayerDesktopDropLayer {
                 id: drop
@@ -254,6 +260,44 @@ Item {
             verify(title.mapToItem(frame, title.width, 0).x > frame.width - 80)
         }
 
+        // Each top-bar button answers a click on the middle of its glyph as
+        // drawn; the back arrow, drawn mirrored, stays at the right edge.
+        function test_topBarButtonsAnswerWhereDrawn() {
+            var frame = makeFrame()
+            frame.player.settingsPanelAvailable = true
+            var bar = findChild(frame.stack, "playerTopBar")
+            verify(bar)
+            waitForRendering(frame)
+            var glyphs = {}
+            var collect = function(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child.objectName === "playerIconGlyph" && child.visible)
+                        glyphs[child.name] = child
+                    collect(child)
+                }
+            }
+            collect(bar)
+            var centre = function(name) {
+                var glyph = glyphs[name]
+                verify(glyph, name)
+                return glyph.mapToItem(frame, glyph.width / 2, glyph.height / 2)
+            }
+            var back = centre("arrow_back")
+            verify(back.x > frame.width - 56 && back.x < frame.width - 12, "back arrow at " + back.x)
+            mouseClick(frame, back.x, back.y)
+            compare(frame.backs, 1)
+            var pip = centre("picture_in_picture_alt")
+            mouseClick(frame, pip.x, pip.y)
+            compare(frame.player.pips, 1)
+            var gear = centre("settings")
+            mouseClick(frame, gear.x, gear.y)
+            compare(frame.player.settingsOpened, 1)
+            var lock = centre("lock")
+            mouseClick(frame, lock.x, lock.y)
+            compare(frame.display.controlsLocked, true)
+        }
+
         // Locked: only the unlock pill, in the top-left corner; its tap
         // unlocks and shows the controls.
         function test_lockedPill() {
@@ -326,11 +370,23 @@ Item {
             Renders.save(testCase, frame, "player-hold-speed")
         }
 
+        // The card resumes when tapped; its close control dismisses it
+        // without resuming; the line along its bottom fills while it waits.
         function test_resumePrompt() {
             var frame = makeFrame()
             frame.player.showResumeButton = true
             tryVerify(function() { return textItem(frame.stack, "01:02:05") !== null })
+            var progress = findChild(frame.stack, "resumeProgress")
+            tryVerify(function() { return progress.width > 0 })
             Renders.save(testCase, frame, "player-resume")
+            mouseClick(findChild(frame.stack, "resumeClose"))
+            compare(frame.player.resumeHides, 1)
+            compare(frame.player.resumes, 0)
+            frame.player.showResumeButton = true
+            tryVerify(function() { return findChild(frame.stack, "resumeArea") !== null })
+            mouseClick(findChild(frame.stack, "resumeArea"), 60, 30)
+            compare(frame.player.resumes, 1)
+            compare(frame.player.resumeHides, 1)
         }
 
         function test_dropHint() {

@@ -80,12 +80,18 @@ Item {
             compare(findChild(page, "pinDots").filled, 2)
             keyClick(Qt.Key_Backspace)
             compare(findChild(page, "pinDots").filled, 1)
+            // The way out stands inside an 800-high window, and a wrong PIN
+            // moves nothing.
+            var change = findChild(page, "changeProfile")
+            var changeAt = change.mapToItem(page, 0, 0)
+            verify(changeAt.y + change.height * findChild(page, "pinColumn").scale <= page.height)
             keyClick("2")
             keyClick("3")
             keyClick("4")
-            tryCompare(findChild(page, "pinError"), "visible", true)
+            tryCompare(findChild(page, "pinError"), "opacity", 1)
             compare(findChild(page, "pinError").text, "رمز اشتباه است")
             compare(findChild(page, "pinDots").filled, 0)
+            compare(change.mapToItem(page, 0, 0), changeAt)
             Renders.save(testCase, page, "profile-pin")
             page.width = 600
             Renders.save(testCase, page, "profile-pin")
@@ -158,6 +164,15 @@ Item {
             var page = createTemporaryObject(settingsComponent, host,
                                              { width: data.width, height: 800, page: driver.openRoute("/mature-content-settings", undefined) })
             waitForRendering(page)
+            // The switch shows, on, in the panel or the column.
+            var toggle = visibleChildren(page, "matureSwitch")
+            compare(toggle.length, 1)
+            verify(toggle[0].checked)
+            verify(toggle[0].mapToItem(page, 0, 0).y + toggle[0].height <= page.height)
+            if (data.width > 600)
+                compare(visibleChildren(page, "statusLabel")[0].text, "فعال")
+            else
+                verify(visibleChildren(page, "storedYearLine").length === 1)
             Renders.save(testCase, page, "mature-settings")
             driver.removeStored("show_mature_content")
             driver.removeStored("mature_content_birth_year")

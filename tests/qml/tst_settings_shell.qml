@@ -153,6 +153,42 @@ Item {
             return found
         }
 
+        // A page that picks its narrow or wide form creates both, the one
+        // not shown hidden; shown later, the panels show what they hold.
+        function test_panelShownAfterItsPageWasHidden() {
+            var shell = createTemporaryObject(shellComponent, host, { width: 1280, height: 800, visible: false })
+            shell.visible = true
+            var toggle = findChild(shell, "toggle")
+            tryVerify(function() { return toggle.visible && toggle.height > 0 })
+            var at = toggle.mapToItem(shell, 0, 0)
+            verify(at.y + toggle.height <= shell.height)
+        }
+
+        // One switch on every page: on, the accent with the knob at the end
+        // of the line (the left of a right-to-left page); off, grey with
+        // the knob at its start.
+        function test_switchReadsOnAndOff() {
+            var shell = createTemporaryObject(shellComponent, host, { width: 1280, height: 800 })
+            var rows = []
+            function walk(item) {
+                if (item.objectName === "toggle")
+                    rows.push(item)
+                var kids = item.children || []
+                for (var i = 0; i < kids.length; ++i)
+                    walk(kids[i])
+            }
+            walk(shell)
+            compare(rows.length, 2)
+            var on = rows[0].checked ? rows[0] : rows[1]
+            var off = on === rows[0] ? rows[1] : rows[0]
+            var onKnob = findChild(on, "switchKnob")
+            var offKnob = findChild(off, "switchKnob")
+            compare(String(findChild(on, "switchTrack").color), "#ee197b")
+            verify(String(findChild(off, "switchTrack").color) !== "#ee197b")
+            verify(onKnob.x + onKnob.width / 2 < findChild(on, "switchTrack").width / 2)
+            verify(offKnob.x + offKnob.width / 2 > findChild(off, "switchTrack").width / 2)
+        }
+
         function test_renderShell_data() {
             return [ { tag: "compact", w: 1000 }, { tag: "full", w: 1280 } ]
         }

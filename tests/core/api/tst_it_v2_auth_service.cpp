@@ -171,7 +171,7 @@ private Q_SLOTS:
             QFAIL("a wrong code signed in");
         } catch (const HttpException &error) {
             QCOMPARE(error.statusCode(), 401);
-            QCOMPARE(error.errorCode(), QStringLiteral("invalid_otp"));
+            QCOMPARE(error.errorCode(), QStringLiteral("OTP_INVALID"));
         }
         QVERIFY(!locator().get<V2Session>().hasSession());
         QVERIFY(!store().contains("v2_user_id"));

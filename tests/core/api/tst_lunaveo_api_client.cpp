@@ -1,4 +1,5 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/secure_storage_service.h"
 #include "platform/dotenv.h"
@@ -123,6 +124,86 @@ private Q_SLOTS:
         locator().reset();
         m_store.reset();
         DotEnv::instance().clear();
+    }
+
+    // Two hundred title look-ups at once through the host's six connections:
+    // twenty answered 5 s late, four with 500, three refused and three never
+    // answered. Every other call gets its title however long it waited for a
+    // connection, and each failing one fails as itself, never as a missing
+    // title.
+    void titleLookupsUnderLoad()
+    {
+        FakeClock clock;
+        HttpClient::setDefaultTransport(std::make_shared<HostQueueTransport>(m_transport));
+        // No other base to move to: a failure stays that failure.
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(std::make_shared<FailoverCall>()));
+        constexpr int calls = 200;
+        // The kind of each call's answer by its number: "late", "500",
+        // "refused", "hung", else healthy.
+        const auto kindOf = [](int i) -> QString {
+            if (i % 10 == 3)
+                return QStringLiteral("late");
+            if (i % 50 == 7)
+                return QStringLiteral("500");
+            if (i % 67 == 11)
+                return QStringLiteral("refused");
+            if (i % 67 == 44)
+                return QStringLiteral("hung");
+            return QString();
+        };
+        for (int i = 0; i < calls; ++i) {
+            const QString slug = QStringLiteral("film-%1").arg(i);
+            FakeAnswer answer = FakeAnswer::json(200, QJsonObject{{"id", slug}, {"slug", slug}, {"title", slug}});
+            const QString kind = kindOf(i);
+            if (kind == QLatin1String("late")) {
+                answer.headDelayMs = 5000;
+            } else if (kind == QLatin1String("500")) {
+                answer = FakeAnswer::json(500, QJsonObject{{"message", "boom"}});
+            } else if (kind == QLatin1String("refused")) {
+                answer = FakeAnswer::failing(HttpErrorKind::connectionError, QStringLiteral("Connection refused"));
+            } else if (kind == QLatin1String("hung")) {
+                answer.headDelayMs = 3600000;
+            }
+            m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/movies/") + slug, answer);
+        }
+
+        // What each call ended with: the title's id, "absent", or the error.
+        auto outcomes = std::make_shared<QStringList>();
+        auto pending = std::make_shared<int>(calls);
+        for (int i = 0; i < calls; ++i)
+            outcomes->append(QString());
+        for (int i = 0; i < calls; ++i) {
+            [](QCoro::Task<std::optional<Video>> lookup, std::shared_ptr<QStringList> out, int index,
+               std::shared_ptr<int> left) -> QCoro::Task<> {
+                QString outcome;
+                try {
+                    const std::optional<Video> title = co_await std::move(lookup);
+                    outcome = title ? title->id.value_or(QStringLiteral("(no id)")) : QStringLiteral("absent");
+                } catch (const HttpException &error) {
+                    outcome = QStringLiteral("%1 %2").arg(httpErrorKindName(error.kind())).arg(error.statusCode().value_or(0));
+                }
+                (*out)[index] = outcome;
+                --*left;
+            }(locator().get<V2CatalogService>().fetchPublicMovie(QStringLiteral("film-%1").arg(i)), outcomes, i,
+              pending);
+        }
+        const qint64 start = clock.nowMs();
+        while (*pending > 0 && clock.nowMs() - start < 120000)
+            clock.advance(100);
+        QCOMPARE(*pending, 0);
+
+        QMap<QString, int> failures;
+        for (int i = 0; i < calls; ++i) {
+            const QString kind = kindOf(i);
+            const QString outcome = outcomes->at(i);
+            if (kind.isEmpty() || kind == QLatin1String("late"))
+                QCOMPARE(outcome, QStringLiteral("film-%1").arg(i));
+            else
+                ++failures[kind + QStringLiteral(": ") + outcome];
+        }
+        QCOMPARE(failures, (QMap<QString, int>{{"500: badResponse 500", 4},
+                                                {"refused: connectionError 0", 3},
+                                                {"hung: receiveTimeout 0", 3}}));
     }
 
     void verbsBeforeInitFailWithoutSending()

@@ -1,4 +1,5 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/media/poster_image_tier.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/widgets/promo_banner/promo_banner.h"
@@ -9,6 +10,7 @@
 #include "toolkit/router.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -199,6 +201,32 @@ private Q_SLOTS:
         const QJsonObject body = jsonBodyOf(api.requests(events).last().toObject());
         QCOMPARE(body.value(QStringLiteral("layout_screen")).toString(), QStringLiteral("home"));
         QCOMPARE(body.value(QStringLiteral("tracking_id")).toString(), QStringLiteral("promo_plans_1"));
+    }
+
+    // The banner's pictures named by a path come from the file base; full
+    // addresses stay; none is none.
+    void picturesUnderTheFileBase_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("shown");
+        // "~": under the file base, which the test's set-up names.
+        QTest::newRow("path") << "banners/bn_501.jpg" << "~banners/bn_501.jpg";
+        QTest::newRow("full address") << "https://cdn.example/a.jpg" << "https://cdn.example/a.jpg";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void picturesUnderTheFileBase()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, shown);
+        QVERIFY(PosterUrls::fileBase().startsWith(QStringLiteral("http")));
+        if (shown.startsWith(QLatin1Char('~')))
+            shown = PosterUrls::fileBase() + QStringLiteral("/orvanta/images/") + shown.mid(1);
+        PromoBannerModel banner;
+        const QJsonObject values{{"id", "bn_1"}, {"title", "بنر"}, {"image_url", given}, {"icon_url", given}};
+        banner.setSection(QVariantMap{{"id", "sec_1"},
+                                      {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}});
+        QCOMPARE(banner.imageUrl(), shown);
+        QCOMPARE(banner.iconUrl(), shown);
     }
 
     // A tap reports the click and follows the destination at once.

@@ -1,17 +1,25 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/core/params/play_list_params.h"
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/api_failover_service.h"
+#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "platform/dotenv.h"
 #include "tests/support/client_tap.h"
+#include "tests/support/http_failures.h"
 #include "tests/support/test_services.h"
 #include "tests/support/title_page_stage.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +41,41 @@ public:
         requests << params;
         co_return DataFailed(QStringLiteral("error in getting data"));
     }
+};
+
+// The title page's own view (DetailPage.qml) for the route on top of the
+// stack, in a window of its own.
+class TitlePageView
+{
+public:
+    explicit TitlePageView(QQmlEngine &engine)
+    {
+        m_window.resize(1280, 800);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/DetailPage.qml")));
+        m_page.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("page"), Router::instance().currentEntry()}})));
+        if (!m_page) {
+            qWarning() << component.errors();
+            return;
+        }
+        m_page->setParentItem(m_window.contentItem());
+        m_page->setSize(QSizeF(1280, 800));
+        m_window.show();
+    }
+    bool isBuilt() const { return bool(m_page); }
+    DetailPageController *controller() const
+    {
+        return m_page->property("controller").value<DetailPageController *>();
+    }
+    bool shows(const QString &objectName) const
+    {
+        const auto *item = m_page->findChild<QQuickItem *>(objectName);
+        return item && item->isVisible();
+    }
+
+private:
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_page;
 };
 
 QStringList seasonNames(const DetailPageController &page)
@@ -58,6 +101,16 @@ class TestItDetailPage : public QObject
     std::unique_ptr<QTemporaryDir> dir;
     std::shared_ptr<DictionaryDataBaseHelper> tables;
     std::shared_ptr<RecordedPlayList> playlist;
+
+    // Every address of both server generations at `base`.
+    void pointApiAt(const QString &base)
+    {
+        auto &env = DotEnv::instance();
+        for (const char *key : {"API_BASE_URL", "CONST_URL", "API_FALLBACK_URLS"})
+            env.set(QString::fromLatin1(key), base);
+        env.set(QStringLiteral("DEBUG_API_BASE_URL"), base + QLatin1Char('/'));
+        runTask(locator().get<LunaveoApiClient>().refreshBaseUrl());
+    }
 
     int tableRows(const QString &tag)
     {
@@ -253,6 +306,70 @@ private Q_SLOTS:
         }
     }
 
+    // A title that cannot be had leaves the spinner for the error view, in
+    // either server generation, whether the server refuses connections,
+    // answers 500 or never answers (the request's deadline ends the wait; a
+    // short one here); opened again once the server answers, the page shows
+    // the title.
+    void failedLoadShowsTheErrorView_data()
+    {
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("v2, refused") << false << "refused";
+        QTest::newRow("v2, 500") << false << "500";
+        QTest::newRow("v2, hung") << false << "hung";
+        QTest::newRow("legacy, refused") << true << "refused";
+        QTest::newRow("legacy, 500") << true << "500";
+    }
+    void failedLoadShowsTheErrorView()
+    {
+        QFETCH(bool, legacy);
+        QFETCH(QString, server);
+        stage.useLegacy(legacy);
+        if (!legacy)
+            api.signIn("pf_1001");
+        const QString closedBase = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const QStringList paths = legacy ? QStringList{"/v10/orvanta/video.php"}
+                                         : QStringList{"/api/me/movies/" + kFilm, "/api/movies/" + kFilm};
+        if (server == QLatin1String("refused")) {
+            pointApiAt(closedBase);
+        } else {
+            for (const QString &path : paths) {
+                if (server == QLatin1String("500"))
+                    stage.sandbox().setAnswer({{"path", path}, {"status", 500}, {"json", QJsonObject{{"message", "down"}}}});
+                else
+                    stage.sandbox().setAnswer({{"path", path}, {"delay_ms", 600000}, {"json", QJsonObject()}});
+            }
+            if (server == QLatin1String("hung"))
+                locator().get<LunaveoApiClient>().httpClient().setTimeouts(2000, 300);
+        }
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QVariantMap arguments{{QStringLiteral("tag"), kFilm}};
+        Router::instance().toNamed(QStringLiteral("/detail/") + kFilm, arguments);
+        {
+            TitlePageView view(engine);
+            QVERIFY(view.isBuilt());
+            QTRY_VERIFY_WITH_TIMEOUT(view.controller()->status() != PageStatus::loading, kWaitMs);
+            QCOMPARE(view.controller()->status(), PageStatus::error);
+            QTRY_VERIFY(view.shows(QStringLiteral("detailErrorView")));
+        }
+        Router::instance().back();
+
+        // The server answers again.
+        stage.sandbox().control(QStringLiteral("DELETE"), QStringLiteral("answers"));
+        if (server == QLatin1String("refused"))
+            pointApiAt(stage.sandbox().url());
+        locator().get<LunaveoApiClient>().httpClient().setTimeouts(LunaveoApiClient::connectTimeoutMs,
+                                                                   LunaveoApiClient::receiveTimeoutMs);
+        Router::instance().toNamed(QStringLiteral("/detail/") + kFilm, arguments);
+        TitlePageView again(engine);
+        QTRY_VERIFY_WITH_TIMEOUT(again.controller()->status() != PageStatus::loading, kWaitMs);
+        QCOMPARE(again.controller()->status(), PageStatus::success);
+        QVERIFY(!again.shows(QStringLiteral("detailErrorView")));
+    }
+
     // The sandbox's slow title: its answer, arriving after the page moved on
     // to another title, changes nothing.
     void aSlowTitleAnswerIsDropped()
@@ -269,5 +386,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestItDetailPage)
+QTEST_MAIN(TestItDetailPage)
 #include "tst_it_detail_page.moc"

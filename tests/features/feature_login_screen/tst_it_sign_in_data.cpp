@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::newRow("v2 503 with a message")
             << false << "" << "unavailable" << kCode << "سرور موقتاً در دسترس نیست. چند ثانیه بعد دوباره تلاش کنید.";
         QTest::newRow("v2 wrong code, sandbox's own code") << false << "" << "" << "11111"
-                                                          << "invalid_otp کد وارد شده صحیح نیست";
+                                                          << "OTP_INVALID کد وارد شده صحیح نیست";
         QTest::newRow("v2 send 503") << false << "unavailable" << "" << "" << "HttpException [badResponse]";
         QTest::newRow("legacy send error") << true << "send_error" << "" << "" << "Error sending code";
         QTest::newRow("legacy maximum")

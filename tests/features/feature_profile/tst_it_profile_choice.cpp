@@ -246,6 +246,21 @@ private Q_SLOTS:
         QCOMPARE(localStoreAsText(StoredKeys::v2ProfileId), kLocked);
         QVERIFY(locator().get<V2Session>().hasValidProfilePin(kLocked));
     }
+
+    // Someone without the PIN leaves the start-up page for the profile
+    // choice: the page is the only one, so going back alone would strand them.
+    void startupPinPageLeadsToTheChoice()
+    {
+        V2Profile locked;
+        locked.id = kLocked;
+        locked.name = QStringLiteral("بردیا");
+        locked.isLocked = true;
+        ProfilePinPageController::openForStartup(locked);
+        attachPinPage();
+        pin->changeProfile();
+        QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
+        QCOMPARE(Router::instance().depth(), 1);
+    }
 };
 
 QTEST_MAIN(TestItProfileChoice)
