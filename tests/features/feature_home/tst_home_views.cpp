@@ -279,7 +279,7 @@ private Q_SLOTS:
         const QString word = QStringLiteral("کاروانسرا");
         m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{viewLayout(
             {heroCarouselRow({word, QStringList(6, word).join(QLatin1Char(' ')), QStringList(20, word).join(QLatin1Char(' '))}),
-             row("A")})});
+             viewRow("A")})});
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
