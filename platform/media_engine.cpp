@@ -1,5 +1,7 @@
 #include "platform/media_engine.h"
 
+#include "platform/process_memory.h"
+
 #include "platform/debug_log.h"
 
 #include <QCoreApplication>
@@ -787,6 +789,8 @@ void MediaEngine::releaseNativePlayer()
     const char *stopCommand[] = {"stop", nullptr};
     mpv_command_async(handle, 0, stopCommand);
     mpv_destroy(handle);
+    // When this was the core's last handle its threads have ended here.
+    ProcessMemory::returnFreed();
     m_dataSubtitleDir.reset();
 
     // Requests still waiting for their answer are refused, from the event

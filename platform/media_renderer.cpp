@@ -1,6 +1,7 @@
 #include "platform/media_renderer.h"
 
 #include "platform/media_engine.h"
+#include "platform/process_memory.h"
 
 #include <QOpenGLContext>
 
@@ -62,8 +63,11 @@ MediaRenderer::~MediaRenderer()
     // undefined behaviour. No update callback runs once it is freed.
     if (m_context)
         mpv_render_context_free(m_context);
-    if (m_client)
+    if (m_client) {
         mpv_destroy(m_client);
+        // The core goes with its last handle, which may be this one.
+        ProcessMemory::returnFreed();
+    }
 }
 
 void MediaRenderer::onUpdate(void *self)

@@ -10,6 +10,7 @@
 //   xvfb-run -a build/bench/bench_cycle_memory [cycles, default 20]
 
 #include "app/core/routes/app_routes.h"
+#include "platform/process_memory.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/sandbox_app.h"
 #include "toolkit/async.h"
@@ -64,6 +65,8 @@ bool playOnce(Router &router, PlayerStage &stage)
 
 int main(int argc, char **argv)
 {
+    // As the app's own start does.
+    ProcessMemory::limitArenas();
     QGuiApplication application(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     const int cycles = argc > 1 ? std::max(3, QString::fromLocal8Bit(argv[1]).toInt()) : 20;
