@@ -1,3 +1,4 @@
+#include "app/core/utils/zwnj_text.h"
 #include "app/main.h"
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
@@ -507,12 +508,11 @@ private Q_SLOTS:
         click(shown("detailBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
 
-        const auto withoutJoiners = [](QString text) { return text.remove(QChar(0x200C)); };
-        const QString episode = withoutJoiners(QStringLiteral("اتاق بی‌پنجره"));
-        const auto continueCard = [this, &episode, &withoutJoiners] {
+        const QString episode = QStringLiteral("اتاق بی‌پنجره");
+        const auto continueCard = [this, &episode] {
             const QList<QQuickItem *> cards = shownWhere([&](QQuickItem *item) {
                 return item->objectName().startsWith(QLatin1String("home_wide_continue_"))
-                       && withoutJoiners(item->property("item").toMap().value(QStringLiteral("title")).toString()) == episode;
+                       && sameIgnoringZwnj(item->property("item").toMap().value(QStringLiteral("title")).toString(), episode);
             });
             return cards.isEmpty() ? nullptr : cards.last();
         };
