@@ -138,7 +138,7 @@ bool HomeScreenController::handleBack()
 void HomeScreenController::openFavourites()
 {
     if (m_bottom
-        && !m_bottom->requireLogin(QStringLiteral("برای مشاهده علاقهمندیها ابتدا وارد حساب کاربری خود شوید")))
+        && !m_bottom->requireLogin(QStringLiteral("برای مشاهده علاقه‌مندی‌ها ابتدا وارد حساب کاربری خود شوید")))
         return;
     Router::instance().toNamed(QStringLiteral("/saved-favorites"));
 }
