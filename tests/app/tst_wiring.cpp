@@ -70,6 +70,7 @@ QList<Seam> registeredSeams()
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
+        seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
     };
 }
 
@@ -78,7 +79,7 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<NotificationBootstrap>(),
-        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
+        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
@@ -86,7 +87,6 @@ QList<Seam> waitingSeams()
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<SupportPageOpener>(),
         seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
     };
 }

@@ -1,6 +1,7 @@
 #include "app/core/api/v2_ai_assistant_service.h"
 
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_session.h"
 #include "tests/support/sandbox_session.h"
 
 #include <QCryptographicHash>
@@ -231,8 +232,8 @@ private Q_SLOTS:
 
         const QString oldest = messages.first().toMap().value("id").toString();
         const QVariantMap older = runTask(support().fetchMessages(oldest));
-        QCOMPARE(older.value("messages").toList().size(), 7);
-        QVERIFY(!older.value("has_more").toBool());
+        QCOMPARE(older.value("messages").toList().size(), 50);
+        QVERIFY(older.value("has_more").toBool());
         QCOMPARE(queryOf(api.requests("/api/support/tickets/active/messages").at(1).toObject()),
                  QJsonObject({{"limit", "50"}, {"before_id", oldest}}));
     }
@@ -280,9 +281,14 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, parts);
 
+        // Served back to the signed-in user only.
         HttpClient plain;
-        const HttpResponse served = runTask(plain.get(LunaveoApiClient::apiRootUrl() + "/support/attachments/" + attachment,
-                                                      {}, [] { RequestOptions o; o.responseType = ResponseType::bytes; return o; }()));
+        const QString address = LunaveoApiClient::apiRootUrl() + "/support/attachments/" + attachment;
+        RequestOptions bytes;
+        bytes.responseType = ResponseType::bytes;
+        QCOMPARE(thrownBy(plain.get(address, {}, bytes)), QStringLiteral("http 401 AUTH_REQUIRED"));
+        bytes.headers.set(QStringLiteral("Authorization"), "Bearer " + runTask(locator().get<V2Session>().accessToken()).value_or(QString()));
+        const HttpResponse served = runTask(plain.get(address, {}, bytes));
         QCOMPARE(served.body, image);
     }
 };
