@@ -19,15 +19,16 @@ const { withDates } = require('../lib/data');
 //        "sender" and "sender_type", and an image "metadata" {"kind":
 //        "image", "attachment_id"}.
 //   POST /api/support/tickets/active/messages {"body"} or multipart/form-data
-//        with "body"? and "image" (a JPEG) -> {"message", "ticket"} and the
-//        newest page as above; an empty message answers 422 "EMPTY_MESSAGE".
+//        with "body"? and "image" (a JPEG) -> {"created": the message,
+//        "ticket"} and the newest page as above ("message" is the answer's
+//        text, null); an empty message answers 422 "EMPTY_MESSAGE".
 //        A user text leaves the ticket awaiting an AI reply; from the second
 //        one on it suggests a human agent.
 //   GET  /api/support/attachments/<id> -> the image as it was sent; 401
 //        without a valid bearer
-//   POST /api/support/tickets/active/generate-reply -> {"message"} (the
+//   POST /api/support/tickets/active/generate-reply -> {"created"} (the
 //        canned "generated_reply") and the newest page
-//   POST /api/support/tickets/active/escalate -> {"ticket", "message"} and
+//   POST /api/support/tickets/active/escalate -> {"ticket", "created"} and
 //        the newest page
 //   GET|POST /v10/orvanta/support.php: type "get" (user_token, page; 20 a
 //        page, newest page 0, each page newest first) -> {"status", "data"};
@@ -177,14 +178,14 @@ module.exports = function register(router, context) {
       }
       const message = present(addMessage(fields));
       userText(text);
-      return { ...page(), message };
+      return { ...page(), status: 'success', message: null, created: message };
     }
     const body = req.body.json && typeof req.body.json === 'object' ? req.body.json : {};
     const text = String(body.body === undefined ? '' : body.body).trim();
     if (!text) return sendJson(res, 422, { message: 'پیام خالی است', error_code: 'EMPTY_MESSAGE' });
     const message = present(addMessage({ sender: 'user', body: text }));
     userText(text);
-    return { ...page(), message };
+    return { ...page(), status: 'success', message: null, created: message };
   });
 
   router.get('/api/support/attachments/:id', (req, res) => {
@@ -202,7 +203,7 @@ module.exports = function register(router, context) {
     if (failing('generate_fail', res)) return undefined;
     const message = present(addMessage(structuredClone(demo.generated_reply)));
     state.awaitingAiReply = false;
-    return { ...page(), message };
+    return { ...page(), status: 'success', message: null, created: message };
   });
 
   router.post('/api/support/tickets/active/escalate', (req, res) => {
@@ -213,7 +214,7 @@ module.exports = function register(router, context) {
     state.escalateSuggested = false;
     setStatus(demo.escalation.status);
     const message = present(addMessage({ sender: 'system', body: demo.escalation.message }));
-    return { ...page(), message };
+    return { ...page(), status: 'success', message: null, created: message };
   });
 
   // The legacy script: pages of 20 counted from the newest, each newest

@@ -38,5 +38,9 @@ module.exports = function attach(io, context) {
   support.events.on('message', (message) => nsp.to(room()).emit('message:new', { message }));
   support.events.on('ticket', (ticket) => nsp.to(room()).emit('ticket:updated', { ticket }));
   support.events.on('raw', ({ event, payload }) => nsp.to(room()).emit(event, payload));
-  support.events.on('drop', () => nsp.disconnectSockets(true));
+  // The connections drop under the sockets, as a network failure would:
+  // the clients reconnect by themselves.
+  support.events.on('drop', () => {
+    for (const socket of nsp.sockets.values()) socket.conn.close();
+  });
 };

@@ -4,6 +4,8 @@
 #include "app/features/feature_search/data/data_source/search_data_getter.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_support/data/support_api_provider.h"
+#include "app/features/feature_support/domain/support_use_case.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
@@ -190,6 +192,14 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<HomeCategoryRepository>());
         QVERIFY(locator().isRegistered<HomeCatagoryUseCase>());
         QVERIFY(ControllerRegistry::instance().find<HomePageController>());
+    }
+
+    // The support chat's chain, in the order it is built.
+    void supportRow()
+    {
+        QVERIFY(locator().isRegistered<SupportApiProvider>());
+        QVERIFY(locator().isRegistered<SupportRepository>());
+        QVERIFY(locator().isRegistered<SupportUseCase>());
     }
 
     // The search chain, and the one search controller of the run.

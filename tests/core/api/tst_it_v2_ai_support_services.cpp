@@ -241,9 +241,9 @@ private Q_SLOTS:
     void supportMessages()
     {
         const QVariantMap sent = runTask(support().sendMessage("زیرنویس دوباره قطع شد"));
-        QCOMPARE(sent.value("message").toMap().value("body").toString(), QStringLiteral("زیرنویس دوباره قطع شد"));
+        QCOMPARE(sent.value("created").toMap().value("body").toString(), QStringLiteral("زیرنویس دوباره قطع شد"));
         const QVariantMap reply = runTask(support().generateReply());
-        QCOMPARE(reply.value("message").toMap().value("sender").toString(), QStringLiteral("ai"));
+        QCOMPARE(reply.value("created").toMap().value("sender").toString(), QStringLiteral("ai"));
         const QVariantMap escalated = runTask(support().escalate());
         QCOMPARE(escalated.value("ticket").toMap().value("status").toString(), QStringLiteral("escalated"));
         QCOMPARE(api.apiRequests(), QStringList({"POST /api/support/tickets/active/messages",
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QByteArray image("\xFF\xD8\xFF\xE0", 4);
         image += QByteArray(3000, 'j');
         const QVariantMap answer = runTask(support().sendImageMessage(text, image));
-        const QString attachment = answer.value("message").toMap().value("attachment_id").toString();
+        const QString attachment = answer.value("created").toMap().value("attachment_id").toString();
         QVERIFY(!attachment.isEmpty());
 
         QStringList seen;

@@ -1,4 +1,5 @@
 #include "app/core/api/socket_io_client.h"
+#include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/test_services.h"
@@ -68,8 +69,8 @@ private Q_SLOTS:
     {
         KeyValueStore::instance().resetForTest();
         KeyValueStore::instance().initInMemory();
-        qputenv("USE_LOCAL_API", "true");
         installCoreServices();
+        DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
     }
 
     void packets_data()

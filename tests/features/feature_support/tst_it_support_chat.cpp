@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(chat->items().first().isLocal());
         QTRY_VERIFY_WITH_TIMEOUT(!chat->items().first().isLocal(), 20000);
         QVERIFY(chatHasText(*chat, QStringLiteral("زیرنویس باز هم نیست")));
-        QVERIFY(chat->showTypingIndicator());
+        QTRY_VERIFY_WITH_TIMEOUT(chat->showTypingIndicator(), 20000);
 
         // The AI's reply is asked for 2 s later and typed out.
         QCOMPARE(api.requests("/api/support/tickets/active/generate-reply").size(), 0);

@@ -302,14 +302,14 @@ private Q_SLOTS:
         QVERIFY(world.controller->showTypingIndicator());
 
         // An image alone asks for no AI reply.
-        SupportChatWorld alone;
-        dialogs->answer = QUrl::fromLocalFile(original);
-        alone.open({"u1"});
-        runTask(alone.controller->_pickImage(false));
-        alone.repository->script("send", supportAnswer({"u1", "u2"}));
-        runTask(alone.controller->sendMessageTask());
-        QVERIFY(alone.repository->calls.last().startsWith("image - "));
-        QVERIFY(!alone.controller->showTypingIndicator());
+        world.clock.advance(SupportPageController::aiReplyDelayMs);
+        QVERIFY(!world.controller->showTypingIndicator());
+        runTask(world.controller->_pickImage(false));
+        QVERIFY(!world.controller->pendingImagePath().isEmpty());
+        world.repository->script("send", supportAnswer({"u1", "u2", "u3"}));
+        runTask(world.controller->sendMessageTask());
+        QVERIFY2(world.repository->calls.last().startsWith("image - "), qPrintable(world.repository->calls.join(" / ")));
+        QVERIFY(!world.controller->showTypingIndicator());
         Router::instance().resetForTest();
     }
 

@@ -60,7 +60,9 @@ QCoro::Task<HttpClient> SupportApiProvider::legacyClient()
         pinning.install(m_legacyClient, AddressingSettings::legacyConnectTimeoutMs);
         m_trustInstalled = true;
     }
-    co_return m_legacyClient;
+    // A copy: the handle itself stays with the provider.
+    const HttpClient client = m_legacyClient;
+    co_return client;
 }
 
 QCoro::Task<HttpResponse> SupportApiProvider::getMessages(int page, std::optional<QString> beforeId)

@@ -146,7 +146,7 @@ Item {
         }
 
         // The oldest end is the top in this reversed list.
-        onAtYEndChanged: if (atYEnd && count > 0 && !loadingOlder && content.chat) {
+        onAtYBeginningChanged: if (atYBeginning && count > 0 && !loadingOlder && content.chat) {
             loadingOlder = true
             content.chat.loadOlder()
         }

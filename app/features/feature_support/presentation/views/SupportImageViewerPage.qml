@@ -17,13 +17,15 @@ Rectangle {
     Keys.onEscapePressed: Router.back()
 
     SupportImageViewerState {
-        id: state
+        id: viewerState
         page: viewer.page
     }
 
-    readonly property real fitScale: picture.paintedWidth > 0 ? 1 : 1
-    readonly property real coverScale: picture.paintedWidth > 0 && picture.paintedHeight > 0
-                                       ? Math.max(width / picture.paintedWidth, height / picture.paintedHeight) : 1
+    // The picture fits at scale 1; covering the screen takes the ratio of
+    // the screen's and the picture's shapes.
+    property real pictureAspect: 1
+    readonly property real coverScale: Math.max(pictureAspect * height / Math.max(1, width),
+                                                width / Math.max(1, pictureAspect * height))
     readonly property real maxScale: coverScale * 4
 
     component ImageError: Column {
@@ -43,24 +45,23 @@ Rectangle {
         CustomCachedImage {
             id: picture
             objectName: "viewerPicture"
-            visible: !state.missing && !state.source.startsWith("file:")
+            visible: !viewerState.missing && !viewerState.source.startsWith("file:")
             anchors.centerIn: parent
             width: parent.width
             height: parent.height
-            imageUrl: visible ? state.source : ""
+            imageUrl: visible ? viewerState.source : ""
             tier: CachedImageRules.Full
             fit: Image.PreserveAspectFit
-            readonly property real paintedWidth: width
-            readonly property real paintedHeight: height
             scale: zoom.zoomed
         }
         Image {
             objectName: "viewerLocalPicture"
-            visible: state.source.startsWith("file:")
+            visible: viewerState.source.startsWith("file:")
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
-            source: visible ? state.source : ""
+            source: visible ? viewerState.source : ""
             scale: zoom.zoomed
+            onStatusChanged: if (status === Image.Ready && implicitHeight > 0) viewer.pictureAspect = implicitWidth / implicitHeight
         }
         PinchHandler {
             id: zoom
@@ -84,7 +85,7 @@ Rectangle {
         }
         ImageError {
             anchors.centerIn: parent
-            visible: state.missing || (picture.visible && picture.failed)
+            visible: viewerState.missing || (picture.visible && picture.failed)
         }
     }
 

@@ -63,7 +63,7 @@ Item {
             id: box
             objectName: "bubbleBox"
             readonly property real maxWidth: bubble.chatWidth * 0.78
-            width: Math.min(maxWidth, Math.max(content.implicitWidth, 80) + 24)
+            width: Math.min(maxWidth, Math.max(measure.implicitWidth, 90, bubble.hasPicture ? 200 : 0) + 24)
             height: content.implicitHeight + 20
             fill: bubble.fill
             tailLeft: bubble.mine
@@ -165,7 +165,6 @@ Item {
             objectName: "retryButton"
             visible: bubble.failed
             flat: true
-            anchors.right: bubble.mine ? parent.right : undefined
             contentItem: Row {
                 spacing: 6
                 AppIcon { name: "refresh"; size: 16; color: "#FF5252" }
@@ -173,6 +172,15 @@ Item {
             }
             onClicked: bubble.retry()
         }
+    }
+
+    // The text's width on one line, which the bubble takes up to its limit.
+    Text {
+        id: measure
+        visible: false
+        text: bubble.messageText
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
     }
 
     component ExpandBadge: Rectangle {

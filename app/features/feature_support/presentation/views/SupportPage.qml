@@ -7,7 +7,7 @@ import Lunaveo
 Rectangle {
     id: screen
     property var page: ({})
-    readonly property SupportPageController chat: state.controller
+    readonly property SupportPageController chat: pageState.controller
 
     objectName: "supportPage"
     color: Theme.background
@@ -17,7 +17,7 @@ Rectangle {
     Keys.onEscapePressed: Router.back()
 
     SupportPageState {
-        id: state
+        id: pageState
         page: screen.page
     }
     Component.onCompleted: {

@@ -129,7 +129,9 @@ Rectangle {
                     clip: true
                     text: section.chat ? section.chat.composerText : ""
                     onTextChanged: if (section.chat && section.chat.composerText !== text) section.chat.composerText = text
-                    Keys.onReturnPressed: function(event) {
+                    // Enter sends (when there is something to send); Shift+Enter
+                    // breaks the line.
+                    function enter(event) {
                         if (event.modifiers & Qt.ShiftModifier) {
                             event.accepted = false
                             return
@@ -137,7 +139,8 @@ Rectangle {
                         if (section.canSend)
                             section.chat.sendMessage()
                     }
-                    Keys.onEnterPressed: function(event) { Keys.onReturnPressed(event) }
+                    Keys.onReturnPressed: function(event) { field.enter(event) }
+                    Keys.onEnterPressed: function(event) { field.enter(event) }
                     Text {
                         anchors.fill: parent
                         visible: field.text.length === 0
