@@ -65,6 +65,15 @@ QCoro::Task<HttpClient> SupportApiProvider::legacyClient()
     co_return client;
 }
 
+QCoro::Task<HttpResponse> SupportApiProvider::legacyRequest(QString method, QVariantMap query)
+{
+    const HttpClient client = co_await legacyClient();
+    const RequestBody none;
+    const std::optional<RequestOptions> defaults;
+    const HttpResponse response = co_await requestWithDomainFailover(method, legacyScript, client, none, defaults, query);
+    co_return response;
+}
+
 QCoro::Task<HttpResponse> SupportApiProvider::getMessages(int page, std::optional<QString> beforeId)
 {
     if (useV2Api()) {
@@ -72,12 +81,9 @@ QCoro::Task<HttpResponse> SupportApiProvider::getMessages(int page, std::optiona
         const QVariantMap answer = co_await supportService().fetchMessages(anchor);
         co_return wrappedAnswer(answer, kSupportMessagesPath);
     }
-    const QVariantMap query = legacyGetQuery(page);
-    const HttpClient client = co_await legacyClient();
     const QString method = QStringLiteral("GET");
-    const RequestBody none;
-    const std::optional<RequestOptions> defaults;
-    const HttpResponse response = co_await requestWithDomainFailover(method, legacyScript, client, none, defaults, query);
+    const QVariantMap query = legacyGetQuery(page);
+    const HttpResponse response = co_await legacyRequest(method, query);
     co_return response;
 }
 
@@ -87,12 +93,9 @@ QCoro::Task<HttpResponse> SupportApiProvider::sendMessage(QString text)
         const QVariantMap answer = co_await supportService().sendMessage(text);
         co_return wrappedAnswer(answer, kSupportMessagesPath);
     }
-    const QVariantMap query = legacySendQuery(text);
-    const HttpClient client = co_await legacyClient();
     const QString method = QStringLiteral("POST");
-    const RequestBody none;
-    const std::optional<RequestOptions> defaults;
-    const HttpResponse response = co_await requestWithDomainFailover(method, legacyScript, client, none, defaults, query);
+    const QVariantMap query = legacySendQuery(text);
+    const HttpResponse response = co_await legacyRequest(method, query);
     co_return response;
 }
 

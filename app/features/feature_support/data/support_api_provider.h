@@ -28,6 +28,8 @@ public:
 
 private:
     QCoro::Task<HttpClient> legacyClient();
+    // The script with `query` in its URL, whatever the method.
+    QCoro::Task<HttpResponse> legacyRequest(QString method, QVariantMap query);
 
     HttpClient m_legacyClient;
     bool m_trustInstalled = false;

@@ -192,9 +192,7 @@ QCoro::Task<> SupportPageController::_loadPage()
     } else if (record->data.value_or(QList<MessageItem>()).isEmpty()) {
         m_pageStatus = PageStatus::success;
     } else {
-        _applyResponse(*record, false);
-        m_shownIds.unite(idSetOf(*record->data));
-        m_list.refreshAnimateFlags();
+        _applyResponse(*record, false, false, idSetOf(*record->data));
     }
     rebuildMessage();
     Q_EMIT bannerChanged();
@@ -218,24 +216,26 @@ void SupportPageController::_syncFlags(const MessageClassModel &r)
     m_humanAgentSuggestion = r.human_agent_suggestion_en;
 }
 
-void SupportPageController::_applyResponse(const MessageClassModel &r, bool replace, bool historical)
+void SupportPageController::_applyResponse(const MessageClassModel &r, bool replace, bool historical,
+                                           const QSet<QString> &alsoShown)
 {
     _syncFlags(r);
     const QList<MessageItem> previous = m_list.items();
     const QList<MessageItem> incoming = _orderForDisplay(r.data);
-    if (replace || previous.isEmpty()) {
-        m_model = r;
-        m_model.data = incoming;
+    // What is shown at once is known before the views meet the messages, so
+    // a bubble never starts typing what was already there.
+    const bool replacing = replace || previous.isEmpty();
+    QList<MessageItem> result;
+    QList<MessageItem> older;
+    if (replacing) {
         const QSet<QString> ids = idSetOf(incoming);
-        QList<MessageItem> kept;
         for (const MessageItem &item : previous) {
             if (item.isPendingLocal() && !ids.contains(*item.id))
-                kept.append(item);
+                result.append(item);
         }
-        m_list.replaceAll(kept + incoming);
+        result += incoming;
     } else {
         QSet<QString> ids = idSetOf(previous);
-        QList<MessageItem> older;
         for (const MessageItem &item : incoming) {
             if (item.id && ids.contains(*item.id))
                 continue;
@@ -243,15 +243,22 @@ void SupportPageController::_applyResponse(const MessageClassModel &r, bool repl
                 ids.insert(*item.id);
             older.append(item);
         }
+        result = previous + older;
+    }
+    m_shownIds.unite(alsoShown);
+    if (historical)
+        m_shownIds.unite(idSetOf(result));
+    else
+        _markNewForAnimation(previous, result);
+    if (replacing) {
+        m_model = r;
+        m_model.data = incoming;
+        m_list.replaceAll(result);
+    } else {
         m_list.appendOlder(older);
     }
-    if (historical) {
-        m_shownIds.unite(idSetOf(m_list.items()));
-        m_list.refreshAnimateFlags();
-    } else {
-        _markNewForAnimation(previous, m_list.items());
-    }
-    m_pageStatus = m_list.items().isEmpty() ? PageStatus::empty : PageStatus::success;
+    m_list.refreshAnimateFlags();
+    m_pageStatus = result.isEmpty() ? PageStatus::empty : PageStatus::success;
 }
 
 void SupportPageController::_markNewForAnimation(const QList<MessageItem> &previous, const QList<MessageItem> &current)
@@ -264,7 +271,6 @@ void SupportPageController::_markNewForAnimation(const QList<MessageItem> &previ
             continue;
         m_shownIds.insert(*item.id);
     }
-    m_list.refreshAnimateFlags();
 }
 
 // A poll's newest page laid over a list that holds older history too: the
@@ -285,9 +291,13 @@ void SupportPageController::_mergeNewestPage(const MessageClassModel &r, const Q
     int head = 0;
     while (head < m_list.items().size() && m_list.items().at(head).isPendingLocal())
         ++head;
+    QList<MessageItem> result = m_list.items();
+    for (auto it = fresh.crbegin(); it != fresh.crend(); ++it)
+        result.insert(head, *it);
+    _markNewForAnimation(previous, result);
     for (auto it = fresh.crbegin(); it != fresh.crend(); ++it)
         m_list.insertAt(head, *it);
-    _markNewForAnimation(previous, m_list.items());
+    m_list.refreshAnimateFlags();
     m_pageStatus = m_list.items().isEmpty() ? PageStatus::empty : PageStatus::success;
 }
 
@@ -415,8 +425,8 @@ void SupportPageController::_handleSocketMessage(const QVariantMap &payload)
     }
     if (item.id && m_list.indexOfId(*item.id) >= 0)
         return;
-    m_list.insertNewest(item);
     _markNewForAnimation({}, {item});
+    m_list.insertNewest(item);
     m_pageStatus = PageStatus::success;
     _scrollToNewest();
     rebuildMessage();
@@ -537,8 +547,9 @@ void SupportPageController::_applySendResult(const QString &localId, const Messa
         if (item.isPendingLocal() && item.id != localId)
             pending.append(item);
     }
-    m_list.replaceAll(pending + incoming);
-    _markNewForAnimation(previous, m_list.items());
+    const QList<MessageItem> result = pending + incoming;
+    _markNewForAnimation(previous, result);
+    m_list.replaceAll(result);
     m_pageStatus = m_list.items().isEmpty() ? PageStatus::empty : PageStatus::success;
     _scrollToNewest();
     rebuildMessage();

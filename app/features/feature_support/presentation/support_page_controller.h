@@ -130,7 +130,9 @@ Q_SIGNALS:
 private:
     QList<MessageItem> _orderForDisplay(const std::optional<QList<MessageItem>> &list) const;
     void _syncFlags(const MessageClassModel &r);
-    void _applyResponse(const MessageClassModel &r, bool replace, bool historical = false);
+    // `alsoShown`: ids drawn at once besides those the rule picks.
+    void _applyResponse(const MessageClassModel &r, bool replace, bool historical = false,
+                        const QSet<QString> &alsoShown = {});
     void _markNewForAnimation(const QList<MessageItem> &previous, const QList<MessageItem> &current);
     void _mergeNewestPage(const MessageClassModel &r, const QList<MessageItem> &incoming);
     void _scrollToNewest();

@@ -129,11 +129,7 @@ void SupportTypewriter::start()
         finish();
         return;
     }
-    QPointer<SupportTypewriter> self(this);
-    m_timer.start(m_speedMs, [self] {
-        if (self)
-            self->tick();
-    });
+    armTimer();
 }
 
 void SupportTypewriter::tick()
@@ -147,6 +143,11 @@ void SupportTypewriter::tick()
         finish();
         return;
     }
+    armTimer();
+}
+
+void SupportTypewriter::armTimer()
+{
     QPointer<SupportTypewriter> self(this);
     m_timer.start(m_speedMs, [self] {
         if (self)

@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void tick();
+    void armTimer();
     void finish();
 
     QString m_text;

@@ -110,6 +110,7 @@ Item {
             required property string attachmentId
             required property bool animate
             width: ListView.view.width
+            height: item ? item.implicitHeight : 0
             sourceComponent: kind === "typing" ? typingRow : messageRow
 
             Component {

@@ -41,11 +41,12 @@ Item {
 
     Column {
         id: column
-        // The user's side is the start (right); the gap of 48 on the other.
-        anchors.left: bubble.mine ? undefined : parent.left
-        anchors.right: bubble.mine ? parent.right : undefined
-        anchors.leftMargin: bubble.mine ? 48 : 12
-        anchors.rightMargin: bubble.mine ? 12 : 48
+        // The user's side is the start (the right, the page being mirrored),
+        // the others' the end; the gap of 48 on the other side.
+        anchors.left: bubble.mine ? parent.left : undefined
+        anchors.right: bubble.mine ? undefined : parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
         width: Math.min(box.width, bubble.width - 60)
         spacing: 4
 

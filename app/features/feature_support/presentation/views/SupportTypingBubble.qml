@@ -12,9 +12,10 @@ Item {
     implicitHeight: 44
 
     SupportBubbleShape {
-        // The agents' side: the end of the row, the left in this layout.
-        anchors.left: parent.left
-        anchors.leftMargin: 12
+        // The agents' side: the end of the row, the left in this mirrored
+        // layout.
+        anchors.right: parent.right
+        anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         width: row.implicitWidth + 28
         height: 40
