@@ -13,6 +13,7 @@
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
 #include "app/features/feature_search/search_row.h"
+#include "app/features/feature_support/support_row.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/core/services/seams.h"
@@ -46,7 +47,7 @@ const std::vector<LocatorRow> &locatorRows()
         {9, "Local records", &registerLocalRecords},
         {10, "Films and series pages", nullptr},
         {11, "Plans", nullptr},
-        {12, "Support", nullptr},
+        {12, "Support", &registerSupportRow},
         {13, "News", nullptr},
         {14, "Profile", &registerProfileRow},
         {15, "AI assistant", &registerAiAssistantRow},

@@ -4,6 +4,8 @@
 #include "app/features/feature_search/data/data_source/search_data_getter.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_support/data/support_api_provider.h"
+#include "app/features/feature_support/domain/support_use_case.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
@@ -70,6 +72,7 @@ QList<Seam> registeredSeams()
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
+        seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
     };
 }
 
@@ -78,7 +81,7 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<NotificationBootstrap>(),
-        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
+        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
@@ -86,7 +89,6 @@ QList<Seam> waitingSeams()
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<SupportPageOpener>(),
         seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
     };
 }
@@ -190,6 +192,14 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<HomeCategoryRepository>());
         QVERIFY(locator().isRegistered<HomeCatagoryUseCase>());
         QVERIFY(ControllerRegistry::instance().find<HomePageController>());
+    }
+
+    // The support chat's chain, in the order it is built.
+    void supportRow()
+    {
+        QVERIFY(locator().isRegistered<SupportApiProvider>());
+        QVERIFY(locator().isRegistered<SupportRepository>());
+        QVERIFY(locator().isRegistered<SupportUseCase>());
     }
 
     // The search chain, and the one search controller of the run.

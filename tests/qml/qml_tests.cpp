@@ -12,6 +12,8 @@
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_support/data/support_repository.h"
+#include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
@@ -138,6 +140,26 @@ private:
 // What the QML tests drive from C++: snack messages and dialogs on the
 // overlay host, as the app's code shows them, and the folder renders go to
 // (renders.js saves them there).
+// The support chat's answers for the views: every page is `page`, and
+// every send, reply and hand-over fails.
+class ScriptedSupportPages : public SupportRepository
+{
+public:
+    QVariantMap page;
+    QCoro::Task<DataState<MessageClassModel>> getMessages(int, std::optional<QString>) override
+    {
+        const QVariantMap answer = page;
+        co_return DataSuccess<MessageClassModel>{MessageClassModel::fromJson(answer)};
+    }
+    QCoro::Task<DataState<MessageClassModel>> sendMessage(QString) override { co_return DataFailed(QStringLiteral("x")); }
+    QCoro::Task<DataState<MessageClassModel>> sendImageMessage(std::optional<QString>, QString) override
+    {
+        co_return DataFailed(QStringLiteral("x"));
+    }
+    QCoro::Task<DataState<MessageClassModel>> generateReply() override { co_return DataFailed(QStringLiteral("x")); }
+    QCoro::Task<DataState<MessageClassModel>> escalate() override { co_return DataFailed(QStringLiteral("x")); }
+};
+
 class QmlTestDriver : public QObject
 {
     Q_OBJECT
@@ -332,6 +354,14 @@ public:
     {
         if (auto *controller = qobject_cast<SearchPageController *>(search))
             controller->applySuggestionAnswer(answer);
+    }
+    // The support chat answers every page with `page` (a v2 answer) and fails
+    // every send.
+    Q_INVOKABLE void useScriptedSupport(const QVariantMap &page)
+    {
+        auto repository = std::make_shared<ScriptedSupportPages>();
+        repository->page = page;
+        locator().put<SupportUseCase>(std::make_shared<SupportUseCase>(repository));
     }
     Q_INVOKABLE void reset()
     {

@@ -764,6 +764,30 @@ public:
     virtual void openSupportPage() = 0;
 };
 
+// The request headers an image of the service's own API needs (the support
+// chat's attachments carry the bearer); set when the image is fetched, so
+// the address stays the image's only name. Filled by the support chat;
+// absent, images go without headers.
+class ImageRequestHeaders
+{
+public:
+    static constexpr const char *seamName = "ImageRequestHeaders";
+    virtual ~ImageRequestHeaders() = default;
+    // Empty for an address that needs none.
+    virtual QCoro::Task<QList<QPair<QByteArray, QByteArray>>> headersFor(QString url) = 0;
+};
+
+// The open support chat loaded again from the server, as a tapped support
+// push asks. Filled by the support chat; it does nothing while no chat page
+// is open.
+class SupportChatRefresh
+{
+public:
+    static constexpr const char *seamName = "SupportChatRefresh";
+    virtual ~SupportChatRefresh() = default;
+    virtual void refreshAgain() = 0;
+};
+
 // The search page's bootstrap data loaded again after the request headers
 // changed. Filled by the search page while its controller lives.
 class SearchBootstrapReload
