@@ -65,7 +65,7 @@ QList<Seam> registeredSeams()
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<TitleMarkToggles>(), seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
-        seam<SubtitleFilterSync>(),
+        seam<SubtitleFilterSync>(), seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
     };
 }
 
@@ -74,7 +74,7 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<SearchBootstrap>(),     seam<NotificationBootstrap>(),
-        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
+        seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
