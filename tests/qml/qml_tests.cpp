@@ -9,6 +9,9 @@
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/features/feature_search/domain/search_use_case.h"
+#include "app/features/feature_search/presentation/search_page_controller.h"
+#include "tests/support/player_settings_world.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -16,6 +19,8 @@
 #include "toolkit/service_registry.h"
 
 #include <QDir>
+#include <QJSValue>
+#include <QPointer>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -86,6 +91,41 @@ private:
             p.maturityLevel = QStringLiteral("kids");
         }
         return p;
+    }
+};
+
+// Text searches as the search views' tests script them: "هیچ" finds
+// nothing, any other text the first `count` of a demo list of films and
+// series (40 in all).
+class ScriptedSearch : public SearchRepository
+{
+public:
+    int count = 12;
+
+    QCoro::Task<DataState<SearchModel>> search(SearchParamsQuery params) override
+    {
+        co_return answer(params);
+    }
+
+private:
+    DataState<SearchModel> answer(const SearchParamsQuery &params) const
+    {
+        if (params.query.trimmed() == QStringLiteral("هیچ"))
+            return DataFailed(QStringLiteral("not found"));
+        SearchModel model;
+        model.data = QList<SearchVideo>();
+        for (int i = (params.page - 1) * 20; i < std::min(count, params.page * 20); ++i) {
+            SearchVideo video;
+            video.id = QString::number(i + 1);
+            video.title = QStringLiteral("نامه‌های انار %1").arg(i + 1);
+            video.tag = QStringLiteral("title-%1").arg(i + 1);
+            video.imdb = QString::number(6 + (i % 4) * 0.5, 'f', 1);
+            video.type = i % 3 == 2 ? QStringLiteral("session") : QStringLiteral("video");
+            model.data->append(video);
+        }
+        model.count = count;
+        model.status = QStringLiteral("success");
+        return DataSuccess<SearchModel>{model};
     }
 };
 
@@ -170,7 +210,8 @@ public:
         KeyValueStore &store = KeyValueStore::instance();
         if (!store.isInitialized())
             store.initInMemory();
-        store.write(key, value);
+        // A JavaScript array or object arrives wrapped; the store keeps plain values.
+        store.write(key, value.typeId() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value);
     }
     Q_INVOKABLE void removeStored(const QString &key)
     {
@@ -192,12 +233,44 @@ public:
         page->commentsForUpdate() = list;
         page->announceComments();
     }
+    // A player page's core over the fake engine, for the settings panel and
+    // the ad view, from empty settings; one at a time.
+    Q_INVOKABLE QObject *playerSettingsWorld()
+    {
+        endPlayerSettingsWorld();
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        KeyValueStore::resetContainersForTest();
+        m_world = new PlayerSettingsWorld(this);
+        return m_world;
+    }
+    Q_INVOKABLE void endPlayerSettingsWorld() { delete m_world.data(); }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
         [](OverlayHost *h, int id, QmlTestDriver *self) -> QCoro::Task<> {
             self->m_lastAnswer = co_await h->answerOf(id);
         }(host, host->topDialogId(), this);
+    }
+    // A search controller of its own over scripted searches finding
+    // `results` titles, registered as the app's one.
+    Q_INVOKABLE QObject *useSearch(int results)
+    {
+        auto &controllers = ControllerRegistry::instance();
+        controllers.remove<SearchPageController>();
+        auto repository = std::make_shared<ScriptedSearch>();
+        repository->count = results;
+        locator().put<SearchUseCase>(std::make_shared<SearchUseCase>(repository));
+        auto *search = new SearchPageController(locator().getShared<SearchUseCase>());
+        search->onInit();
+        return controllers.put<SearchPageController>(search, true);
+    }
+    // A suggestion answer as the newest request's.
+    Q_INVOKABLE void applySuggestions(QObject *search, const QVariantMap &answer)
+    {
+        if (auto *controller = qobject_cast<SearchPageController *>(search))
+            controller->applySuggestionAnswer(answer);
     }
     Q_INVOKABLE void reset()
     {
@@ -219,6 +292,7 @@ private:
 
     int m_actions = 0;
     QVariant m_lastAnswer;
+    QPointer<PlayerSettingsWorld> m_world;
     std::shared_ptr<ScriptedSignIn> m_signIn;
 };
 

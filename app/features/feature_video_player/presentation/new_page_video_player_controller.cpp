@@ -23,7 +23,8 @@ NewPageVideoPlayerController::NewPageVideoPlayerController(std::shared_ptr<Video
     : QObject(parent),
       m_resume(m_page),
       m_progress(m_page),
-      m_watch(m_page, m_resume, m_progress),
+      m_subtitles(m_page),
+      m_watch(m_page, m_resume, m_progress, m_subtitles),
       m_stream(m_page, m_resume),
       m_start(m_page, m_stream, m_resume, m_watch, this),
       m_catalog(m_page),
@@ -91,7 +92,13 @@ QString NewPageVideoPlayerController::adView() const
 QVariantMap NewPageVideoPlayerController::adConfigMap() const
 {
     const std::optional<VideoAdConfig> &ad = m_start.adConfig();
-    return ad ? ad->toJson().toVariantMap() : QVariantMap();
+    if (!ad)
+        return QVariantMap();
+    // The view reports to the event address the manifest gave.
+    QVariantMap map = ad->toJson().toVariantMap();
+    if (ad->eventUrl)
+        map.insert(QStringLiteral("tracking_urls"), QVariantMap{{QStringLiteral("event"), *ad->eventUrl}});
+    return map;
 }
 
 QString NewPageVideoPlayerController::adSessionId() const
