@@ -92,6 +92,14 @@ public:
         }
         return std::nullopt;
     }
+    // The task's last report says its transfer is over.
+    bool ended(const QString &taskId) const
+    {
+        const auto found = last(taskId);
+        return found
+               && (found->status == DownloadTaskStatus::complete || found->status == DownloadTaskStatus::failed
+                   || found->status == DownloadTaskStatus::canceled);
+    }
     bool hasStatus(const QString &taskId, DownloadTaskStatus status) const
     {
         const auto found = last(taskId);

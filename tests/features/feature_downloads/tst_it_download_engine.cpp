@@ -46,7 +46,7 @@ private slots:
 
         auto engine = f.engine();
         runTask(engine->ensureInitialized());
-        QVERIFY(f.listener.waitFor([&] { return engine->activeJobCount() == 0; }));
+        QVERIFY(f.listener.waitFor([&] { return f.listener.ended("7"); }));
 
         QVERIFY(f.listener.hasStatus("7", DownloadTaskStatus::complete));
         QCOMPARE(rangesOf(fileRequests()), requests);
@@ -68,7 +68,7 @@ private slots:
         f.seed(record);
         auto engine = f.engine();
         runTask(engine->ensureInitialized());
-        QVERIFY(f.listener.waitFor([&] { return engine->activeJobCount() == 0; }));
+        QVERIFY(f.listener.waitFor([&] { return f.listener.ended("8"); }));
         // HEAD without a length: the bytes=0-0 probe asks for the size.
         QCOMPARE(rangesOf(fileRequests()), (QStringList{"HEAD -", "GET bytes=0-0", "GET bytes=1000-"}));
         QCOMPARE(f.stored("8")->totalBytes, std::optional<qint64>(5000));
@@ -83,7 +83,7 @@ private slots:
         f.seed(record);
         auto engine = f.engine();
         runTask(engine->ensureInitialized());
-        QVERIFY(f.listener.waitFor([&] { return engine->activeJobCount() == 0; }));
+        QVERIFY(f.listener.waitFor([&] { return f.listener.ended("9"); }));
         QCOMPARE(rangesOf(Sandbox::instance().requests(0, "/downloads/playlist.m3u8")), QStringList{"GET -"});
         QVERIFY(f.listener.hasStatus("9", DownloadTaskStatus::complete));
         QVERIFY(readFile(f.pathOf(record)).startsWith("#EXTM3U"));
@@ -134,7 +134,7 @@ private slots:
         f.seed(record);
         auto engine = f.engine();
         runTask(engine->ensureInitialized());
-        QVERIFY(f.listener.waitFor([&] { return engine->activeJobCount() == 0; }));
+        QVERIFY(f.listener.waitFor([&] { return f.listener.ended("11"); }));
 
         QVERIFY(f.listener.hasStatus("11", DownloadTaskStatus::failed));
         QCOMPARE(f.stored("11")->status, DownloadTaskStatus::failed);
@@ -156,7 +156,7 @@ private slots:
         f.seed(record);
         auto engine = f.engine();
         runTask(engine->ensureInitialized());
-        QVERIFY(f.listener.waitFor([&] { return engine->activeJobCount() == 0; }));
+        QVERIFY(f.listener.waitFor([&] { return f.listener.ended("12"); }));
         QCOMPARE(readFile(f.pathOf(record)), QByteArray("0123456789"));
     }
 
@@ -180,7 +180,7 @@ private slots:
                     thirdStartedAfterAnEnd = f.listener.hasStatus("21", DownloadTaskStatus::complete)
                                              || f.listener.hasStatus("22", DownloadTaskStatus::complete);
             }
-            return engine->activeJobCount() == 0;
+            return f.listener.ended("21") && f.listener.ended("22") && f.listener.ended("23");
         }));
         QCOMPARE(most, 2);
         QCOMPARE(startOrder, ids);
@@ -239,7 +239,7 @@ private slots:
         runTask(engine->ensureInitialized());
         QVERIFY(f.listener.waitFor([&] {
             const auto last = f.listener.last("41");
-            return afterTheEnd ? engine->activeJobCount() == 0 : last && last->downloadedBytes > 0;
+            return afterTheEnd ? f.listener.ended("41") : last && last->downloadedBytes > 0;
         }));
         runTask(engine->cancel("41"));
         QVERIFY(f.listener.hasStatus("41", DownloadTaskStatus::canceled));
@@ -270,7 +270,7 @@ private slots:
         QObject::connect(&mover, &QTimer::timeout, [&] { clock.advance(100); });
         mover.start(20);
         runTask(engine->ensureInitialized());
-        QVERIFY(f.listener.waitFor([&] { return engine->activeJobCount() == 0; }));
+        QVERIFY(f.listener.waitFor([&] { return f.listener.ended("51"); }));
         mover.stop();
 
         QVERIFY(f.listener.hasStatus("51", DownloadTaskStatus::complete));
