@@ -2,6 +2,7 @@
 
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
+#include "app/features/feature_ai_assistant/ai_assistant_row.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
@@ -59,6 +60,7 @@ const std::vector<LocatorRow> &locatorRows()
         {12, "Support", nullptr},
         {13, "News", nullptr},
         {14, "Profile", &registerProfileRow},
+        {15, "AI assistant", &registerAiAssistantRow},
     };
     return rows;
 }

@@ -69,7 +69,7 @@ QList<Seam> registeredSeams()
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
-        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(),
+        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
     };
 }

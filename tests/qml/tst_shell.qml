@@ -65,8 +65,8 @@ Item {
         }
 
         function test_directPushFadesOverFixedTime() {
-            Router.push("AiChatPage", "AiChatPage", { initialMessage: "سلام" })
-            compare(stack.currentItem.routeName, "/AiChatPage")
+            Router.push("AiChatPage", "AiChatPage", {})
+            compare(stack.currentItem.page.name, "/AiChatPage")
             compare(shell._direct, true)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.Linear)
