@@ -171,7 +171,8 @@ public:
 };
 
 // The downloader's entry for a title id (a QObject with the properties
-// "status" and "filePath"), for the title page. Absent, or no entry: nullptr.
+// "status" and "filePath"), for the title page. Absent, no entry, or a
+// finished download whose file has gone: nullptr.
 class DownloadEntryLookup
 {
 public:

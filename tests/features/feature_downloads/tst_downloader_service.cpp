@@ -9,6 +9,7 @@
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +72,7 @@ private slots:
 
     void cleanup()
     {
+        ControllerRegistry::instance().clear();
         locator().reset();
         Router::instance().resetForTest();
         f.reset();
@@ -99,19 +101,55 @@ private slots:
         QCOMPARE(downloadedItems(), 3);
     }
 
+    void dropsFinishedDownloadsWithoutAFile_data()
+    {
+        QTest::addColumn<QString>("userStatus");
+        QTest::addColumn<int>("itemsLeft");
+        QTest::newRow("free user") << "free_user" << 2;
+        QTest::newRow("premium user") << "premium" << 3;
+    }
+
     void dropsFinishedDownloadsWithoutAFile()
     {
+        QFETCH(QString, userStatus);
+        QFETCH(int, itemsLeft);
+        KeyValueStore::instance().write("user_status", userStatus);
+        KeyValueStore::instance().write("time_out_premium", "2999-01-01T00:00:00Z");
         videos.put(103, film("103", QStringLiteral("T")));
         DownloadTaskRecord record = task("103", fileUrl(), DownloadTaskStatus::complete, 10);
-        // The engine forgets a record without a file path; a file path that
-        // is gone reaches the service.
         record.filePath = f->folder() + "/missing.mp4";
         f->seed(record);
+        Box<DownloadedModel> table(f->store->openBox(DictionaryDataBaseHelper::tblDownloaded));
 
         auto service = startService();
         QVERIFY(!service->download("103"));
         QVERIFY(!f->stored("103"));
         QVERIFY(!videos.get(103));
+        // Given back once, though both the engine and the service drop it.
+        QCOMPARE(downloadedItems(), itemsLeft);
+    }
+
+    // A finished download whose file goes while the app runs is not offered
+    // to the title page as one.
+    void lookupLeavesOutAFinishedDownloadWithoutItsFile()
+    {
+        videos.put(107, film("107", QStringLiteral("Kept")));
+        DownloadTaskRecord record = task("107", fileUrl(), DownloadTaskStatus::complete, 4);
+        record.filePath = f->pathOf(record);
+        writeFile(*record.filePath, "done");
+        f->seed(record);
+        DownloaderServiceSetup().put();
+        auto *service = ControllerRegistry::instance().find<DownloaderService>();
+        QVERIFY(service);
+        runTask(service->initialized());
+
+        DownloaderEntryLookup lookup;
+        QCOMPARE(lookup.downloadEntry("107"), service->download("107"));
+        QVERIFY(lookup.downloadEntry("107"));
+        QVERIFY(!lookup.downloadEntry("999"));
+        QFile::remove(*record.filePath);
+        QVERIFY(!lookup.downloadEntry("107"));
+        QVERIFY(service->download("107"));
     }
 
     void dropsFinishedDownloadsWithoutATitle()

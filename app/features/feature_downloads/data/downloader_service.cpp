@@ -163,6 +163,7 @@ QCoro::Task<> DownloaderService::_initialize()
     const QList<DownloadTaskRecord> records = co_await engine->listRecords();
     if (!self)
         co_return;
+    m_entriesLoaded = true;
     QSet<QString> tracked;
     for (const DownloadTaskRecord &record : records) {
         tracked.insert(record.taskId);
@@ -217,6 +218,17 @@ QCoro::Task<> DownloaderService::_initialize()
         if (!self)
             co_return;
     }
+    // Finished downloads whose file had gone before the entries were loaded:
+    // the engine has dropped their records already; the title, its old rows
+    // and its place in the count go the same way.
+    const QSet<QString> dropped = std::exchange(m_droppedBeforeLoad, {});
+    for (const QString &taskId : dropped) {
+        if (m_downloads.contains(taskId))
+            continue;
+        co_await forgetDownload(taskId, true);
+        if (!self)
+            co_return;
+    }
 
     clearOldDownloadTable();
     DownloadNotificationService::update(true);
@@ -251,9 +263,14 @@ void DownloaderService::deleteOldDownloadRows(const QString &taskId)
 
 QCoro::Task<> DownloaderService::removeDownload(QString taskId)
 {
-    QPointer<DownloaderService> self(this);
     DownloadInfo *info = m_downloads.value(taskId);
     const bool wasComplete = info && info->status() == DownloadTaskStatus::complete;
+    co_await forgetDownload(taskId, wasComplete);
+}
+
+QCoro::Task<> DownloaderService::forgetDownload(QString taskId, bool wasComplete)
+{
+    QPointer<DownloaderService> self(this);
     co_await _engine->cancel(taskId);
     if (!self)
         co_return;
@@ -277,8 +294,13 @@ QCoro::Task<> DownloaderService::removeDownload(QString taskId)
 void DownloaderService::_handleProgressUpdate(const QString &taskId, const DownloadProgressUpdate &update)
 {
     DownloadInfo *info = m_downloads.value(taskId);
-    if (!info)
+    if (!info) {
+        // The engine's start drops finished tasks whose file has gone before
+        // there are entries to apply that to; the start finishes the removal.
+        if (!m_entriesLoaded && update.status == DownloadTaskStatus::canceled)
+            m_droppedBeforeLoad.insert(taskId);
         return;
+    }
     info->setStatus(update.status);
     info->setProgress(update.progress);
     info->setDownloadedBytes(double(update.downloadedBytes));
@@ -331,7 +353,12 @@ void DownloaderServiceSetup::put()
 QObject *DownloaderEntryLookup::downloadEntry(const QString &taskId) const
 {
     DownloaderService *service = ControllerRegistry::instance().find<DownloaderService>();
-    return service ? service->download(taskId) : nullptr;
+    DownloadInfo *info = service ? service->download(taskId) : nullptr;
+    // A finished download whose file has gone since the start is no download:
+    // nothing may offer it as playable.
+    if (info && info->status() == DownloadTaskStatus::complete && fileMissing(info->filePath()))
+        return nullptr;
+    return info;
 }
 
 void registerDownloadsRow(ServiceRegistry &registry)

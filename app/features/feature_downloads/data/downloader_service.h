@@ -6,6 +6,7 @@
 #include "platform/record_store.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -122,6 +123,9 @@ private:
     void addEntry(const DownloadTaskRecord &record, std::optional<Video> video);
     void clearOldDownloadTable();
     void deleteOldDownloadRows(const QString &taskId);
+    // Cancels the task, drops its entry, title and old rows, and gives its
+    // place in the count back when it had finished.
+    QCoro::Task<> forgetDownload(QString taskId, bool wasComplete);
     std::optional<Video> storedVideo(const QString &taskId);
 
     std::shared_ptr<RecordStore> m_store;
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<InternalDownloadEngine> _engine;
     QHash<QString, DownloadInfo *> m_downloads;
     SharedTask<> m_initializing;
+    bool m_entriesLoaded = false;
+    QSet<QString> m_droppedBeforeLoad;
 };
 
 // The registry set-up's last step: builds the service and puts it in the
