@@ -21,6 +21,10 @@ Rectangle {
         id: buttonComponent
         DownloadButton {}
     }
+    Component {
+        id: actionsComponent
+        DetailActionsSection {}
+    }
 
     TestCase {
         id: testCase
@@ -53,6 +57,28 @@ Rectangle {
             var button = createTemporaryObject(buttonComponent, host)
             compare(button.width, 0)
             compare(button.height, 0)
+        }
+
+        // A finished download of the film changes nothing on its page: the
+        // actions card (where the button stands; the desktop hero row has
+        // none) keeps its height.
+        function test_actionsSection() {
+            var film = { id: "61", type: "video", title: "Downloaded film", tag: "downloaded-film" }
+            var without = createTemporaryObject(actionsComponent, host, { width: 600, video: film, isDesktop: false })
+            verify(without.has("download"))
+            var plainHeight = without.height
+            verify(plainHeight > 0)
+            compare(driver.useDownloadedFilm("61"), "complete")
+            try {
+                var withEntry = createTemporaryObject(actionsComponent, host, { width: 600, video: film, isDesktop: false })
+                compare(withEntry.height, plainHeight)
+                var button = findChild(withEntry, "downloadButton")
+                verify(button)
+                compare(button.width, 0)
+                compare(button.height, 0)
+            } finally {
+                driver.endDownloads()
+            }
         }
     }
 }
