@@ -12,6 +12,7 @@
 
 #include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_downloads/data/internal_download_engine.h"
+#include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
 #include "platform/record_store.h"
 #include "toolkit/async.h"
@@ -29,27 +30,6 @@ constexpr qint64 kFileBytes = 256LL * 1024 * 1024;
 constexpr double kGrowthGoalMiB = 32;
 constexpr double kSpeedGoalMiBs = 100;
 constexpr double kWritesPerSecondGoal = 1;
-
-// A line of /proc/self/status in KiB ("VmHWM" the peak, "VmRSS" the present).
-qint64 ownStatusKiB(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetOwnPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 } // namespace
 
 int main(int argc, char **argv)

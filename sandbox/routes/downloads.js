@@ -1,5 +1,7 @@
 'use strict';
 
+const { sleep, writeWhenReady } = require('../lib/base');
+
 // Files for the download engine, made on the fly from a fixed pattern (byte i
 // is (i mod 251) xor (floor(i / 251) mod 256)), so any size and any range can
 // be served and checked without a file on disk:
@@ -36,24 +38,6 @@ function slice(start, end) {
     written += PATTERN.copy(out, written, at, Math.min(PERIOD, at + out.length - written));
   }
   return out;
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function writeWhenReady(res, chunk) {
-  if (res.destroyed) return Promise.resolve(false);
-  if (res.write(chunk)) return Promise.resolve(true);
-  return new Promise((resolve) => {
-    const done = (ok) => {
-      res.off('drain', onDrain);
-      res.off('close', onClose);
-      resolve(ok);
-    };
-    const onDrain = () => done(true);
-    const onClose = () => done(false);
-    res.on('drain', onDrain);
-    res.on('close', onClose);
-  });
 }
 
 async function sendRange(res, start, end, rate) {

@@ -34,6 +34,16 @@ QString runnerLine(QProcess &runner)
     return QString::fromUtf8(runner.readLine()).trimmed();
 }
 
+// The runner's first line that starts with `prefix`, skipping the others.
+QString runnerLineStarting(QProcess &runner, const QString &prefix)
+{
+    QString line;
+    do {
+        line = runnerLine(runner);
+    } while (!line.isEmpty() && !line.startsWith(prefix));
+    return line;
+}
+
 const qint64 kThrottledSize = 400000;
 
 QString throttledUrl() { return fileUrl(QStringLiteral("size=400000&rate=100000"), QStringLiteral("resumed.mp4")); }
@@ -112,11 +122,8 @@ private slots:
         QProcess runner;
         runner.start(downloadRunner(), {home(), QStringLiteral("61")});
         QCOMPARE(runnerLine(runner), QStringLiteral("entry running 0"));
-        QString line;
-        do {
-            line = runnerLine(runner);
-        } while (!line.isEmpty() && !line.startsWith(QLatin1String("status")));
-        QCOMPARE(line, QStringLiteral("status complete %1").arg(kThrottledSize));
+        QCOMPARE(runnerLineStarting(runner, QStringLiteral("status")),
+                 QStringLiteral("status complete %1").arg(kThrottledSize));
         QVERIFY(runner.waitForFinished(60000));
         QCOMPARE(runner.exitCode(), 0);
 
@@ -179,10 +186,7 @@ private slots:
         runner.start(downloadRunner(), {home(), QStringLiteral("61")});
         QCOMPARE(runnerLine(runner), QStringLiteral("entry running 0"));
         // The first save in mid-body.
-        QString line;
-        do {
-            line = runnerLine(runner);
-        } while (!line.isEmpty() && !line.startsWith(QLatin1String("bytes")));
+        const QString line = runnerLineStarting(runner, QStringLiteral("bytes"));
         QVERIFY2(line.startsWith(QLatin1String("bytes")), qPrintable(line));
         runner.kill();
         QVERIFY(runner.waitForFinished(10000));
