@@ -4,6 +4,7 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_ai_assistant/ai_assistant_row.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/home_row.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
@@ -31,6 +32,16 @@ void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow
     }
 }
 
+namespace {
+// The local tables and, on them, the downloads: the record store, its
+// start-up step and the downloader that the set-up's last step builds.
+void registerLocalRecordsRow(ServiceRegistry &registry)
+{
+    registerLocalRecords(registry);
+    registerDownloadsRow(registry);
+}
+} // namespace
+
 const std::vector<LocatorRow> &locatorRows()
 {
     // A feature takes its place here with the function that registers its
@@ -44,7 +55,7 @@ const std::vector<LocatorRow> &locatorRows()
         {6, "Play lists", nullptr},
         {7, "Legacy genres", nullptr},
         {8, "Artists", nullptr},
-        {9, "Local records", &registerLocalRecords},
+        {9, "Local records", &registerLocalRecordsRow},
         {10, "Films and series pages", nullptr},
         {11, "Plans", nullptr},
         {12, "Support", &registerSupportRow},

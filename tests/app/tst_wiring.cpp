@@ -73,6 +73,7 @@ QList<Seam> registeredSeams()
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
+        seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
     };
 }
 
@@ -81,7 +82,7 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<NotificationBootstrap>(),
-        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),
+        seam<PartySocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),

@@ -6,6 +6,8 @@
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_ai_assistant/presentation/ai_assistant_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "app/features/feature_downloads/data/downloader_service.h"
+#include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
@@ -15,6 +17,7 @@
 #include "app/features/feature_support/data/support_repository.h"
 #include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
+#include "tests/support/run_task.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
@@ -23,6 +26,7 @@
 #include "toolkit/service_registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJSValue>
 #include <QPointer>
 #include <QImage>
@@ -363,6 +367,44 @@ public:
         repository->page = page;
         locator().put<SupportUseCase>(std::make_shared<SupportUseCase>(repository));
     }
+    // A downloader whose finished download of the film `id` has its file, in
+    // a record store and a documents folder of their own; answers the status
+    // of the film's entry.
+    Q_INVOKABLE QString useDownloadedFilm(const QString &id)
+    {
+        m_documents = std::make_unique<QTemporaryDir>();
+        qputenv("LUNAVEO_DOCUMENTS_DIR", m_documents->path().toUtf8());
+        auto store = std::make_shared<RecordStore>();
+        store->init(QString());
+        registerRecordAdapters(*store);
+        Video film;
+        film.id = id;
+        film.type = QStringLiteral("video");
+        film.title = QStringLiteral("Downloaded film");
+        store->openTypedBox<Video>(RecordBoxes::downloadedVideos).put(id.toLongLong(), film);
+        const QString path = InternalDownloadEngine::downloadFolder() + QLatin1Char('/')
+                             + InternalDownloadEngine::buildDownloadFileName(film);
+        QDir().mkpath(InternalDownloadEngine::downloadFolder());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("film") != 4)
+            return QString();
+        file.close();
+        locator().put<RecordStore>(store);
+        DownloaderServiceSetup().put();
+        DownloaderService *service = ControllerRegistry::instance().find<DownloaderService>();
+        if (!service)
+            return QString();
+        runTask(service->initialized());
+        DownloadInfo *info = service->download(id);
+        return info ? info->statusName() : QString();
+    }
+    Q_INVOKABLE void endDownloads()
+    {
+        ControllerRegistry::instance().remove<DownloaderService>();
+        locator().remove<RecordStore>();
+        qunsetenv("LUNAVEO_DOCUMENTS_DIR");
+        m_documents.reset();
+    }
     Q_INVOKABLE void reset()
     {
         OverlayHost *host = overlayHost();
@@ -386,6 +428,7 @@ private:
     QPointer<PlayerSettingsWorld> m_world;
     QTemporaryDir m_imageFolder;
     std::shared_ptr<ScriptedSignIn> m_signIn;
+    std::unique_ptr<QTemporaryDir> m_documents;
 };
 
 // Prepares the process as the app's entry does before the first screen: the

@@ -20,6 +20,7 @@ Text {
         "shield": "\ue9e0",
         "error": "\ue000",
         "download": "\uf090",
+        "web": "\ue051",
         "system_update": "\ue62a",
         "new_releases": "\ue031",
         "smartphone": "\ue32c",

@@ -170,6 +170,27 @@ public:
     virtual void put() = 0;
 };
 
+// The downloader's entry for a title id (a QObject with the properties
+// "status" and "filePath"), for the title page. Absent, no entry, or a
+// finished download whose file has gone: nullptr.
+class DownloadEntryLookup
+{
+public:
+    static constexpr const char *seamName = "DownloadEntryLookup";
+    virtual ~DownloadEntryLookup() = default;
+    virtual QObject *downloadEntry(const QString &taskId) const = 0;
+};
+
+// The home page reloads its local lists (a download finished). Does nothing
+// while no home page controller is registered.
+class HomeLocalListsReload
+{
+public:
+    static constexpr const char *seamName = "HomeLocalListsReload";
+    virtual ~HomeLocalListsReload() = default;
+    virtual void headerloader() = 0;
+};
+
 // --- Server addressing and the clients -------------------------------------
 
 // Finding an API base before the first screen and moving the app to it.
