@@ -66,6 +66,7 @@ QList<Seam> registeredSeams()
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(),
+        seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(),
     };
 }
 
@@ -85,6 +86,7 @@ QList<Seam> waitingSeams()
         seam<NewsPageOpener>(),
         seam<SupportPageOpener>(),   seam<SearchBootstrapReload>(),
         seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
+        seam<AiQuotaRefresh>(),
     };
 }
 } // namespace
