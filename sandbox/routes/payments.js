@@ -130,7 +130,8 @@ module.exports = function register(router, context) {
     if (state.knobs.slow_ms) await sleep(state.knobs.slow_ms);
     const path = `/pay/${payment.id}`;
     switch (state.knobs.initiate) {
-      case 'absolute': return { url: `${baseOf(req)}${path}` };
+      // The server's own address as the browser reached it.
+      case 'absolute': return { url: `${req.scheme}://${req.headers.host}${path}` };
       case 'status201': return sendJson(res, 201, { url: path });
       case 'empty': return { url: '' };
       default: return { url: path };

@@ -317,7 +317,7 @@ private Q_SLOTS:
         if (opened == QLatin1String("page")) {
             QVERIFY2(page.toString().startsWith(localBase + QStringLiteral("/pay/")), qPrintable(page.toString()));
         } else if (opened == QLatin1String("absolute page")) {
-            QVERIFY(page.toString().startsWith(sandbox().url() + QStringLiteral("/pay/")));
+            QVERIFY(page.toString().startsWith(localBase + QStringLiteral("/pay/")));
         } else {
             QVERIFY2(page.toString().startsWith(localBase + QStringLiteral("/api/payments/web/request?type=pay_monthly&token=")),
                      qPrintable(page.toString()));

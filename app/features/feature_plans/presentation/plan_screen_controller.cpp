@@ -1111,6 +1111,10 @@ QVariantMap PlanScreenController::cardRow(const PlanData &plan, int index) const
 
     const bool addon = features && iran && plan.admAddon;
     row.insert(QStringLiteral("hasAddon"), addon);
+    for (const char *flag : {"addonActive", "addonProrated"})
+        row.insert(QLatin1String(flag), false);
+    for (const char *text : {"addonPrice", "addonFullPrice", "addonLastLine", "addonButton"})
+        row.insert(QLatin1String(text), QString());
     if (addon) {
         const PlanAdmAddon &a = *plan.admAddon;
         row.insert(QStringLiteral("addonActive"), a.alreadyActive);

@@ -17,12 +17,12 @@ Rectangle {
     required property string finalPrice
     required property var pills
     required property bool hasAddon
-    property bool addonActive: false
-    property string addonPrice: ""
-    property string addonFullPrice: ""
-    property bool addonProrated: false
-    property string addonLastLine: ""
-    property string addonButton: ""
+    required property bool addonActive
+    required property string addonPrice
+    required property string addonFullPrice
+    required property bool addonProrated
+    required property string addonLastLine
+    required property string addonButton
     signal buy(int index)
     signal buyAddon(int index)
 

@@ -27,12 +27,6 @@ Rectangle {
     Component.onCompleted: FirstFrameGate.releaseAfterFirstFrame(screen)
     Keys.onEscapePressed: Router.back()
 
-    function submitDiscount() {
-        if (c.isApplyingDiscount)
-            return
-        c.submitDiscount(codeField.text)
-    }
-
     readonly property var termsLines: [
         "شرایط استفاده از خدمات Lunaveo:",
         "۱. این برنامه امکان دسترسی به امکانات پیشرفته، ابزارهای کاربردی و قابلیت‌های ویژه را فراهم می‌کند.",
@@ -234,8 +228,22 @@ Rectangle {
         }
     }
     component DiscountSection: Column {
+        id: discount
         width: parent ? parent.width : 0
         spacing: 8
+        // Ignored while a validation runs; the field empties once a code is
+        // applied.
+        function submit() {
+            if (!screen.c.isApplyingDiscount)
+                screen.c.submitDiscount(codeField.text)
+        }
+        Connections {
+            target: screen.c
+            function onUpdated() {
+                if (screen.c.appliedDiscountCode !== "")
+                    codeField.text = ""
+            }
+        }
         Text { text: "کد تخفیف"; color: "white"; font.pixelSize: 14; font.bold: true }
         Text {
             width: parent.width
@@ -311,7 +319,7 @@ Rectangle {
                 font.capitalization: Font.AllUppercase
                 color: "white"
                 background: Rectangle { radius: 10; color: "#1E1E28" }
-                onAccepted: screen.submitDiscount()
+                onAccepted: discount.submit()
             }
             MyButton {
                 width: 96
@@ -320,7 +328,7 @@ Rectangle {
                 color: screen.accent
                 textColor: "black"
                 loading: screen.c.isApplyingDiscount
-                onPressed: screen.submitDiscount()
+                onPressed: discount.submit()
             }
         }
     }
