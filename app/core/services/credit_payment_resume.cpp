@@ -2,14 +2,12 @@
 
 #include "toolkit/async.h"
 #include "app/core/config/api_mode.h"
+#include "app/core/services/app_lifecycle.h"
 #include "app/core/services/payment_return.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace {
-bool creditResumeStarted = false;
-bool creditResumeWasAway = false;
-
 QCoro::Task<> checkPendingCreditPayment()
 {
     if (!useV2Api())
@@ -21,12 +19,12 @@ QCoro::Task<> checkPendingCreditPayment()
 
 void startCreditPaymentResumeCheck()
 {
-    if (creditResumeStarted || !qGuiApp)
+    static DesktopLifecycleObserver *observer = nullptr;
+    if (observer || !QCoreApplication::instance())
         return;
-    creditResumeStarted = true;
-    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && creditResumeWasAway)
+    observer = new DesktopLifecycleObserver(QCoreApplication::instance());
+    QObject::connect(observer, &DesktopLifecycleObserver::changed, observer, [](AppLifecycleState state) {
+        if (state == AppLifecycleState::resumed)
             startDetached(checkPendingCreditPayment(), QStringLiteral("checkPendingCreditPayment"));
-        creditResumeWasAway = state != Qt::ApplicationActive;
     });
 }

@@ -126,6 +126,11 @@ CreditPurchaseController::CreditPurchaseController(QObject *parent)
     m_pendingPaymentId = readPendingCreditPayment();
     startDetached(loadPackages(), QStringLiteral("CreditPurchaseController.loadPackages"));
     startDetached(refreshBalance(), QStringLiteral("CreditPurchaseController.refreshBalance"));
+    // Back from the browser: the payment may be confirmed now.
+    connect(&m_lifecycle, &DesktopLifecycleObserver::changed, this, [this](AppLifecycleState state) {
+        if (state == AppLifecycleState::resumed)
+            startPendingCheck();
+    });
 }
 
 CreditPurchaseController::~CreditPurchaseController()

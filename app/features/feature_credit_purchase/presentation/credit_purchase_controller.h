@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/page_controller.h"
+#include "app/core/services/app_lifecycle.h"
 #include "app/features/feature_credit_purchase/data/models/credit_package.h"
 
 #include <QAbstractListModel>
@@ -92,6 +93,7 @@ private:
     std::optional<QString> m_pendingPaymentId;
     std::optional<QString> m_purchasingPackageId;
     CreditPackageListModel *m_model = nullptr;
+    DesktopLifecycleObserver m_lifecycle;
 };
 
 // A price text with "," between groups of three digits; text that is not a

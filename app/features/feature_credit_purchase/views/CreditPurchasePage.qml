@@ -27,13 +27,6 @@ Rectangle {
         Qt.callLater(controller.startPendingCheck)
     }
     Keys.onEscapePressed: Router.back()
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive)
-                controller.startPendingCheck()
-        }
-    }
 
     // Header.
     Item {

@@ -48,7 +48,7 @@ QList<QPair<QString, QString>> orderedTimeZone(const QVariantMap &timeZone)
     return pairs;
 }
 
-bool sameOrigin(const QUrl &a, const QUrl &b)
+bool sameOriginAsBase(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
@@ -241,7 +241,7 @@ QCoro::Task<bool> PlanPaymentLauncher::openPaymentPage(QString url, QString trus
 {
     const QUrl target(url);
     bool opened = false;
-    if (!trustedBase.isEmpty() && sameOrigin(target, QUrl(trustedBase)) && NetworkSecurityPolicy::isAllowedUri(target)) {
+    if (!trustedBase.isEmpty() && sameOriginAsBase(target, QUrl(trustedBase)) && NetworkSecurityPolicy::isAllowedUri(target)) {
         UrlLauncher *launcher = findSeam<UrlLauncher>();
         opened = launcher && launcher->launch(target);
     } else {

@@ -84,7 +84,7 @@ QCoro::Task<std::optional<QVariantMap>> validateDiscountFor(QString code, QStrin
     co_return std::nullopt;
 }
 
-QString whole(double value) { return QString::number(wholeOf(value)); }
+QString priceLineText(double value) { return QString::number(wholeOf(value)); }
 } // namespace
 
 // --- List model ----------------------------------------------------------
@@ -343,9 +343,9 @@ void PlanScreenController::buildPriceTiers()
 
         QList<PlanPriceTier> lines;
         if (base > 0 && discounted)
-            lines.append({whole(base), QStringLiteral("قیمت اصلی"), std::nullopt});
+            lines.append({priceLineText(base), QStringLiteral("قیمت اصلی"), std::nullopt});
         if (renewal && *renewal < base - 0.5 && std::abs(*renewal - finalPrice) > 0.5)
-            lines.append({whole(*renewal), offerLabel(), percentOff(base, *renewal)});
+            lines.append({priceLineText(*renewal), offerLabel(), percentOff(base, *renewal)});
         if (discounted) {
             QString label;
             const QString code = m_appliedDiscountCode.value_or(QString());
@@ -355,10 +355,10 @@ void PlanScreenController::buildPriceTiers()
                 label = QStringLiteral("قیمت نهایی");
             else
                 label = offerLabel();
-            lines.append({whole(finalPrice), label, percentOff(base, finalPrice)});
+            lines.append({priceLineText(finalPrice), label, percentOff(base, finalPrice)});
         }
         if (lines.isEmpty())
-            lines.append({whole(finalPrice > 0 ? finalPrice : base), std::nullopt, std::nullopt});
+            lines.append({priceLineText(finalPrice > 0 ? finalPrice : base), std::nullopt, std::nullopt});
         m_priceTiers.insert(id, lines);
     }
 }
@@ -741,7 +741,7 @@ std::optional<QString> PlanScreenController::renewalOfferLabel() const
         return QString::number(*percent) + QStringLiteral("% تخفیف");
     const std::optional<double> amount = offerNumber(m_renewalOffer->value(QStringLiteral("discount_amount")), false);
     if (amount && *amount > 0)
-        return whole(*amount) + QStringLiteral(" تومان تخفیف");
+        return priceLineText(*amount) + QStringLiteral(" تومان تخفیف");
     return std::nullopt;
 }
 

@@ -17,7 +17,6 @@
 #include "app/features/feature_plans/presentation/plan_screen_controller.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -47,11 +46,9 @@ PlanScreenPage::PlanScreenPage(QObject *parent) : PageController(parent)
     registry.putDetached(controller);
     m_controller = controller;
     controller->onInit();
-    // The window coming back to the front is the app resuming.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
-        if (appState == Qt::ApplicationActive && m_wasInactive)
+    connect(&m_lifecycle, &DesktopLifecycleObserver::changed, this, [this](AppLifecycleState lifecycle) {
+        if (lifecycle == AppLifecycleState::resumed)
             applicationResumed();
-        m_wasInactive = appState != Qt::ApplicationActive;
     });
 }
 

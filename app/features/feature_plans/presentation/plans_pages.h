@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/page_controller.h"
+#include "app/core/services/app_lifecycle.h"
 #include "app/core/services/payment_return.h"
 
 #include <QPointer>
@@ -40,7 +41,7 @@ private:
 
     QPointer<PlanScreenController> m_controller;
     bool m_disposed = false;
-    bool m_wasInactive = false;
+    DesktopLifecycleObserver m_lifecycle;
 };
 
 // The payment result page: the check after the first frame, once.
