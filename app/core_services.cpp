@@ -4,6 +4,7 @@
 #include "app/core/ads/mobile_ads_service.h"
 #include "app/core/ads/premium_ads_config.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/pinned_http_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
 #include "app/core/api/v2_auth_service.h"
@@ -19,12 +20,18 @@
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
+#include "app/core/config/api_base_url_resolver.h"
+#include "app/core/config/app_channel_config.h"
 #include "app/core/config/security_settings.h"
 #include "app/core/media/app_image_cache.h"
 #include "app/core/review/review_prompt_service.h"
 #include "app/core/security/external_link_opener.h"
+#include "app/core/security/network_security_policy.h"
 #include "app/core/services/api_failover_service.h"
+#include "app/core/services/app_startup.h"
 #include "app/core/services/app_update_service.h"
+#include "app/core/services/domain_diagnostics.h"
+#include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/sign_out_cleanups.h"
@@ -45,7 +52,7 @@ class CoreStartupSteps : public StartupBodySteps
 {
 public:
     QCoro::Task<> setupLocator() override { return ::setupLocator(); }
-    QCoro::Task<> applyAppChannel() override { return ApiFailoverService::applyAppChannel(false); }
+    QCoro::Task<> applyAppChannel() override { return locator().get<ApiFailoverService>().applyAppChannel(false); }
     void ensureGlobalControllers() override { ::ensureGlobalControllers(); }
     QCoro::Task<> initLegacyClient() override { return locator().get<SecureApiService>().init(); }
     QCoro::Task<> initApiClient() override { return locator().get<LunaveoApiClient>().init(); }
@@ -97,7 +104,7 @@ public:
     QCoro::Task<> applyActiveApiBase() override { return ::applyActiveApiBase(); }
     QCoro::Task<> applyAppChannel(bool refreshBoundContent) override
     {
-        return ApiFailoverService::applyAppChannel(refreshBoundContent);
+        return locator().get<ApiFailoverService>().applyAppChannel(refreshBoundContent);
     }
 };
 
@@ -172,8 +179,21 @@ void registerCoreServices(ServiceRegistry &registry)
     registerCoreServices(registry, storage);
 }
 
+void registerRunState(ServiceRegistry &registry)
+{
+    registry.put<AppStartup>(std::make_shared<AppStartup>());
+    registry.put<DomainDirectory>(std::make_shared<DomainDirectory>());
+    registry.put<DomainDiagnostics>(std::make_shared<DomainDiagnostics>());
+    registry.put<ApiFailoverService>(std::make_shared<ApiFailoverService>());
+    registry.put<RuntimeHosts>(std::make_shared<RuntimeHosts>());
+    registry.put<ConstantApiBase>(std::make_shared<ConstantApiBase>());
+    registry.put<AppChannelConfig>(std::make_shared<AppChannelConfig>());
+    registry.put<PinnedHttpClient>(std::make_shared<PinnedHttpClient>());
+}
+
 void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStorageService> storage)
 {
+    registerRunState(registry);
     registry.put<SignOutCleanups>(std::make_shared<SignOutCleanups>());
     registry.put<SecureStorageService>(storage);
     auto session = std::make_shared<V2Session>(storage);

@@ -6,8 +6,14 @@
 
 class SecureStorageService;
 
+// Registers what the app keeps for its whole run, fresh: the start-up, the
+// domain directory and its diagnostics, the failover with its plain client,
+// the hosts learnt at run time, the constant API base, the build channel and
+// the clients' trust.
+void registerRunState(ServiceRegistry &registry);
+
 // Registers what every part of the app uses, before the start-up runs: the
-// credential store, the v2 session and its token renewal, the v2 and legacy
+// run state above, the credential store, the v2 session and its token renewal, the v2 and legacy
 // clients, the v2 services (sign-in, layouts, catalogue, playback,
 // analytics; profiles and television, plans and notification preferences,
 // AI assistant and support, watch parties, browse and genres, search, watch

@@ -74,12 +74,12 @@ const std::vector<LocatorRow> &locatorRows()
 
 const std::vector<GlobalControllerStep> &globalControllerSteps()
 {
-    // In order: BottomAppBarController, ArtistListController (from
-    // HomeCatagoryUseCase and ArtistPageUseCases), SearchPageController (from
-    // SearchUseCase), HomePageController (permanent; from HomeCatagoryUseCase,
-    // VideoDetailUseCase, ZhannerUseCase and DictionaryDataBaseHelper),
-    // FeatureProfileController (from ProfileUsecase), ProfileSessionController
-    // (permanent). Controllers of features not in the app have no step.
+    // In order: BottomAppBarController, HomePageController (permanent; from
+    // HomeCatagoryUseCase and VideoDetailUseCase) and ProfileSessionController
+    // (permanent). The controllers of parts not in the app yet get their
+    // steps when their rows register their services: the artists list and
+    // the search page after the bottom bar, the profile feature's page
+    // before the session.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
@@ -102,8 +102,8 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
 
 const std::vector<GlobalControllerStep> &setupControllerSteps()
 {
-    // BottomAppBarController, then ArtistListController from the registered
-    // ArtistPageUseCases.
+    // BottomAppBarController; the artists list's controller follows it once
+    // the artists row (8) registers its use cases.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),

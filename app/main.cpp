@@ -68,7 +68,7 @@ QCoro::Task<> lunaveo::loadStartupEnvironment()
     }
     // The TLS trust anchors of the pinned clients.
     try {
-        co_await PinnedHttpClient::loadTrustAnchors();
+        co_await locator().get<PinnedHttpClient>().loadTrustAnchors();
     } catch (...) {
         logWarning(QStringLiteral("TLS pinning anchors failed: ") + describeException(std::current_exception()));
     }
@@ -76,7 +76,7 @@ QCoro::Task<> lunaveo::loadStartupEnvironment()
     // The catalogue channel of this installation.
     try {
         const PackageInfo &info = PackageInfo::current();
-        co_await AppChannelConfig::resolve(info.appName);
+        co_await locator().get<AppChannelConfig>().resolve(info.appName);
     } catch (...) {
         logWarning(QStringLiteral("AppChannelConfig resolve failed: ") + describeException(std::current_exception()));
     }
@@ -98,7 +98,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     // decides what the splash's first frame shows, and the start-up body
     // waits for it.
     const SharedTask<> environment = SharedTask<>::start(loadStartupEnvironment());
-    AppStartup::startAfter(environment);
+    locator().get<AppStartup>().startAfter(environment);
     debugLog(QStringLiteral("routeInitlizer: /"));
     installAppTheme();
     registerAppRoutes(Router::instance());
@@ -117,7 +117,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     }
     // A screen asked for by the environment opens in place of the splash.
     if (const std::optional<StartRoute> start = StartRoute::fromEnvironment()) {
-        startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
+        startDetached(locator().get<AppStartup>().ensure(), QStringLiteral("AppStartup"));
         startDetached(openStartRoute(*start), QStringLiteral("[Start] start route"));
         co_return;
     }
@@ -128,7 +128,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     if (const std::optional<StartRoute> demo = StartRoute::demoFromSettings())
         startDetached(openAfterSplash(*demo), QStringLiteral("[Start] demo route"));
     // The start-up body runs on; the splash awaits it.
-    startDetached(AppStartup::ensure(), QStringLiteral("AppStartup"));
+    startDetached(locator().get<AppStartup>().ensure(), QStringLiteral("AppStartup"));
 }
 
 void lunaveo::main(QQuickView *view)

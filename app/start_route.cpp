@@ -10,6 +10,7 @@
 #include "platform/json_value.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
+#include "toolkit/service_registry.h"
 
 #include <QtGlobal>
 
@@ -76,14 +77,14 @@ QCoro::Task<> openStartRoute(StartRoute start)
 {
     logInfo(QStringLiteral("[Start] opening %1 in place of the splash").arg(start.route));
     try {
-        co_await AppStartup::ensure();
+        co_await locator().get<AppStartup>().ensure();
     } catch (...) {
         logWarning(QStringLiteral("[Start] start-up: ") + describeException(std::current_exception()));
     }
     try {
         co_await persistActiveApiBase(ApiBaseUrlResolver::resolve());
         co_await applyActiveApiBase();
-        co_await ApiFailoverService::applyAppChannel(false);
+        co_await locator().get<ApiFailoverService>().applyAppChannel(false);
     } catch (...) {
         logWarning(QStringLiteral("[Start] the resolved base was not applied: ")
                    + describeException(std::current_exception()));

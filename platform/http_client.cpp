@@ -164,7 +164,8 @@ std::shared_ptr<HttpTransport> HttpClient::defaultTransport()
 {
     if (g_defaultTransport)
         return g_defaultTransport;
-    return QtHttpTransport::shared();
+    static const auto queued = std::make_shared<HostQueueTransport>(QtHttpTransport::shared());
+    return queued;
 }
 
 QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions request) const

@@ -105,7 +105,8 @@ public:
     // Null: the process default.
     void setTransport(std::shared_ptr<HttpTransport> transport);
     // Replaces the transport of every client without one of its own; null
-    // restores the Qt transport. For tests.
+    // restores the Qt transport behind its host queue (HostQueueTransport).
+    // For tests.
     static void setDefaultTransport(std::shared_ptr<HttpTransport> transport);
     static std::shared_ptr<HttpTransport> defaultTransport();
 

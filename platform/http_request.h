@@ -107,10 +107,12 @@ public:
     std::optional<int> connectTimeoutMs;
     std::optional<int> sendTimeoutMs;
     std::optional<int> receiveTimeoutMs;
-    // How long the whole answer may take, from the end of the request to the
-    // end of the body, however steadily it trickles (the receive limit only
-    // bounds the gaps). Unset: a multiple of the receive limit for answers
-    // read whole, none for streams. 0 means no limit.
+    // How long the whole exchange may take, from its start (a wait for one of
+    // the host's connections included) to the end of the body, however
+    // steadily the answer trickles (the receive limit only bounds the gaps);
+    // the time the body takes to go out is not counted. Unset: a multiple of
+    // the receive limit for answers read whole, none for streams. 0 means no
+    // limit.
     std::optional<int> answerDeadlineMs;
     // The largest body read whole; a longer one is cut off and fails as
     // badResponse "too large". Unset: the bound of AnswerBounds for the

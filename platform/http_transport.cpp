@@ -10,7 +10,7 @@
 HttpExchange::HttpExchange(HttpWireRequest request, HttpTimeouts timeouts)
     : m_request(std::move(request)), m_timeouts(timeouts)
 {
-    m_lastActivityMs = Clock::instance().nowMs();
+    m_startedMs = m_lastActivityMs = Clock::instance().nowMs();
 }
 
 namespace {
@@ -57,9 +57,29 @@ void HttpExchange::moveTo(Phase phase)
 {
     if (isDone() || phase <= m_phase)
         return;
+    const qint64 now = Clock::instance().nowMs();
+    if (m_phase == Phase::sending && m_sendingSinceMs)
+        m_sendingMs += now - *m_sendingSinceMs;
     m_phase = phase;
-    if (phase == Phase::receiving)
-        m_receivingSinceMs = Clock::instance().nowMs();
+    if (phase == Phase::sending)
+        m_sendingSinceMs = now;
+}
+
+void HttpExchange::markQueued()
+{
+    if (isDone() || m_connected)
+        return;
+    m_queued = true;
+    armWatchdog();
+}
+
+void HttpExchange::markDequeued()
+{
+    if (isDone() || !m_queued)
+        return;
+    m_queued = false;
+    touch();
+    armWatchdog();
 }
 
 void HttpExchange::markConnected()
@@ -67,6 +87,7 @@ void HttpExchange::markConnected()
     if (isDone() || m_connected)
         return;
     m_connected = true;
+    m_queued = false;
     touch();
     moveTo(m_request.body.isEmpty() ? Phase::receiving : Phase::sending);
     armWatchdog();
@@ -128,7 +149,7 @@ void HttpExchange::finish()
     if (isDone())
         return;
     m_phase = Phase::finished;
-    notifyWaiters();
+    end();
 }
 
 void HttpExchange::fail(HttpErrorKind kind, const QString &message, const QString &cause)
@@ -137,7 +158,13 @@ void HttpExchange::fail(HttpErrorKind kind, const QString &message, const QStrin
         return;
     m_phase = Phase::failed;
     m_failure = {kind, message, cause};
+    end();
+}
+
+void HttpExchange::end()
+{
     notifyWaiters();
+    Q_EMIT ended();
 }
 
 void HttpExchange::abort(HttpErrorKind kind, const QString &message)
@@ -160,7 +187,9 @@ std::optional<qint64> HttpExchange::deadline() const
     int limit = 0;
     switch (m_phase) {
     case Phase::connecting:
-        limit = m_timeouts.connectMs;
+        // Waiting for a connection of its host: the answer limit bounds that
+        // wait, when there is one.
+        limit = m_queued && m_timeouts.answerMs > 0 ? 0 : m_timeouts.connectMs;
         break;
     case Phase::sending:
         limit = m_timeouts.sendMs;
@@ -182,9 +211,9 @@ std::optional<qint64> HttpExchange::deadline() const
 
 std::optional<qint64> HttpExchange::answerDeadline() const
 {
-    if (m_phase != Phase::receiving || m_timeouts.answerMs <= 0 || !m_receivingSinceMs)
+    if (m_timeouts.answerMs <= 0 || m_phase == Phase::sending || isDone())
         return std::nullopt;
-    return *m_receivingSinceMs + m_timeouts.answerMs;
+    return m_startedMs + m_sendingMs + m_timeouts.answerMs;
 }
 
 void HttpExchange::armWatchdog()
@@ -223,17 +252,23 @@ void HttpExchange::onWatchdog(quint64 generation)
         armWatchdog();
         return;
     }
+    const std::optional<qint64> answerDue = answerDeadline();
+    const bool answerLate = answerDue && Clock::instance().nowMs() >= *answerDue;
     switch (m_phase) {
     case Phase::connecting:
-        abort(HttpErrorKind::connectionTimeout,
-              QStringLiteral("Connecting timed out after %1 ms").arg(m_timeouts.connectMs));
+        if (answerLate)
+            abort(HttpErrorKind::connectionTimeout,
+                  QStringLiteral("No connection within the answer limit of %1 ms").arg(m_timeouts.answerMs));
+        else
+            abort(HttpErrorKind::connectionTimeout,
+                  QStringLiteral("Connecting timed out after %1 ms").arg(m_timeouts.connectMs));
         break;
     case Phase::sending:
         abort(HttpErrorKind::sendTimeout,
               QStringLiteral("Sending the request timed out after %1 ms").arg(m_timeouts.sendMs));
         break;
     default:
-        if (const std::optional<qint64> answerDue = answerDeadline(); answerDue && Clock::instance().nowMs() >= *answerDue) {
+        if (answerLate) {
             abort(HttpErrorKind::receiveTimeout,
                   QStringLiteral("The answer did not end within %1 ms").arg(m_timeouts.answerMs));
         } else {
@@ -242,6 +277,84 @@ void HttpExchange::onWatchdog(quint64 generation)
         }
         break;
     }
+}
+
+HostQueueTransport::HostQueueTransport(std::shared_ptr<HttpTransport> inner, int perHost)
+    : m_state(std::make_shared<State>())
+{
+    m_state->inner = std::move(inner);
+    m_state->perHost = std::max(1, perHost);
+}
+
+QString HostQueueTransport::originOf(const HttpWireRequest &request)
+{
+    const QString scheme = request.url.scheme().toLower();
+    const int port = request.url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QStringLiteral("://") + request.url.host().toLower() + QLatin1Char(':') + QString::number(port)
+           + QLatin1Char(' ') + QString::fromLatin1(request.tls.profileKey().toHex());
+}
+
+void HostQueueTransport::start(std::shared_ptr<HttpExchange> exchange)
+{
+    const QString origin = originOf(exchange->request());
+    Origin &host = m_state->origins[origin];
+    if (host.active < m_state->perHost && host.waiting.isEmpty()) {
+        handOn(m_state, origin, std::move(exchange));
+        return;
+    }
+    exchange->markQueued();
+    host.waiting.enqueue(exchange);
+}
+
+void HostQueueTransport::handOn(const std::shared_ptr<State> &state, const QString &origin,
+                                std::shared_ptr<HttpExchange> exchange)
+{
+    ++state->origins[origin].active;
+    // The slot is given back when the exchange ends, however it ends; the
+    // next one is handed on from the event loop, not from inside the end.
+    QObject::connect(exchange.get(), &HttpExchange::ended, wakeDispatcher(),
+                     [weak = std::weak_ptr<State>(state), origin] {
+                         const std::shared_ptr<State> live = weak.lock();
+                         if (!live)
+                             return;
+                         --live->origins[origin].active;
+                         QMetaObject::invokeMethod(
+                             wakeDispatcher(), [weak, origin] {
+                                 if (const std::shared_ptr<State> again = weak.lock())
+                                     pump(again, origin);
+                             },
+                             Qt::QueuedConnection);
+                     },
+                     Qt::SingleShotConnection);
+    exchange->markDequeued();
+    state->inner->start(std::move(exchange));
+}
+
+void HostQueueTransport::pump(const std::shared_ptr<State> &state, const QString &origin)
+{
+    while (true) {
+        Origin &host = state->origins[origin];
+        if (host.active >= state->perHost || host.waiting.isEmpty())
+            break;
+        std::shared_ptr<HttpExchange> next = host.waiting.dequeue().lock();
+        // One that timed out or was cancelled while it waited is gone.
+        if (next && !next->isDone())
+            handOn(state, origin, std::move(next));
+    }
+    if (const Origin &host = state->origins[origin]; host.active == 0 && host.waiting.isEmpty())
+        state->origins.remove(origin);
+}
+
+int HostQueueTransport::waiting() const
+{
+    int count = 0;
+    for (const Origin &host : std::as_const(m_state->origins)) {
+        for (const std::weak_ptr<HttpExchange> &exchange : host.waiting) {
+            const std::shared_ptr<HttpExchange> live = exchange.lock();
+            count += live && !live->isDone();
+        }
+    }
+    return count;
 }
 
 HttpBodyStream::HttpBodyStream(std::shared_ptr<HttpExchange> exchange, RequestOptions request)

@@ -13,6 +13,7 @@
 #include "platform/http_tls_config.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QQueue>
 #include <QUrl>
@@ -33,11 +34,16 @@ struct HttpWireRequest
     HttpTlsConfig tls;
 };
 
-// Milliseconds; 0 means no limit. The connect limit runs from the start
-// until the connection is made; the send limit while the body goes out with
-// no progress; the receive limit while nothing arrives (before the head and
-// between body chunks); the answer limit from the end of the request to the
-// end of the body, however steadily it arrives.
+// Milliseconds; 0 means no limit. The connect limit runs from when the
+// request is handed to a connection (at its start, unless it first waits in
+// its host's queue) until the connection is made; the send limit while the
+// body goes out with no progress; the receive limit while nothing arrives
+// (before the head and between body chunks). The answer limit bounds the
+// whole exchange, however steadily the answer arrives: from its start, a
+// wait in the host's queue included, to the end of the body, leaving out
+// only the time the body takes to go out (the send limit watches that). A
+// request without an answer limit (a stream) counts its wait in the queue
+// against the connect limit instead.
 struct HttpTimeouts
 {
     int connectMs = 0;
@@ -68,6 +74,11 @@ public:
 
     // --- Transport side. Calls after the end (or after an abort) are ignored.
     void setAbortHandler(std::function<void()> handler) { m_abortHandler = std::move(handler); }
+    // The request waits for one of its host's connections; the connect
+    // limit starts again when it is handed on (markDequeued).
+    void markQueued();
+    void markDequeued();
+    bool isQueued() const { return m_queued; }
     void markConnected();
     void markUploadProgress(qint64 sent, qint64 total);
     void markRequestSent();
@@ -109,6 +120,10 @@ public:
     };
     ChangeAwaiter nextChange() { return ChangeAwaiter{this}; }
 
+Q_SIGNALS:
+    // Once, when the exchange finishes or fails.
+    void ended();
+
 private:
     void notifyWaiters();
     void wakeWaiters();
@@ -116,6 +131,7 @@ private:
     void moveTo(Phase phase);
     std::optional<qint64> deadline() const;
     std::optional<qint64> answerDeadline() const;
+    void end();
     void armWatchdog();
     void onWatchdog(quint64 generation);
     static QCoro::Task<> watchdogTick(std::weak_ptr<HttpExchange> exchange, qint64 waitMs, quint64 generation);
@@ -124,9 +140,12 @@ private:
     HttpTimeouts m_timeouts;
     Phase m_phase = Phase::connecting;
     bool m_connected = false;
+    bool m_queued = false;
     bool m_watching = false;
+    qint64 m_startedMs = 0;
     qint64 m_lastActivityMs = 0;
-    std::optional<qint64> m_receivingSinceMs;
+    std::optional<qint64> m_sendingSinceMs;
+    qint64 m_sendingMs = 0;
     std::optional<qint64> m_armedFor;
     quint64 m_watchGeneration = 0;
     std::function<void()> m_abortHandler;
@@ -150,6 +169,42 @@ public:
     virtual ~HttpTransport() = default;
     // Starts the transfer. May report on `exchange` at once or later.
     virtual void start(std::shared_ptr<HttpExchange> exchange) = 0;
+};
+
+// Hands a transport at most `perHost` exchanges at a time for each origin
+// (scheme, host, port and trust profile); the others wait their turn in
+// order, marked queued, so their connect limit does not run while they wait.
+// Qt's network manager keeps six connections per host and queues the rest
+// out of sight, where a waiting request would use up its connect limit.
+class HostQueueTransport : public HttpTransport
+{
+public:
+    static constexpr int qtConnectionsPerHost = 6;
+
+    explicit HostQueueTransport(std::shared_ptr<HttpTransport> inner, int perHost = qtConnectionsPerHost);
+    void start(std::shared_ptr<HttpExchange> exchange) override;
+
+    // Exchanges waiting for a connection, over every origin.
+    int waiting() const;
+
+private:
+    struct Origin
+    {
+        int active = 0;
+        QQueue<std::weak_ptr<HttpExchange>> waiting;
+    };
+    struct State
+    {
+        std::shared_ptr<HttpTransport> inner;
+        int perHost = qtConnectionsPerHost;
+        QHash<QString, Origin> origins;
+    };
+    static QString originOf(const HttpWireRequest &request);
+    static void handOn(const std::shared_ptr<State> &state, const QString &origin,
+                       std::shared_ptr<HttpExchange> exchange);
+    static void pump(const std::shared_ptr<State> &state, const QString &origin);
+
+    std::shared_ptr<State> m_state;
 };
 
 // The body of a streamed response, read chunk by chunk as it arrives. The

@@ -240,11 +240,13 @@ MediaEngine::MediaEngine(MediaEngineOptions options, QObject *parent)
 
     // Options for FFmpeg's demuxer go as key=value pairs; the whitelist's
     // value holds commas, so each pair is appended as a single entry (the
-    // option's list syntax would split it). FFmpeg reads the WebVTT
-    // rendition of an HLS stream only when experimental formats are allowed.
+    // option's list syntax would split it). Experimental formats stay off:
+    // FFmpeg's HLS reader would offer a stream's WebVTT renditions, which
+    // stay silent when chosen after the start and otherwise show their cues
+    // early by the segments' timestamp offset. The player loads a session's
+    // subtitle files as tracks of their own instead.
     const QList<QByteArray> lavfEntries = {
         "protocol_whitelist=" + m_options.protocolWhitelist.join(QLatin1Char(',')).toUtf8(),
-        "strict=experimental",
     };
     for (const QByteArray &entry : lavfEntries) {
         const char *args[] = {"change-list", "demuxer-lavf-o", "append", entry.constData(), nullptr};

@@ -1,5 +1,7 @@
 #include "toolkit/async.h"
 
+#include <QThreadPool>
+
 QString describeException(std::exception_ptr error)
 {
     if (!error)
@@ -13,4 +15,9 @@ QString describeException(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+void detail::startOnWorker(std::function<void()> job)
+{
+    QThreadPool::globalInstance()->start(std::move(job));
 }

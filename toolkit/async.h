@@ -89,6 +89,9 @@ private:
     std::vector<std::coroutine_handle<>> m_waiters;
 };
 
+// Queues `job` on Qt's global thread pool.
+void startOnWorker(std::function<void()> job);
+
 template<typename T>
 struct SharedState
 {
@@ -281,6 +284,43 @@ void startDetached(QCoro::Task<T> task, QString what = QString())
                        + describeException(std::current_exception()));
         }
     }(std::move(task), std::move(what));
+}
+
+// Runs `work` on a thread of Qt's global pool and resumes the caller on its
+// own thread with the result, or with the exception `work` threw. The one
+// exception to "no threads of our own", for CPU-heavy steps that would hold
+// the UI thread (cleaning a whole subtitle file): `work` must take its
+// inputs by value and touch nothing the UI thread uses.
+template<typename T>
+QCoro::Task<T> runOnWorker(std::function<T()> work)
+{
+    auto state = std::make_shared<detail::SharedState<T>>();
+    auto job = [state, work = std::move(work)]() mutable {
+        std::exception_ptr error;
+        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+        try {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                value = true;
+            } else {
+                value = work();
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        // The hand-back owns the state from here, so it is released on the
+        // state's own thread.
+        detail::CompletionSignal *target = &state->signal;
+        QMetaObject::invokeMethod(
+            target,
+            [state = std::move(state), value = std::move(value), error]() mutable {
+                state->value = std::move(value);
+                state->signal.finish(error);
+            },
+            Qt::QueuedConnection);
+    };
+    detail::startOnWorker(std::move(job));
+    co_return co_await detail::awaitState<T>(state);
 }
 
 // "Still mounted" guard: a coroutine member of a QObject checks, after each

@@ -22,6 +22,29 @@ Rectangle {
     property alias stackView: stack
     property alias overlayLayer: overlays
 
+    // Escape, the back key, Alt+Left and the mouse's back button go back a
+    // page. Keys reach the shell only when the page did not take them; a page
+    // with a way back of its own (`goBack`) decides where back leads.
+    focus: true
+    function goBack() {
+        const page = stack.currentItem
+        if (page && typeof page.goBack === "function")
+            page.goBack()
+        else
+            Router.back()
+    }
+    Keys.onPressed: (event) => {
+        const altLeft = event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || altLeft) {
+            root.goBack()
+            event.accepted = true
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: root.goBack()
+    }
+
     MqttLifecycleBinder {
         anchors.fill: parent
 
@@ -38,6 +61,10 @@ Rectangle {
                         id: stack
                         anchors.fill: parent
                         visible: FirstFrameGate.released
+                        // A page that takes no keyboard focus of its own gets
+                        // the shell's, so its keys (and Escape) do not go to a
+                        // page beneath it.
+                        onCurrentItemChanged: Qt.callLater(root.focusCurrentPage)
 
                         // The new page fades in over the old one, which stays
                         // in place until the fade is over.
@@ -75,6 +102,17 @@ Rectangle {
                 }
             }
         }
+    }
+
+    function focusCurrentPage() {
+        const page = stack.currentItem
+        if (!page)
+            return
+        for (let item = root.Window.activeFocusItem; item; item = item.parent) {
+            if (item === page)
+                return
+        }
+        root.forceActiveFocus()
     }
 
     Connections {

@@ -1,7 +1,8 @@
 // Times LayoutHomeMapper::mapHome over a home layout of 40 sections (about
 // 400 cards, every section type the mapper knows, one duplicate and one
-// unknown section), as the home page maps it on every load. Prints the
-// median and the 95th percentile per call next to the goal.
+// unknown section), as the home page maps it on every load, on one thread.
+// Prints the median and the 95th percentile per call next to the goal (the
+// 95th percentile under 5 ms) and exits non-zero when it is missed.
 //
 //   bench_layout_mapper [iterations]     (default 2000)
 
@@ -89,7 +90,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(rows), static_cast<long long>(cards), iterations);
     std::printf("  median %.3f ms per call\n", median);
     std::printf("  p95    %.3f ms per call\n", p95);
-    std::printf("  goal   < %.1f ms per call on a 2-core machine: %s\n", goalMs,
-                p95 < goalMs ? "met" : "NOT met");
-    return sink > 0 ? 0 : 1;
+    // One thread maps one layout at a time, as the home page does; the
+    // figure is for the machine it runs on.
+    std::printf("  goal   p95 < %.1f ms per call, on one thread: %s\n", goalMs, p95 < goalMs ? "met" : "NOT met");
+    return sink > 0 && p95 < goalMs ? 0 : 1;
 }

@@ -12,7 +12,8 @@ const { sendJson, sleep } = require('../lib/base');
 //   POST /api/auth/verify-otp {"phone", "code", "device"} with the fixed test
 //        code (auth.json "otp.code", "24680") -> {"access_token",
 //        "refresh_token", "token_type", "expires_in", "user", "profiles"};
-//        any other code answers 401 {"error_code": "invalid_otp"}
+//        any other code answers 401 {"error_code": "OTP_INVALID"}, the
+//        service's code for a wrong code
 //   POST /api/auth/google {"id_token", "display_name"?, "device"} with the
 //        fixed test token (auth.json "google.id_token",
 //        "sandbox-google-id-token") -> the same answer; any other token
@@ -164,7 +165,7 @@ module.exports = function register(router, context) {
       return sendJson(res, 422, { message: 'شماره یا کد ارسال نشده است', error_code: 'invalid_request' });
     }
     if (String(body.code).trim() !== demo.otp.code) {
-      return unauthorized(res, 'کد وارد شده صحیح نیست', 'invalid_otp');
+      return unauthorized(res, 'کد وارد شده صحیح نیست', 'OTP_INVALID');
     }
     return signedIn('phone_number', { phone: body.phone, device: body.device ?? null });
   });

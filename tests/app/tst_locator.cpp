@@ -222,6 +222,8 @@ private Q_SLOTS:
 
     void appSetupPutsTheFrameControllers()
     {
+        // The rows come after the core's registration, as in the app.
+        installRunState();
         runTask(setupLocator());
         QVERIFY(ControllerRegistry::instance().isRegistered<BottomAppBarController>());
         QVERIFY(ControllerRegistry::instance().isPermanent<ProfileSessionController>());

@@ -381,6 +381,61 @@ private Q_SLOTS:
         QCOMPARE(m_transport->abortCount(), 1);
     }
 
+    // Behind a host queue of two connections a third request waits without
+    // its connect limit running and is answered once one is free; one that
+    // never gets a connection ends at its answer limit; a stream, which has
+    // no answer limit, counts its wait as connecting.
+    void waitingForAConnectionIsNotConnecting_data()
+    {
+        QTest::addColumn<qint64>("heldMs");
+        QTest::addColumn<bool>("stream");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<qint64>("endsAtMs");
+        QTest::newRow("answered after a wait past the connect limit") << qint64(3000) << false << "" << qint64(3000);
+        QTest::newRow("never a connection: the answer limit ends it")
+            << qint64(600000) << false << "No connection within the answer limit of 15000 ms" << qint64(15000);
+        QTest::newRow("a stream's wait is connecting")
+            << qint64(3000) << true << "Connecting timed out after 1000 ms" << qint64(1000);
+    }
+    void waitingForAConnectionIsNotConnecting()
+    {
+        QFETCH(qint64, heldMs);
+        QFETCH(bool, stream);
+        QFETCH(QString, failure);
+        QFETCH(qint64, endsAtMs);
+        FakeClock clock;
+        auto queue = std::make_shared<HostQueueTransport>(m_transport, 2);
+        HttpClient client = makeClient();
+        client.setTransport(queue);
+        client.setTimeouts(1000, 5000);
+        FakeAnswer held = FakeAnswer::json(200, QJsonObject());
+        held.headDelayMs = heldMs;
+        m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/held"), held);
+        m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/third"), FakeAnswer::json(200, QJsonObject()));
+        // The two that hold the connections wait as long as it takes.
+        RequestOptions patient;
+        patient.receiveTimeoutMs = 0;
+        for (int i = 0; i < 2; ++i)
+            startDetached(client.get(QStringLiteral("/held"), {}, patient));
+        RequestOptions third;
+        if (stream)
+            third.responseType = ResponseType::stream;
+        const ClockedOutcome outcome = runOnClock(clock, client.get(QStringLiteral("/third"), {}, third), 100, 60000);
+        QVERIFY2(outcome.elapsedMs >= endsAtMs && outcome.elapsedMs <= endsAtMs + 300,
+                 qPrintable(QString::number(outcome.elapsedMs)));
+        if (failure.isEmpty()) {
+            QVERIFY(outcome.response);
+            QCOMPARE(m_transport->requests().size(), 3);
+        } else {
+            QVERIFY(outcome.failure);
+            QCOMPARE(outcome.failure->kind(), HttpErrorKind::connectionTimeout);
+            QCOMPARE(outcome.failure->message(), failure);
+            // It never reached the transport.
+            QCOMPARE(m_transport->requests().size(), 2);
+            QCOMPARE(queue->waiting(), 0);
+        }
+    }
+
     // A stream sets its own deadline: by default it may last as long as it
     // keeps sending.
     void longStreamHasNoDeadlineOfItsOwn()

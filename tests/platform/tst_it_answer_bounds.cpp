@@ -1,4 +1,5 @@
 #include "platform/http_client.h"
+#include "platform/qt_http_transport.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
@@ -22,7 +23,31 @@ HttpClient apiClient(const QString &baseUrl)
     settings.receiveTimeoutMs = 20000;
     return HttpClient(settings);
 }
-}
+
+// The Qt transport, counting what happens to the exchanges it carries (the
+// head, each piece of the body, the end): a test waits for the next piece
+// rather than for time.
+class CountingTransport : public HttpTransport
+{
+public:
+    std::shared_ptr<int> changes = std::make_shared<int>(0);
+
+    void start(std::shared_ptr<HttpExchange> exchange) override
+    {
+        QtHttpTransport::shared()->start(exchange);
+        count(exchange, changes);
+    }
+
+private:
+    static QCoro::Task<> count(std::shared_ptr<HttpExchange> exchange, std::shared_ptr<int> changes)
+    {
+        while (!exchange->isDone()) {
+            co_await exchange->nextChange();
+            ++*changes;
+        }
+    }
+};
+} // namespace
 
 // Answers that never end or never stop growing, from the sandbox: each ends
 // as a clear failure.
@@ -70,6 +95,9 @@ private Q_SLOTS:
     {
         sandbox.setAnswer({{"path", "/api/layouts/home"}, {"kind", "trickle"}});
         FakeClock clock;
+        auto transport = std::make_shared<CountingTransport>();
+        HttpClient client = apiClient(sandbox.url() + QStringLiteral("/api"));
+        client.setTransport(transport);
         auto failure = std::make_shared<std::optional<HttpException>>();
         auto done = std::make_shared<bool>(false);
         [](HttpClient client, std::shared_ptr<std::optional<HttpException>> out,
@@ -80,12 +108,14 @@ private Q_SLOTS:
                 *out = error;
             }
             *finished = true;
-        }(apiClient(sandbox.url() + QStringLiteral("/api")), failure, done);
+        }(client, failure, done);
         QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/api/layouts/home")).size(), 1);
 
         const qint64 start = clock.nowMs();
         while (!*done && clock.nowMs() - start < 120000) {
-            QTest::qWait(100); // pieces arrive, each at the fake "now"
+            // The next piece arrives, at the fake "now".
+            const int seen = *transport->changes;
+            QTRY_VERIFY(*done || *transport->changes > seen);
             clock.advance(5000);
         }
         QVERIFY(*done);

@@ -30,6 +30,18 @@ QCoro::Task<QList<QByteArray>> readPieces(std::shared_ptr<HttpBodyStream> stream
         pieces.append(*piece);
     co_return pieces;
 }
+
+// Awaits `request` in the background: `finished` is set when it ends, and
+// `error` holds its failure, if any.
+QCoro::Task<> settleInto(QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished)
+{
+    try {
+        co_await std::move(request);
+    } catch (const HttpException &failure) {
+        *error = failure;
+    }
+    *finished = true;
+}
 }
 
 class TestItHttpClient : public QObject
@@ -90,14 +102,7 @@ private Q_SLOTS:
         FakeClock clock;
         std::optional<HttpException> error;
         bool finished = false;
-        [](QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished) -> QCoro::Task<> {
-            try {
-                co_await std::move(request);
-            } catch (const HttpException &failure) {
-                *error = failure;
-            }
-            *finished = true;
-        }(client.get(QStringLiteral("/slow")), &error, &finished);
+        settleInto(client.get(QStringLiteral("/slow")), &error, &finished);
 
         // Sent and held by the sandbox: the answer is awaited from here on.
         QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/slow")).size(), 1);
@@ -107,6 +112,39 @@ private Q_SLOTS:
         QTRY_VERIFY(finished);
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
+    }
+
+    // Qt keeps six connections per host and queues the rest: a seventh
+    // request waits for one of them without its connect limit running, and
+    // is answered once the held six are.
+    void seventhRequestWaitsWithoutConnecting()
+    {
+        sandbox.setAnswer({{"path", "/held"}, {"delay_ms", 3000}, {"json", QJsonObject()}});
+        // A trust profile of its own gives the client its own network
+        // manager, so the sandbox's control calls do not queue behind it.
+        HttpClient client = clientFor(sandbox.url(), HttpTlsConfig::anchorsOnly(sandbox.caCertificates()));
+        client.setTimeouts(1000, 10000);
+        FakeClock clock;
+        int heldAnswered = 0;
+        RequestOptions patient;
+        patient.connectTimeoutMs = 600000;
+        for (int i = 0; i < 6; ++i) {
+            [](QCoro::Task<HttpResponse> request, int *answered) -> QCoro::Task<> {
+                co_await std::move(request);
+                ++*answered;
+            }(client.get(QStringLiteral("/held"), {}, patient), &heldAnswered);
+        }
+        std::optional<HttpException> error;
+        bool finished = false;
+        settleInto(client.get(QStringLiteral("/api/health/edge")), &error, &finished);
+
+        QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/held")).size(), 6);
+        QVERIFY(sandbox.requests(0, QStringLiteral("/api/health/edge")).isEmpty());
+        // Waited longer than its connect limit, without a connection.
+        clock.advance(1001);
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+        QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        QCOMPARE(heldAnswered, 6);
     }
 
     void closedPortIsAConnectionError()

@@ -48,7 +48,7 @@ PlayerTrack byLanguage(const QList<PlayerTrack> &tracks, const QString &language
 }
 
 // The media engine over real libmpv, on the sandbox's HLS clip (three video
-// variants, audio "fa" and "en", a WebVTT rendition "fa").
+// variants, audio "fa" and "en", a WebVTT rendition "fa" it leaves out).
 class TestItMediaEngine : public QObject
 {
     Q_OBJECT
@@ -72,7 +72,10 @@ private Q_SLOTS:
 
         const PlayerTracks tracks = engine->tracks();
         QCOMPARE(languages(tracks.audio), (QStringList{"fa", "en"}));
-        QCOMPARE(languages(tracks.subtitle), QStringList{"fa"});
+        // The WebVTT rendition is not offered: FFmpeg reads it only as an
+        // experimental format, silent when chosen after the start and with
+        // its cues early by the segments' timestamp offset.
+        QCOMPARE(languages(tracks.subtitle), QStringList());
         QCOMPARE(tracks.video.size(), 2 + 3);  // "auto", "no" and the three variants
         QCOMPARE(tracks.audio.first(), PlayerTrack::autoTrack());
         QCOMPARE(tracks.audio.at(1), PlayerTrack::noTrack());
@@ -105,19 +108,6 @@ private Q_SLOTS:
 
         runTask(engine->playOrPause());
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 2000);
-    }
-
-    // The WebVTT rendition's cues reach sub-text, though the engine draws
-    // no subtitle itself. (FFmpeg's HLS reader delivers a rendition's cues
-    // only when it is chosen before the media starts, as here by language.)
-    void hlsSubtitleRendition()
-    {
-        auto engine = quietEngine();
-        QVERIFY(runTask(setMpvProperty(engine.get(), QStringLiteral("slang"), QStringLiteral("fa"))));
-        runTask(engine->open(clipUrl()));
-        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleText(), QStringLiteral("این یک کلیپ آزمایشی است."), 10000);
-        QCOMPARE(engine->selectedTracks().subtitle.language, QStringLiteral("fa"));
-        QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("sub-visibility"))), QStringLiteral("no"));
     }
 
     // keep-open: the finished clip stays loaded, so playing again starts over.
@@ -200,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("keep-open"))), QStringLiteral("yes"));
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("tls-verify"))), QStringLiteral("yes"));
         QCOMPARE(runTask(getMpvProperty(engine.get(), QStringLiteral("demuxer-lavf-o"))),
-                 QStringLiteral("protocol_whitelist=udp,rtp,tcp,tls,data,file,http,https,crypto,strict=experimental"));
+                 QStringLiteral("protocol_whitelist=udp,rtp,tcp,tls,data,file,http,https,crypto"));
 
         LogCapture log;
         QVERIFY(!runTask(setMpvProperty(engine.get(), QStringLiteral("no-such-property"), QStringLiteral("1"))));
@@ -302,9 +292,9 @@ private Q_SLOTS:
         engine->setRenderContextAttached(true);
         QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
         // Whatever was queued for the wait runs now and touches nothing.
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         engine->setRenderContextAttached(false);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
     }
 
     // An engine closed while an open waits for its surface ends the open

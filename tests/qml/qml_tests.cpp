@@ -2,6 +2,7 @@
 #include "app/core/media/app_image_provider.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
+#include "app/core_services.h"
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
@@ -121,7 +122,8 @@ private:
 };
 
 // What the QML tests drive from C++: snack messages and dialogs on the
-// overlay host, as the app's code shows them, and the folder renders go to.
+// overlay host, as the app's code shows them, and the folder renders go to
+// (renders.js saves them there).
 class QmlTestDriver : public QObject
 {
     Q_OBJECT
@@ -272,17 +274,6 @@ private:
     std::shared_ptr<ScriptedSignIn> m_signIn;
 };
 
-// Where the tests save their renders for review: the folder named by
-// LUNAVEO_RENDER_DIR, empty when it is not set (QML singleton
-// `RenderOutput` of the module "LunaveoTest").
-class RenderOutput : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString dir READ dir CONSTANT)
-public:
-    QString dir() const { return qEnvironmentVariable("LUNAVEO_RENDER_DIR"); }
-};
-
 // Prepares the process as the app's entry does before the first screen: the
 // theme and the route table.
 class QmlTestSetup : public QObject
@@ -295,6 +286,8 @@ public Q_SLOTS:
         qputenv("LUNAVEO_REDUCE_MOTION", "0");
         installAppTheme();
         registerAppRoutes(Router::instance());
+        // What the app keeps for its whole run, as its entry registers it.
+        registerRunState(locator());
         if (!locator().isRegistered<OverlayHost>())
             locator().put<OverlayHost>(std::make_shared<OverlayHost>());
         const QString renders = qEnvironmentVariable("LUNAVEO_RENDER_DIR");
@@ -308,8 +301,6 @@ public Q_SLOTS:
         // the views show their failure views.
         engine->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
         engine->rootContext()->setContextProperty(QStringLiteral("driver"), new QmlTestDriver(engine));
-        qmlRegisterSingletonType<RenderOutput>("LunaveoTest", 1, 0, "RenderOutput",
-                                               [](QQmlEngine *, QJSEngine *) -> QObject * { return new RenderOutput; });
     }
 };
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -46,15 +47,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "CachedImage"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         // Texts show from a side of 120: 100 × 150 has none, 200 × 300
         // shows them at 11; an image without a size in an unbounded layout
@@ -108,9 +103,15 @@ Item {
         function test_renderPlaceholders_data() {
             return [ { tag: "light", dark: false }, { tag: "dark", dark: true } ]
         }
+        // The loading and failure views with their texts at the large size
+        // only, and the empty round picture.
         function test_renderPlaceholders(data) {
             var sheet = createTemporaryObject(sheetComponent, host, { width: 600, height: 560, dark: data.dark })
-            saveRender(sheet, "cached-image-" + data.tag)
+            Renders.check(testCase, sheet, { width: 600, height: 560, texts: ["در حال بارگذاری", "خطا در بارگذاری"],
+                                             items: ["emptyPicture"] })
+            compare(Renders.countShown(sheet, "loadingText"), 1)
+            compare(Renders.countShown(sheet, "failureText"), 1)
+            Renders.save(testCase, sheet, "cached-image-" + data.tag)
         }
     }
 }

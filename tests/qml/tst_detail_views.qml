@@ -1,15 +1,18 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The title page's views over fixed records: the loading views by width,
 // hero and info, the list sections, the description card, the comments
 // section with its folding, spoiler cover and dialogs, and the feedback
-// form, with renders for review.
-Item {
+// form, with renders for review (on the page's background, as the page
+// shows them).
+Rectangle {
     id: host
     width: 1400
     height: 900
+    color: Theme.background
 
     readonly property var film: ({
         tag: "golnar-ink-letters", title: "فیلم", type: "video", imdb: "0", year: "1403",
@@ -75,17 +78,24 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "DetailViews"
         when: windowShown
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + Math.round(item.width) + "x" + Math.round(item.height) + ".png")
-        }
-
         function cleanup() { driver.reset() }
+
+        // The views compare their controllers' states with these names; a
+        // name QML cannot read compares unequal to every state, and the page
+        // would never show its loading or error view.
+        function test_pageStateNames_data() {
+            return [ { tag: "loading", value: PageStatus.PageStatus.loading, expected: 0 },
+                     { tag: "success", value: PageStatus.PageStatus.success, expected: 1 },
+                     { tag: "error", value: PageStatus.PageStatus.error, expected: 2 },
+                     { tag: "empty", value: PageStatus.PageStatus.empty, expected: 3 } ]
+        }
+        function test_pageStateNames(data) {
+            compare(data.value, data.expected)
+        }
 
         function test_loadingViews_data() {
             return [
@@ -99,7 +109,7 @@ Item {
             var view = createTemporaryObject(loadingComponent, host, { width: data.width, height: 800, posterUrl: "" })
             compare(findChild(view, "compactLoading").visible, !data.desktop)
             compare(findChild(view, "desktopDetailLoadingView") !== null, data.desktop)
-            saveRender(view, "detail-loading-view")
+            Renders.save(testCase, view, "detail-loading-view")
         }
 
         function test_heroAndInfo() {
@@ -113,7 +123,7 @@ Item {
             verify(findChild(hero, "heroPill_imdb") !== null)
             compare(findChild(hero, "heroPill_special"), null)
             compare(hero.height, 458)
-            saveRender(hero, "detail-desktop-hero")
+            Renders.save(testCase, hero, "detail-desktop-hero")
         }
 
         function test_cast() {
@@ -124,7 +134,8 @@ Item {
             var empty = createTemporaryObject(crewComponent, host, { width: 900, cast: [], isDesktop: true })
             verify(!empty.visible)
             compare(empty.height, 0)
-            saveRender(desktop, "detail-cast")
+            mobile.visible = false
+            Renders.save(testCase, desktop, "detail-cast")
         }
 
         function test_galleryOpensThePhotoViewer() {
@@ -145,7 +156,7 @@ Item {
             compare(findChild(sidebar, "suggestionTiles").count, 6)
             verify(findChild(sidebar, "infoRow_0") !== null)
             compare(findChild(sidebar, "infoRow_1"), null)
-            saveRender(sidebar, "detail-sidebar")
+            Renders.save(testCase, sidebar, "detail-sidebar")
         }
 
         function test_description() {
@@ -158,7 +169,7 @@ Item {
             mouseClick(view)
             tryCompare(view, "expanded", true)
             verify(text.lineCount > 5)
-            saveRender(view, "detail-description")
+            Renders.save(testCase, view, "detail-description")
         }
 
         function test_commentsFoldAndSpoiler() {
@@ -171,7 +182,14 @@ Item {
             compare(fold.label, "مشاهده 1 نظر دیگر")
             verify(findChild(holder.section, "spoilerCover") !== null)
             verify(findChild(holder.section, "allRepliesLink") !== null)
-            saveRender(holder, "detail-comments")
+            // The author and the date stand beside the avatar, not at the
+            // far end of the row.
+            var avatar = findChild(list, "commentAvatar")
+            var meta = findChild(list, "commentMeta")
+            var avatarStart = avatar.mapToItem(holder, 0, 0).x
+            var metaEnd = meta.mapToItem(holder, meta.width, 0).x
+            verify(metaEnd <= avatarStart && avatarStart - metaEnd <= 20, "meta ends at " + metaEnd + ", avatar starts at " + avatarStart)
+            Renders.save(testCase, holder, "detail-comments")
         }
 
         function test_replyDialog() {
@@ -185,12 +203,12 @@ Item {
             var dialog = holder.section.replyDialog
             tryCompare(dialog, "opened", true)
             compare(dialog.rating, 5)
-            saveRender(host, "detail-reply-dialog")
+            Renders.save(testCase, host, "detail-reply-dialog")
             dialog.close()
             tryCompare(holder.section.viewState, "replyingTo", "")
             holder.section.newCommentDialog.openFresh()
             tryCompare(holder.section.newCommentDialog, "opened", true)
-            saveRender(host, "detail-new-comment-dialog")
+            Renders.save(testCase, host, "detail-new-comment-dialog")
             holder.section.newCommentDialog.close()
             driver.removeStored("logined")
             driver.removeStored("use_v2_api")
@@ -202,7 +220,7 @@ Item {
         function test_feedbackForm(data) {
             var page = createTemporaryObject(criticismComponent, host, { width: data.width, height: 900 })
             compare(findChild(page, "criticismText").placeholderText, "لطفا وارد نمایید")
-            saveRender(page, "feedback-form")
+            Renders.save(testCase, page, "feedback-form")
         }
     }
 }

@@ -1,15 +1,17 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The home shell's pieces as a user sees them: the side navigation at both
 // widths, the top bar's three widths, the skeleton without a home
 // controller, the error view's retry, the footer's texts and the signed-out
-// watch-party card; rendered for a look at them.
-Item {
+// watch-party card; rendered for a look at them, on the page's background.
+Rectangle {
     id: host
     width: 1400
     height: 800
+    color: Theme.background
 
     Component {
         id: sideNavComponent
@@ -69,15 +71,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "HomeViews"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function test_sideNav_data() {
             return [
@@ -95,7 +91,7 @@ Item {
             verify(home.selected)
             verify(!findChild(nav, "home_side_nav_item_explore").selected)
             verify(findChild(nav, "home_side_nav_item_settings"))
-            saveRender(nav, "home-side-nav")
+            Renders.save(testCase, nav, "home-side-nav")
         }
 
         // Without a home controller the tab shows its skeleton.
@@ -103,7 +99,7 @@ Item {
             var content = createTemporaryObject(contentComponent, host, { width: 1000, height: 800 })
             tryVerify(function() { return findChild(content, "HomeShimmerContent") !== null })
             compare(findChild(content, "shimmerGrid").columns, 4)
-            saveRender(content, "home-skeleton")
+            Renders.save(testCase, content, "home-skeleton")
         }
 
         function test_errorRetry() {
@@ -112,7 +108,7 @@ Item {
             retrySpy.clear()
             mouseClick(findChild(view, "retryButton"))
             compare(retrySpy.count, 1)
-            saveRender(view, "home-error-view")
+            Renders.save(testCase, view, "home-error-view")
         }
 
         function test_footer() {
@@ -142,7 +138,7 @@ Item {
                 compare(profile.width, 60)
             else
                 verify(profile.width > 60)
-            saveRender(bar, "home-top-bar")
+            Renders.save(testCase, bar, "home-top-bar")
         }
 
         // Five destinations, right to left: on the home tab the pill stands
@@ -157,7 +153,7 @@ Item {
             tryCompare(pill, "x", bar.width - 8 - pill.width)
             verify(findChild(nav, "navItem3"))
             verify(!findChild(nav, "navItem2"))
-            saveRender(nav, "home-bottom-nav")
+            Renders.save(testCase, nav, "home-bottom-nav")
         }
 
         // Right to left: the search button at the right edge, the party
@@ -171,7 +167,7 @@ Item {
             compare(party.visible, HomeViewRules.v2Mode())
             if (party.visible)
                 verify(party.mapToItem(bar, 0, 0).x < search.mapToItem(bar, 0, 0).x)
-            saveRender(bar, "home-narrow-top-bar")
+            Renders.save(testCase, bar, "home-narrow-top-bar")
         }
 
         function test_genreChips() {
@@ -184,7 +180,7 @@ Item {
             compare(drama.width, 108)
             compare(findChild(drama, "genreCardBorder").border.width, 1)
             compare(findChild(comedy, "genreCardBorder").border.width, 2)
-            saveRender(strip, "home-genre-chips")
+            Renders.save(testCase, strip, "home-genre-chips")
         }
 
         // Ten cells, three to a row, each row a quarter of the window high.
@@ -194,7 +190,7 @@ Item {
             compare(grid.columns, 3)
             compare(shimmer.contentHeight, 4 * 200)
             compare(grid.width, 600)
-            saveRender(shimmer, "search-shimmer")
+            Renders.save(testCase, shimmer, "search-shimmer")
         }
 
         function test_partyCardSignedOut() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -46,15 +47,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "MovieCard"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function strips(card) {
             var found = 0
@@ -114,8 +109,10 @@ Item {
             var card = createTemporaryObject(cardComponent, host, { item: host.film, quickActions: data.on })
             var asks = createTemporaryObject(spyComponent, host, { target: card, signalName: "quickActionsRequested" })
             var taps = createTemporaryObject(spyComponent, host, { target: card, signalName: "tapped" })
+            var holds = createTemporaryObject(spyComponent, host,
+                                              { target: findChild(card, "cardPressable"), signalName: "longPressed" })
             mousePress(card, 80, 100)
-            wait(1200)
+            holds.wait()
             mouseRelease(card, 80, 100)
             compare(asks.count, data.asks)
             compare(taps.count, 0)
@@ -131,9 +128,15 @@ Item {
         function test_renderCards_data() {
             return [ { tag: "wide", screen: 1280 }, { tag: "medium", screen: 800 }, { tag: "compact", screen: 600 } ]
         }
+        // Four cards with their posters, both titles, the caption and the
+        // two progress bars.
         function test_renderCards(data) {
             var sheet = createTemporaryObject(sheetComponent, host, { width: 720, height: 360, screen: data.screen })
-            saveRender(sheet, "movie-card-" + data.tag)
+            Renders.check(testCase, sheet, { width: 720, height: 360,
+                                             texts: [host.film.title, host.series.title, "۲۰۲۴ · دوبله"] })
+            compare(Renders.countShown(sheet, "poster"), 4)
+            compare(Renders.countShown(sheet, "progressBar"), 2)
+            Renders.save(testCase, sheet, "movie-card-" + data.tag)
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -63,12 +64,6 @@ Item {
             tryCompare(findChild(frame.screen, "body"), "opacity", 1, 3000)
             return frame
         }
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
         function openDialog(frame, view, properties) {
             driver.openDialog(view, properties)
             driver.awaitTopAnswer()
@@ -111,7 +106,7 @@ Item {
             compare(slot.x, 16)
             compare(slot.width, data.w - 32)
             compare(slot.y + slot.height, data.h - 16)
-            saveRender(frame, "snack-" + data.mode)
+            Renders.save(test, frame, "snack-" + data.mode)
         }
 
         function test_snackActionRunsAndHides() {
@@ -145,7 +140,7 @@ Item {
             var card = findChild(dialog, "generalDialogCard")
             // The dialog insets: 24 up to 600, else centred within 560.
             verify(card.width <= data.w - 48)
-            saveRender(frame, "dialog-confirmation")
+            Renders.save(test, frame, "dialog-confirmation")
             mouseClick(findChild(dialog, "generalDialogConfirm"))
             tryCompare(frame.overlays, "dialogCount", 0)
             compare(driver.lastAnswer(), "confirm")
@@ -164,11 +159,11 @@ Item {
             var frame = makeFrame(data.w, data.h)
             var dialog = openDialog(frame, "LoadingDialog", {})
             verify(findChild(dialog, "loadingRing").visible)
-            // The barrier does not close it.
+            // The barrier does not close it (a dialog closes as its answer
+            // is given).
             mouseClick(frame, 20, 20)
-            wait(50)
             compare(frame.overlays.dialogCount, 1)
-            saveRender(frame, "dialog-loading")
+            Renders.save(test, frame, "dialog-loading")
         }
 
         function test_imageSourceChooser_data() { return sizes() }
@@ -178,7 +173,7 @@ Item {
             verify(!findChild(dialog, "option_camera"))
             var card = findChild(dialog, "imageSourceCard")
             verify(card.width <= 440)
-            saveRender(frame, "dialog-image-source")
+            Renders.save(test, frame, "dialog-image-source")
             mouseClick(findChild(dialog, "option_gallery"))
             tryCompare(frame.overlays, "dialogCount", 0)
             compare(driver.lastAnswer(), "gallery")
@@ -189,9 +184,8 @@ Item {
             var frame = makeFrame(data.w, data.h)
             var dialog = openDialog(frame, "StoreAccessConfirmDialog", {})
             mouseClick(frame, 10, 10)
-            wait(50)
             compare(frame.overlays.dialogCount, 1)
-            saveRender(frame, "dialog-store-access-confirm")
+            Renders.save(test, frame, "dialog-store-access-confirm")
             mouseClick(findChild(dialog, "confirmButton"))
             tryCompare(frame.overlays, "dialogCount", 0)
             compare(driver.lastAnswer(), true)
@@ -209,7 +203,7 @@ Item {
                                     updateProperties("• پخش پایدارتر روی شبکه‌های کند\n• زیرنویس فارسی با فونت تازه"))
             compare(findChild(dialog, "updateOffer").text, "نسخه 1.1.0 (101) در دسترس است.")
             verify(findChild(dialog, "barrierBlur").visible)
-            saveRender(frame, "dialog-optional-update")
+            Renders.save(test, frame, "dialog-optional-update")
             mouseClick(findChild(dialog, "laterButton"))
             tryCompare(frame.overlays, "dialogCount", 0)
             compare(driver.lastAnswer(), "later")
@@ -221,7 +215,7 @@ Item {
             var dialog = openDialog(frame, "LegacyUpdateDialog",
                                     { title: "", changelog: "", message: "", url: "https://dl.orvanta.test/x" })
             compare(findChild(dialog, "legacyUpdateText").text, "نسخهٔ جدید در دسترس است.")
-            saveRender(frame, "dialog-legacy-update")
+            Renders.save(test, frame, "dialog-legacy-update")
             mouseClick(findChild(dialog, "legacyLaterButton"))
             tryCompare(frame.overlays, "dialogCount", 0)
             compare(driver.lastAnswer(), "later")
@@ -244,10 +238,9 @@ Item {
             // Nothing closes it.
             mouseClick(frame, 5, 5)
             keyClick(Qt.Key_Escape)
-            wait(50)
             compare(frame.overlays.dialogCount, 1)
             if (data.url.length > 0)
-                saveRender(frame, "force-update-overlay")
+                Renders.save(test, frame, "force-update-overlay")
         }
 
         function test_updateScreen_data() { return sizes() }
@@ -259,7 +252,7 @@ Item {
             })
             compare(findChild(screen, "updateScreenTitle").text, "آپدیت جدید در دسترس است")
             verify(findChild(screen, "updateScreenText").visible)
-            saveRender(screen, "update-screen")
+            Renders.save(test, screen, "update-screen")
         }
 
         function test_updateWidget_data() { return sizes() }
@@ -267,7 +260,7 @@ Item {
             var frame = createTemporaryObject(widgetFrame, host, { width: data.w, height: 220 })
             var banner = findChild(frame, "banner")
             compare(findChild(banner, "updateWidgetTitle").text, "آپدیت جدید رسید!")
-            saveRender(frame, "update-widget")
+            Renders.save(test, frame, "update-widget")
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -13,6 +14,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "PhotoViewer"
         when: windowShown
 
@@ -54,22 +56,21 @@ Item {
             compare(viewer.controller.backgroundOpacity, 0)
         }
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
-
         function test_render_data() {
             return [ { tag: "narrow", w: 600 }, { tag: "wide", w: 1280 } ]
         }
+        // Dragged 120 down: the picture and the close button moved with the
+        // stage, the background partly cleared.
         function test_render(data) {
             var viewer = open(800, "gallery-1")
             viewer.width = data.w
             viewer.controller.dragBy(120, 800)
-            wait(200)
-            saveRender(viewer, "photo-viewer-dragged-" + data.tag)
+            var stage = findChild(viewer, "photoStage")
+            tryCompare(stage.transform[0], "y", 120)
+            Renders.check(testCase, viewer, { width: data.w, height: 800, items: ["photo", "closeButton"] })
+            compare(findChild(viewer, "photo").mapToItem(viewer, 0, 0).y, 120)
+            verify(viewer.controller.backgroundOpacity < 1)
+            Renders.save(testCase, viewer, "photo-viewer-dragged-" + data.tag)
         }
 
         function test_withoutHeroTag() {

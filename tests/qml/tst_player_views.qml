@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The views over the player's picture with scripted controllers: what a
 // Persian viewer sees, right to left, with the seek bar, the progress line
@@ -23,6 +24,7 @@ Item {
             property alias session: session
             property alias player: player
             property alias skip: skip
+            property int backs: 0
             width: host.width
             height: host.height
             // A stand-in for the picture.
@@ -63,15 +65,19 @@ Item {
                 function togglePlayPause() {}
                 function toggleFullscreen() {}
                 function toggleEpisodes() {}
-                function togglePip() {}
-                function openSettings() {}
+                property int pips: 0
+                property int settingsOpened: 0
+                function togglePip() { ++pips }
+                function openSettings() { ++settingsOpened }
                 function playNextEpisode() { ++nextPlayed }
                 function playPreviousEpisode() {}
                 property int cancels: 0
                 function cancelAutoNext() { ++cancels }
                 function replay() {}
-                function resumePlayback() {}
-                function hideResumeButton() { showResumeButton = false }
+                property int resumes: 0
+                property int resumeHides: 0
+                function resumePlayback() { ++resumes; showResumeButton = false }
+                function hideResumeButton() { ++resumeHides; showResumeButton = false }
                 function hideNextEpisodeButton() { showNextEpisodeButton = false }
                 function skipIntroOrRecap() { ++skips; skip.showSkipIntro = false }
             }
@@ -139,6 +145,7 @@ Item {
                 session: session
                 settings: settings
                 skip: skip
+                onBack: ++frame.backs
             }
             PlayerDesktopDropLayer {
                 id: drop
@@ -201,15 +208,10 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "PlayerViews"
         when: windowShown
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/player-" + name + "-" + item.width + "x" + item.height + ".png")
-        }
         function textItem(root, text) {
             for (var i = 0; i < root.children.length; ++i) {
                 var child = root.children[i]
@@ -246,7 +248,7 @@ Item {
             compare(frame.player.seeks.length, 1)
             fuzzyCompare(frame.player.seeks[0], 1350000, 3000)
             compare(frame.overlay.dragging, false)
-            saveRender(frame, "controls")
+            Renders.save(testCase, frame, "player-controls")
         }
 
         // The title reads from the right edge, the back arrow right of it.
@@ -258,6 +260,44 @@ Item {
             verify(title.mapToItem(frame, title.width, 0).x > frame.width - 80)
         }
 
+        // Each top-bar button answers a click on the middle of its glyph as
+        // drawn; the back arrow, drawn mirrored, stays at the right edge.
+        function test_topBarButtonsAnswerWhereDrawn() {
+            var frame = makeFrame()
+            frame.player.settingsPanelAvailable = true
+            var bar = findChild(frame.stack, "playerTopBar")
+            verify(bar)
+            waitForRendering(frame)
+            var glyphs = {}
+            var collect = function(item) {
+                for (var i = 0; i < item.children.length; ++i) {
+                    var child = item.children[i]
+                    if (child.objectName === "playerIconGlyph" && child.visible)
+                        glyphs[child.name] = child
+                    collect(child)
+                }
+            }
+            collect(bar)
+            var centre = function(name) {
+                var glyph = glyphs[name]
+                verify(glyph, name)
+                return glyph.mapToItem(frame, glyph.width / 2, glyph.height / 2)
+            }
+            var back = centre("arrow_back")
+            verify(back.x > frame.width - 56 && back.x < frame.width - 12, "back arrow at " + back.x)
+            mouseClick(frame, back.x, back.y)
+            compare(frame.backs, 1)
+            var pip = centre("picture_in_picture_alt")
+            mouseClick(frame, pip.x, pip.y)
+            compare(frame.player.pips, 1)
+            var gear = centre("settings")
+            mouseClick(frame, gear.x, gear.y)
+            compare(frame.player.settingsOpened, 1)
+            var lock = centre("lock")
+            mouseClick(frame, lock.x, lock.y)
+            compare(frame.display.controlsLocked, true)
+        }
+
         // Locked: only the unlock pill, in the top-left corner; its tap
         // unlocks and shows the controls.
         function test_lockedPill() {
@@ -267,7 +307,7 @@ Item {
             verify(pill)
             verify(pill.mapToItem(frame, 0, 0).x < frame.width / 2)
             tryVerify(function() { return textItem(frame.stack, "45:00") === null })
-            saveRender(frame, "locked")
+            Renders.save(testCase, frame, "player-locked")
             frame.overlay.controlsVisible = false
             var at = pill.mapToItem(frame, pill.width / 2, pill.height / 2)
             mouseClick(frame, at.x, at.y)
@@ -298,13 +338,13 @@ Item {
                 compare(textItem(screen, data.hidden[k]), null, data.hidden[k])
             verify(textItem(screen, "تکرار") && textItem(screen, "جزئیات"))
             compare(findChild(screen, "endScreenPoster").visible, false)
-            saveRender(frame, "end-screen-" + (data.nextTitle.length > 0 ? "next" : "last"))
+            Renders.save(testCase, frame, "player-end-screen-" + (data.nextTitle.length > 0 ? "next" : "last"))
             if (data.nextTitle.length === 0)
                 return
             // The controls brought up by the pointer stay beneath it: its
             // buttons take their own taps, not the transport's.
             frame.overlay.controlsVisible = true
-            wait(300)
+            tryVerify(function() { return findChild(frame.stack, "playerTitle").visible })
             var cancel = textItem(screen, "لغو")
             mouseClick(cancel)
             compare(frame.player.cancels, 1)
@@ -327,21 +367,33 @@ Item {
             frame.overlay.holdSpeedRate = 2
             verify(textItem(frame.hud, "2x"))
             compare(textItem(frame.hud, "50%"), null)
-            saveRender(frame, "hold-speed")
+            Renders.save(testCase, frame, "player-hold-speed")
         }
 
+        // The card resumes when tapped; its close control dismisses it
+        // without resuming; the line along its bottom fills while it waits.
         function test_resumePrompt() {
             var frame = makeFrame()
             frame.player.showResumeButton = true
             tryVerify(function() { return textItem(frame.stack, "01:02:05") !== null })
-            saveRender(frame, "resume")
+            var progress = findChild(frame.stack, "resumeProgress")
+            tryVerify(function() { return progress.width > 0 })
+            Renders.save(testCase, frame, "player-resume")
+            mouseClick(findChild(frame.stack, "resumeClose"))
+            compare(frame.player.resumeHides, 1)
+            compare(frame.player.resumes, 0)
+            frame.player.showResumeButton = true
+            tryVerify(function() { return findChild(frame.stack, "resumeArea") !== null })
+            mouseClick(findChild(frame.stack, "resumeArea"), 60, 30)
+            compare(frame.player.resumes, 1)
+            compare(frame.player.resumeHides, 1)
         }
 
         function test_dropHint() {
             var frame = makeFrame()
             frame.drop.dragging = true
             verify(textItem(frame.drop, "فایل زیرنویس را اینجا رها کنید"))
-            saveRender(frame, "drop-hint")
+            Renders.save(testCase, frame, "player-drop-hint")
             frame.drop.dragging = false
             compare(textItem(frame.drop, "فایل زیرنویس را اینجا رها کنید"), null)
         }
@@ -378,7 +430,7 @@ Item {
             fuzzyCompare(at.x, 620 - 130, 0.5)
             fuzzyCompare(at.y + panel.height, 700 - 8, 0.5)
             verify(textItem(panel, "بهترین کیفیت بر اساس اتصال"))
-            saveRender(host.parent, "quality-picker")
+            Renders.save(testCase, host.parent, "player-quality-picker")
             var auto = textItem(panel, "Auto")
             mouseClick(auto)
             tryCompare(frame.picker, "open", false)
@@ -432,7 +484,7 @@ Item {
             tryVerify(function() { badge = textItem(panel, "در حال پخش"); return badge !== null })
             var row = badge.parent.parent
             tryVerify(function() { return Math.abs(row.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1 })
-            saveRender(panel, "episodes-panel")
+            Renders.save(testCase, panel, "player-episodes-panel")
             var spinner = findChild(row, "switchingSpinner")
             verify(spinner && !spinner.visible)
             panel.switching = true
@@ -450,7 +502,7 @@ Item {
                 var b = textItem(panel, "در حال پخش")
                 return b && Math.abs(b.parent.parent.mapToItem(scroll, 0, 0).y - scroll.height * 0.2) < 1
             })
-            saveRender(panel, "episodes-panel")
+            Renders.save(testCase, panel, "player-episodes-panel")
             var title = textItem(panel, "فصل 1")
             verify(title)
             compare(title.effectiveHorizontalAlignment, Text.AlignRight)
@@ -482,7 +534,7 @@ Item {
             compare(frame.height - corner.y, 100)
             tryCompare(prompt.item, "opacity", 1)
             frame.skip.showSkipIntro = false
-            saveRender(frame, "next-episode")
+            Renders.save(testCase, frame, "player-next-episode")
             frame.skip.showSkipIntro = true
             frame.display.controlsLocked = true
             verify(!chip.visible)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The profile and mature-content views with the demo profiles: the choose
 // grid by width, the PIN page's keypad and error line, the creation and
@@ -18,15 +19,10 @@ Item {
     Component { id: settingsComponent; MatureContentSettingsScreen {} }
 
     TestCase {
+        id: testCase
         name: "ProfileViews"
         when: windowShown
 
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
         function visibleChildren(item, name) {
             var found = []
             function walk(node) {
@@ -63,7 +59,7 @@ Item {
             compare(visibleChildren(page, "lockBadge").length, 1)
             compare(visibleChildren(page, "kidsBadge").length, 1)
             compare(visibleChildren(page, "addTile").length, 1)
-            saveRender(page, "profile-choose")
+            Renders.save(testCase, page, "profile-choose")
         }
 
         function test_pinPage() {
@@ -84,15 +80,21 @@ Item {
             compare(findChild(page, "pinDots").filled, 2)
             keyClick(Qt.Key_Backspace)
             compare(findChild(page, "pinDots").filled, 1)
+            // The way out stands inside an 800-high window, and a wrong PIN
+            // moves nothing.
+            var change = findChild(page, "changeProfile")
+            var changeAt = change.mapToItem(page, 0, 0)
+            verify(changeAt.y + change.height * findChild(page, "pinColumn").scale <= page.height)
             keyClick("2")
             keyClick("3")
             keyClick("4")
-            tryCompare(findChild(page, "pinError"), "visible", true)
+            tryCompare(findChild(page, "pinError"), "opacity", 1)
             compare(findChild(page, "pinError").text, "رمز اشتباه است")
             compare(findChild(page, "pinDots").filled, 0)
-            saveRender(page, "profile-pin")
+            compare(change.mapToItem(page, 0, 0), changeAt)
+            Renders.save(testCase, page, "profile-pin")
             page.width = 600
-            saveRender(page, "profile-pin")
+            Renders.save(testCase, page, "profile-pin")
         }
 
         function test_createPage_data() {
@@ -118,9 +120,9 @@ Item {
                 keyClick("1")
                 compare(pin.text, "71")
             }
-            saveRender(page, "profile-" + data.title)
+            Renders.save(testCase, page, "profile-" + data.title)
             page.width = 600
-            saveRender(page, "profile-" + data.title)
+            Renders.save(testCase, page, "profile-" + data.title)
         }
 
         function test_managePage_data() {
@@ -132,7 +134,7 @@ Item {
             compare(findChild(page, "manageWide").visible, data.wide)
             compare(findChild(page, "manageNarrow").visible, !data.wide)
             tryVerify(function() { return visibleChildren(page, data.wide ? "manageCard" : "manageRow").length === 3 })
-            saveRender(page, "profile-manage")
+            Renders.save(testCase, page, "profile-manage")
         }
 
         function test_onboarding() {
@@ -148,9 +150,9 @@ Item {
                 var box = findChild(page, "birthYearBox")
                 return box !== null && box.count === 83
             })
-            saveRender(page, "mature-onboarding")
+            Renders.save(testCase, page, "mature-onboarding")
             page.width = 600
-            saveRender(page, "mature-onboarding")
+            Renders.save(testCase, page, "mature-onboarding")
         }
 
         function test_settings_data() {
@@ -162,7 +164,16 @@ Item {
             var page = createTemporaryObject(settingsComponent, host,
                                              { width: data.width, height: 800, page: driver.openRoute("/mature-content-settings", undefined) })
             waitForRendering(page)
-            saveRender(page, "mature-settings")
+            // The switch shows, on, in the panel or the column.
+            var toggle = visibleChildren(page, "matureSwitch")
+            compare(toggle.length, 1)
+            verify(toggle[0].checked)
+            verify(toggle[0].mapToItem(page, 0, 0).y + toggle[0].height <= page.height)
+            if (data.width > 600)
+                compare(visibleChildren(page, "statusLabel")[0].text, "فعال")
+            else
+                verify(visibleChildren(page, "storedYearLine").length === 1)
+            Renders.save(testCase, page, "mature-settings")
             driver.removeStored("show_mature_content")
             driver.removeStored("mature_content_birth_year")
         }

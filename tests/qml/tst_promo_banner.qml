@@ -1,11 +1,12 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
     width: 1280
-    height: 800
+    height: 900
 
     function section(variant, extra) {
         var doc = {
@@ -68,15 +69,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "PromoBanner"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         // The variant view follows the style's variant; an unknown one draws
         // the card.
@@ -131,7 +126,9 @@ Item {
                 if (banner.data[i].reported !== undefined)
                     tracker = banner.data[i]
             verify(tracker)
-            wait(300)
+            // The banner's detector has measured the 40 % and told the tracker.
+            var detector = findChild(banner, "promoVisibility")
+            tryVerify(function() { return Math.abs(detector.visibleFraction - 0.4) < 0.01 })
             verify(!tracker.reported)
             banner.y = 100 - banner.height * 0.5
             tryVerify(function() { return tracker.reported })
@@ -140,9 +137,15 @@ Item {
         function test_render_data() {
             return [ { tag: "narrow", w: 420 }, { tag: "wide", w: 900 } ]
         }
+        // The six banners, each with its title; the badges and calls to
+        // action where the section has them.
         function test_render(data) {
-            var sheet = createTemporaryObject(sheetComponent, host, { width: data.w, height: 640 })
-            saveRender(sheet, "promo-banners-" + data.tag)
+            var sheet = createTemporaryObject(sheetComponent, host, { width: data.w, height: 880 })
+            Renders.check(testCase, sheet, { width: data.w, height: 880,
+                                             texts: ["اشتراک ویژه با تخفیف نوروزی", "جدید", "خرید اشتراک"] })
+            compare(Renders.countShown(sheet, "promoVariant"), 6)
+            verify(Renders.countShown(sheet, "ctaChip") >= 1)
+            Renders.save(testCase, sheet, "promo-banners-" + data.tag)
         }
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
-import LunaveoTest
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -40,6 +40,7 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "ReviewPromptDialog"
         when: windowShown
 
@@ -100,10 +101,7 @@ Item {
                 verify(findChild(dialog, order[i - 1]).y < findChild(dialog, order[i]).y, order[i])
             var positive = findChild(dialog, "review_prompt_positive")
             compare(positive.width, card.width - 48)
-            if (RenderOutput.dir !== "") {
-                var image = grabImage(host)
-                image.save(RenderOutput.dir + "/review_prompt_dialog.png")
-            }
+            Renders.save(testCase, host, "review-prompt-dialog")
         }
 
         function test_narrowWindowInsets() {

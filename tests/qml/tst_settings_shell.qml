@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -84,15 +85,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SettingsShell"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function test_sidebarForm_data() {
             return [ { tag: "1079", w: 1079, sidebar: 86 }, { tag: "1080", w: 1080, sidebar: 264 } ]
@@ -130,7 +125,7 @@ Item {
                 verify(texts.y > avatar.y + avatar.height)
             // The e-mail keeps its left-to-right order.
             compare(findChild(sheet.hero, "heroAccount").text.charCodeAt(0), 0x202A)
-            saveRender(sheet, "settings-account-hero-" + data.tag)
+            Renders.save(testCase, sheet, "settings-account-hero-" + data.tag)
         }
 
         function test_busyButtonIgnoresPresses() {
@@ -158,12 +153,54 @@ Item {
             return found
         }
 
+        // A page that picks its narrow or wide form creates both, the one
+        // not shown hidden; shown later, the panels show what they hold.
+        function test_panelShownAfterItsPageWasHidden() {
+            var shell = createTemporaryObject(shellComponent, host, { width: 1280, height: 800, visible: false })
+            shell.visible = true
+            var toggle = findChild(shell, "toggle")
+            tryVerify(function() { return toggle.visible && toggle.height > 0 })
+            var at = toggle.mapToItem(shell, 0, 0)
+            verify(at.y + toggle.height <= shell.height)
+        }
+
+        // One switch on every page: on, the accent with the knob at the end
+        // of the line (the left of a right-to-left page); off, grey with
+        // the knob at its start.
+        function test_switchReadsOnAndOff() {
+            var shell = createTemporaryObject(shellComponent, host, { width: 1280, height: 800 })
+            var rows = []
+            function walk(item) {
+                if (item.objectName === "toggle")
+                    rows.push(item)
+                var kids = item.children || []
+                for (var i = 0; i < kids.length; ++i)
+                    walk(kids[i])
+            }
+            walk(shell)
+            compare(rows.length, 2)
+            var on = rows[0].checked ? rows[0] : rows[1]
+            var off = on === rows[0] ? rows[1] : rows[0]
+            var onKnob = findChild(on, "switchKnob")
+            var offKnob = findChild(off, "switchKnob")
+            compare(String(findChild(on, "switchTrack").color), "#ee197b")
+            verify(String(findChild(off, "switchTrack").color) !== "#ee197b")
+            verify(onKnob.x + onKnob.width / 2 < findChild(on, "switchTrack").width / 2)
+            verify(offKnob.x + offKnob.width / 2 > findChild(off, "switchTrack").width / 2)
+        }
+
         function test_renderShell_data() {
             return [ { tag: "compact", w: 1000 }, { tag: "full", w: 1280 } ]
         }
+        // The sidebar, the header with its title, the panel with its rows,
+        // pills and buttons.
         function test_renderShell(data) {
             var shell = createTemporaryObject(shellComponent, host, { width: data.w, height: 800 })
-            saveRender(shell, "settings-shell-" + data.tag)
+            Renders.check(testCase, shell, { width: data.w, height: 800,
+                                             texts: ["لیست من", "اعلانها", "اعلان قسمتهای تازه", "پیشنهادهای ویژه",
+                                                     "فعال", "غیرفعال", "ذخیره تغییرات"],
+                                             items: ["settingsSidebar", "settingsHeader"] })
+            Renders.save(testCase, shell, "settings-shell-" + data.tag)
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -91,19 +92,13 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SharedFrame"
         when: windowShown
 
         function init() {
             host.built = [0, 0, 0, 0, 0, 0, 0, 0]
             driver.removeStored("updateBadge")
-        }
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
         }
 
         // Visiting 0, 4, 5, 6 keeps 6, 5 and 4; page 0 is gone and is built
@@ -143,20 +138,33 @@ Item {
                 { tag: "plain-narrow", badge: false, w: 600 }, { tag: "plain-wide", badge: false, w: 1280 }
             ]
         }
+        // The bar's three buttons and name, the red dot only with unread
+        // news, and the two markers.
         function test_renderAppBar(data) {
             driver.storeValue("updateBadge", data.badge)
             var sheet = createTemporaryObject(barSheet, host, { width: data.w, height: 120 })
-            wait(250)
-            saveRender(sheet, "app-bar-" + data.tag)
+            var badge = findChild(sheet, "newsBadge")
+            tryCompare(badge, "opacity", data.badge ? 1 : 0)
+            tryCompare(badge, "y", data.badge ? 10 : 4)
+            Renders.check(testCase, sheet, { width: data.w, height: 120, texts: ["Lunaveo!"],
+                                             items: ["menuButton", "assistantButton", "newsButton"] })
+            compare(Renders.countShown(sheet, "newsBadge"), data.badge ? 1 : 0)
+            compare(Renders.countShown(sheet, "markerBadge"), 2)
+            Renders.save(testCase, sheet, "app-bar-" + data.tag)
         }
 
         function test_renderQuickActions_data() {
             return [ { tag: "narrow", w: 600 }, { tag: "wide", w: 1280 } ]
         }
+        // The panel with the title and its five actions.
         function test_renderQuickActions(data) {
             var sheet = createTemporaryObject(quickActionsComponent, host, { width: data.w, height: 800 })
             verify(findChild(sheet, "movie_quick_actions_panel"))
-            saveRender(sheet, "quick-actions-" + data.tag)
+            Renders.check(testCase, sheet, { width: data.w, height: 800,
+                                             texts: ["ساعت‌های شیشه‌ای نیلوفر", "افزودن به علاقهمندیها",
+                                                     "افزودن به لیست من", "دانلود", "اشتراکگذاری", "مشاهده جزئیات"],
+                                             items: ["movie_quick_actions_panel", "quickActionsTitle"] })
+            Renders.save(testCase, sheet, "quick-actions-" + data.tag)
         }
 
         // Without the ad offer: the ad-free line and no green button; with
@@ -174,7 +182,7 @@ Item {
             compare(findChild(frame, "watchWithAdsButton").visible, data.ad)
             compare(findChild(frame, "premiumMessage").text.indexOf("تبلیغ کوتاه") >= 0, data.ad)
             verify(findChild(frame, "premium_subscription_card"))
-            saveRender(frame, "premium-dialog-" + data.tag)
+            Renders.save(testCase, frame, "premium-dialog-" + data.tag)
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 Item {
     id: host
@@ -94,22 +95,17 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SharedViews"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function test_pressableDisabledDoesNothing() {
             var p = createTemporaryObject(pressableComponent, host, { enabled: false })
             var taps = createTemporaryObject(spyComponent, host, { target: p, signalName: "tapped" })
             var face = findChild(p, "pressableContent")
             mousePress(p, 60, 30)
-            wait(200)
+            // The shrink follows the pressed state, which never comes.
+            verify(!p.pressed)
             compare(face.scale, 1)
             mouseRelease(p, 60, 30)
             mouseClick(p, 60, 30)
@@ -135,7 +131,7 @@ Item {
             var holds = createTemporaryObject(spyComponent, host, { target: p, signalName: "longPressed" })
             var face = findChild(p, "pressableContent")
             mousePress(p, 60, 30)
-            holds.wait(2000)
+            holds.wait()
             compare(face.scale, 0.96)
             mouseRelease(p, 60, 30)
             tryCompare(face, "scale", 1)
@@ -163,8 +159,9 @@ Item {
             var b = createTemporaryObject(buttonComponent, host, { actionable: false })
             var clicks = createTemporaryObject(spyComponent, host, { target: b, signalName: "clicked" })
             mousePress(b, b.width / 2, b.height / 2)
-            wait(200)
-            compare(findChild(b, "pressableContent").scale, 1)
+            var content = findChild(b, "pressableContent")
+            verify(!content.parent.pressed)
+            compare(content.scale, 1)
             mouseRelease(b, b.width / 2, b.height / 2)
             compare(clicks.count, 0)
             b.actionable = true
@@ -212,9 +209,14 @@ Item {
         function test_renderButtons_data() {
             return [ { tag: "1280x800", w: 1280, h: 800 }, { tag: "600x800", w: 600, h: 800 } ]
         }
+        // Every button's label, the ratings and the meta line.
         function test_renderButtons(data) {
             var sheet = createTemporaryObject(sheetComponent, host, { width: data.w, height: data.h })
-            saveRender(sheet, "buttons")
+            Renders.check(testCase, sheet, { width: data.w, height: data.h,
+                                             texts: ["ادامه", "دانلود و بهروزرسانی", "بعداً", "نه، دوباره امتحان میکنم",
+                                                     "غیرفعال", "تلاش مجدد", "پرداخت و فعال\u200cسازی", "7.4",
+                                                     "۱۲ هزار بازدید", "۲۰۲۴"] })
+            Renders.save(testCase, sheet, "buttons")
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Lunaveo
+import "renders.js" as Renders
 
 // The phone sign-in page, the profile completion and the login-required
 // view: the code field and the buttons driven as a user would, and renders at
@@ -24,15 +25,9 @@ Item {
     }
 
     TestCase {
+        id: testCase
         name: "SignInViews"
         when: windowShown
-
-        function saveRender(item, name) {
-            if (driver.renderDir.length === 0)
-                return
-            waitForRendering(item)
-            grabImage(item).save(driver.renderDir + "/" + name + "-" + item.width + "x" + item.height + ".png")
-        }
 
         function login(width, sendFailure, verifyFailure) {
             driver.useScriptedSignIn(sendFailure, verifyFailure)
@@ -59,7 +54,7 @@ Item {
             compare(findChild(page, "cardBack").visible, !data.bar)
             var card = findChild(page, "loginCard")
             verify(card.width <= (data.bar ? data.width - 48 : 500))
-            saveRender(page, "login-phone")
+            Renders.save(testCase, page, "login-phone")
         }
 
         // Letters and "+" are dropped as they are typed; the button sends the
@@ -92,7 +87,7 @@ Item {
             tryCompare(findChild(page, "errorLine"), "text", "کد وارد شده اشتباه هست")
             verify(findChild(page, "errorBox").visible)
             compare(findChild(page, "codeField").visible, true)
-            saveRender(page, "login-code-error")
+            Renders.save(testCase, page, "login-code-error")
 
             // "تغییر شماره همراه" goes back with the number kept and the cells empty.
             mouseClick(findChild(page, "changeNumber"))
@@ -112,7 +107,7 @@ Item {
             tryCompare(cells, "visible", true)
             typeText(findChild(cells, "codeInput"), "246801")
             tryCompare(findChild(page, "errorLine"), "text", "اعتبار کد ارسال شده به پایان رسیده است")
-            saveRender(page, "login-code-error")
+            Renders.save(testCase, page, "login-code-error")
         }
 
         function test_completionShowsThePendingPhone_data() {
@@ -126,14 +121,14 @@ Item {
             tryCompare(contact, "text", "09121234567")
             verify(contact.readOnly)
             compare(findChild(page, "bannerText").text, "ورود موفق بود. نام خود را تأیید کنید و ادامه دهید.")
-            saveRender(page, "sign-in-profile")
+            Renders.save(testCase, page, "sign-in-profile")
         }
 
         function test_loginRequiredView() {
             var view = createTemporaryObject(loginRequiredComponent, host, { width: 1280, height: 800 })
             verify(findChild(view, "settings_login_button"))
             compare(findChild(view, "loginRequiredTitle").text, "ورود به تنظیمات")
-            saveRender(view, "login-required-settings")
+            Renders.save(testCase, view, "login-required-settings")
 
             // The button opens the login screen once, over the page.
             Router.offAll("/home")

@@ -13,6 +13,12 @@ std::shared_ptr<FakeKeychain> installCoreServices()
     return keychain;
 }
 
+void installRunState()
+{
+    locator().reset();
+    registerRunState(locator());
+}
+
 void setSubscriptionAnswer(ScriptedSubscription::Fetch fetch)
 {
     if (fetch)

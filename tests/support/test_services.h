@@ -12,6 +12,11 @@
 // own.
 std::shared_ptr<FakeKeychain> installCoreServices();
 
+// Empties the service registry and registers only what the app keeps for its
+// whole run (registerRunState), fresh: tests of the start-up, the domain
+// directory, the failover and the clients' trust start from here.
+void installRunState();
+
 // Puts `seam` into the registry under the interface `Seam` and answers it.
 template<typename Seam, typename Impl>
 std::shared_ptr<Impl> putSeam(std::shared_ptr<Impl> seam)

@@ -4,6 +4,9 @@
 #include "tests/support/log_capture.h"
 
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <cstring>
 #include <new>
@@ -222,6 +225,42 @@ private Q_SLOTS:
         QVERIFY(!resumed);
         signal->finish();
         QVERIFY(resumed);
+    }
+
+    // The work runs on another thread; its value, or what it threw, comes
+    // back on the caller's thread.
+    void runOnWorkerHandsBackOnTheCallersThread_data()
+    {
+        QTest::addColumn<bool>("fail");
+        QTest::newRow("value") << false;
+        QTest::newRow("exception") << true;
+    }
+    void runOnWorkerHandsBackOnTheCallersThread()
+    {
+        QFETCH(bool, fail);
+        QThread *const caller = QThread::currentThread();
+        auto ranOn = std::make_shared<std::atomic<QThread *>>(nullptr);
+        std::function<int()> work = [ranOn, fail] {
+            ranOn->store(QThread::currentThread());
+            if (fail)
+                throw std::runtime_error("worker failed");
+            return 42;
+        };
+        QThread *resumedOn = nullptr;
+        auto outcome = observe([](std::function<int()> job, QThread **resumed) -> QCoro::Task<int> {
+            QCoro::Task<int> running = runOnWorker(std::move(job));
+            const int value = co_await std::move(running);
+            *resumed = QThread::currentThread();
+            co_return value;
+        }(std::move(work), &resumedOn));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(ranOn->load() && ranOn->load() != caller);
+        if (fail) {
+            QCOMPARE(outcome->error, QStringLiteral("worker failed"));
+        } else {
+            QCOMPARE(outcome->value, 42);
+            QCOMPARE(resumedOn, caller);
+        }
     }
 
     void mountedGuardSeesItsObjectGo()

@@ -97,18 +97,11 @@ QString LunaveoApiClient::apiRootUrl()
     return currentApiBase() + QStringLiteral("/api");
 }
 
-void LunaveoApiClient::resetForTest()
-{
-    m_client.reset();
-    _refreshing = false;
-    m_packageInfo.reset();
-}
-
 QCoro::Task<> LunaveoApiClient::init()
 {
     if (m_client)
         co_return;
-    co_await PinnedHttpClient::loadTrustAnchors();
+    co_await locator().get<PinnedHttpClient>().loadTrustAnchors();
     // Overlapping first calls share the client the first one built.
     if (m_client)
         co_return;
@@ -192,7 +185,7 @@ HttpClient LunaveoApiClient::createHttpClient()
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     HttpClient client(settings);
-    PinnedHttpClient::install(client, connectTimeoutMs);
+    locator().get<PinnedHttpClient>().install(client, connectTimeoutMs);
     return client;
 }
 
@@ -241,7 +234,12 @@ QCoro::Task<RequestOptions> LunaveoApiClient::prepareRequest(RequestOptions requ
     NetworkSecurityPolicy::ensureAllowed(request.uri(), QStringLiteral("v2 api request"));
     const bool authRequest = isAuthEndpointPath(request.path);
 
+    // The client can end while the token is read (sign-out, quit): the
+    // request then goes on unchanged, as one that reaches an ended client.
+    const std::weak_ptr<const bool> alive = m_alive;
     const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
+    if (alive.expired())
+        co_return request;
     if (!authRequest && token && !token->isEmpty())
         request.headers.set(authorizationHeader, bearer(token));
 

@@ -98,9 +98,6 @@ public:
     static constexpr qint64 preparationCapMs = 8000;
     static inline const QString preparationTimeoutMessage = QStringLiteral("Request preparation timed out");
 
-    // Tests: a fresh client without an HTTP client.
-    void resetForTest();
-
 private:
     HttpClient requireClient() const;
     void loadPackageInfo();

@@ -15,8 +15,6 @@
 #include <stdexcept>
 
 namespace {
-QString g_testMode;
-
 std::runtime_error failure(const QString &text)
 {
     return std::runtime_error(text.toStdString());
@@ -64,13 +62,17 @@ QSslCertificate toCertificate(X509 *x509)
 }
 } // namespace
 
-QString PinnedHttpClient::pinningMode()
+PinnedHttpClient::PinnedHttpClient(QString mode)
+    : m_mode(mode.isEmpty() ? QStringLiteral(LUNAVEO_CERT_PINNING_MODE) : std::move(mode))
 {
-    const QString mode = g_testMode.isEmpty() ? QStringLiteral(LUNAVEO_CERT_PINNING_MODE) : g_testMode;
-    return mode.trimmed().toLower();
 }
 
-bool PinnedHttpClient::isEnforcing()
+QString PinnedHttpClient::pinningMode() const
+{
+    return m_mode.trimmed().toLower();
+}
+
+bool PinnedHttpClient::isEnforcing() const
 {
     const QString mode = pinningMode();
     return mode == QLatin1String("enforce") || mode == QLatin1String("strict");
@@ -129,13 +131,13 @@ QList<QSslCertificate> PinnedHttpClient::readDerAnchors()
 
 QCoro::Task<> PinnedHttpClient::loadTrustAnchors()
 {
-    if (!isEnforcing() || s_loadStarted)
+    if (!isEnforcing() || m_loadStarted)
         co_return;
     // Set before any work, so a failed load is not tried again in this run.
-    s_loadStarted = true;
+    m_loadStarted = true;
     const QString mode = pinningMode();
     try {
-        s_trustAnchors = readPkcs12Anchors();
+        m_trustAnchors = readPkcs12Anchors();
         debugLog(QStringLiteral("🔒 TLS pinning active (") + mode + QLatin1Char(')'));
         co_return;
     } catch (const std::exception &error) {
@@ -143,10 +145,10 @@ QCoro::Task<> PinnedHttpClient::loadTrustAnchors()
                  + QStringLiteral("); trying DER"));
     }
     try {
-        s_trustAnchors = readDerAnchors();
+        m_trustAnchors = readDerAnchors();
         debugLog(QStringLiteral("🔒 TLS pinning active (") + mode + QLatin1Char(')'));
     } catch (const std::exception &error) {
-        s_trustAnchors.reset();
+        m_trustAnchors.reset();
         logWarning(QStringLiteral("TLS pinning anchors failed to load; using system trust: ")
                  + QString::fromUtf8(error.what()));
     }
@@ -156,10 +158,10 @@ void PinnedHttpClient::install(HttpClient client, int connectTimeoutMs)
 {
     HttpTlsConfig tls = HttpTlsConfig::systemTrust();
     if (isEnforcing()) {
-        if (s_trustAnchors) {
-            tls = HttpTlsConfig::anchorsOnly(*s_trustAnchors);
-        } else if (!s_fallbackWarned) {
-            s_fallbackWarned = true;
+        if (m_trustAnchors) {
+            tls = HttpTlsConfig::anchorsOnly(*m_trustAnchors);
+        } else if (!m_fallbackWarned) {
+            m_fallbackWarned = true;
             logWarning(QStringLiteral("CERT_PINNING_MODE=enforce but anchors are not loaded; falling back to "
                                     "system trust for this process"));
         }
@@ -167,16 +169,4 @@ void PinnedHttpClient::install(HttpClient client, int connectTimeoutMs)
     client.setTls(tls);
     const HttpClientSettings settings = client.settings();
     client.setTimeouts(connectTimeoutMs, settings.receiveTimeoutMs, settings.sendTimeoutMs);
-}
-
-void PinnedHttpClient::setPinningModeForTest(const QString &mode)
-{
-    g_testMode = mode;
-}
-
-void PinnedHttpClient::resetForTest()
-{
-    s_trustAnchors.reset();
-    s_loadStarted = false;
-    s_fallbackWarned = false;
 }

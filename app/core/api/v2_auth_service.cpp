@@ -211,7 +211,7 @@ QCoro::Task<> V2AuthService::afterPhoneSignIn(QString phone)
             if (StoreAccessFullResolution *gate = findSeam<StoreAccessFullResolution>())
                 co_await gate->resolveStoreAccessAsFull();
         }
-        co_await ApiFailoverService::applyAppChannel(true);
+        co_await locator().get<ApiFailoverService>().applyAppChannel(true);
     } catch (...) {
         logWarning(QStringLiteral("post-otp channel sync failed: ") + describeException(std::current_exception()));
     }

@@ -130,7 +130,8 @@ QList<TypeShow> V2BrowseService::parseGenres(const QVariant &answer, bool withAl
         chip.id = textFormAt(genre, QStringLiteral("id"));
         chip.typeShow = slug;
         chip.typeShowTitle = title;
-        const QString icon = textFormAt(genre, QStringLiteral("icon")).value_or(QString());
+        // An icon named by a path lies under the file base.
+        const QString icon = imageUrlOf(textFormAt(genre, QStringLiteral("icon")));
         if (!icon.isEmpty())
             chip.iconUrl = icon;
         chips.append(chip);
@@ -241,8 +242,8 @@ QCoro::Task<GenreNavArgs> V2GenreService::resolveNavArgs(GenreNavArgs args)
         resolved.slug = info->slug;
     if (!info->title.isEmpty())
         resolved.title = info->title;
-    if (info->icon && !info->icon->isEmpty())
-        resolved.image = info->icon;
+    if (const QString icon = imageUrlOf(info->icon); !icon.isEmpty())
+        resolved.image = icon;
     if (info->description && !info->description->isEmpty())
         resolved.description = info->description;
     co_return resolved;

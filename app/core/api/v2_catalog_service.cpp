@@ -121,26 +121,23 @@ QCoro::Task<std::optional<Video>> V2CatalogService::lookup(Kind kind, QString sl
     if (!path)
         co_return std::nullopt;
 
-    std::optional<int> refusedStatus;
+    std::optional<HttpException> failure;
     try {
         QVariantMap query;
         if (personal)
             query.insert(QStringLiteral("profile_id"), *profileId);
         const HttpResponse response = co_await apiClient().get(*path, query);
-        if (!isUsableAnswer(response.data))
-            co_return std::nullopt;
-        const QVariantMap json = response.data.toMap();
-        co_return kind == Kind::movie ? mapMovie(json) : mapSeries(json);
+        co_return mapAnswer(kind, response.data);
     } catch (const HttpException &error) {
-        refusedStatus = error.statusCode();
-    } catch (...) {
-        logWarning(QStringLiteral("[Catalog] title lookup failed: ") + describeException(std::current_exception()));
-        co_return std::nullopt;
+        failure = error;
     }
+    if (isNotFound(*failure))
+        co_return std::nullopt;
     // A profile the server will not answer for still sees the public title.
-    if (personal && (refusedStatus == 401 || refusedStatus == 403))
+    const std::optional<int> status = failure->statusCode();
+    if (personal && (status == 401 || status == 403))
         co_return co_await publicLookup(kind, slug);
-    co_return std::nullopt;
+    throw *failure;
 }
 
 QCoro::Task<std::optional<Video>> V2CatalogService::publicLookup(Kind kind, QString slug)
@@ -149,15 +146,29 @@ QCoro::Task<std::optional<Video>> V2CatalogService::publicLookup(Kind kind, QStr
         tryApiPath({kind == Kind::movie ? QStringLiteral("movies") : QStringLiteral("series"), slug});
     if (!path)
         co_return std::nullopt;
+    std::optional<HttpException> failure;
     try {
         const HttpResponse response = co_await apiClient().get(*path);
-        if (!isUsableAnswer(response.data))
-            co_return std::nullopt;
-        const QVariantMap json = response.data.toMap();
-        co_return kind == Kind::movie ? mapMovie(json) : mapSeries(json);
-    } catch (...) {
-        co_return std::nullopt;
+        co_return mapAnswer(kind, response.data);
+    } catch (const HttpException &error) {
+        failure = error;
     }
+    if (isNotFound(*failure))
+        co_return std::nullopt;
+    throw *failure;
+}
+
+std::optional<Video> V2CatalogService::mapAnswer(Kind kind, const QVariant &answer)
+{
+    if (!isUsableAnswer(answer))
+        return std::nullopt;
+    const QVariantMap json = answer.toMap();
+    return kind == Kind::movie ? mapMovie(json) : mapSeries(json);
+}
+
+bool V2CatalogService::isNotFound(const HttpException &error)
+{
+    return error.kind() == HttpErrorKind::badResponse && error.statusCode() == 404;
 }
 
 QCoro::Task<QList<QVariantMap>> V2CatalogService::fetchSeasons(QString seriesSlug)

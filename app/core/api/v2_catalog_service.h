@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/models/video.h"
+#include "platform/http_exception.h"
 
 #include <QList>
 #include <QString>
@@ -19,16 +20,19 @@
 //
 // Every slug and id is one percent-encoded path segment; one that cannot be
 // (empty, "." or "..") makes the lookup answer absent without a request.
+//
+// A lookup answers absent only when the server says there is no such title
+// (404, or an answer without a title object). A request that failed (no
+// connection, a time-out, a 5xx answer) throws the client's HttpException, so
+// that callers never take a failure for a missing title.
 class V2CatalogService
 {
 public:
-    // The film, else the series, with the slug. Never throws: every failure
-    // is absent.
+    // The film, else (the film not found) the series, with the slug.
     QCoro::Task<std::optional<Video>> fetchTitle(QString slug);
     // With a profile and a session: "/me/movies/<slug>" for the profile's
     // own state, falling back to the public path when refused with 401 or
-    // 403; otherwise "/movies/<slug>". Absent on 404, an empty answer and
-    // every other failure.
+    // 403; otherwise "/movies/<slug>".
     QCoro::Task<std::optional<Video>> fetchMovie(QString slug, std::optional<QString> profileId);
     QCoro::Task<std::optional<Video>> fetchPublicMovie(QString slug);
     // The same over "/me/series/<slug>" and "/series/<slug>".
@@ -66,5 +70,7 @@ private:
     enum class Kind { movie, series };
     QCoro::Task<std::optional<Video>> lookup(Kind kind, QString slug, std::optional<QString> profileId);
     QCoro::Task<std::optional<Video>> publicLookup(Kind kind, QString slug);
+    static std::optional<Video> mapAnswer(Kind kind, const QVariant &answer);
+    static bool isNotFound(const HttpException &error);
     QCoro::Task<QList<QVariantMap>> fetchList(QStringList segments);
 };

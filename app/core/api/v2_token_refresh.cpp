@@ -72,7 +72,7 @@ QCoro::Task<bool> V2TokenRefresh::performRefresh(bool clearSessionOnAuthFailure)
     const std::optional<QString> refreshToken = co_await session.refreshToken();
     if (!refreshToken || refreshToken->isEmpty())
         co_return false;
-    co_await PinnedHttpClient::loadTrustAnchors();
+    co_await locator().get<PinnedHttpClient>().loadTrustAnchors();
 
     bool refused = false;
     try {

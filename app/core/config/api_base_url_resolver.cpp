@@ -11,6 +11,7 @@
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,8 +26,6 @@ namespace {
 const QString kActiveBaseKey = QStringLiteral("active_api_base_url");
 const QString kAppliedBaseKey = QStringLiteral("api_base_url");
 const QString kConfigKey = QStringLiteral("config");
-
-std::optional<QString> g_constantBase;
 
 QString rawEnv(const QString &key)
 {
@@ -106,12 +105,12 @@ QString defaultFileBaseUrl()
     return normalizeApiUrl(MediaHosts::defaultFileHost());
 }
 
-// The base the app's constants were built with, remembered at first use.
+// The registry's constant base; the current one while there is none.
 QString constantBase()
 {
-    if (!g_constantBase)
-        g_constantBase = ApiBaseUrlResolver::resolve();
-    return *g_constantBase;
+    if (ConstantApiBase *constant = locator().find<ConstantApiBase>())
+        return constant->value();
+    return ApiBaseUrlResolver::resolve();
 }
 
 // Collects distinct, non-empty entries after the retired-host mapping.
@@ -487,7 +486,9 @@ bool ApiBaseUrlResolver::isKnownBase(const std::optional<QString> &text)
     return NetworkSecurityPolicy::isAllowedHost(url.host());
 }
 
-void ApiBaseUrlResolver::resetForTest()
+QString ConstantApiBase::value()
 {
-    g_constantBase.reset();
+    if (!m_base)
+        m_base = ApiBaseUrlResolver::resolve();
+    return *m_base;
 }

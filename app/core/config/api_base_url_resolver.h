@@ -92,7 +92,16 @@ public:
     static QString envValue(const QString &key);
     // The raw dotenv value; empty when absent.
     static QString envRaw(const QString &key);
+};
 
-    // Tests: forget the base remembered at the first legacy lookup.
-    static void resetForTest();
+// The base the app's constants were built with: the first base resolve()
+// gave in this run, the last fallback of the legacy base. The app's one
+// lives in the service registry.
+class ConstantApiBase
+{
+public:
+    QString value();
+
+private:
+    std::optional<QString> m_base;
 };

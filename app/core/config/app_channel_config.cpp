@@ -2,20 +2,23 @@
 
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
+#include "toolkit/service_registry.h"
 
-namespace {
-QString g_testChannel;
-}
-
-QString AppChannelConfig::buildChannel()
+AppChannelConfig::AppChannelConfig(QString buildChannel)
+    : m_buildChannel(buildChannel.isEmpty() ? QStringLiteral(LUNAVEO_BUILD_CHANNEL) : std::move(buildChannel))
 {
-    const QString channel = g_testChannel.isEmpty() ? QStringLiteral(LUNAVEO_BUILD_CHANNEL) : g_testChannel;
-    return channel.trimmed().toLower();
 }
 
-void AppChannelConfig::setBuildChannelForTest(const QString &channel) { g_testChannel = channel; }
+QString AppChannelConfig::buildChannel() const { return m_buildChannel.trimmed().toLower(); }
 
-QCoro::Task<> AppChannelConfig::resolve(QString appName)
+QString AppChannelConfig::current()
+{
+    if (const AppChannelConfig *config = locator().find<AppChannelConfig>())
+        return config->buildChannel();
+    return AppChannelConfig().buildChannel();
+}
+
+QCoro::Task<> AppChannelConfig::resolve(QString appName) const
 {
     const QString build = buildChannel();
     QString stored;

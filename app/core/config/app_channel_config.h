@@ -4,12 +4,23 @@
 #include <QCoro/QCoroTask>
 
 // Decides, from the build channel and the stored channel, whether this run is
-// a store build, and writes "runtime_is_store_build".
-namespace AppChannelConfig {
-// The build-time channel, trimmed and lower-cased ("full" or "store").
-QString buildChannel();
-// Tests override the build channel; an empty text restores the build's.
-void setBuildChannelForTest(const QString &channel);
+// a store build, and writes "runtime_is_store_build". The app's one lives in
+// the service registry.
+class AppChannelConfig
+{
+public:
+    // `buildChannel` stands for the build-time channel; empty means the
+    // build's own.
+    explicit AppChannelConfig(QString buildChannel = QString());
 
-QCoro::Task<> resolve(QString appName);
-}
+    // The build channel, trimmed and lower-cased ("full" or "store").
+    QString buildChannel() const;
+    // The registry's build channel, or the build's own while the registry
+    // has no AppChannelConfig.
+    static QString current();
+
+    QCoro::Task<> resolve(QString appName) const;
+
+private:
+    QString m_buildChannel;
+};

@@ -111,3 +111,9 @@ QString posterUrlOf(const std::optional<QString> &path, const std::optional<QStr
 {
     return resolvePosterUrl(path, id, tier);
 }
+
+QString imageUrlOf(const std::optional<QString> &path)
+{
+    const QString text = path.value_or(QString()).trimmed();
+    return text.isEmpty() ? QString() : resolveImageUrl(text);
+}

@@ -28,6 +28,10 @@ QString posterUrlOf(const std::optional<QString> &path, const std::optional<QStr
 // An absolute image address: absolute ones unchanged, anything else placed
 // under the images folder of the file base. The path is not trimmed.
 QString resolveImageUrl(const QString &path);
+// The address of a picture whose path comes from an answer or a stored value
+// (an avatar, an icon, a banner): blank gives the empty text (no picture),
+// anything else resolveImageUrl of the trimmed path.
+QString imageUrlOf(const std::optional<QString> &path);
 // Case-insensitive "^(https?|ftp)://[^\s/$.?#].[^\s]*$".
 bool isAbsoluteImageUrl(const QString &text);
 

@@ -2,7 +2,7 @@ import QtQuick
 import Lunaveo
 
 // The page of a route whose screen is not part of the app yet: the route's
-// name on the window background, laid out right to left.
+// name on the window background, laid out right to left, with the way back.
 Rectangle {
     id: placeholder
     property var page: ({})
@@ -13,6 +13,14 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
 
     Component.onCompleted: FirstFrameGate.release()
+
+    AppBackButton {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
+        visible: Router.depth > 1
+        onBack: Router.back()
+    }
 
     Text {
         objectName: "routeName"

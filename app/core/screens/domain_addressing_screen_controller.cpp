@@ -101,18 +101,19 @@ void DomainAddressingScreenController::showFailure(bool manual)
 {
     m_busy = false;
     m_failed = true;
-    m_statusText = DomainDirectory::lastOutage() == DomainOutageKind::offline ? AddressingTexts::offline
-                                                                              : AddressingTexts::unreachable;
+    DomainDirectory &directory = locator().get<DomainDirectory>();
+    m_statusText = directory.lastOutage() == DomainOutageKind::offline ? AddressingTexts::offline
+                                                                        : AddressingTexts::unreachable;
     Q_EMIT stateChanged();
     if (manual)
-        DomainDirectory::resetBackoff();
+        directory.resetBackoff();
     _scheduleRetry();
 }
 
 void DomainAddressingScreenController::_scheduleRetry()
 {
     const quint64 generation = ++m_retryGeneration;
-    const qint64 delay = retryDelayMs(DomainDirectory::nextRetryAt(), Clock::instance().now());
+    const qint64 delay = retryDelayMs(locator().get<DomainDirectory>().nextRetryAt(), Clock::instance().now());
     m_retryArmed = true;
     QPointer<DomainAddressingScreenController> self(this);
     startDetached(

@@ -98,8 +98,9 @@ QCoro::Task<> ObBoardingScreenController::_registerLegacyDevice(QString userTag)
                             {QStringLiteral("device_id"), QString()},
                             {QStringLiteral("user_tag"), userTag},
                             {QStringLiteral("version"), appBuildNumber()}};
-    co_await requestWithDomainFailover(QStringLiteral("POST"), QStringLiteral("register.php"),
-                                       ApiFailoverService::plainFailoverClient(), RequestBody(), std::nullopt, query);
+    const HttpClient client = locator().get<ApiFailoverService>().plainFailoverClient();
+    co_await requestWithDomainFailover(QStringLiteral("POST"), QStringLiteral("register.php"), client, RequestBody(),
+                                       std::nullopt, query);
 }
 
 void ObBoardingScreenController::_start()
@@ -120,7 +121,7 @@ QCoro::Task<> ObBoardingScreenController::_finish()
     QPointer<ObBoardingScreenController> self(this);
     // A start-up body that failed still lets the user in.
     try {
-        co_await AppStartup::ensure();
+        co_await locator().get<AppStartup>().ensure();
     } catch (...) {
         logWarning(QStringLiteral("[Onboarding] start-up: ") + describeException(std::current_exception()));
     }

@@ -103,7 +103,7 @@ namespace {
 QCoro::Task<> awaitStartup(qint64 capMs)
 {
     try {
-        co_await withTimeout(AppStartup::ensure(), capMs);
+        co_await withTimeout(locator().get<AppStartup>().ensure(), capMs);
     } catch (const TimeoutException &) {
         logWarning(QStringLiteral("[Splash] AppStartup timed out — continuing"));
     } catch (...) {

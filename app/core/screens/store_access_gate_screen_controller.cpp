@@ -111,7 +111,7 @@ QCoro::Task<> StoreAccessGateScreenController::applyGateResult(StoreAccessGateRe
     setBusy(true);
     co_await applyStoreAccessResolution(result == StoreAccessGateResult::mainApp ? QStringLiteral("full")
                                                                                  : QStringLiteral("store"));
-    co_await ApiFailoverService::applyAppChannel(true);
+    co_await locator().get<ApiFailoverService>().applyAppChannel(true);
     if (!self)
         co_return;
     const std::optional<StoreAccessGateArgs> args = m_args;

@@ -2,6 +2,7 @@
 
 #include "app/core/config/security_settings.h"
 #include "platform/dotenv.h"
+#include "toolkit/service_registry.h"
 
 InsecureRequestBlocked::InsecureRequestBlocked(const QString &label, const QUrl &url)
     : std::runtime_error((QStringLiteral("Blocked insecure ") + label
@@ -16,7 +17,9 @@ bool NetworkSecurityPolicy::isAllowedHost(const QString &host)
     const QString h = host.trimmed().toLower();
     if (h.isEmpty())
         return false;
-    if (SecuritySettings::apiHosts.contains(h) || _runtimeHosts.contains(h))
+    if (SecuritySettings::apiHosts.contains(h))
+        return true;
+    if (const RuntimeHosts *learnt = locator().find<RuntimeHosts>(); learnt && learnt->contains(h))
         return true;
     for (const QString &suffix : SecuritySettings::apiHostSuffixes) {
         if (h.endsWith(suffix))
@@ -47,14 +50,15 @@ void NetworkSecurityPolicy::ensureAllowed(const QUrl &url, const QString &label)
         throw InsecureRequestBlocked(label, url);
 }
 
-void NetworkSecurityPolicy::addRuntimeHost(const QString &host)
+void RuntimeHosts::add(const QString &host)
 {
     const QString h = host.trimmed().toLower();
     if (!h.isEmpty())
-        _runtimeHosts.insert(h);
+        m_hosts.insert(h);
 }
 
-void NetworkSecurityPolicy::clearRuntimeHostsForTest()
+void NetworkSecurityPolicy::addRuntimeHost(const QString &host)
 {
-    _runtimeHosts.clear();
+    if (RuntimeHosts *learnt = locator().find<RuntimeHosts>())
+        learnt->add(host);
 }

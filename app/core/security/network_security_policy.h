@@ -22,9 +22,23 @@ private:
     QUrl m_url;
 };
 
+// The hosts learnt during this run from the configured candidates and the
+// verified domain list. The app's set lives in the service registry and only
+// grows.
+class RuntimeHosts
+{
+public:
+    // Trimmed and lower-cased; an empty host is not kept.
+    void add(const QString &host);
+    bool contains(const QString &host) const { return m_hosts.contains(host); }
+
+private:
+    QSet<QString> m_hosts;
+};
+
 // The host allow-list of API traffic: https to the service's and the maker's
-// hosts and sub-hosts, the local development addresses, and hosts learnt at
-// run time from the configured candidates and the verified domain list.
+// hosts and sub-hosts, the local development addresses, and the registry's
+// RuntimeHosts.
 // In local mode (USE_LOCAL_API, or a DEBUG_API_BASE_URL) plain HTTP to the
 // loopback addresses is allowed as well.
 class NetworkSecurityPolicy
@@ -38,10 +52,7 @@ public:
     // disallowed host/scheme: <url>" unless isAllowedUri(url).
     static void ensureAllowed(const QUrl &url, const QString &label);
 
-    // Hosts learnt during this run; the set only grows.
+    // Adds the host to the registry's RuntimeHosts; without them no host is
+    // learnt, and only the built-in ones are allowed.
     static void addRuntimeHost(const QString &host);
-    static void clearRuntimeHostsForTest();
-
-private:
-    static inline QSet<QString> _runtimeHosts;
 };

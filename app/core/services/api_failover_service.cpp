@@ -1,7 +1,7 @@
 #include "app/core/services/api_failover_service.h"
 
 #include "toolkit/async.h"
-#include "platform/clock.h"
+#include "toolkit/service_registry.h"
 #include "app/core/config/addressing_settings.h"
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/config/api_mode.h"
@@ -15,9 +15,6 @@
 
 namespace {
 const QString kRobotHeader = QStringLiteral("x-robot-user");
-
-std::optional<HttpClient> g_plainClient;
-bool g_channelHandlerInstalled = false;
 
 // Puts the current app-channel headers on every request of the plain client.
 // The robot header goes when the user is no longer a demo-catalogue user.
@@ -63,24 +60,26 @@ QCoro::Task<> runSocketListener(ApiBaseFollower *listener, const char *name)
 
 HttpClient ApiFailoverService::plainFailoverClient()
 {
-    if (!g_plainClient) {
+    if (!m_plainClient) {
         HttpClientSettings settings;
         settings.connectTimeoutMs = AddressingSettings::plainClientConnectTimeoutMs;
         settings.receiveTimeoutMs = AddressingSettings::plainClientReceiveTimeoutMs;
-        g_plainClient = HttpClient(settings);
+        m_plainClient = HttpClient(settings);
     }
-    return *g_plainClient;
+    return *m_plainClient;
 }
 
 QCoro::Task<> ApiFailoverService::applyAppChannel(bool refreshBoundContent)
 {
     HttpClient client = plainFailoverClient();
-    if (!g_channelHandlerInstalled) {
+    if (!m_channelHeadersInstalled) {
         client.addInterceptor(std::make_shared<AppChannelHeadersInterceptor>());
-        g_channelHandlerInstalled = true;
+        m_channelHeadersInstalled = true;
     }
+    // Only the shared record is used past the first wait.
+    const std::shared_ptr<std::optional<QString>> lastApplied = m_lastAppliedChannel;
     const QString channel = resolveAppChannel();
-    const bool changed = _lastAppliedChannel && *_lastAppliedChannel != channel;
+    const bool changed = *lastApplied && **lastApplied != channel;
     if (!isRobotUser())
         client.removeHeader(kRobotHeader);
     for (const auto &[name, value] : appChannelHeaders())
@@ -94,7 +93,7 @@ QCoro::Task<> ApiFailoverService::applyAppChannel(bool refreshBoundContent)
                      + describeException(std::current_exception()));
         }
     }
-    _lastAppliedChannel = channel;
+    *lastApplied = channel;
     if (refreshBoundContent || changed) {
         if (BoundContentReload *reload = findSeam<BoundContentReload>())
             co_await reload->reload();
@@ -108,10 +107,11 @@ QCoro::Task<std::optional<RequestOptions>> ApiFailoverService::tryFailover(Reque
     if (skipDomainFailover() || !isFailoverError(error))
         co_return std::nullopt;
     const QString failing = stripApiSuffix(clientBaseUrl);
-    markBaseUnhealthy(failing);
+    DomainDirectory &directory = locator().get<DomainDirectory>();
+    directory.markUnhealthy(failing);
     DomainDiagnostics::log(0, failureReason(error), failing, error.statusCode());
 
-    const auto next = co_await DomainDirectory::nextHealthyBase(failing);
+    const auto next = co_await directory.nextHealthyBase(failing);
     if (!next)
         co_return std::nullopt;
     co_await localStoreWrite(StoredKeys::activeApiBaseUrl, *next);
@@ -123,13 +123,6 @@ QCoro::Task<std::optional<RequestOptions>> ApiFailoverService::tryFailover(Reque
     request.setExtra(QStringLiteral("domainRetries"), retries + 1);
     request.baseUrl = v2ApiRootUrl();
     co_return request;
-}
-
-void ApiFailoverService::resetForTest()
-{
-    g_plainClient.reset();
-    g_channelHandlerInstalled = false;
-    _lastAppliedChannel.reset();
 }
 
 QCoro::Task<> applyActiveApiBase()
@@ -181,14 +174,6 @@ bool isFailoverError(const HttpException &error)
     }
     }
     return false;
-}
-
-void markBaseUnhealthy(const QString &base)
-{
-    const QString key = stripApiSuffix(base);
-    if (key.isEmpty())
-        return;
-    DomainDirectory::unhealthyUntil.insert(key, Clock::instance().now().addMSecs(AddressingSettings::unhealthyBaseMs));
 }
 
 bool isIdempotentMethod(const QString &method)

@@ -4,21 +4,23 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
-// Moves the whole app to another API base when one dies during a request.
+// Moves the whole app to another API base when one dies during a request;
+// one for the app, in the service registry.
 class ApiFailoverService
 {
 public:
-    // One unauthenticated client for the process (start-up race, splash
-    // probes, legacy data sources): 30 s time-outs, no base URL, platform
-    // trust; carries the app-channel headers once applyAppChannel ran.
-    static HttpClient plainFailoverClient();
+    // One unauthenticated client for the app (start-up race, splash probes,
+    // legacy data sources): 30 s time-outs, no base URL, platform trust;
+    // carries the app-channel headers once applyAppChannel ran.
+    HttpClient plainFailoverClient();
 
     // Writes the current app-channel headers into the plain client and
     // re-points the v2 client; reloads the bound content (BoundContentReload)
     // when asked or when the channel changed since the previous call.
-    static QCoro::Task<> applyAppChannel(bool refreshBoundContent = false);
+    QCoro::Task<> applyAppChannel(bool refreshBoundContent = false);
 
     // The v2 client's failover step for a failed request sent while the
     // client's base was `clientBaseUrl` (with "/api"). Answers the request to
@@ -27,13 +29,14 @@ public:
     static QCoro::Task<std::optional<RequestOptions>> tryFailover(RequestOptions request, HttpException error,
                                                                   QString clientBaseUrl);
 
-    static std::optional<QString> lastAppliedChannel() { return _lastAppliedChannel; }
-
-    // Tests: forget the plain client, its handler and the last channel.
-    static void resetForTest();
+    std::optional<QString> lastAppliedChannel() const { return *m_lastAppliedChannel; }
 
 private:
-    static inline std::optional<QString> _lastAppliedChannel;
+    std::optional<HttpClient> m_plainClient;
+    bool m_channelHeadersInstalled = false;
+    // Shared with a channel change under way, which records its channel
+    // when it ends.
+    std::shared_ptr<std::optional<QString>> m_lastAppliedChannel = std::make_shared<std::optional<QString>>();
 };
 
 // Re-points the v2 client, the legacy client, the party socket and the
@@ -41,6 +44,4 @@ private:
 // follower of its kind; a missing one is skipped).
 QCoro::Task<> applyActiveApiBase();
 bool isFailoverError(const HttpException &error);
-// Skips the base for 30 s (failover and the next healthy choice).
-void markBaseUnhealthy(const QString &base);
 bool isIdempotentMethod(const QString &method);

@@ -4,8 +4,6 @@
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
 
-#include <QObject>
-
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -53,35 +51,23 @@ void startWarmUp(const char *name)
 
 QCoro::Task<> AppStartup::ensure()
 {
-    if (s_done)
+    if (isDone())
         co_return;
-    if (!s_inFlight) {
-        s_inFlight = SharedTask<>::start(runAfterPrerequisite());
-        if (s_inFlight->isDone()) {
-            s_done = true;
-            auto finished = *s_inFlight;
-            s_inFlight.reset();
-            co_await finished.wait();
-            co_return;
-        }
-        static QObject context;
-        s_inFlight->onFinished(&context, [] {
-            s_done = true;
-            s_inFlight.reset();
-        });
-    }
-    auto shared = *s_inFlight;
-    co_await shared.wait();
+    if (!m_run)
+        m_run = SharedTask<>::start(runAfter(m_prerequisite));
+    // Only the shared run is used past this point: the caller may outlive
+    // this object's registry.
+    const SharedTask<> run = *m_run;
+    co_await run.wait();
 }
 
-void AppStartup::startAfter(SharedTask<> prerequisite) { s_prerequisite = std::move(prerequisite); }
+void AppStartup::startAfter(SharedTask<> prerequisite) { m_prerequisite = std::move(prerequisite); }
 
-QCoro::Task<> AppStartup::runAfterPrerequisite()
+QCoro::Task<> AppStartup::runAfter(std::optional<SharedTask<>> prerequisite)
 {
-    if (s_prerequisite) {
-        const SharedTask<> prerequisite = *s_prerequisite;
+    if (prerequisite) {
         try {
-            co_await prerequisite.wait();
+            co_await prerequisite->wait();
         } catch (...) {
             // The environment step logs its own failures; the body runs on.
         }
@@ -89,16 +75,9 @@ QCoro::Task<> AppStartup::runAfterPrerequisite()
     co_await run();
 }
 
-bool AppStartup::isDone() { return s_done; }
+bool AppStartup::isDone() const { return m_run && m_run->isDone(); }
 
-bool AppStartup::isRunning() { return s_inFlight.has_value(); }
-
-void AppStartup::resetForTest()
-{
-    s_done = false;
-    s_inFlight.reset();
-    s_prerequisite.reset();
-}
+bool AppStartup::isRunning() const { return m_run && !m_run->isDone(); }
 
 QCoro::Task<> AppStartup::run()
 {

@@ -6,23 +6,21 @@
 #include <QCoro/QCoroTask>
 #include <optional>
 
-// The one-shot start-up body and its single-flight entry.
+// The one-shot start-up body and its single-flight entry; one for the app, in
+// the service registry.
 class AppStartup
 {
 public:
     // Runs the body once; every caller during the run shares its future; once
     // the body has finished (even after a failure) a completed future.
-    static QCoro::Task<> ensure();
+    QCoro::Task<> ensure();
 
     // The body starts only once `prerequisite` has finished (the entry's
     // environment step, which runs while the first screen already shows).
-    static void startAfter(SharedTask<> prerequisite);
+    void startAfter(SharedTask<> prerequisite);
 
-    static bool isDone();
-    static bool isRunning();
-
-    // Tests: forget the run.
-    static void resetForTest();
+    bool isDone() const;
+    bool isRunning() const;
 
     // The body: the registered StartupBodySteps, then, in v2 mode, the
     // warm-ups each part registers (SearchBootstrap, AppOpenedTracking,
@@ -32,9 +30,8 @@ public:
     static QCoro::Task<> run();
 
 private:
-    static QCoro::Task<> runAfterPrerequisite();
+    static QCoro::Task<> runAfter(std::optional<SharedTask<>> prerequisite);
 
-    static inline bool s_done = false;
-    static inline std::optional<SharedTask<>> s_inFlight;
-    static inline std::optional<SharedTask<>> s_prerequisite;
+    std::optional<SharedTask<>> m_run;
+    std::optional<SharedTask<>> m_prerequisite;
 };

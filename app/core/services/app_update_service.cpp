@@ -16,6 +16,7 @@
 #include "platform/json_value.h"
 #include "platform/package_info.h"
 #include "toolkit/async.h"
+#include "toolkit/service_registry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -351,7 +352,7 @@ HttpClient AppUpdateService::updateClient()
         settings.connectTimeoutMs = timeoutMs;
         settings.receiveTimeoutMs = timeoutMs;
         HttpClient client(settings);
-        PinnedHttpClient::install(client, timeoutMs);
+        locator().get<PinnedHttpClient>().install(client, timeoutMs);
         client.addInterceptor(std::make_shared<UpdateCheckEndpointGuard>());
         m_client = client;
     }
@@ -369,7 +370,7 @@ QCoro::Task<std::optional<AppUpdateCheckResult>> AppUpdateService::fetch()
         query.addQueryItem(QStringLiteral("build"), package.buildNumber);
     url.setQuery(query);
 
-    co_await PinnedHttpClient::loadTrustAnchors();
+    co_await locator().get<PinnedHttpClient>().loadTrustAnchors();
     RequestOptions request;
     request.method = QStringLiteral("GET");
     request.path = url.toString(QUrl::FullyEncoded);

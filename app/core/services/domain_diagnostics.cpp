@@ -1,6 +1,7 @@
 #include "app/core/services/domain_diagnostics.h"
 
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
 
 void DomainDiagnostics::log(qint64 ms, const QString &reason, const QString &base, std::optional<int> statusCode)
 {
@@ -9,8 +10,14 @@ void DomainDiagnostics::log(qint64 ms, const QString &reason, const QString &bas
         status = QString::number(*statusCode);
     const QString line = base + QLatin1Char(' ') + reason + QStringLiteral(" status=") + status + QLatin1Char(' ')
                          + QString::number(ms) + QStringLiteral("ms");
-    _recent.append(line);
-    while (_recent.size() > maxLines)
-        _recent.removeFirst();
+    if (DomainDiagnostics *diagnostics = locator().find<DomainDiagnostics>())
+        diagnostics->append(line);
     debugLog(QStringLiteral("🌐 [Domains] ") + line);
+}
+
+void DomainDiagnostics::append(const QString &line)
+{
+    m_recent.append(line);
+    while (m_recent.size() > maxLines)
+        m_recent.removeFirst();
 }

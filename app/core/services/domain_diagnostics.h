@@ -6,19 +6,22 @@
 #include <optional>
 
 // The last lines about failing bases (probes, manifest fetch, failover), kept
-// in memory for inspection while debugging. No screen shows them.
+// in memory for inspection while debugging; one for the app, in the service
+// registry. No screen shows them.
 class DomainDiagnostics
 {
 public:
     static constexpr int maxLines = 20;
 
-    // Appends "<base> <reason> status=<status or -> <ms>ms"; the oldest line
-    // goes when there are more than maxLines.
+    // Appends "<base> <reason> status=<status or -> <ms>ms" to the
+    // registry's lines (kept only while the registry has them) and to the
+    // debug log; the oldest line goes when there are more than maxLines.
     static void log(qint64 ms, const QString &reason, const QString &base,
                     std::optional<int> statusCode = std::nullopt);
-    static QStringList recent() { return _recent; }
-    static void clear() { _recent.clear(); }
+    QStringList recent() const { return m_recent; }
 
 private:
-    static inline QStringList _recent;
+    void append(const QString &line);
+
+    QStringList m_recent;
 };

@@ -13,6 +13,7 @@
 #include "platform/debug_log.h"
 #include "platform/json_value.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTcpSocket>
 #include <QUrl>
@@ -25,9 +26,6 @@ const QString kActiveBaseKey = QStringLiteral("active_api_base_url");
 const QString kLastOkKey = QStringLiteral("domain_directory_last_ok_at");
 const QString kLunaveoService = QStringLiteral("lunaveo-api");
 const QString kWinnerSelected = QStringLiteral("startup winner selected");
-
-std::optional<SharedTask<bool>> g_startup;
-Abandonment g_startupAbandonment;
 
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,
                      std::optional<int> status = std::nullopt)
@@ -374,6 +372,42 @@ DomainOutageKind classifyOutage(const QList<ProbeOutcome> &outcomes, bool online
 
 // --- DomainDirectory ---------------------------------------------------------
 
+struct DomainDirectory::State
+{
+    // Base key (stripApiSuffix) to the time until which it is skipped.
+    QHash<QString, QDateTime> unhealthyUntil;
+    DomainOutageKind lastOutage = DomainOutageKind::none;
+    std::optional<QDateTime> nextRetryAt;
+    int backoffStep = 0;
+
+    std::optional<QDateTime> skippedUntil(const QString &base) const
+    {
+        const auto it = unhealthyUntil.constFind(stripApiSuffix(base));
+        if (it == unhealthyUntil.constEnd())
+            return std::nullopt;
+        return it.value();
+    }
+
+    bool isUnhealthy(const QString &base) const
+    {
+        const std::optional<QDateTime> until = skippedUntil(base);
+        return until && *until > Clock::instance().now();
+    }
+
+    void recordFailedSearch(DomainOutageKind kind)
+    {
+        lastOutage = kind;
+        // Consecutive automatic failures wait longer each time, up to the
+        // last step; a success or a manual retry starts again from the first.
+        const auto &delays = AddressingSettings::startupRetryDelaysMs;
+        const int step = std::clamp(backoffStep, 0, int(delays.size()) - 1);
+        nextRetryAt = Clock::instance().now().addMSecs(delays.at(step));
+        backoffStep = std::min(step + 1, int(delays.size()) - 1);
+    }
+};
+
+DomainDirectory::DomainDirectory() : m_state(std::make_shared<State>()) {}
+
 QList<DomainCandidate> DomainDirectory::configuredCandidates()
 {
     QList<DomainCandidate> list;
@@ -498,16 +532,17 @@ std::optional<DomainCandidate> DomainDirectory::lastGoodCandidate(const QList<Do
     return std::nullopt;
 }
 
-QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winner, Abandonment abandonment)
+QCoro::Task<> DomainDirectory::acceptWinner(SharedState state, HttpClient client, ProbeOutcome winner,
+                                            Abandonment abandonment)
 {
     // A run its caller gave up on leaves the state to the run after it.
     if (abandonment.isAbandoned()) {
         debugLog(QStringLiteral("🌐 [Domains] winner of an abandoned search not stored: ") + winner.baseUrl);
         co_return;
     }
-    _lastOutage = DomainOutageKind::none;
-    _nextRetryAt.reset();
-    _backoffStep = 0;
+    state->lastOutage = DomainOutageKind::none;
+    state->nextRetryAt.reset();
+    state->backoffStep = 0;
     co_await localStoreWrite(kActiveBaseKey, winner.baseUrl);
     co_await localStoreWrite(kLastOkKey, Clock::instance().now().toUTC().toString(Qt::ISODateWithMs));
     const auto cached = co_await loadCachedManifest(false);
@@ -515,42 +550,44 @@ QCoro::Task<> DomainDirectory::acceptWinner(HttpClient client, ProbeOutcome winn
         co_await fetchDomainManifest(client, winner.baseUrl);
 }
 
-QCoro::Task<> DomainDirectory::recordOutage(QList<ProbeOutcome> outcomes, Abandonment abandonment)
+QCoro::Task<> DomainDirectory::recordOutage(SharedState state, QList<ProbeOutcome> outcomes,
+                                            Abandonment abandonment)
 {
     const bool online = co_await isNetworkReachable(outcomes);
     if (abandonment.isAbandoned())
         co_return;
-    _lastOutage = classifyOutage(outcomes, online);
-    // Consecutive automatic failures wait longer each time, up to the last
-    // step; a success or a manual retry starts again from the first.
-    const auto &delays = AddressingSettings::startupRetryDelaysMs;
-    const int step = std::clamp(_backoffStep, 0, int(delays.size()) - 1);
-    _nextRetryAt = Clock::instance().now().addMSecs(delays.at(step));
-    _backoffStep = std::min(step + 1, int(delays.size()) - 1);
-    debugLog(QStringLiteral("🌐 [Domains] no base answered: ") + domainOutageKindText(_lastOutage));
+    const DomainOutageKind kind = classifyOutage(outcomes, online);
+    state->recordFailedSearch(kind);
+    debugLog(QStringLiteral("🌐 [Domains] no base answered: ") + domainOutageKindText(kind));
 }
+
+void DomainDirectory::recordFailedSearch(DomainOutageKind kind) { m_state->recordFailedSearch(kind); }
 
 QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client, Abandonment abandonment)
 {
-    const HttpClient probeClient = client ? *client : HttpClient();
-    _nextRetryAt.reset();
-    unhealthyUntil.clear();
+    return search(m_state, client ? *client : HttpClient(), std::move(abandonment));
+}
+
+QCoro::Task<bool> DomainDirectory::search(SharedState state, HttpClient probeClient, Abandonment abandonment)
+{
+    state->nextRetryAt.reset();
+    state->unhealthyUntil.clear();
 
     const QList<DomainCandidate> list = co_await candidates();
     const auto lastGood = lastGoodCandidate(list);
     if (!lastGood) {
         const RaceResult result = co_await race(probeClient, list, false);
         if (!result.winner) {
-            co_await recordOutage(result.outcomes, abandonment);
+            co_await recordOutage(state, result.outcomes, abandonment);
             co_return false;
         }
-        co_await acceptWinner(probeClient, *result.winner, abandonment);
+        co_await acceptWinner(state, probeClient, *result.winner, abandonment);
         co_return !abandonment.isAbandoned();
     }
 
     const EdgeProbe edge = co_await probeEdgeHealth(probeClient, *lastGood);
     if (edge.outcome.ok) {
-        co_await acceptWinner(probeClient, edge.outcome, abandonment);
+        co_await acceptWinner(state, probeClient, edge.outcome, abandonment);
         co_return !abandonment.isAbandoned();
     }
     QList<DomainCandidate> others;
@@ -565,10 +602,10 @@ QCoro::Task<bool> DomainDirectory::runStartup(std::optional<HttpClient> client, 
     if (!result.winner) {
         QList<ProbeOutcome> outcomes{edge.outcome};
         outcomes.append(result.outcomes);
-        co_await recordOutage(outcomes, abandonment);
+        co_await recordOutage(state, outcomes, abandonment);
         co_return false;
     }
-    co_await acceptWinner(probeClient, *result.winner, abandonment);
+    co_await acceptWinner(state, probeClient, *result.winner, abandonment);
     co_return !abandonment.isAbandoned();
 }
 
@@ -576,21 +613,23 @@ QCoro::Task<bool> DomainDirectory::ensureStarted(std::optional<HttpClient> clien
 {
     // A run whose caller gave up stores nothing, so a later caller starts a
     // run of its own rather than joining it.
-    if (!g_startup || g_startup->isDone() || g_startupAbandonment.isAbandoned()) {
-        g_startupAbandonment = abandonment;
-        g_startup = SharedTask<bool>::start(runStartup(std::move(client), abandonment));
+    if (!m_startup || m_startup->isDone() || m_startupAbandonment.isAbandoned()) {
+        m_startupAbandonment = abandonment;
+        m_startup = SharedTask<bool>::start(runStartup(std::move(client), abandonment));
     }
-    const SharedTask<bool> run = *g_startup;
+    const SharedTask<bool> run = *m_startup;
     co_return co_await run.wait();
 }
 
 QCoro::Task<std::optional<QString>> DomainDirectory::nextHealthyBase(QString currentBase)
 {
+    // The state, not the directory, is read after the wait.
+    const SharedState state = m_state;
     const QString key = stripApiSuffix(currentBase);
     const QList<DomainCandidate> all = co_await candidates();
     QList<DomainCandidate> healthy;
     for (const DomainCandidate &candidate : all) {
-        if (candidate.baseUrl != key && !isUnhealthy(candidate.baseUrl))
+        if (candidate.baseUrl != key && !state->isUnhealthy(candidate.baseUrl))
             healthy.append(candidate);
     }
     std::stable_sort(healthy.begin(), healthy.end(),
@@ -600,18 +639,25 @@ QCoro::Task<std::optional<QString>> DomainDirectory::nextHealthyBase(QString cur
     co_return healthy.first().baseUrl;
 }
 
-bool DomainDirectory::isUnhealthy(const QString &base)
+bool DomainDirectory::isUnhealthy(const QString &base) const { return m_state->isUnhealthy(base); }
+
+std::optional<QDateTime> DomainDirectory::unhealthyUntil(const QString &base) const
 {
-    const auto it = unhealthyUntil.constFind(stripApiSuffix(base));
-    return it != unhealthyUntil.constEnd() && it.value() > Clock::instance().now();
+    return m_state->skippedUntil(base);
 }
 
-void DomainDirectory::resetForTest()
+void DomainDirectory::markUnhealthy(const QString &base)
 {
-    unhealthyUntil.clear();
-    _lastOutage = DomainOutageKind::none;
-    _nextRetryAt.reset();
-    _backoffStep = 0;
-    g_startup.reset();
-    g_startupAbandonment = Abandonment();
+    const QString key = stripApiSuffix(base);
+    if (key.isEmpty())
+        return;
+    m_state->unhealthyUntil.insert(key, Clock::instance().now().addMSecs(AddressingSettings::unhealthyBaseMs));
 }
+
+DomainOutageKind DomainDirectory::lastOutage() const { return m_state->lastOutage; }
+
+std::optional<QDateTime> DomainDirectory::nextRetryAt() const { return m_state->nextRetryAt; }
+
+void DomainDirectory::resetBackoff() { m_state->backoffStep = 0; }
+
+int DomainDirectory::backoffStep() const { return m_state->backoffStep; }

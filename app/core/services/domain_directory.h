@@ -4,12 +4,12 @@
 #include "toolkit/async.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 struct DomainCandidate
@@ -74,16 +74,17 @@ QString failureReason(const HttpException &error);
 QCoro::Task<bool> isNetworkReachable(QList<ProbeOutcome> outcomes);
 DomainOutageKind classifyOutage(const QList<ProbeOutcome> &outcomes, bool online);
 
-// Finds a working API base at start and keeps the bases that failed lately.
+// Finds a working API base at start and keeps the bases that failed lately;
+// one for the app, in the service registry.
 class DomainDirectory
 {
 public:
+    DomainDirectory();
+
     // One start-up run shared by every caller while it runs; true when a
     // base was found and stored. Without a client the run makes its own.
-    static QCoro::Task<bool> ensureStarted(std::optional<HttpClient> client = std::nullopt,
-                                           Abandonment abandonment = {});
-    static QCoro::Task<bool> runStartup(std::optional<HttpClient> client = std::nullopt,
-                                        Abandonment abandonment = {});
+    QCoro::Task<bool> ensureStarted(std::optional<HttpClient> client = std::nullopt, Abandonment abandonment = {});
+    QCoro::Task<bool> runStartup(std::optional<HttpClient> client = std::nullopt, Abandonment abandonment = {});
 
     // The bases of the settings and the stored active base, in that order.
     static QList<DomainCandidate> configuredCandidates();
@@ -97,35 +98,37 @@ public:
     static QCoro::Task<RaceResult> race(HttpClient client, QList<DomainCandidate> candidates, bool preferredSettled,
                                         QList<DomainCandidate> legacyOnly = {});
     // The healthy candidate with the lowest priority other than `currentBase`.
-    static QCoro::Task<std::optional<QString>> nextHealthyBase(QString currentBase);
+    QCoro::Task<std::optional<QString>> nextHealthyBase(QString currentBase);
 
-    static bool isUnhealthy(const QString &base);
+    bool isUnhealthy(const QString &base) const;
+    // Until when the base is skipped; nothing when it never failed.
+    std::optional<QDateTime> unhealthyUntil(const QString &base) const;
+    // Skips the base for 30 s (failover and the next healthy choice).
+    void markUnhealthy(const QString &base);
 
     // Read by the domain addressing screen.
-    static DomainOutageKind lastOutage() { return _lastOutage; }
-    static std::optional<QDateTime> nextRetryAt() { return _nextRetryAt; }
+    DomainOutageKind lastOutage() const;
+    std::optional<QDateTime> nextRetryAt() const;
     // A manual retry starts the back-off again from its first step.
-    static void resetBackoff() { _backoffStep = 0; }
-    static int backoffStep() { return _backoffStep; }
-
-    // Base key (stripApiSuffix) to the time until which it is skipped.
-    static inline QHash<QString, QDateTime> unhealthyUntil;
-
-    static void resetForTest();
-    // Tests: the state a run without an answering base leaves behind.
-    static void setOutageForTest(DomainOutageKind kind, std::optional<QDateTime> nextRetryAt, int backoffStep)
-    {
-        _lastOutage = kind;
-        _nextRetryAt = nextRetryAt;
-        _backoffStep = backoffStep;
-    }
+    void resetBackoff();
+    int backoffStep() const;
+    // A search in which no base answered: its outage, and the next
+    // automatic retry one back-off step later than the last one.
+    void recordFailedSearch(DomainOutageKind kind);
 
 private:
-    static std::optional<DomainCandidate> lastGoodCandidate(const QList<DomainCandidate> &candidates);
-    static QCoro::Task<> acceptWinner(HttpClient client, ProbeOutcome winner, Abandonment abandonment);
-    static QCoro::Task<> recordOutage(QList<ProbeOutcome> outcomes, Abandonment abandonment);
+    // What the directory knows, kept alive by a search under way even when
+    // the directory itself is gone.
+    struct State;
+    using SharedState = std::shared_ptr<State>;
 
-    static inline DomainOutageKind _lastOutage = DomainOutageKind::none;
-    static inline std::optional<QDateTime> _nextRetryAt;
-    static inline int _backoffStep = 0;
+    static QCoro::Task<bool> search(SharedState state, HttpClient client, Abandonment abandonment);
+    static std::optional<DomainCandidate> lastGoodCandidate(const QList<DomainCandidate> &candidates);
+    static QCoro::Task<> acceptWinner(SharedState state, HttpClient client, ProbeOutcome winner,
+                                      Abandonment abandonment);
+    static QCoro::Task<> recordOutage(SharedState state, QList<ProbeOutcome> outcomes, Abandonment abandonment);
+
+    SharedState m_state;
+    std::optional<SharedTask<bool>> m_startup;
+    Abandonment m_startupAbandonment;
 };

@@ -99,7 +99,7 @@ QCoro::Task<> moveToBase(QString base)
 
 QCoro::Task<> SecureApiService::build(SecureApiService *service)
 {
-    co_await PinnedHttpClient::loadTrustAnchors();
+    co_await locator().get<PinnedHttpClient>().loadTrustAnchors();
     HttpClientSettings settings;
     settings.baseUrl = legacyClientBaseUrl();
     settings.connectTimeoutMs = AddressingSettings::legacyConnectTimeoutMs;
@@ -107,7 +107,7 @@ QCoro::Task<> SecureApiService::build(SecureApiService *service)
     settings.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
     settings.headers.set(QStringLiteral("Accept"), QStringLiteral("application/json"));
     HttpClient client(settings);
-    PinnedHttpClient::install(client, AddressingSettings::legacyConnectTimeoutMs);
+    locator().get<PinnedHttpClient>().install(client, AddressingSettings::legacyConnectTimeoutMs);
     client.addInterceptor(std::make_shared<LegacyHandlers>());
     service->_httpClient = client;
     service->_initialized = true;
@@ -158,13 +158,6 @@ QCoro::Task<HttpResponse> SecureApiService::postMultipart(QString path, Multipar
     co_return co_await requestWithDomainFailover(QStringLiteral("POST"), relative, *_httpClient,
                                                  RequestBody::multipart(data), std::nullopt,
                                                  std::move(queryParameters));
-}
-
-void SecureApiService::resetForTest()
-{
-    _httpClient.reset();
-    _initialized = false;
-    _initRun.reset();
 }
 
 QString legacyRelativePath(const QString &path)
@@ -227,7 +220,7 @@ QCoro::Task<HttpResponse> requestWithDomainFailover(QString method, QString path
     for (qsizetype i = 0; i < bases.size(); ++i) {
         const QString &base = bases.at(i);
         const bool last = i == bases.size() - 1;
-        if (!last && DomainDirectory::isUnhealthy(base))
+        if (!last && locator().get<DomainDirectory>().isUnhealthy(base))
             continue;
         const QString url = joinBaseAndPath(base, path);
         // Bases named by unsigned configuration get no request unless the
@@ -252,11 +245,11 @@ QCoro::Task<HttpResponse> requestWithDomainFailover(QString method, QString path
         if (!isFailoverError(*failure))
             throw *failure;
         lastFailure = failure;
-        markBaseUnhealthy(base);
+        locator().get<DomainDirectory>().markUnhealthy(base);
         DomainDiagnostics::log(0, failureReason(*failure), base, failure->statusCode());
 
         if (!isIdempotentMethod(method)) {
-            const auto next = co_await DomainDirectory::nextHealthyBase(base);
+            const auto next = co_await locator().get<DomainDirectory>().nextHealthyBase(base);
             if (next)
                 co_await moveToBase(*next);
             throw *failure;

@@ -27,8 +27,6 @@ public:
     // Throws the not-initialised error before init().
     HttpClient httpClient() const;
 
-    void resetForTest();
-
 private:
     static QCoro::Task<> build(SecureApiService *service);
 

@@ -43,14 +43,6 @@ void SecureStorageService::setKeychain(std::shared_ptr<Keychain> keychain)
     m_keychainUnavailable = false;
 }
 
-void SecureStorageService::resetForTest()
-{
-    m_memoryCopy.clear();
-    _key.clear();
-    m_legacyIv.clear();
-    m_initialised = false;
-}
-
 QCoro::Task<std::optional<QString>> SecureStorageService::readSecure(QString fallbackKey, QString keychainKey)
 {
     const std::weak_ptr<int> life = m_life;

@@ -64,9 +64,6 @@ public:
 
     // Replaces the keychain (tests) and forgets the memory copy.
     void setKeychain(std::shared_ptr<Keychain> keychain);
-    // Forgets the memory copy and the cipher, so the next use reads the
-    // keychain and the settings again.
-    void resetForTest();
 
 private:
     void ensureCipher();

@@ -75,8 +75,10 @@ QCoro::Task<bool> SplashBootstrapService::resolve(bool isFirstLaunch, Progress o
     }
 
     // v2 mode: the domain directory's start-up race stores its own winner.
-    if (useV2Api())
-        co_return co_await DomainDirectory::ensureStarted(ApiFailoverService::plainFailoverClient(), abandonment);
+    if (useV2Api()) {
+        const std::optional<HttpClient> client = locator().get<ApiFailoverService>().plainFailoverClient();
+        co_return co_await locator().get<DomainDirectory>().ensureStarted(client, abandonment);
+    }
 
     // The base that answered last time.
     const QString lastGood = normalizeApiUrl(localStoreRead(StoredKeys::activeApiBaseUrl).toString().trimmed());
@@ -125,7 +127,7 @@ QCoro::Task<bool> SplashBootstrapService::_probeUrl(QString url)
         request.sendTimeoutMs = kProbeTimeoutMs;
         request.receiveTimeoutMs = kProbeTimeoutMs;
         request.validateStatus = [](int status) { return _probeStatusMeansReachable(status); };
-        const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
+        const HttpResponse response = co_await locator().get<ApiFailoverService>().plainFailoverClient().fetch(request);
         co_return _probeStatusMeansReachable(response.statusCode);
     } catch (...) {
         co_return false;
@@ -247,7 +249,7 @@ QCoro::Task<std::optional<QString>> SplashBootstrapService::_fetchConfigText(QSt
         request.responseType = ResponseType::json;
         request.sendTimeoutMs = kConfigFetchTimeoutMs;
         request.receiveTimeoutMs = kConfigFetchTimeoutMs;
-        const HttpResponse response = co_await ApiFailoverService::plainFailoverClient().fetch(request);
+        const HttpResponse response = co_await locator().get<ApiFailoverService>().plainFailoverClient().fetch(request);
         if (response.statusCode != 200)
             co_return std::nullopt;
         // A text answer as it is, an object or a list as compact JSON.

@@ -29,7 +29,7 @@ std::optional<QString> storedNativeAppChannel()
 
 bool isStoreBuild()
 {
-    if (AppChannelConfig::buildChannel() == QLatin1String("store"))
+    if (AppChannelConfig::current() == QLatin1String("store"))
         return true;
     if (storedNativeAppChannel() == QStringLiteral("store"))
         return true;

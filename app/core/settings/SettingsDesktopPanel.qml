@@ -62,17 +62,19 @@ Rectangle {
             color: Qt.rgba(1, 1, 1, 0.06)
         }
         Item {
+            id: bodySpace
             // A panel whose content is all hidden ends under its header.
-            visible: body.visibleChildren.length > 0
             width: parent.width
-            height: body.childrenRect.height + 2 * panel.padding
-            Item {
-                id: body
-                x: panel.padding
-                y: panel.padding
-                width: parent.width - 2 * panel.padding
-                height: childrenRect.height
-            }
+            height: body.visibleChildren.length > 0 ? body.childrenRect.height + 2 * panel.padding : 0
         }
+    }
+    // The content lies beside the column, not in it: hidden by its own
+    // space, it could never show again (what it holds would stay hidden).
+    Item {
+        id: body
+        x: panel.padding
+        y: bodySpace.y + panel.padding
+        width: parent.width - 2 * panel.padding
+        height: childrenRect.height
     }
 }

@@ -43,33 +43,17 @@ Rectangle {
         MyText { width: parent.width; text: row.title; color: "white"; size: 12; fontWeight: Font.DemiBold }
         MyText { width: parent.width; visible: row.subtitle.length > 0; text: row.subtitle; color: "#8A8C95"; size: 9.5 }
     }
-    Switch {
+    AppSwitch {
         id: toggle
         objectName: "toggle"
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
+        trackWidth: 42
+        trackHeight: 24
+        accent: "#EE197B"
         enabled: row.changeable
         checked: row.value
         onToggled: row.changed(checked)
-        indicator: Rectangle {
-            implicitWidth: 42
-            implicitHeight: 24
-            radius: 12
-            x: toggle.leftPadding
-            y: (toggle.height - height) / 2
-            color: toggle.checked ? "#EE197B" : "#3A3B45"
-            opacity: toggle.enabled ? 1 : 0.4
-            Rectangle {
-                width: 18
-                height: 18
-                radius: 9
-                y: 3
-                // The knob sits at the start (right) when on.
-                x: toggle.checked === toggle.mirrored ? 3 : parent.width - width - 3
-                color: "white"
-                Behavior on x { NumberAnimation { duration: AppMotion.duration(150) } }
-            }
-        }
     }
 }

@@ -7,6 +7,7 @@
 #include "app/core/widgets/my_snack_bar.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
+#include "toolkit/service_registry.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -67,7 +68,7 @@ QCoro::Task<> ensureStoreAccessResolved()
     if (!isStoreBuild() || !UserInfoService::isLoggedIn())
         co_return;
     const bool changed = co_await autoResolveStoreAccess();
-    co_await ApiFailoverService::applyAppChannel(changed);
+    co_await locator().get<ApiFailoverService>().applyAppChannel(changed);
 }
 
 QCoro::Task<> StoreAccessGateNavigation::ensureStoreAccessResolved() { return ::ensureStoreAccessResolved(); }

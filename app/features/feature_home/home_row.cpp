@@ -85,7 +85,7 @@ public:
 
 void registerHomeRow(ServiceRegistry &registry)
 {
-    auto getter = std::make_shared<HomeDataGetter>(ApiFailoverService::plainFailoverClient());
+    auto getter = std::make_shared<HomeDataGetter>(registry.get<ApiFailoverService>().plainFailoverClient());
     registry.put<HomeDataGetter>(getter);
     auto repository = std::make_shared<HomeCategoryRepositoryImpl>(getter, 0);
     registry.put<HomeCategoryRepository>(repository);

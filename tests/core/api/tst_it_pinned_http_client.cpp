@@ -48,17 +48,8 @@ private Q_SLOTS:
             file.write(der);
         }
     }
-    void init()
-    {
-        DotEnv::instance().clear();
-        PinnedHttpClient::resetForTest();
-    }
-    void cleanupTestCase()
-    {
-        PinnedHttpClient::setPinningModeForTest(QString());
-        PinnedHttpClient::resetForTest();
-        DotEnv::instance().clear();
-    }
+    void init() { DotEnv::instance().clear(); }
+    void cleanupTestCase() { DotEnv::instance().clear(); }
 
     void trust_data()
     {
@@ -87,7 +78,7 @@ private Q_SLOTS:
         QFETCH(bool, connects);
         QFETCH(QString, logged);
 
-        PinnedHttpClient::setPinningModeForTest(mode);
+        PinnedHttpClient pinned(mode);
         auto &env = DotEnv::instance();
         if (!bundle.isEmpty())
             env.set(PinnedHttpClient::p12PathSetting, m_dir.filePath(bundle));
@@ -96,14 +87,14 @@ private Q_SLOTS:
             env.set(PinnedHttpClient::derFolderSetting, this->derFolder());
 
         LogCapture log;
-        runTask(PinnedHttpClient::loadTrustAnchors());
-        QCOMPARE(PinnedHttpClient::trustAnchors().has_value(), connects);
+        runTask(pinned.loadTrustAnchors());
+        QCOMPARE(pinned.trustAnchors().has_value(), connects);
 
         HttpClientSettings settings;
         settings.baseUrl = sandbox.httpsUrl();
         settings.receiveTimeoutMs = 10000;
         HttpClient client(settings);
-        PinnedHttpClient::install(client, 5000);
+        pinned.install(client, 5000);
         QCOMPARE(client.settings().connectTimeoutMs, 5000);
 
         const auto error = failureOf(client.get(QStringLiteral("/api/health/edge")));
@@ -117,15 +108,15 @@ private Q_SLOTS:
             QVERIFY2(!log.matching(logged).isEmpty(), qPrintable(log.lines().join('\n')));
     }
 
-    // The anchors are read once per process; a failed read is not retried.
+    // The anchors are read once per run; a failed read is not retried.
     void anchorsLoadOnce()
     {
-        PinnedHttpClient::setPinningModeForTest(QStringLiteral("enforce"));
-        runTask(PinnedHttpClient::loadTrustAnchors());
-        QVERIFY(!PinnedHttpClient::trustAnchors());
+        PinnedHttpClient pinned(QStringLiteral("enforce"));
+        runTask(pinned.loadTrustAnchors());
+        QVERIFY(!pinned.trustAnchors());
         DotEnv::instance().set(PinnedHttpClient::derFolderSetting, derFolder());
-        runTask(PinnedHttpClient::loadTrustAnchors());
-        QVERIFY(!PinnedHttpClient::trustAnchors());
+        runTask(pinned.loadTrustAnchors());
+        QVERIFY(!pinned.trustAnchors());
     }
 };
 

@@ -79,7 +79,8 @@ private Q_SLOTS:
         locator().get<AppOpenedTracking>().start();
         QTRY_COMPARE(analytics().queuedCount(), 1);
         m_clock->advance(V2AnalyticsService::flushIntervalMs - 1);
-        QTest::qWait(50);
+        // A flush takes the queue whole when it starts: none started.
+        QCOMPARE(analytics().queuedCount(), 1);
         QCOMPARE(events().size(), 0);
         m_clock->advance(1);
         QTRY_COMPARE(events().size(), 1);

@@ -1,8 +1,10 @@
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/seams.h"
 #include "platform/key_value_store.h"
 #include "platform/package_info.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
@@ -169,7 +171,7 @@ private Q_SLOTS:
             QFAIL("a wrong code signed in");
         } catch (const HttpException &error) {
             QCOMPARE(error.statusCode(), 401);
-            QCOMPARE(error.errorCode(), QStringLiteral("invalid_otp"));
+            QCOMPARE(error.errorCode(), QStringLiteral("OTP_INVALID"));
         }
         QVERIFY(!locator().get<V2Session>().hasSession());
         QVERIFY(!store().contains("v2_user_id"));
@@ -357,10 +359,11 @@ private Q_SLOTS:
         m_app->signIn(QStringLiteral("pf_1001"));
         Sandbox::instance().setAnswer({{"path", "/api/profiles/pf_1001"}, {"delay_ms", 13000}, {"json", QJsonObject()}});
         FakeClock clock(QDateTime::currentDateTime());
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         auto call = auth().fetchCurrentUser(QStringLiteral("نیلا"));
         QTRY_COMPARE(m_app->count("/api/profiles/pf_1001"), 1);
         clock.advance(V2AuthService::profileRenameCapMs - 1);
-        QTest::qWait(100);
+        QCOMPARE(tap->sent(QStringLiteral("/api/profiles/pf_1001")), 1);
         QCOMPARE(m_app->count("/api/profiles/pf_1001"), 1);
         clock.advance(1);
         QTRY_COMPARE(m_app->count("/api/profiles/pf_1001"), 2);

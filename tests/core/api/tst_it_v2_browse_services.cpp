@@ -14,12 +14,21 @@ namespace {
 V2BrowseService &browse() { return locator().get<V2BrowseService>(); }
 V2GenreService &genres() { return locator().get<V2GenreService>(); }
 
+// An image address under the file base written "~" and its path there, so
+// the expected texts can say "the file base" before the base is set.
+QString underFileBase(const QString &url)
+{
+    const QString base = PosterUrls::fileBase() + QStringLiteral("/orvanta/images/");
+    return url.startsWith(base) ? QLatin1Char('~') + url.mid(base.size()) : url;
+}
+
 QStringList chipsOf(const QList<TypeShow> &chips)
 {
     QStringList out;
     for (const TypeShow &chip : chips)
         out << QStringLiteral("%1:%2:%3:%4").arg(chip.id.value_or("-"), chip.typeShow.value_or("-"),
-                                                 chip.typeShowTitle.value_or("-"), chip.iconUrl.value_or("-"));
+                                                 chip.typeShowTitle.value_or("-"),
+                                                 underFileBase(chip.iconUrl.value_or("-")));
     return out;
 }
 
@@ -68,7 +77,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allChip");
         QTest::addColumn<QStringList>("chips");
         const QString list = "[{\"id\": 1, \"slug\": \"drama\", \"title\": \"درام\", \"icon\": \"\"}, {\"slug\": \"x\", \"title\": \"\"}, {\"slug\": \"\", \"title\": \"y\"}, {\"title\": \"z\"}, 7, {\"slug\": \"family\", \"title\": \"خانوادگی\", \"icon\": \"f.jpg\"}]";
-        const QStringList read{"1:drama:درام:-", "-:family:خانوادگی:f.jpg"};
+        const QStringList read{"1:drama:درام:-", "-:family:خانوادگی:~f.jpg"};
         QTest::newRow("list") << list << false << read;
         QTest::newRow("list, typed") << list << true << (QStringList{"-:all:همه:-"} + read);
         QTest::newRow("{items}") << "{\"items\": " + list + "}" << false << read;
@@ -92,12 +101,12 @@ private Q_SLOTS:
     void genresFromTheServer()
     {
         QCOMPARE(chipsOf(runTask(browse().fetchGenres())),
-                 QStringList({"gn_drama:drama:درام:genres/drama.jpg", "gn_family:family:خانوادگی:genres/family.jpg",
-                              "gn_mystery:mystery:معمایی:genres/mystery.jpg", "gn_comedy:comedy:کمدی:genres/comedy.jpg",
+                 QStringList({"gn_drama:drama:درام:~genres/drama.jpg", "gn_family:family:خانوادگی:~genres/family.jpg",
+                              "gn_mystery:mystery:معمایی:~genres/mystery.jpg", "gn_comedy:comedy:کمدی:~genres/comedy.jpg",
                               "gn_scifi:sci-fi:علمی‌تخیلی:-"}));
         QCOMPARE(chipsOf(runTask(browse().fetchGenresForType(true))),
-                 QStringList({"-:all:همه:-", "gn_drama:drama:درام:genres/drama.jpg",
-                              "gn_family:family:خانوادگی:genres/family.jpg", "gn_mystery:mystery:معمایی:genres/mystery.jpg"}));
+                 QStringList({"-:all:همه:-", "gn_drama:drama:درام:~genres/drama.jpg",
+                              "gn_family:family:خانوادگی:~genres/family.jpg", "gn_mystery:mystery:معمایی:~genres/mystery.jpg"}));
         const QJsonArray sent = api.requests("/api/genres");
         QCOMPARE(queryOf(sent.at(0).toObject()), QJsonObject({{"mature_allowed", "1"}}));
         QCOMPARE(queryOf(sent.at(1).toObject()), QJsonObject({{"mature_allowed", "1"}, {"content_type", "series"}}));
@@ -295,9 +304,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("image");
         QTest::addColumn<QString>("description");
-        QTest::newRow("record fills all") << "drama" << "درام" << "genres/drama.jpg" << "قصه‌های آدم‌ها و انتخاب‌هایشان";
+        QTest::newRow("record fills all") << "drama" << "درام" << "~genres/drama.jpg" << "قصه‌های آدم‌ها و انتخاب‌هایشان";
         QTest::newRow("no icon keeps the image") << "sci-fi" << "علمی‌تخیلی" << "opened.jpg" << "فردا، امروز";
-        QTest::newRow("no description keeps it") << "mystery" << "معمایی" << "genres/mystery.jpg" << "opened";
+        QTest::newRow("no description keeps it") << "mystery" << "معمایی" << "~genres/mystery.jpg" << "opened";
         QTest::newRow("no record") << "unknown" << "opened" << "opened.jpg" << "opened";
     }
     void navigationArguments()
@@ -307,7 +316,8 @@ private Q_SLOTS:
         QFETCH(QString, image);
         QFETCH(QString, description);
         const GenreNavArgs opened{slug, QStringLiteral("opened"), QStringLiteral("opened.jpg"), QStringLiteral("opened")};
-        const GenreNavArgs resolved = runTask(genres().resolveNavArgs(opened));
+        GenreNavArgs resolved = runTask(genres().resolveNavArgs(opened));
+        resolved.image = underFileBase(resolved.image.value_or(QString()));
         QCOMPARE(resolved, (GenreNavArgs{slug, title, image, description}));
     }
 

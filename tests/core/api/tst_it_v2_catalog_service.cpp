@@ -95,6 +95,33 @@ private Q_SLOTS:
             QCOMPARE(title->type, type);
     }
 
+    // A failed request is that failure, not a missing title (only the
+    // server's 404 is one, above), and the series is not asked after it.
+    void failuresAreNotMissingTitles_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<QString>("thrown");
+        QTest::newRow("500") << QJsonObject{{"status", 500}, {"json", QJsonObject{{"message", "down"}}}}
+                             << "badResponse 500";
+        QTest::newRow("503") << QJsonObject{{"status", 503}, {"body", ""}} << "badResponse 503";
+        QTest::newRow("connection dropped") << QJsonObject{{"drop", true}} << "connectionError 0";
+    }
+    void failuresAreNotMissingTitles()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(QString, thrown);
+        answer.insert("path", "/api/movies/" + filmSlug);
+        Sandbox::instance().setAnswer(answer);
+        QString failure;
+        try {
+            runTask(catalog().fetchTitle(filmSlug));
+        } catch (const HttpException &error) {
+            failure = QStringLiteral("%1 %2").arg(error.kindName()).arg(error.statusCode().value_or(0));
+        }
+        QCOMPARE(failure, thrown);
+        QVERIFY(!catalogueRequests().contains("/api/series/" + filmSlug));
+    }
+
     // A film and a series as the title page sees them.
     void mapsFilmAndSeries()
     {

@@ -1,4 +1,5 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_catalog_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/secure_storage_service.h"
 #include "platform/dotenv.h"
@@ -93,12 +94,14 @@ class TestLunaveoApiClient : public QObject
 
     std::unique_ptr<TempKeyValueStore> m_store;
     std::shared_ptr<FakeTransport> m_transport;
+    std::shared_ptr<FakeKeychain> m_keychain;
 
     LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
 
-    void startClient()
+    // A new client in the registry, initialised on the current settings.
+    void startClient(std::shared_ptr<LunaveoApiClient> fresh = std::make_shared<LunaveoApiClient>())
     {
-        client().resetForTest();
+        locator().put<LunaveoApiClient>(std::move(fresh));
         runTask(client().init());
     }
 
@@ -110,7 +113,7 @@ private Q_SLOTS:
         env.set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
         env.set(QStringLiteral("DEBUG_API_BASE_URL"), QStringLiteral("http://127.0.0.1:3001"));
         m_store = std::make_unique<TempKeyValueStore>();
-        installCoreServices();
+        m_keychain = installCoreServices();
         m_transport = std::make_shared<FakeTransport>();
         HttpClient::setDefaultTransport(m_transport);
         startClient();
@@ -123,16 +126,96 @@ private Q_SLOTS:
         DotEnv::instance().clear();
     }
 
+    // Two hundred title look-ups at once through the host's six connections:
+    // twenty answered 5 s late, four with 500, three refused and three never
+    // answered. Every other call gets its title however long it waited for a
+    // connection, and each failing one fails as itself, never as a missing
+    // title.
+    void titleLookupsUnderLoad()
+    {
+        FakeClock clock;
+        HttpClient::setDefaultTransport(std::make_shared<HostQueueTransport>(m_transport));
+        // No other base to move to: a failure stays that failure.
+        putSeam<RequestFailover>(std::make_shared<RecordingFailover>(std::make_shared<FailoverCall>()));
+        constexpr int calls = 200;
+        // The kind of each call's answer by its number: "late", "500",
+        // "refused", "hung", else healthy.
+        const auto kindOf = [](int i) -> QString {
+            if (i % 10 == 3)
+                return QStringLiteral("late");
+            if (i % 50 == 7)
+                return QStringLiteral("500");
+            if (i % 67 == 11)
+                return QStringLiteral("refused");
+            if (i % 67 == 44)
+                return QStringLiteral("hung");
+            return QString();
+        };
+        for (int i = 0; i < calls; ++i) {
+            const QString slug = QStringLiteral("film-%1").arg(i);
+            FakeAnswer answer = FakeAnswer::json(200, QJsonObject{{"id", slug}, {"slug", slug}, {"title", slug}});
+            const QString kind = kindOf(i);
+            if (kind == QLatin1String("late")) {
+                answer.headDelayMs = 5000;
+            } else if (kind == QLatin1String("500")) {
+                answer = FakeAnswer::json(500, QJsonObject{{"message", "boom"}});
+            } else if (kind == QLatin1String("refused")) {
+                answer = FakeAnswer::failing(HttpErrorKind::connectionError, QStringLiteral("Connection refused"));
+            } else if (kind == QLatin1String("hung")) {
+                answer.headDelayMs = 3600000;
+            }
+            m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/movies/") + slug, answer);
+        }
+
+        // What each call ended with: the title's id, "absent", or the error.
+        auto outcomes = std::make_shared<QStringList>();
+        auto pending = std::make_shared<int>(calls);
+        for (int i = 0; i < calls; ++i)
+            outcomes->append(QString());
+        for (int i = 0; i < calls; ++i) {
+            [](QCoro::Task<std::optional<Video>> lookup, std::shared_ptr<QStringList> out, int index,
+               std::shared_ptr<int> left) -> QCoro::Task<> {
+                QString outcome;
+                try {
+                    const std::optional<Video> title = co_await std::move(lookup);
+                    outcome = title ? title->id.value_or(QStringLiteral("(no id)")) : QStringLiteral("absent");
+                } catch (const HttpException &error) {
+                    outcome = QStringLiteral("%1 %2").arg(httpErrorKindName(error.kind())).arg(error.statusCode().value_or(0));
+                }
+                (*out)[index] = outcome;
+                --*left;
+            }(locator().get<V2CatalogService>().fetchPublicMovie(QStringLiteral("film-%1").arg(i)), outcomes, i,
+              pending);
+        }
+        const qint64 start = clock.nowMs();
+        while (*pending > 0 && clock.nowMs() - start < 120000)
+            clock.advance(100);
+        QCOMPARE(*pending, 0);
+
+        QMap<QString, int> failures;
+        for (int i = 0; i < calls; ++i) {
+            const QString kind = kindOf(i);
+            const QString outcome = outcomes->at(i);
+            if (kind.isEmpty() || kind == QLatin1String("late"))
+                QCOMPARE(outcome, QStringLiteral("film-%1").arg(i));
+            else
+                ++failures[kind + QStringLiteral(": ") + outcome];
+        }
+        QCOMPARE(failures, (QMap<QString, int>{{"500: badResponse 500", 4},
+                                                {"refused: connectionError 0", 3},
+                                                {"hung: receiveTimeout 0", 3}}));
+    }
+
     void verbsBeforeInitFailWithoutSending()
     {
-        client().resetForTest();
+        LunaveoApiClient fresh;
         const QString expected = QStringLiteral("LunaveoApiClient not initialized. Call init() first.");
         const std::function<QCoro::Task<HttpResponse>()> verbs[] = {
-            [this] { return client().get(QStringLiteral("/movies")); },
-            [this] { return client().post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
-            [this] { return client().put(QStringLiteral("/profiles/1"), QJsonObject()); },
-            [this] { return client().patch(QStringLiteral("/profiles/1"), QJsonObject()); },
-            [this] { return client().del(QStringLiteral("/watchlist/1")); },
+            [&fresh] { return fresh.get(QStringLiteral("/movies")); },
+            [&fresh] { return fresh.post(QStringLiteral("/watch-history"), QJsonObject{{"a", 1}}); },
+            [&fresh] { return fresh.put(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [&fresh] { return fresh.patch(QStringLiteral("/profiles/1"), QJsonObject()); },
+            [&fresh] { return fresh.del(QStringLiteral("/watchlist/1")); },
         };
         for (const auto &verb : verbs) {
             try {
@@ -142,7 +225,7 @@ private Q_SLOTS:
                 QCOMPARE(QString::fromUtf8(error.what()), expected);
             }
         }
-        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, client().httpClient());
+        QVERIFY_THROWS_EXCEPTION(LunaveoApiClientNotInitialized, fresh.httpClient());
         QVERIFY(m_transport->requests().isEmpty());
     }
 
@@ -246,6 +329,25 @@ private Q_SLOTS:
         }
     }
 
+    // The client ends while a request waits for its token from the keychain:
+    // the request goes on as it was, without the ended client's headers.
+    void clientEndingWhileTheTokenIsReadLeavesTheRequestAlone()
+    {
+        m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
+        m_keychain->items.insert(SecureStorageService::authTokenKey, QStringLiteral("token-1"));
+        auto outcome = std::make_shared<std::optional<int>>();
+        [](QCoro::Task<HttpResponse> request, std::shared_ptr<std::optional<int>> out) -> QCoro::Task<> {
+            const HttpResponse response = co_await std::move(request);
+            *out = response.statusCode;
+        }(client().get(QStringLiteral("/movies")), outcome);
+        QVERIFY(!outcome->has_value());
+        locator().put<LunaveoApiClient>(std::make_shared<LunaveoApiClient>());
+        QTRY_COMPARE(*outcome, std::optional<int>(200));
+        const HttpHeaders sent = m_transport->requests().at(0).headers;
+        QVERIFY(!sent.contains(QStringLiteral("Authorization")));
+        QVERIFY(!sent.contains(QStringLiteral("X-App-Version")));
+    }
+
     // The client ends (the registry is reset) while a request is under way;
     // the request's failure then reaches its caller without touching the
     // ended client.
@@ -276,9 +378,7 @@ private Q_SLOTS:
 
     void noPackageInformationDropsTheAppHeaders()
     {
-        locator().put<LunaveoApiClient>(
-            std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
-        startClient();
+        startClient(std::make_shared<LunaveoApiClient>([]() -> std::optional<PackageInfo> { return std::nullopt; }));
         m_transport->on(QString(), QStringLiteral("/api/movies"), FakeAnswer::json(200, QJsonObject()));
         runTask(client().get(QStringLiteral("/movies")));
         const HttpHeaders sent = m_transport->requests().at(0).headers;

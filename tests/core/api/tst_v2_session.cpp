@@ -108,8 +108,8 @@ private Q_SLOTS:
             QVERIFY(plainKey.toString().startsWith(QStringLiteral("v2:")));
         }
 
-        V2Session restarted(m_storage);
-        m_storage->resetForTest();
+        // The next start: a credential store of its own over the same keychain.
+        V2Session restarted(std::make_shared<SecureStorageService>(m_keychain));
         runTask(restarted.ensureLoaded());
         QCOMPARE(restarted.profilePinToken(), std::optional<QString>(QStringLiteral("pin-1")));
     }

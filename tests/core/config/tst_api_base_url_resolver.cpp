@@ -1,11 +1,11 @@
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/config/orvanta_config.h"
-#include "app/core/security/network_security_policy.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "platform/dotenv.h"
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,11 +55,13 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<TempKeyValueStore>();
         DotEnv::instance().clear();
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        ApiBaseUrlResolver::resetForTest();
-        DomainDiagnostics::clear();
+        installRunState();
     }
-    void cleanup() { m_store.reset(); }
+    void cleanup()
+    {
+        locator().reset();
+        m_store.reset();
+    }
 
     void normalizeApiUrl_data()
     {
@@ -402,7 +404,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 21; ++i)
             DomainDiagnostics::log(i, QStringLiteral("timeout"), QStringLiteral("https://b%1.test").arg(i),
                                    i == 21 ? std::optional<int>(503) : std::nullopt);
-        const QStringList lines = DomainDiagnostics::recent();
+        const QStringList lines = locator().get<DomainDiagnostics>().recent();
         QCOMPARE(lines.size(), 20);
         QCOMPARE(lines.first(), QStringLiteral("https://b2.test timeout status=- 2ms"));
         QCOMPARE(lines.last(), QStringLiteral("https://b21.test timeout status=503 21ms"));

@@ -13,7 +13,8 @@
 
 namespace {
 // A base search whose outcome the test decides: each call waits `delayMs`,
-// leaves the outage it is told to, and answers `found`.
+// records a failed search with the outage it is told to (none: nothing
+// recorded, as in legacy mode), and answers `found`.
 struct Search
 {
     int calls = 0;
@@ -21,8 +22,6 @@ struct Search
     bool found = false;
     bool throws = false;
     DomainOutageKind outage = DomainOutageKind::domainsUnreachable;
-    std::optional<qint64> retryInMs = 30000;
-    int backoffAfter = 2;
     int applies = 0;
     bool applyFails = false;
 };
@@ -44,12 +43,8 @@ public:
             co_await Clock::instance().delay(s->delayMs);
         if (s->throws)
             throw std::runtime_error("the store could not be read");
-        if (!s->found) {
-            std::optional<QDateTime> next;
-            if (s->retryInMs)
-                next = Clock::instance().now().addMSecs(*s->retryInMs);
-            DomainDirectory::setOutageForTest(s->outage, next, s->backoffAfter);
-        }
+        if (!s->found && s->outage != DomainOutageKind::none)
+            locator().get<DomainDirectory>().recordFailedSearch(s->outage);
         co_return s->found;
     }
     static QCoro::Task<> apply(std::shared_ptr<Search> s)
@@ -94,8 +89,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         DotEnv::instance().setValues({{QStringLiteral("USE_V2_API"), QStringLiteral("true")},
                                       {QStringLiteral("SKIP_FORCE_UPDATE_CHECK"), QStringLiteral("1")}});
-        locator().reset();
-        DomainDirectory::resetForTest();
+        installRunState();
         m_search = std::make_shared<Search>();
         putSeam<ApiBaseBootstrap>(std::make_shared<ScriptedBases>(m_search));
         Router::instance().resetForTest();
@@ -104,7 +98,6 @@ private Q_SLOTS:
     {
         delete m_screen;
         locator().reset();
-        DomainDirectory::resetForTest();
         DotEnv::instance().clear();
         m_clock.reset();
         m_store.reset();
@@ -187,18 +180,27 @@ private Q_SLOTS:
         QCOMPARE(m_search->calls, 2);
     }
 
-    // A manual attempt starts the back-off again; the timer's does not.
+    // A manual attempt starts the back-off again; the timer's does not: each
+    // automatic retry waits a step longer.
     void manualAttemptResetsTheBackoff()
     {
+        DomainDirectory &directory = locator().get<DomainDirectory>();
         open();
-        QCOMPARE(DomainDirectory::backoffStep(), 0);
+        QCOMPARE(directory.backoffStep(), 0);
         QCOMPARE(m_search->calls, 1);
         // The automatic retry at the directory's next retry time.
-        m_clock->advance(29999);
+        m_clock->advance(1999);
         QCOMPARE(m_search->calls, 1);
         m_clock->advance(1);
         QCOMPARE(m_search->calls, 2);
-        QCOMPARE(DomainDirectory::backoffStep(), 2);
+        QCOMPARE(directory.backoffStep(), 1);
+        m_clock->advance(2000);
+        QCOMPARE(m_search->calls, 3);
+        QCOMPARE(directory.backoffStep(), 2);
+        m_clock->advance(4999);
+        QCOMPARE(m_search->calls, 3);
+        m_clock->advance(1);
+        QCOMPARE(m_search->calls, 4);
     }
 
     void retryTimerGoesWithTheScreen()

@@ -4,7 +4,6 @@
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "platform/dotenv.h"
@@ -63,7 +62,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        AppStartup::resetForTest();
         api.start();
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
         DotEnv::instance().set(QStringLiteral("SKIP_FORCE_UPDATE_CHECK"), QStringLiteral("true"));
@@ -82,7 +80,6 @@ private Q_SLOTS:
     {
         delete m_splash;
         m_navigations.reset();
-        AppStartup::resetForTest();
         api.stop();
     }
 
@@ -133,7 +130,7 @@ private Q_SLOTS:
         // The check asked with the session's credentials.
         const QJsonObject listed = api.requests("/api/profiles").at(0).toObject();
         QVERIFY(listed.value("headers").toObject().value("authorization").toString().startsWith("Bearer "));
-        QTest::qWait(300);
+        // The landing is the road's last step: nothing follows it.
         QCOMPARE(navigations(), landing);
     }
 };

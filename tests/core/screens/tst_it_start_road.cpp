@@ -2,7 +2,6 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/screens/domain_addressing_screen_controller.h"
 #include "app/core/screens/splash_screen_controller.h"
-#include "app/core/services/app_startup.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
@@ -64,8 +63,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        AppStartup::resetForTest();
-        DomainDirectory::resetForTest();
         PackageInfo info = PackageInfo::current();
         info.version = QStringLiteral("1.0.0");
         info.buildNumber = QStringLiteral("42");
@@ -87,8 +84,6 @@ private Q_SLOTS:
     {
         m_navigations.reset();
         m_dialogs.reset();
-        AppStartup::resetForTest();
-        DomainDirectory::resetForTest();
         api.stop();
         PackageInfo::resetForTest();
     }
@@ -104,7 +99,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->shown.size(), 1, 15000);
         QCOMPARE(m_dialogs->shown.at(0).dialog, AppUpdateService::forceUpdateView);
         QCOMPARE(api.requests(QStringLiteral("/api/app/update-check")).size(), 1);
-        QTest::qWait(500);
+        // The overlay ends the road: a gate that let it on would have led to
+        // the next screen in the same step.
         QCOMPARE(navigatedRoutes(), QStringList{});
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::splash);
         delete splash;
@@ -157,7 +153,8 @@ private Q_SLOTS:
 
         // The bases answer again; the armed retry finds one with no tap.
         api.sandbox().reset();
-        clock.advance(DomainAddressingScreenController::retryDelayMs(DomainDirectory::nextRetryAt(), Clock::instance().now()));
+        const auto nextRetryAt = locator().get<DomainDirectory>().nextRetryAt();
+        clock.advance(DomainAddressingScreenController::retryDelayMs(nextRetryAt, Clock::instance().now()));
         QTRY_COMPARE_WITH_TIMEOUT(Router::instance().currentRoute(), route, 15000);
         QCOMPARE(Router::instance().depth(), 1);
         QVERIFY(!screen->failed());

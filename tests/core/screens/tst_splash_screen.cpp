@@ -220,7 +220,7 @@ private:
 
     void installFakes()
     {
-        locator().reset();
+        installRunState();
         auto s = m_script;
         putSeam<ApiBaseBootstrap>(std::make_shared<FakeBases>(s));
         putSeam<LegacyDeviceAuthorization>(std::make_shared<FakeAuthorization>(s));
@@ -261,7 +261,6 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         m_script = std::make_shared<Script>();
         DotEnv::instance().clear();
-        AppStartup::resetForTest();
         installFakes();
         useScriptedStartup();
         Router::instance().resetForTest();
@@ -276,7 +275,6 @@ private Q_SLOTS:
         locator().reset();
         ChannelRegistry::instance().removeHandler(HostChannels::window);
         ChannelRegistry::instance().removeHandler(HostChannels::splash);
-        AppStartup::resetForTest();
         PackageInfo::resetForTest();
         DotEnv::instance().clear();
         m_clock.reset();
@@ -389,7 +387,6 @@ private Q_SLOTS:
     void slowStartupBodyIsCapped()
     {
         configure(true, false, false);
-        AppStartup::resetForTest();
         useScriptedStartup()->onSetup = [] { return startupTaking(60000); };
         LogCapture logs;
         startSplash();

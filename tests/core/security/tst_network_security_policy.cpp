@@ -1,5 +1,6 @@
 #include "app/core/security/network_security_policy.h"
 #include "platform/dotenv.h"
+#include "tests/support/test_services.h"
 
 #include <QTest>
 
@@ -10,8 +11,9 @@ private Q_SLOTS:
     void init()
     {
         DotEnv::instance().clear();
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
+        installRunState();
     }
+    void cleanup() { locator().reset(); }
 
     void isAllowedHost_data()
     {
@@ -45,6 +47,15 @@ private Q_SLOTS:
         QVERIFY(NetworkSecurityPolicy::isAllowedHost(QStringLiteral("mirror.example")));
         QVERIFY(NetworkSecurityPolicy::isAllowedUri(QUrl(QStringLiteral("https://MIRROR.example/api/movies"))));
         QVERIFY(!NetworkSecurityPolicy::isAllowedHost(QStringLiteral("other.example")));
+
+        // Learnt hosts belong to the registry's run: a fresh one starts
+        // without them, and without one nothing is learnt.
+        installRunState();
+        QVERIFY(!NetworkSecurityPolicy::isAllowedHost(QStringLiteral("mirror.example")));
+        locator().reset();
+        NetworkSecurityPolicy::addRuntimeHost(QStringLiteral("mirror.example"));
+        QVERIFY(!NetworkSecurityPolicy::isAllowedHost(QStringLiteral("mirror.example")));
+        QVERIFY(NetworkSecurityPolicy::isAllowedHost(QStringLiteral("api-v2.orvanta.test")));
     }
 
     void isAllowedUri_data()

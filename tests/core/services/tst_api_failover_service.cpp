@@ -1,6 +1,5 @@
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/config/app_channel_config.h"
-#include "app/core/security/network_security_policy.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
@@ -53,6 +52,9 @@ class TestApiFailoverService : public QObject
     std::unique_ptr<FakeClock> m_clock;
     QStringList m_calls;
 
+    DomainDirectory &directory() { return locator().get<DomainDirectory>(); }
+    ApiFailoverService &failover() { return locator().get<ApiFailoverService>(); }
+
     void setEnv(const QHash<QString, QString> &extra)
     {
         QHash<QString, QString> values{{"API_BASE_URL", kA}, {"USE_V2_API", "true"},
@@ -69,7 +71,7 @@ class TestApiFailoverService : public QObject
                 co_return;
             };
         };
-        locator().reset();
+        installRunState();
         setFollower<V2ClientRebase>(record(QStringLiteral("v2")));
         setFollower<LegacyClientRebase>(record(QStringLiteral("legacy")));
         setFollower<PartySocketRebase>(record(QStringLiteral("party")));
@@ -82,11 +84,6 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         m_clock = std::make_unique<FakeClock>();
         setEnv({});
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        DomainDirectory::resetForTest();
-        DomainDiagnostics::clear();
-        ApiFailoverService::resetForTest();
-        AppChannelConfig::setBuildChannelForTest(QString());
         m_calls.clear();
         recordListeners();
     }
@@ -171,12 +168,12 @@ private Q_SLOTS:
         const auto again = runTask(ApiFailoverService::tryFailover(request, failure(HttpErrorKind(kind), status),
                                                                    kA + QStringLiteral("/api")));
         QCOMPARE(again.has_value(), resent);
-        QCOMPARE(DomainDirectory::isUnhealthy(kA), moved);
+        QCOMPARE(directory().isUnhealthy(kA), moved);
         if (moved) {
-            QCOMPARE(DomainDirectory::unhealthyUntil.value(kA), m_clock->now().addSecs(30));
+            QCOMPARE(directory().unhealthyUntil(kA), std::optional<QDateTime>(m_clock->now().addSecs(30)));
             QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), kB);
             QCOMPARE(m_calls, (QStringList{"v2", "legacy", "party", "support"}));
-            QCOMPARE(DomainDiagnostics::recent().size(), 1);
+            QCOMPARE(locator().get<DomainDiagnostics>().recent().size(), 1);
         } else {
             QVERIFY(!m_store->store().contains(QStringLiteral("active_api_base_url")));
             QVERIFY(m_calls.isEmpty());
@@ -196,7 +193,7 @@ private Q_SLOTS:
         const auto again = runTask(ApiFailoverService::tryFailover(
             RequestOptions(), failure(HttpErrorKind::connectionError), kA + QStringLiteral("/api")));
         QVERIFY(!again);
-        QVERIFY(DomainDirectory::isUnhealthy(kA));
+        QVERIFY(directory().isUnhealthy(kA));
         QVERIFY(m_calls.isEmpty());
     }
 
@@ -243,28 +240,28 @@ private Q_SLOTS:
             throw std::runtime_error("no v2 client");
             co_return;
         });
-        AppChannelConfig::setBuildChannelForTest(QStringLiteral("store"));
-        runTask(ApiFailoverService::applyAppChannel());
+        locator().put<AppChannelConfig>(std::make_shared<AppChannelConfig>(QStringLiteral("store")));
+        runTask(failover().applyAppChannel());
         QCOMPARE(reloads, 0);
-        QCOMPARE(ApiFailoverService::plainFailoverClient().headers().value(QStringLiteral("x-app-channel")),
+        QCOMPARE(failover().plainFailoverClient().headers().value(QStringLiteral("x-app-channel")),
                  QStringLiteral("store"));
-        runTask(ApiFailoverService::applyAppChannel());
+        runTask(failover().applyAppChannel());
         QCOMPARE(reloads, 0);
-        runTask(ApiFailoverService::applyAppChannel(true));
+        runTask(failover().applyAppChannel(true));
         QCOMPARE(reloads, 1);
 
         m_store->store().write(QStringLiteral("store_access_runtime_channel"), QStringLiteral("full"));
-        runTask(ApiFailoverService::applyAppChannel());
+        runTask(failover().applyAppChannel());
         QCOMPARE(reloads, 2);
-        QCOMPARE(ApiFailoverService::lastAppliedChannel(), std::optional<QString>(QStringLiteral("full")));
+        QCOMPARE(failover().lastAppliedChannel(), std::optional<QString>(QStringLiteral("full")));
 
         m_store->store().write(QStringLiteral("is_robot_user"), true);
-        runTask(ApiFailoverService::applyAppChannel());
-        QCOMPARE(ApiFailoverService::plainFailoverClient().headers().value(QStringLiteral("x-robot-user")),
+        runTask(failover().applyAppChannel());
+        QCOMPARE(failover().plainFailoverClient().headers().value(QStringLiteral("x-robot-user")),
                  QStringLiteral("1"));
         m_store->store().remove(QStringLiteral("is_robot_user"));
-        runTask(ApiFailoverService::applyAppChannel());
-        QVERIFY(!ApiFailoverService::plainFailoverClient().headers().contains(QStringLiteral("x-robot-user")));
+        runTask(failover().applyAppChannel());
+        QVERIFY(!failover().plainFailoverClient().headers().contains(QStringLiteral("x-robot-user")));
         QCOMPARE(reloads, 2);
     }
 };

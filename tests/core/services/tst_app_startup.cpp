@@ -115,16 +115,11 @@ class TestAppStartup : public QObject
 private Q_SLOTS:
     void init()
     {
-        AppStartup::resetForTest();
         KeyValueStore::instance().resetForTest();
         KeyValueStore::instance().initInMemory();
         DotEnv::instance().clear();
     }
-    void cleanup()
-    {
-        AppStartup::resetForTest();
-        locator().reset();
-    }
+    void cleanup() { locator().reset(); }
 
     void ensureSharesOneRun_data()
     {
@@ -137,7 +132,8 @@ private Q_SLOTS:
         QFETCH(bool, bodyFails);
         FakeClock clock;
         int runs = 0;
-        locator().reset();
+        installRunState();
+        AppStartup &startup = locator().get<AppStartup>();
         auto steps = useScriptedStartup();
         steps->onSetup = [&runs]() {
             ++runs;
@@ -149,23 +145,46 @@ private Q_SLOTS:
             if (bodyFails && ++controllerCalls == 1)
                 throw std::runtime_error("body failed");
         };
-        auto first = observe(AppStartup::ensure());
-        auto second = observe(AppStartup::ensure());
-        QVERIFY(AppStartup::isRunning());
+        auto first = observe(startup.ensure());
+        auto second = observe(startup.ensure());
+        QVERIFY(startup.isRunning());
         QCOMPARE(runs, 1);
         clock.advance(100);
         QTRY_VERIFY(first->done && second->done);
         const QString expected = bodyFails ? QStringLiteral("body failed") : QString();
         QCOMPARE(first->error, expected);
         QCOMPARE(second->error, expected);
-        QVERIFY(AppStartup::isDone());
-        QVERIFY(!AppStartup::isRunning());
+        QVERIFY(startup.isDone());
+        QVERIFY(!startup.isRunning());
 
         // Once finished, even after a failure: a completed future, no second run.
-        auto later = observe(AppStartup::ensure());
+        auto later = observe(startup.ensure());
         QVERIFY(later->done);
         QCOMPARE(later->error, QString());
         QCOMPARE(runs, 1);
+    }
+
+    // The body waits for the environment step, and runs even when that step
+    // failed.
+    void bodyWaitsForItsPrerequisite()
+    {
+        FakeClock clock;
+        installRunState();
+        AppStartup &startup = locator().get<AppStartup>();
+        int runs = 0;
+        useScriptedStartup()->onSetup = [&runs]() {
+            ++runs;
+            return waitThen(0, false);
+        };
+        startup.startAfter(SharedTask<>::start(waitThen(50, true)));
+        auto run = observe(startup.ensure());
+        clock.advance(49);
+        QCOMPARE(runs, 0);
+        QVERIFY(startup.isRunning());
+        clock.advance(1);
+        QTRY_VERIFY(run->done);
+        QCOMPARE(runs, 1);
+        QCOMPARE(run->error, QString());
     }
 
     void bodyRunsItsSteps_data()

@@ -7,6 +7,7 @@
 #include "tests/support/http_failures.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 #include "test_paths.h"
 
 #include <QJsonArray>
@@ -43,6 +44,8 @@ class TestDomainDirectory : public QObject
 
     std::unique_ptr<TempKeyValueStore> m_store;
 
+    DomainDirectory &directory() { return locator().get<DomainDirectory>(); }
+
     void setEnv(QHash<QString, QString> values)
     {
         values.insert(QStringLiteral("DOMAIN_MANIFEST_PUBLIC_KEY_FILE"),
@@ -57,10 +60,13 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<TempKeyValueStore>();
         setEnv({});
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        DomainDirectory::resetForTest();
+        installRunState();
     }
-    void cleanup() { m_store.reset(); }
+    void cleanup()
+    {
+        locator().reset();
+        m_store.reset();
+    }
 
     void acceptCandidateUrl_data()
     {
@@ -199,24 +205,24 @@ private Q_SLOTS:
         FakeClock clock;
         const QList<qint64> expected{2000, 5000, 15000, 30000, 30000};
         for (qint64 delay : expected) {
-            QVERIFY(!runTask(DomainDirectory::ensureStarted()));
-            QCOMPARE(int(DomainDirectory::lastOutage()), int(DomainOutageKind::offline));
-            QCOMPARE(DomainDirectory::nextRetryAt(), std::optional<QDateTime>(clock.now().addMSecs(delay)));
+            QVERIFY(!runTask(directory().ensureStarted()));
+            QCOMPARE(int(directory().lastOutage()), int(DomainOutageKind::offline));
+            QCOMPARE(directory().nextRetryAt(), std::optional<QDateTime>(clock.now().addMSecs(delay)));
         }
-        DomainDirectory::resetBackoff();
-        QVERIFY(!runTask(DomainDirectory::ensureStarted()));
-        QCOMPARE(DomainDirectory::nextRetryAt(), std::optional<QDateTime>(clock.now().addMSecs(2000)));
+        directory().resetBackoff();
+        QVERIFY(!runTask(directory().ensureStarted()));
+        QCOMPARE(directory().nextRetryAt(), std::optional<QDateTime>(clock.now().addMSecs(2000)));
     }
 
     void overlappingCallersShareOneRun()
     {
         setEnv({{"API_BASE_URL", "http://127.0.0.1:1"}, {"USE_V2_API", "true"}});
-        auto first = DomainDirectory::ensureStarted();
-        auto second = DomainDirectory::ensureStarted();
+        auto first = directory().ensureStarted();
+        auto second = directory().ensureStarted();
         QVERIFY(!runTask(std::move(first)));
         QVERIFY(!runTask(std::move(second)));
         // One failed run: the back-off moved one step.
-        QCOMPARE(DomainDirectory::backoffStep(), 1);
+        QCOMPARE(directory().backoffStep(), 1);
     }
 
     // A run its caller gave up on changes no state, and the next caller
@@ -227,13 +233,13 @@ private Q_SLOTS:
         FakeClock clock;
         Abandonment giveUp;
         giveUp.abandon();
-        QVERIFY(!runTask(DomainDirectory::ensureStarted(std::nullopt, giveUp)));
-        QCOMPARE(int(DomainDirectory::lastOutage()), int(DomainOutageKind::none));
-        QCOMPARE(DomainDirectory::backoffStep(), 0);
-        QVERIFY(!DomainDirectory::nextRetryAt());
+        QVERIFY(!runTask(directory().ensureStarted(std::nullopt, giveUp)));
+        QCOMPARE(int(directory().lastOutage()), int(DomainOutageKind::none));
+        QCOMPARE(directory().backoffStep(), 0);
+        QVERIFY(!directory().nextRetryAt());
 
-        QVERIFY(!runTask(DomainDirectory::ensureStarted()));
-        QCOMPARE(DomainDirectory::backoffStep(), 1);
+        QVERIFY(!runTask(directory().ensureStarted()));
+        QCOMPARE(directory().backoffStep(), 1);
     }
 
     void nextHealthyBaseSkipsMarkedBases()
@@ -242,16 +248,16 @@ private Q_SLOTS:
                 {"USE_V2_API", "true"},
                 {"API_FALLBACK_URLS", "https://b.orvanta.test,https://c.orvanta.test"}});
         FakeClock clock;
-        QCOMPARE(runTask(DomainDirectory::nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
+        QCOMPARE(runTask(directory().nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
                  std::optional<QString>(QStringLiteral("https://b.orvanta.test")));
-        DomainDirectory::unhealthyUntil.insert(QStringLiteral("https://b.orvanta.test"), clock.now().addSecs(30));
-        QCOMPARE(runTask(DomainDirectory::nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
+        directory().markUnhealthy(QStringLiteral("https://b.orvanta.test"));
+        QCOMPARE(runTask(directory().nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
                  std::optional<QString>(QStringLiteral("https://c.orvanta.test")));
-        DomainDirectory::unhealthyUntil.insert(QStringLiteral("https://c.orvanta.test"), clock.now().addSecs(30));
-        QCOMPARE(runTask(DomainDirectory::nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
+        directory().markUnhealthy(QStringLiteral("https://c.orvanta.test"));
+        QCOMPARE(runTask(directory().nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
                  std::nullopt);
         clock.advance(30001);
-        QCOMPARE(runTask(DomainDirectory::nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
+        QCOMPARE(runTask(directory().nextHealthyBase(QStringLiteral("https://a.orvanta.test/api"))),
                  std::optional<QString>(QStringLiteral("https://b.orvanta.test")));
     }
 

@@ -5,6 +5,7 @@
 #include "tests/support/manifest_signer.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -78,10 +79,11 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 3, 21), QTime(12, 0), Qt::UTC));
         DotEnv::instance().setValues({{"DOMAIN_MANIFEST_PUBLIC_KEY_FILE", kPublicKeyFile}});
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
+        installRunState();
     }
     void cleanup()
     {
+        locator().reset();
         m_clock.reset();
         m_store.reset();
     }

@@ -1,7 +1,6 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/config/api_base_url_resolver.h"
-#include "app/core/security/network_security_policy.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_api_service.h"
@@ -37,6 +36,7 @@ class TestItApiFailover : public QObject
     QString base(int index) const { return sandbox.httpsUrl(index); }
     LunaveoApiClient &client() { return locator().get<LunaveoApiClient>(); }
     SecureApiService &legacy() { return locator().get<SecureApiService>(); }
+    DomainDirectory &directory() { return locator().get<DomainDirectory>(); }
 
     QString stored(const QString &key) { return m_store->store().read(key).toString(); }
 
@@ -44,10 +44,10 @@ class TestItApiFailover : public QObject
     {
         const QDateTime now = QDateTime::currentDateTime();
         for (int index = 0; index < 3; ++index) {
-            const bool marked = DomainDirectory::isUnhealthy(base(index));
+            const bool marked = directory().isUnhealthy(base(index));
             QCOMPARE(marked, bases.contains(index));
             if (marked) {
-                const qint64 left = now.msecsTo(DomainDirectory::unhealthyUntil.value(base(index)));
+                const qint64 left = now.msecsTo(directory().unhealthyUntil(base(index)).value_or(now));
                 QVERIFY2(left > 25000 && left <= 30000, qPrintable(QString::number(left)));
             }
         }
@@ -67,8 +67,6 @@ private Q_SLOTS:
             {"API_BASE_URL", base(0)},
             {"API_FALLBACK_URLS", base(1) + "," + base(2)},
         });
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        DomainDirectory::resetForTest();
         installCoreServices();
         runTask(client().init());
         runTask(legacy().init());

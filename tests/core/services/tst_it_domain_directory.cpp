@@ -10,6 +10,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 #include "test_paths.h"
 
 #include <QElapsedTimer>
@@ -29,14 +30,6 @@ QJsonObject edgeAnswer(int status, int delayMs = 0)
     else
         answer["json"] = QJsonObject{{"message", "unavailable"}};
     return answer;
-}
-
-void pause(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 }
 
@@ -65,6 +58,8 @@ class TestItDomainDirectory : public QObject
     }
 
     QList<DomainCandidate> configured() { return runTask(DomainDirectory::candidates()); }
+    DomainDirectory &directory() { return locator().get<DomainDirectory>(); }
+    QStringList diagnostics() { return locator().get<DomainDiagnostics>().recent(); }
 
     QJsonArray edgeProbes(int index) { return sandbox.requests(index, kEdge); }
 
@@ -81,12 +76,14 @@ private Q_SLOTS:
     {
         sandbox.reset();
         m_store = std::make_unique<TempKeyValueStore>();
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        DomainDirectory::resetForTest();
-        DomainDiagnostics::clear();
+        installRunState();
         setEnv();
     }
-    void cleanup() { m_store.reset(); }
+    void cleanup()
+    {
+        locator().reset();
+        m_store.reset();
+    }
 
     void raceDecision_data()
     {
@@ -157,15 +154,8 @@ private Q_SLOTS:
         QCOMPARE(result.outcomes.size(), 1);
         // The sandbox sees both slow probes go away before their answers.
         for (int index : {1, 2}) {
-            QJsonArray probes;
-            for (int i = 0; i < 50; ++i) {
-                probes = edgeProbes(index);
-                if (!probes.isEmpty() && probes[0][QStringLiteral("aborted")].toBool())
-                    break;
-                pause(50);
-            }
-            QCOMPARE(probes.size(), 1);
-            QVERIFY(probes[0][QStringLiteral("aborted")].toBool());
+            QTRY_VERIFY(!edgeProbes(index).isEmpty() && edgeProbes(index)[0][QStringLiteral("aborted")].toBool());
+            QCOMPARE(edgeProbes(index).size(), 1);
         }
     }
 
@@ -200,44 +190,45 @@ private Q_SLOTS:
         FakeClock clock;
         const QDateTime before = clock.now();
         auto started = std::make_shared<std::optional<bool>>();
-        [](std::shared_ptr<std::optional<bool>> out, HttpClient client) -> QCoro::Task<> {
-            *out = co_await DomainDirectory::ensureStarted(client);
-        }(started, m_client);
+        [](std::shared_ptr<std::optional<bool>> out, DomainDirectory *directory, HttpClient client) -> QCoro::Task<> {
+            *out = co_await directory->ensureStarted(client);
+        }(started, &directory(), m_client);
         QTRY_VERIFY(edgeProbes(0).size() == 1 && edgeProbes(1).size() == 1 && edgeProbes(2).size() == 1);
         const QString answered = base(1) + QStringLiteral(" http_503 status=503");
         if (oneAnswers)
-            QTRY_VERIFY(DomainDiagnostics::recent().filter(answered).size() == 1);
+            QTRY_VERIFY(diagnostics().filter(answered).size() == 1);
         QVERIFY(!started->has_value());
         clock.advance(AddressingSettings::healthProbeTimeoutMs);
         QTRY_VERIFY(started->has_value());
 
         QVERIFY(!started->value());
-        QCOMPARE(int(DomainDirectory::lastOutage()), kind);
-        QVERIFY(DomainDirectory::nextRetryAt());
-        QVERIFY(*DomainDirectory::nextRetryAt() >= before.addMSecs(2000));
+        QCOMPARE(int(directory().lastOutage()), kind);
+        QVERIFY(directory().nextRetryAt());
+        QVERIFY(*directory().nextRetryAt() >= before.addMSecs(2000));
         // The held probes ended by the time-out, measured on the same clock.
         const QString timedOut = QStringLiteral(" timeout status=- %1ms").arg(AddressingSettings::healthProbeTimeoutMs);
         for (int index : {0, 1, 2}) {
             const QString expected = (oneAnswers && index == 1) ? answered : base(index) + timedOut;
-            QVERIFY2(DomainDiagnostics::recent().filter(expected).size() == 1,
-                     qPrintable(DomainDiagnostics::recent().join('\n')));
+            QVERIFY2(diagnostics().filter(expected).size() == 1,
+                     qPrintable(diagnostics().join('\n')));
         }
-        // The resolver is asked only when every probe failed by a time-out.
-        pause(50);
-        QCOMPARE(resolver.hasPendingConnections(), resolverListens && !oneAnswers);
+        // The resolver is asked only when every probe failed by a time-out;
+        // its connection was made before the run ended: taken already, or
+        // waiting to be.
+        QCOMPARE(resolver.hasPendingConnections() || resolver.waitForNewConnection(0), resolverListens && !oneAnswers);
         QVERIFY(!m_store->store().contains(QStringLiteral("active_api_base_url")));
     }
 
     void startupStoresTheWinnerAndItsSignedDomainList()
     {
-        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QVERIFY(runTask(directory().ensureStarted(m_client)));
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(0));
         const QDateTime lastOk = QDateTime::fromString(
             m_store->store().read(QStringLiteral("domain_directory_last_ok_at")).toString(), Qt::ISODateWithMs);
         QVERIFY(lastOk.isValid());
         QCOMPARE(lastOk.timeSpec(), Qt::UTC);
-        QCOMPARE(int(DomainDirectory::lastOutage()), int(DomainOutageKind::none));
-        QVERIFY(!DomainDirectory::nextRetryAt());
+        QCOMPARE(int(directory().lastOutage()), int(DomainOutageKind::none));
+        QVERIFY(!directory().nextRetryAt());
 
         // The sandbox signed its list with its own canonical form; it
         // verifies here and its hosts join the allow-list.
@@ -256,7 +247,7 @@ private Q_SLOTS:
         m_store->store().write(QStringLiteral("active_api_base_url"), base(1) + QStringLiteral("/"));
         m_store->store().write(QStringLiteral("domain_directory_last_ok_at"),
                                QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs));
-        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QVERIFY(runTask(directory().ensureStarted(m_client)));
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(1));
         QCOMPARE(edgeProbes(1).size(), 1);
         QCOMPARE(edgeProbes(0).size(), 0);
@@ -270,7 +261,7 @@ private Q_SLOTS:
                                QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         sandbox.setAnswer(0, edgeAnswer(503));
         sandbox.setAnswer(2, edgeAnswer(200, 300));
-        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QVERIFY(runTask(directory().ensureStarted(m_client)));
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(1));
         QCOMPARE(edgeProbes(0).size(), 1);
     }
@@ -280,7 +271,7 @@ private Q_SLOTS:
         m_store->store().write(QStringLiteral("active_api_base_url"), base(1));
         m_store->store().write(QStringLiteral("domain_directory_last_ok_at"),
                                QDateTime::currentDateTimeUtc().addSecs(-24 * 3600).toString(Qt::ISODateWithMs));
-        QVERIFY(runTask(DomainDirectory::ensureStarted(m_client)));
+        QVERIFY(runTask(directory().ensureStarted(m_client)));
         // The preferred base wins the race.
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(0));
         QCOMPARE(edgeProbes(0).size(), 1);
@@ -297,7 +288,7 @@ private Q_SLOTS:
         runTask(fetchDomainManifest(m_client, base(0)));
         QVERIFY(!m_store->store().contains(domainManifestCacheKey));
         QVERIFY(!NetworkSecurityPolicy::isAllowedHost(QStringLiteral("127.0.0.2")));
-        QCOMPARE(DomainDiagnostics::recent(), (QStringList{base(0) + QStringLiteral(" manifest_rejected status=- 0ms")}));
+        QCOMPARE(diagnostics(), (QStringList{base(0) + QStringLiteral(" manifest_rejected status=- 0ms")}));
 
         // Untouched, the same answer is stored.
         sandbox.reset();

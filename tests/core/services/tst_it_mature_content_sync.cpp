@@ -4,7 +4,6 @@
 #include "app/core/services/mature_content_preferences_service.h"
 #include "app/core/services/mature_content_sync_service.h"
 #include "tests/support/log_capture.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/router.h"
 
@@ -53,7 +52,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn();
@@ -62,7 +60,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         Router::instance().resetForTest();
         api.stop();
     }

@@ -1,5 +1,4 @@
 #include "app/core/config/api_base_url_resolver.h"
-#include "app/core/security/network_security_policy.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_api_service.h"
@@ -31,6 +30,7 @@ class TestItSecureApiService : public QObject
 
     QString base(int index) const { return sandbox.httpsUrl(index); }
     SecureApiService &service() { return locator().get<SecureApiService>(); }
+    DomainDirectory &directory() { return locator().get<DomainDirectory>(); }
 
     // The candidate order is the fallback list; the primary and default
     // bases repeat its first entry.
@@ -56,8 +56,6 @@ private Q_SLOTS:
         sandbox.reset();
         m_store = std::make_unique<TempKeyValueStore>();
         useBases({base(0), base(1), base(2)});
-        NetworkSecurityPolicy::clearRuntimeHostsForTest();
-        DomainDirectory::resetForTest();
         installCoreServices();
         runTask(service().init());
         service().httpClient().setTls(HttpTlsConfig::anchorsOnly(sandbox.caCertificates()));
@@ -113,7 +111,7 @@ private Q_SLOTS:
         const HttpResponse response = runTask(service().get(QStringLiteral("home.php")));
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.headers.value(QStringLiteral("X-Sandbox-Base")), QStringLiteral("B"));
-        QVERIFY(DomainDirectory::isUnhealthy(base(0)));
+        QVERIFY(directory().isUnhealthy(base(0)));
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(1));
         const QJsonObject config =
             QJsonDocument::fromJson(m_store->store().read(QStringLiteral("config")).toString().toUtf8()).object();
@@ -144,18 +142,18 @@ private Q_SLOTS:
         QVERIFY(homeRequests(0) > 0);
         QCOMPARE(homeRequests(1), 0);
         QCOMPARE(homeRequests(2), 0);
-        QVERIFY(DomainDirectory::isUnhealthy(closed1) && DomainDirectory::isUnhealthy(closed2));
+        QVERIFY(directory().isUnhealthy(closed1) && directory().isUnhealthy(closed2));
     }
 
     void markedBasesAreSkippedUnlessLast()
     {
         useBases({base(0), base(1)});
-        markBaseUnhealthy(base(0));
+        directory().markUnhealthy(base(0));
         runTask(service().get(QStringLiteral("home.php")));
         QCOMPARE(homeRequests(0), 0);
         QCOMPARE(homeRequests(1), 1);
 
-        markBaseUnhealthy(base(1));
+        directory().markUnhealthy(base(1));
         m_store->store().remove(QStringLiteral("active_api_base_url"));
         m_store->store().remove(QStringLiteral("config"));
         runTask(service().get(QStringLiteral("home.php")));
@@ -174,15 +172,15 @@ private Q_SLOTS:
         const HttpResponse response = runTask(service().get(QStringLiteral("home.php")));
         QCOMPARE(response.headers.value(QStringLiteral("X-Sandbox-Base")), QStringLiteral("A"));
         QCOMPARE(homeRequests(2), 0);
-        QVERIFY(!DomainDirectory::isUnhealthy(QStringLiteral("https://mirror.example")));
+        QVERIFY(!directory().isUnhealthy(QStringLiteral("https://mirror.example")));
         // The base that answered is stored; the foreign one never is.
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(0));
     }
 
     void plainFailoverClientServesTheLegacyDataSources()
     {
-        runTask(ApiFailoverService::applyAppChannel());
-        HttpClient plain = ApiFailoverService::plainFailoverClient();
+        runTask(locator().get<ApiFailoverService>().applyAppChannel());
+        HttpClient plain = locator().get<ApiFailoverService>().plainFailoverClient();
         plain.setTls(HttpTlsConfig::anchorsOnly(sandbox.caCertificates()));
         const HttpResponse response = runTask(requestWithDomainFailover(
             QStringLiteral("POST"), QStringLiteral("update.php"), plain, RequestBody(), std::nullopt,

@@ -5,6 +5,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,9 +51,11 @@ private Q_SLOTS:
         // Legacy mode against plain-HTTP loopback bases.
         DotEnv::instance().setValues({{QStringLiteral("USE_V2_API"), QStringLiteral("false")},
                                       {QStringLiteral("USE_LOCAL_API"), QStringLiteral("true")}});
+        installRunState();
     }
     void cleanup()
     {
+        locator().reset();
         DotEnv::instance().clear();
         m_store.reset();
     }

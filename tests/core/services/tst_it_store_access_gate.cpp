@@ -61,14 +61,12 @@ private Q_SLOTS:
         env.set(QStringLiteral("DEBUG_API_BASE_URL"), sandbox.url() + QStringLiteral("/"));
         m_store = std::make_unique<TempKeyValueStore>();
         installCoreServices();
-        ApiFailoverService::resetForTest();
         Router::instance().resetForTest();
         Router::instance().offAll(AppRoutes::splash);
         runTask(client().init());
     }
     void cleanup()
     {
-        AppChannelConfig::setBuildChannelForTest(QString());
         locator().reset();
         DotEnv::instance().clear();
         m_store.reset();
@@ -76,12 +74,12 @@ private Q_SLOTS:
 
     void wrongAnswerConfirmedSendsTheDemoHeaders()
     {
-        AppChannelConfig::setBuildChannelForTest(QStringLiteral("full"));
+        locator().put<AppChannelConfig>(std::make_shared<AppChannelConfig>(QStringLiteral("full")));
         runTask(localStoreWrite(StoreAccessKeys::nativeAppChannel, QStringLiteral("store")));
         runTask(localStoreWrite(QStringLiteral("logined"), true));
         runTask(localStoreWrite(QStringLiteral("v2_session_present"), true));
         runTask(localStoreWrite(StoreAccessKeys::googleGatePending, true));
-        runTask(ApiFailoverService::applyAppChannel(false));
+        runTask(locator().get<ApiFailoverService>().applyAppChannel(false));
 
         // Before the answer: the store channel, no robot header.
         runTask(client().get(QStringLiteral("/health/edge")));

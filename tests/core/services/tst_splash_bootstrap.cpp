@@ -8,6 +8,7 @@
 #include "platform/http_client.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_services.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,14 +109,13 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         m_transport = std::make_shared<FakeTransport>();
         HttpClient::setDefaultTransport(m_transport);
-        ApiFailoverService::plainFailoverClient().setTransport(m_transport);
         DotEnv::instance().clear();
-        locator().reset();
+        installRunState();
+        locator().get<ApiFailoverService>().plainFailoverClient().setTransport(m_transport);
     }
     void cleanup()
     {
         locator().reset();
-        ApiFailoverService::plainFailoverClient().setTransport(nullptr);
         HttpClient::setDefaultTransport(nullptr);
         DotEnv::instance().clear();
         m_store.reset();

@@ -2,7 +2,6 @@
 
 #include "app/core/config/api_mode.h"
 #include "app/core/config/app_channel_config.h"
-#include "app/core/services/app_startup.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/log_capture.h"
@@ -37,8 +36,9 @@ private Q_SLOTS:
         DotEnv::instance().clear();
         KeyValueStore::instance().resetForTest();
         KeyValueStore::instance().initInMemory();
-        AppChannelConfig::setBuildChannelForTest(QString());
+        installRunState();
     }
+    void cleanup() { locator().reset(); }
 
     void dotenvFallbacks_data()
     {
@@ -115,12 +115,12 @@ private Q_SLOTS:
         QFETCH(QVariant, before);
         QFETCH(QVariant, after);
         auto &store = KeyValueStore::instance();
-        AppChannelConfig::setBuildChannelForTest(build);
+        const AppChannelConfig config(build);
         if (storedChannel.isValid())
             store.write(QStringLiteral("native_app_channel"), storedChannel);
         if (before.isValid())
             store.write(QStringLiteral("runtime_is_store_build"), before);
-        runTask(AppChannelConfig::resolve(appName));
+        runTask(config.resolve(appName));
         const QVariant result = store.read(QStringLiteral("runtime_is_store_build"));
         QCOMPARE(result, after);
         if (after.isValid())
@@ -133,9 +133,7 @@ private Q_SLOTS:
         writeFile(m_dir.filePath(QStringLiteral("blocker")), "x");
         qputenv("LUNAVEO_DATA_DIR", m_dir.filePath(QStringLiteral("blocker/data")).toUtf8());
         KeyValueStore::instance().resetForTest();
-        AppStartup::resetForTest();
         bool bodyRan = false;
-        locator().reset();
         useScriptedStartup()->onSetup = [&bodyRan]() -> QCoro::Task<> {
             bodyRan = true;
             co_return;
@@ -153,7 +151,6 @@ private Q_SLOTS:
         // The run goes on with working values.
         QVERIFY(store.write(QStringLiteral("logined"), true));
         QCOMPARE(store.read(QStringLiteral("logined")), QVariant(true));
-        AppStartup::resetForTest();
     }
 
 private:

@@ -30,7 +30,7 @@ void signIn()
 
 void makeStoreBuild(bool store_)
 {
-    AppChannelConfig::setBuildChannelForTest(QStringLiteral("full"));
+    locator().put<AppChannelConfig>(std::make_shared<AppChannelConfig>(QStringLiteral("full")));
     if (store_)
         store(StoreAccessKeys::nativeAppChannel, QStringLiteral("  STORE "));
 }
@@ -61,13 +61,11 @@ private Q_SLOTS:
         m_store = std::make_unique<TempKeyValueStore>();
         DotEnv::instance().setValues({{QStringLiteral("USE_V2_API"), QStringLiteral("true")}});
         installCoreServices();
-        ApiFailoverService::resetForTest();
         Router::instance().resetForTest();
         Router::instance().offAll(AppRoutes::splash);
     }
     void cleanup()
     {
-        AppChannelConfig::setBuildChannelForTest(QString());
         locator().reset();
         DotEnv::instance().clear();
         m_store.reset();
@@ -196,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(isStoreGateResolved(), resolved);
         // The clients carry the channel the flags name.
         if (storeBuild && signedIn)
-            QCOMPARE(ApiFailoverService::plainFailoverClient().headers().value(QStringLiteral("x-app-channel")),
+            QCOMPARE(locator().get<ApiFailoverService>().plainFailoverClient().headers().value(
+                         QStringLiteral("x-app-channel")),
                      resolved ? QStringLiteral("full") : QStringLiteral("store"));
     }
 
@@ -220,11 +219,14 @@ private Q_SLOTS:
         QTRY_VERIFY(overlays()->snackId() != 0);
         QCOMPARE(overlays()->snackProperties().value("message").toString(), QStringLiteral("با موفقیت وارد شدید"));
         QCOMPARE(navigations.count(), 0);
-        // An empty message shows nothing.
+        // An empty message shows nothing: the road after it shows only its
+        // own.
         overlays()->hideSnack();
+        QSignalSpy snacks(overlays(), &OverlayHost::snackChanged);
         navigation()->goHome(false, QString());
-        QTest::qWait(20);
-        QCOMPARE(overlays()->snackId(), 0);
+        navigation()->goHome(false, QStringLiteral("بعدی"));
+        QTRY_COMPARE(overlays()->snackProperties().value("message").toString(), QStringLiteral("بعدی"));
+        QCOMPARE(snacks.count(), 1);
     }
 
     void goHomeReplacesTheRouteOrTheStack()

@@ -1,12 +1,16 @@
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/media/poster_image_tier.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/widgets/promo_banner/promo_banner.h"
 #include "platform/json_value.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -176,10 +180,12 @@ private Q_SLOTS:
         tracker.setProperty("layoutScreen", QStringLiteral("home"));
         tracker.setProperty("sectionIndex", 3);
         tracker.setProperty("variantName", QStringLiteral("split"));
+        const QString events = QStringLiteral("/api/analytics/events");
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
 
         for (int i = 0; i < 5; ++i)
             tracker.visibilityChanged(0.40);
-        QTest::qWait(300);
+        QCOMPARE(tap->sent(events), 0);
         QCOMPARE(bannerEvents(), QStringList());
         QVERIFY(!tracker.reported());
 
@@ -188,11 +194,39 @@ private Q_SLOTS:
         tracker.visibilityChanged(0.3);
         tracker.visibilityChanged(1.0);
         QTRY_COMPARE(bannerEvents(), QStringList{"banner_impression bn_7"});
-        QTest::qWait(300);
+        // Whatever the client sent has been answered, and it was that one.
+        QTRY_COMPARE(tap->received(events), tap->sent(events));
+        QCOMPARE(tap->sent(events), 1);
         QCOMPARE(bannerEvents(), QStringList{"banner_impression bn_7"});
-        const QJsonObject body = jsonBodyOf(api.requests(QStringLiteral("/api/analytics/events")).last().toObject());
+        const QJsonObject body = jsonBodyOf(api.requests(events).last().toObject());
         QCOMPARE(body.value(QStringLiteral("layout_screen")).toString(), QStringLiteral("home"));
         QCOMPARE(body.value(QStringLiteral("tracking_id")).toString(), QStringLiteral("promo_plans_1"));
+    }
+
+    // The banner's pictures named by a path come from the file base; full
+    // addresses stay; none is none.
+    void picturesUnderTheFileBase_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("shown");
+        // "~": under the file base, which the test's set-up names.
+        QTest::newRow("path") << "banners/bn_501.jpg" << "~banners/bn_501.jpg";
+        QTest::newRow("full address") << "https://cdn.example/a.jpg" << "https://cdn.example/a.jpg";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void picturesUnderTheFileBase()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, shown);
+        QVERIFY(PosterUrls::fileBase().startsWith(QStringLiteral("http")));
+        if (shown.startsWith(QLatin1Char('~')))
+            shown = PosterUrls::fileBase() + QStringLiteral("/orvanta/images/") + shown.mid(1);
+        PromoBannerModel banner;
+        const QJsonObject values{{"id", "bn_1"}, {"title", "بنر"}, {"image_url", given}, {"icon_url", given}};
+        banner.setSection(QVariantMap{{"id", "sec_1"},
+                                      {"values", QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact))}});
+        QCOMPARE(banner.imageUrl(), shown);
+        QCOMPARE(banner.iconUrl(), shown);
     }
 
     // A tap reports the click and follows the destination at once.

@@ -13,6 +13,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
+#include "tests/support/title_page_stage.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
@@ -227,15 +228,7 @@ struct DetailFixture
 
     // A controller for a new "/detail/<tag>" page on top of the stack; it
     // loads the title at once.
-    std::unique_ptr<DetailPageController> openPage(const QString &tag)
-    {
-        QVariantMap arguments;
-        arguments.insert(QStringLiteral("tag"), tag);
-        Router::instance().toNamed(QStringLiteral("/detail/") + tag, arguments);
-        auto controller = std::make_unique<DetailPageController>();
-        controller->setPage(Router::instance().currentEntry());
-        return controller;
-    }
+    std::unique_ptr<DetailPageController> openPage(const QString &tag) { return TitlePageStage::open(tag); }
 };
 
 // Lets deleteLater and queued work run.

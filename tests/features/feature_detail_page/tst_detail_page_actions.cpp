@@ -7,6 +7,7 @@
 #include "app/features/feature_detail_page/presentation/detail_sessions_state.h"
 #include "tests/support/fake_dialog_presenter.h"
 #include "toolkit/overlay_host.h"
+#include "toolkit/router.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -235,6 +236,28 @@ private Q_SLOTS:
         QCOMPARE(state.resumeLine(), QStringLiteral("فصل 2 \u00B7 قسمت 1"));
         QCOMPARE(state.summary(), QStringLiteral("30 قسمت \u00B7 فصل 1 از 3"));
         QCOMPARE(state.picker(), DetailPageRules::SeasonPicker::chips);
+    }
+
+    // An episode opened from the section plays on a page above the title
+    // page; back on the title page, the card continues with that episode.
+    void resumeCardAfterThePlayerCloses()
+    {
+        open(series(VideoTypeEnum::free), {3, 2});
+        DetailSessionsState state;
+        state.setController(detail.get());
+        QCOMPARE(state.resumeCaption(), QStringLiteral("شروع تماشا"));
+        Router &router = Router::instance();
+        router.resetForTest();
+        router.push(QStringLiteral("TitlePage"), QStringLiteral("qrc:/title.qml"));
+        router.push(QStringLiteral("PlayerPage"), QStringLiteral("qrc:/player.qml"));
+        runTask(actions->openEpisode(1, 1));
+        settle();
+        QCOMPARE(playback->calls.size(), 1);
+        QCOMPARE(state.resumeCaption(), QStringLiteral("شروع تماشا"));
+        QVERIFY(router.back());
+        QCOMPARE(state.resumeCaption(), QStringLiteral("ادامه تماشا"));
+        QCOMPARE(state.resumeLine(), QStringLiteral("فصل 2 \u00B7 قسمت 2"));
+        router.resetForTest();
     }
 
     void share()

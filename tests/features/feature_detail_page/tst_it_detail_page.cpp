@@ -1,19 +1,25 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/core/params/play_list_params.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/services/api_failover_service.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "platform/dotenv.h"
-#include "tests/support/sandbox_session.h"
+#include "tests/support/client_tap.h"
+#include "tests/support/http_failures.h"
 #include "tests/support/test_services.h"
-#include "toolkit/controller_registry.h"
-#include "toolkit/router.h"
+#include "tests/support/title_page_stage.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +28,7 @@ const QString kFilm = QStringLiteral("niloufar-glass-clocks");
 const QString kLegacySeries = QStringLiteral("sarvnaz-street-house");
 const QString kThreeSeasons = QStringLiteral("caravanserai-nights");
 const QString kUserTag = QStringLiteral("ut_demo");
+const QString kTitleScript = QStringLiteral("/v10/orvanta/video.php");
 constexpr int kWaitMs = 15000;
 
 // The play-list seasons, recorded (the play-list part is not in the app).
@@ -34,6 +41,41 @@ public:
         requests << params;
         co_return DataFailed(QStringLiteral("error in getting data"));
     }
+};
+
+// The title page's own view (DetailPage.qml) for the route on top of the
+// stack, in a window of its own.
+class TitlePageView
+{
+public:
+    explicit TitlePageView(QQmlEngine &engine)
+    {
+        m_window.resize(1280, 800);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/DetailPage.qml")));
+        m_page.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("page"), Router::instance().currentEntry()}})));
+        if (!m_page) {
+            qWarning() << component.errors();
+            return;
+        }
+        m_page->setParentItem(m_window.contentItem());
+        m_page->setSize(QSizeF(1280, 800));
+        m_window.show();
+    }
+    bool isBuilt() const { return bool(m_page); }
+    DetailPageController *controller() const
+    {
+        return m_page->property("controller").value<DetailPageController *>();
+    }
+    bool shows(const QString &objectName) const
+    {
+        const auto *item = m_page->findChild<QQuickItem *>(objectName);
+        return item && item->isVisible();
+    }
+
+private:
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_page;
 };
 
 QStringList seasonNames(const DetailPageController &page)
@@ -54,34 +96,21 @@ class TestItDetailPage : public QObject
 {
     Q_OBJECT
 
-    SandboxApi api;
+    TitlePageStage stage;
+    SandboxApi &api = stage.api();
     std::unique_ptr<QTemporaryDir> dir;
     std::shared_ptr<DictionaryDataBaseHelper> tables;
     std::shared_ptr<RecordedPlayList> playlist;
 
-    const Sandbox &sandbox() const { return Sandbox::instance(); }
-
-    void useLegacy(bool legacy)
+    // Every address of both server generations at `base`.
+    void pointApiAt(const QString &base)
     {
         auto &env = DotEnv::instance();
-        env.set(QStringLiteral("USE_V2_API"), legacy ? QStringLiteral("false") : QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), sandbox().url());
-        env.set(QStringLiteral("CONST_URL"), sandbox().url());
-        env.set(QStringLiteral("API_FALLBACK_URLS"), sandbox().url());
-        env.set(QStringLiteral("APP_ACCESS"), QString());
+        for (const char *key : {"API_BASE_URL", "CONST_URL", "API_FALLBACK_URLS"})
+            env.set(QString::fromLatin1(key), base);
+        env.set(QStringLiteral("DEBUG_API_BASE_URL"), base + QLatin1Char('/'));
+        runTask(locator().get<LunaveoApiClient>().refreshBaseUrl());
     }
-
-    // A title page for `tag` on top of the stack, loaded.
-    std::unique_ptr<DetailPageController> open(const QString &tag)
-    {
-        QVariantMap arguments;
-        arguments.insert(QStringLiteral("tag"), tag);
-        Router::instance().toNamed(QStringLiteral("/detail/") + tag, arguments);
-        auto page = std::make_unique<DetailPageController>();
-        page->setPage(Router::instance().currentEntry());
-        return page;
-    }
-    static bool loaded(const DetailPageController &page) { return page.status() != PageStatus::loading; }
 
     int tableRows(const QString &tag)
     {
@@ -92,26 +121,17 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
-        api.start();
-        Router::instance().setRoutes({RouteDefinition{QStringLiteral("/detail/:tag"), QStringLiteral("DetailPage"), {}}});
+        stage.start(kUserTag);
         dir = std::make_unique<QTemporaryDir>();
         auto store = std::make_shared<RecordStore>();
         runTask(initRecordDatabase(store, dir->path()));
         tables = std::make_shared<DictionaryDataBaseHelper>(store);
         locator().put<DictionaryDataBaseHelper>(tables);
         playlist = putSeam<PlayListSeasons>(std::make_shared<RecordedPlayList>());
-        runTask(localStoreWrite(StoredKeys::userTag, kUserTag));
-        useLegacy(true);
     }
     void cleanup()
     {
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
-        api.stop();
-        DomainDirectory::resetForTest();
+        stage.stop();
         tables.reset();
         dir.reset();
     }
@@ -131,11 +151,11 @@ private Q_SLOTS:
         QFETCH(bool, legacy);
         QFETCH(QString, tag);
         QFETCH(QString, type);
-        useLegacy(legacy);
+        stage.useLegacy(legacy);
         if (!legacy)
             api.signIn("pf_1001");
-        auto page = open(tag);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(tag);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         QCOMPARE(page->status(), PageStatus::success);
         QCOMPARE(page->video()->tag, std::optional<QString>(tag));
         QCOMPARE(page->video()->type, std::optional<QString>(type));
@@ -155,9 +175,9 @@ private Q_SLOTS:
     // episodes with the thumbnail rule.
     void v2Seasons()
     {
-        useLegacy(false);
+        stage.useLegacy(false);
         api.signIn("pf_1001");
-        auto page = open(kThreeSeasons);
+        auto page = stage.open(kThreeSeasons);
         QTRY_VERIFY_WITH_TIMEOUT(page->seasonModel().has_value(), kWaitMs);
         QCOMPARE(seasonNames(*page), QStringList({"فصل اول", "فصل 2", ""}));
         const QList<EpisoidsData> second = *page->seasonModel()->data->at(1).episoids;
@@ -195,12 +215,12 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(bool, fallback);
         QFETCH(int, episodeRequests);
-        useLegacy(false);
+        stage.useLegacy(false);
         api.signIn("pf_1001");
         for (const QJsonValue &answer : scripted)
-            sandbox().setAnswer(answer.toObject());
-        auto page = open(kThreeSeasons);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+            stage.sandbox().setAnswer(answer.toObject());
+        auto page = stage.open(kThreeSeasons);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         if (fallback) {
             QTRY_COMPARE_WITH_TIMEOUT(playlist->requests.size(), 1, kWaitMs);
             const PlayListParams &sent = playlist->requests.first();
@@ -232,11 +252,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, legacy);
         QFETCH(QString, tag);
-        useLegacy(legacy);
+        stage.useLegacy(legacy);
         if (!legacy)
             api.signIn("pf_1001");
-        auto page = open(tag);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(tag);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         QVERIFY(!page->isBookmarked());
         runTask(page->submitBookmark());
         QVERIFY(page->isBookmarked());
@@ -245,8 +265,8 @@ private Q_SLOTS:
         QVERIFY(!page->isBookmarked());
         QCOMPARE(tableRows(tag), 0);
         if (legacy) {
-            QCOMPARE(sandbox().control("GET", "legacy-title").toObject()["bookmarks"].toObject()[kUserTag].toArray(),
-                     QJsonArray());
+            const QJsonObject legacyState = stage.sandbox().control("GET", "legacy-title").toObject();
+            QCOMPARE(legacyState["bookmarks"].toObject()[kUserTag].toArray(), QJsonArray());
         } else {
             QCOMPARE(api.requests("/api/watchlist").size(), 1);
             QCOMPARE(api.apiRequests().filter(QStringLiteral("DELETE /api/watchlist/")).size(), 1);
@@ -271,11 +291,11 @@ private Q_SLOTS:
         QFETCH(bool, drop);
         QFETCH(bool, signedIn);
         runTask(localStoreWrite(StoredKeys::logined, true));
-        sandbox().control("POST", "legacy-title/ip", ip);
+        stage.sandbox().control("POST", "legacy-title/ip", ip);
         if (drop)
-            sandbox().setAnswer(QJsonObject{{"path", "/v10/orvanta/ip.php"}, {"drop", true}});
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+            stage.sandbox().setAnswer(QJsonObject{{"path", "/v10/orvanta/ip.php"}, {"drop", true}});
+        auto page = stage.open(kFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         runTask(page->checkServiceRegion());
         QCOMPARE(localStoreFlag(StoredKeys::logined), signedIn);
         if (signedIn) {
@@ -286,20 +306,85 @@ private Q_SLOTS:
         }
     }
 
+    // A title that cannot be had leaves the spinner for the error view, in
+    // either server generation, whether the server refuses connections,
+    // answers 500 or never answers (the request's deadline ends the wait; a
+    // short one here); opened again once the server answers, the page shows
+    // the title.
+    void failedLoadShowsTheErrorView_data()
+    {
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("v2, refused") << false << "refused";
+        QTest::newRow("v2, 500") << false << "500";
+        QTest::newRow("v2, hung") << false << "hung";
+        QTest::newRow("legacy, refused") << true << "refused";
+        QTest::newRow("legacy, 500") << true << "500";
+    }
+    void failedLoadShowsTheErrorView()
+    {
+        QFETCH(bool, legacy);
+        QFETCH(QString, server);
+        stage.useLegacy(legacy);
+        if (!legacy)
+            api.signIn("pf_1001");
+        const QString closedBase = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        const QStringList paths = legacy ? QStringList{"/v10/orvanta/video.php"}
+                                         : QStringList{"/api/me/movies/" + kFilm, "/api/movies/" + kFilm};
+        if (server == QLatin1String("refused")) {
+            pointApiAt(closedBase);
+        } else {
+            for (const QString &path : paths) {
+                if (server == QLatin1String("500"))
+                    stage.sandbox().setAnswer({{"path", path}, {"status", 500}, {"json", QJsonObject{{"message", "down"}}}});
+                else
+                    stage.sandbox().setAnswer({{"path", path}, {"delay_ms", 600000}, {"json", QJsonObject()}});
+            }
+            if (server == QLatin1String("hung"))
+                locator().get<LunaveoApiClient>().httpClient().setTimeouts(2000, 300);
+        }
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QVariantMap arguments{{QStringLiteral("tag"), kFilm}};
+        Router::instance().toNamed(QStringLiteral("/detail/") + kFilm, arguments);
+        {
+            TitlePageView view(engine);
+            QVERIFY(view.isBuilt());
+            QTRY_VERIFY_WITH_TIMEOUT(view.controller()->status() != PageStatus::loading, kWaitMs);
+            QCOMPARE(view.controller()->status(), PageStatus::error);
+            QTRY_VERIFY(view.shows(QStringLiteral("detailErrorView")));
+        }
+        Router::instance().back();
+
+        // The server answers again.
+        stage.sandbox().control(QStringLiteral("DELETE"), QStringLiteral("answers"));
+        if (server == QLatin1String("refused"))
+            pointApiAt(stage.sandbox().url());
+        locator().get<LunaveoApiClient>().httpClient().setTimeouts(LunaveoApiClient::connectTimeoutMs,
+                                                                   LunaveoApiClient::receiveTimeoutMs);
+        Router::instance().toNamed(QStringLiteral("/detail/") + kFilm, arguments);
+        TitlePageView again(engine);
+        QTRY_VERIFY_WITH_TIMEOUT(again.controller()->status() != PageStatus::loading, kWaitMs);
+        QCOMPARE(again.controller()->status(), PageStatus::success);
+        QVERIFY(!again.shows(QStringLiteral("detailErrorView")));
+    }
+
     // The sandbox's slow title: its answer, arriving after the page moved on
     // to another title, changes nothing.
     void aSlowTitleAnswerIsDropped()
     {
-        sandbox().control("POST", "legacy-title/delay", QJsonObject{{"tag", kLegacySeries}, {"ms", 600}});
-        auto page = open(kLegacySeries);
+        stage.sandbox().control("POST", "legacy-title/delay", QJsonObject{{"tag", kLegacySeries}, {"ms", 600}});
+        const auto tap = ClientTap::on(locator().get<ApiFailoverService>().plainFailoverClient());
+        auto page = stage.open(kLegacySeries);
         runTask(page->openInPlace(kFilm, QString()));
         QCOMPARE(page->status(), PageStatus::success);
         QCOMPARE(page->video()->tag, std::optional<QString>(kFilm));
-        QTest::qWait(1200);
+        QTRY_COMPARE(tap->received(kTitleScript, QStringLiteral("tag=") + kLegacySeries), 1);
         QCOMPARE(page->video()->tag, std::optional<QString>(kFilm));
         QVERIFY(playlist->requests.isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestItDetailPage)
+QTEST_MAIN(TestItDetailPage)
 #include "tst_it_detail_page.moc"

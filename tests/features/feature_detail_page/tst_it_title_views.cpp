@@ -1,17 +1,11 @@
-#include "app/core/services/domain_directory.h"
-#include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
-#include "app/core/services/stored_keys.h"
 #include "app/features/feature_critism/criticism_page_controller.h"
 #include "app/features/feature_detail_page/presentation/comment_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_actions.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
-#include "platform/dotenv.h"
-#include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
-#include "toolkit/controller_registry.h"
+#include "tests/support/title_page_stage.h"
 #include "toolkit/overlay_host.h"
-#include "toolkit/router.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -55,64 +49,34 @@ class TestItTitleViews : public QObject
 {
     Q_OBJECT
 
-    SandboxApi api;
+    TitlePageStage stage;
+    SandboxApi &api = stage.api();
     std::shared_ptr<RecordingPlayback> playback;
     std::shared_ptr<OverlayHost> overlay;
 
-    const Sandbox &sandbox() const { return Sandbox::instance(); }
     QString snackTitle() const { return overlay->snackProperties().value(QStringLiteral("title")).toString(); }
     QString snackMessage() const { return overlay->snackProperties().value(QStringLiteral("message")).toString(); }
-
-    void useLegacy(bool legacy)
-    {
-        auto &env = DotEnv::instance();
-        env.set(QStringLiteral("USE_V2_API"), legacy ? QStringLiteral("false") : QStringLiteral("true"));
-        env.set(QStringLiteral("API_BASE_URL"), sandbox().url());
-        env.set(QStringLiteral("CONST_URL"), sandbox().url());
-        env.set(QStringLiteral("API_FALLBACK_URLS"), sandbox().url());
-        env.set(QStringLiteral("APP_ACCESS"), QString());
-    }
-
-    std::unique_ptr<DetailPageController> open(const QString &tag)
-    {
-        QVariantMap arguments;
-        arguments.insert(QStringLiteral("tag"), tag);
-        Router::instance().toNamed(QStringLiteral("/detail/") + tag, arguments);
-        auto page = std::make_unique<DetailPageController>();
-        page->setPage(Router::instance().currentEntry());
-        return page;
-    }
-    static bool loaded(const DetailPageController &page) { return page.status() != PageStatus::loading; }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
-        api.start();
-        Router::instance().setRoutes({RouteDefinition{QStringLiteral("/detail/:tag"), QStringLiteral("DetailPage"), {}}});
+        stage.start(QStringLiteral("ut_demo"));
         playback = putSeam<TitlePlayback>(std::make_shared<RecordingPlayback>());
         overlay = std::make_shared<OverlayHost>();
         locator().put<OverlayHost>(overlay);
-        runTask(localStoreWrite(StoredKeys::userTag, QStringLiteral("ut_demo")));
-        useLegacy(true);
     }
     void cleanup()
     {
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
-        api.stop();
-        DomainDirectory::resetForTest();
+        stage.stop();
         playback.reset();
         overlay.reset();
     }
 
     void playReachesTheLauncher()
     {
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(kFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         QCOMPARE(page->status(), PageStatus::success);
         DetailPageActions actions;
         actions.setController(page.get());
@@ -122,8 +86,8 @@ private Q_SLOTS:
 
     void similarTitleOpensInPlace()
     {
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(kFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         QVERIFY(!page->canGoBack());
         page->openTitleInPlace(kSimilar, QStringLiteral("posters/garden-of-paper-fish.jpg"));
         QTRY_COMPARE_WITH_TIMEOUT(page->tagText(), kSimilar, kWaitMs);
@@ -138,8 +102,8 @@ private Q_SLOTS:
 
     void legacyComments()
     {
-        auto page = open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(kFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         runTask(page->loadCommentsOnce());
         QCOMPARE(page->comments().size(), 6);
 
@@ -171,10 +135,10 @@ private Q_SLOTS:
     // In v2 a reply without a chosen profile is refused and said so.
     void v2CommentsAndRefusedReply()
     {
-        useLegacy(false);
+        stage.useLegacy(false);
         api.signIn(std::nullopt);
-        auto page = open(kV2Film);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(kV2Film);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         runTask(page->loadCommentsOnce());
         QVERIFY(!page->comments().isEmpty());
         const QString id = page->comments().first().id.value_or(QString());
@@ -188,10 +152,10 @@ private Q_SLOTS:
 
     void v2CommentsWithProfile()
     {
-        useLegacy(false);
+        stage.useLegacy(false);
         api.signIn("pf_1001");
-        auto page = open(kV2Film);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kWaitMs);
+        auto page = stage.open(kV2Film);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
         runTask(page->loadCommentsOnce());
         const int before = int(page->comments().size());
         QVERIFY(before > 0);
@@ -221,7 +185,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, answer);
         QFETCH(bool, accepted);
-        sandbox().control(QStringLiteral("POST"), QStringLiteral("legacy-title/criticism"),
+        stage.sandbox().control(QStringLiteral("POST"), QStringLiteral("legacy-title/criticism"),
                           QJsonObject{{QStringLiteral("answer"), answer}});
         CriticismPageController form;
         QSignalSpy closing(&form, &CriticismPageController::accepted);

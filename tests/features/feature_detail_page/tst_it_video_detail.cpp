@@ -1,4 +1,3 @@
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
@@ -87,7 +86,6 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         runTask(localStoreWrite(StoredKeys::userTag, kUserTag));
         useLegacy(true);
@@ -95,7 +93,6 @@ private Q_SLOTS:
     void cleanup()
     {
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void legacyRequestForms_data()

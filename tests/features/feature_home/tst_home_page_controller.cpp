@@ -115,8 +115,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         installCoreServices();
         useScriptedStartup();
-        AppStartup::resetForTest();
-        runTask(AppStartup::ensure());
+        runTask(locator().get<AppStartup>().ensure());
         // The legacy device is authorised already.
         m_store->store().write(QStringLiteral("Authorizedd"), true);
         m_store->store().write(QStringLiteral("logined"), true);

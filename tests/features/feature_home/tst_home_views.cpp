@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -35,6 +36,24 @@ HomeCatagoryItemModel row(const QString &title, const QString &view = HomeViewNa
     item.thumbnail_1x = QStringLiteral("p.jpg");
     HomeCatagoryItemModel model(QList<HomeItemData>{item}, title, view);
     model.id = QStringLiteral("id-") + title;
+    return model;
+}
+
+// A carousel row of titles, each with a description.
+HomeCatagoryItemModel carousel(const QStringList &titles)
+{
+    QList<HomeItemData> items;
+    for (const QString &title : titles) {
+        HomeItemData item;
+        item.id = QStringLiteral("hero-") + QString::number(items.size());
+        item.tag = item.id;
+        item.title = title;
+        item.desc = title + QLatin1Char(' ') + title;
+        item.thumbnail_1x = QStringLiteral("p.jpg");
+        items.append(item);
+    }
+    HomeCatagoryItemModel model(items, QStringLiteral("ویژه"), HomeViewName::carouselSlider);
+    model.id = QStringLiteral("id-hero");
     return model;
 }
 
@@ -91,8 +110,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         installCoreServices();
         useScriptedStartup();
-        AppStartup::resetForTest();
-        runTask(AppStartup::ensure());
+        runTask(locator().get<AppStartup>().ensure());
         m_store->store().write(QStringLiteral("Authorizedd"), true);
         m_repository = std::make_shared<ScriptedHomeRepository>();
         clearPrefetchedHomeLayout();
@@ -188,11 +206,11 @@ private Q_SLOTS:
         QTRY_COMPARE(int(m_repository->homeCalls.size()), 2);
         content.onScroll(1900, 2000);
         content.onScroll(2000, 2000);
-        QTest::qWait(20);
-        QCOMPARE(int(m_repository->homeCalls.size()), 2);
 
         m_clock->advance(1000);
         QTRY_VERIFY(!content.loadMoreGuard());
+        // The scrolls while it ran asked for nothing.
+        QCOMPARE(int(m_repository->homeCalls.size()), 2);
         content.onScroll(1990, 2000);
         QTRY_COMPARE(int(m_repository->homeCalls.size()), 3);
     }
@@ -246,8 +264,67 @@ private Q_SLOTS:
         const qreal before = list->property("contentY").toReal();
         page->setWidth(1400);
         QTRY_VERIFY(heroHeight() > narrowHero);
-        QTest::qWait(50);
+        // The next frame shows the list laid out again.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        window.update();
+        QVERIFY(frames.wait());
         QCOMPARE(list->property("contentY").toReal(), before);
+    }
+
+    // The hero's titles wrap to one, two or four lines; its buttons stay
+    // where they are while the slides turn, so a press is not lost under a
+    // pointer that was on them.
+    void heroButtonsStayWhileSlidesTurn()
+    {
+        const QString word = QStringLiteral("کاروانسرا");
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf(
+            {carousel({word, QStringList(6, word).join(QLatin1Char(' ')), QStringList(20, word).join(QLatin1Char(' '))}),
+             row("A")})});
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQuickWindow window;
+        window.resize(1400, 900);
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/HomeV2Content.qml")));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("homeController"), QVariant::fromValue<QObject *>(m_home.get())}}));
+        auto *page = qobject_cast<QQuickItem *>(made.get());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        page->setParentItem(window.contentItem());
+        page->setSize(QSizeF(1400, 900));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        runTask(m_home->getHomeData(false));
+
+        QQuickItem *banner = nullptr;
+        QTRY_VERIFY((banner = page->findChild<QQuickItem *>(QStringLiteral("home_wide_hero_banner")))
+                    && banner->property("state_").value<QObject *>()->property("count").toInt() == 3);
+        QObject *state = banner->property("state_").value<QObject *>();
+        const auto playAt = [banner] {
+            auto *play = banner->findChild<QQuickItem *>(QStringLiteral("heroPlay"));
+            return play ? play->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
+        };
+        QTRY_VERIFY(banner->findChild<QQuickItem *>(QStringLiteral("heroTitle"))->implicitHeight() > 0);
+        const QPointF first = playAt();
+        QList<qreal> titleHeights;
+        for (int slide : {1, 2, 0}) {
+            state->setProperty("currentIndex", slide);
+            QCOMPARE(state->property("currentIndex").toInt(), slide);
+            QTRY_COMPARE(playAt(), first);
+            titleHeights << banner->findChild<QQuickItem *>(QStringLiteral("heroTitle"))->implicitHeight();
+        }
+        // The titles really took different heights.
+        QVERIFY(titleHeights.at(1) > titleHeights.at(0));
+        QVERIFY(titleHeights.at(0) > titleHeights.at(2));
+        // The buttons stay inside the banner, and the texts above them.
+        auto *play = banner->findChild<QQuickItem *>(QStringLiteral("heroPlay"));
+        QVERIFY(play->mapToItem(banner, QPointF(0, play->height())).y() <= banner->height());
+        for (int slide : {0, 1, 2}) {
+            state->setProperty("currentIndex", slide);
+            auto *texts = banner->findChild<QQuickItem *>(QStringLiteral("heroTextBlock"));
+            QTRY_VERIFY(texts->mapToItem(banner, QPointF(0, texts->height())).y()
+                        <= play->mapToItem(banner, QPointF(0, 0)).y());
+        }
     }
 
     // After a start-up that failed before the registry was filled, the shell

@@ -1,8 +1,10 @@
 #include "app/features/feature_home/presentation/home_v2_banner_states.h"
 
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/routes/app_routes.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/sandbox_session.h"
-#include "app/core/routes/app_routes.h"
 #include "toolkit/router.h"
 
 #include <QJsonArray>
@@ -155,9 +157,11 @@ private Q_SLOTS:
         QCOMPARE(banner.subtitle(), QStringLiteral("کد X7K2 — برای ادامه بزنید"));
 
         api.sandbox().setAnswer(QJsonObject{{"path", "/api/watch-parties/active"}, {"status", 500}});
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         HomeV2WatchPartyBannerState::refreshActive();
-        QTRY_COMPARE(api.requests(QStringLiteral("/api/watch-parties/active")).size(), 2);
-        QTest::qWait(50);
+        // The failed refresh has reached the client.
+        QTRY_COMPARE(tap->received(QStringLiteral("/api/watch-parties/active")), 1);
+        QCOMPARE(api.requests(QStringLiteral("/api/watch-parties/active")).size(), 2);
         QVERIFY(banner.hasParty());
         QCOMPARE(banner.activeParty()->inviteCode, QStringLiteral("X7K2"));
     }

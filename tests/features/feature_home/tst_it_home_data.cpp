@@ -3,7 +3,6 @@
 #include "app/core/config/app_channel_config.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/stored_keys.h"
@@ -13,6 +12,7 @@
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
@@ -152,13 +152,11 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         // Legacy while the start-up runs: no warm-up prefetches a layout.
         api.useLegacyApi(true);
         useScriptedStartup();
-        AppStartup::resetForTest();
-        runTask(AppStartup::ensure());
+        runTask(locator().get<AppStartup>().ensure());
         KeyValueStore::instance().write(StoredKeys::authorized, true);
         KeyValueStore::instance().write(StoredKeys::logined, true);
         clearPrefetchedHomeLayout();
@@ -169,10 +167,8 @@ private Q_SLOTS:
     void cleanup()
     {
         ControllerRegistry::instance().clear();
-        AppChannelConfig::setBuildChannelForTest(QString());
         m_home.reset();
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     // --- The repository -------------------------------------------------------
@@ -364,12 +360,14 @@ private Q_SLOTS:
             QStringLiteral("/continue-watching"), QVariantMap{{QStringLiteral("profile_id"), QStringLiteral("pf_1001")}}));
         answer(kContinue, {{"delay_ms", 1500}, {"times", 1}, {"json", QJsonValue::fromVariant(entries.data)}});
         const int asked = int(api.requests(kContinue).size());
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
 
         runTask(home().getHomeData(false));
         QTRY_COMPARE(int(api.requests(kContinue).size()), asked + 1);
         setProfile(QStringLiteral("pf_1003"));
         runTask(home().reloadForProfile());
-        QTest::qWait(2500);
+        // The late answer for the first profile has reached the client.
+        QTRY_COMPARE_WITH_TIMEOUT(tap->received(kContinue, QStringLiteral("profile_id=pf_1001")), 1, 10000);
         QVERIFY(!home().rows().isEmpty());
         QVERIFY(signatureOf(home().rows()) != signatureOf(adultRows));
         QVERIFY(signatureOf(rowsOfCache()) != signatureOf(adultRows));
@@ -397,11 +395,12 @@ private Q_SLOTS:
         auto *controller = new HomePageController(locator().getShared<HomeCatagoryUseCase>());
         controller->setWindowWidth(1280);
         ControllerRegistry::instance().put<HomePageController>(controller, true);
-        AppChannelConfig::setBuildChannelForTest(QStringLiteral("store"));
-        runTask(ApiFailoverService::applyAppChannel());
+        locator().put<AppChannelConfig>(std::make_shared<AppChannelConfig>(QStringLiteral("store")));
+        ApiFailoverService &failover = locator().get<ApiFailoverService>();
+        runTask(failover.applyAppChannel());
         const int before = int(api.requests(kLayout).size());
         KeyValueStore::instance().write(QStringLiteral("store_access_runtime_channel"), QStringLiteral("full"));
-        runTask(ApiFailoverService::applyAppChannel());
+        runTask(failover.applyAppChannel());
         QCOMPARE(int(api.requests(kLayout).size()), before + 1);
         QCOMPARE(controller->status(), PageStatus::success);
     }

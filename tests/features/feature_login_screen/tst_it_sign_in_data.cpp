@@ -1,5 +1,4 @@
 #include "app/core/api/v2_session.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
@@ -84,14 +83,12 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(sandbox().isRunning(), qPrintable(sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         useLegacy(false);
     }
     void cleanup()
     {
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void sendCode_data()
@@ -155,7 +152,7 @@ private Q_SLOTS:
         QTest::newRow("v2 503 with a message")
             << false << "" << "unavailable" << kCode << "سرور موقتاً در دسترس نیست. چند ثانیه بعد دوباره تلاش کنید.";
         QTest::newRow("v2 wrong code, sandbox's own code") << false << "" << "" << "11111"
-                                                          << "invalid_otp کد وارد شده صحیح نیست";
+                                                          << "OTP_INVALID کد وارد شده صحیح نیست";
         QTest::newRow("v2 send 503") << false << "unavailable" << "" << "" << "HttpException [badResponse]";
         QTest::newRow("legacy send error") << true << "send_error" << "" << "" << "Error sending code";
         QTest::newRow("legacy maximum")

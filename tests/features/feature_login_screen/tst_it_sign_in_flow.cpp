@@ -1,5 +1,4 @@
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
@@ -74,7 +73,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         useLegacy(false);
         Router::instance().resetForTest();
@@ -86,7 +84,6 @@ private Q_SLOTS:
         m_login.reset();
         Router::instance().resetForTest();
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void v2SignInEndsAtTheProfileChoice()

@@ -1,5 +1,4 @@
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
 #include "platform/key_value_store.h"
@@ -49,12 +48,10 @@ private Q_SLOTS:
     {
         Router::instance().resetForTest();
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void unfinishedV2SignInResumesInTheNextProcess()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         // As on a desktop without a keychain service: the session lives in

@@ -4,7 +4,6 @@
 #include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
 #include "app/core/services/mature_content_preferences_service.h"
 #include "tests/support/fake_clock.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
@@ -49,7 +48,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn();
@@ -58,7 +56,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         Router::instance().resetForTest();
         api.stop();
     }

@@ -6,7 +6,6 @@
 #include "app/features/feature_profile/presentation/profile_choose_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
@@ -80,7 +79,6 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.useLegacyApi(false);
         api.signIn(std::nullopt);
@@ -89,7 +87,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         pin.reset();
         choose.reset();
         Router::instance().resetForTest();
@@ -248,6 +245,21 @@ private Q_SLOTS:
         QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::home);
         QCOMPARE(localStoreAsText(StoredKeys::v2ProfileId), kLocked);
         QVERIFY(locator().get<V2Session>().hasValidProfilePin(kLocked));
+    }
+
+    // Someone without the PIN leaves the start-up page for the profile
+    // choice: the page is the only one, so going back alone would strand them.
+    void startupPinPageLeadsToTheChoice()
+    {
+        V2Profile locked;
+        locked.id = kLocked;
+        locked.name = QStringLiteral("بردیا");
+        locked.isLocked = true;
+        ProfilePinPageController::openForStartup(locked);
+        attachPinPage();
+        pin->changeProfile();
+        QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
+        QCOMPARE(Router::instance().depth(), 1);
     }
 };
 

@@ -1,11 +1,11 @@
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_profile/presentation/profile_create_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
-#include "app/core/services/domain_directory.h"
-#include "tests/support/sandbox_session.h"
+#include "tests/support/client_tap.h"
+#include "tests/support/profile_pages_stage.h"
 #include "toolkit/controller_registry.h"
-#include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 
 #include <QTest>
@@ -13,13 +13,6 @@
 #include <memory>
 
 namespace {
-QString snackShown()
-{
-    const QVariantMap snack = locator().get<OverlayHost>().snackProperties();
-    return snack.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
-           + snack.value(QStringLiteral("message")).toString();
-}
-
 QStringList namesOnServer(const SandboxApi &api)
 {
     QStringList names;
@@ -35,7 +28,8 @@ class TestItProfileCreate : public QObject
 {
     Q_OBJECT
 
-    SandboxApi api;
+    ProfilePagesStage stage;
+    SandboxApi &api = stage.api();
     std::unique_ptr<ProfileCreatePageController> page;
 
     void openPage(const QVariant &arguments = QVariant())
@@ -68,23 +62,15 @@ private Q_SLOTS:
     }
     void init()
     {
-        DomainDirectory::resetForTest();
-        api.start();
-        api.useLegacyApi(false);
-        api.signIn();
+        stage.start();
         // The demo account is at its plan's limit of three: one place is
         // freed so that a profile can be made.
         runTask(locator().get<V2ProfilesService>().deleteProfile(QStringLiteral("pf_1001")));
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
     }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         page.reset();
-        Router::instance().resetForTest();
-        ControllerRegistry::instance().clear();
-        api.stop();
+        stage.stop();
     }
 
     void blankNameOrShortPinSendsNothing()
@@ -92,12 +78,12 @@ private Q_SLOTS:
         openPage();
         page->setName(QStringLiteral("   "));
         runTask(page->_submit());
-        QCOMPARE(snackShown(), QStringLiteral("خطا: نام پروفایل را وارد کنید"));
+        QCOMPARE(stage.snackShown(), QStringLiteral("خطا: نام پروفایل را وارد کنید"));
         page->setName(QStringLiteral("آرش"));
         page->setPinEnabled(true);
         page->setPin(QStringLiteral("123"));
         runTask(page->_submit());
-        QCOMPARE(snackShown(), QStringLiteral("خطا: رمز ۴ رقمی را وارد کنید"));
+        QCOMPARE(stage.snackShown(), QStringLiteral("خطا: رمز ۴ رقمی را وارد کنید"));
         QVERIFY(!page->saving());
         QCOMPARE(count("/api/profiles"), 0);
     }
@@ -151,7 +137,7 @@ private Q_SLOTS:
         page->setPinEnabled(true);
         page->setPin(QStringLiteral("2468"));
         runTask(page->_submit());
-        QCOMPARE(snackShown(), QStringLiteral("خطا: ذخیره پروفایل ناموفق بود"));
+        QCOMPARE(stage.snackShown(), QStringLiteral("خطا: ذخیره پروفایل ناموفق بود"));
         QCOMPARE(count("/api/profiles/pf_2001"), 1); // the DELETE
         QCOMPARE(namesOnServer(api).count(QStringLiteral("آرش")), 0);
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileCreate);
@@ -182,10 +168,12 @@ private Q_SLOTS:
         api.sandbox().setAnswer(QJsonObject{{"path", "/api/profiles/avatars"}, {"delay_ms", 600}, {"times", 1},
                                             {"json", QJsonArray{QJsonObject{{"id", "av_stale"}, {"name", "x"},
                                                                             {"imageUrl", "x.jpg"}}}}});
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         page->chooseType(true);
         page->chooseType(false);
         QTRY_COMPARE(count("/api/profiles/avatars"), 3);
-        QTest::qWait(900);
+        // Both answers, the stale one last, have reached the page.
+        QTRY_COMPARE(tap->received(QStringLiteral("/api/profiles/avatars")), 2);
         QCOMPARE(page->avatars()->count(), 2);
         QCOMPARE(page->avatars()->items().first().id, QStringLiteral("av_1"));
         page->chooseType(true);

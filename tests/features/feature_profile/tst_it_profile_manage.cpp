@@ -3,25 +3,13 @@
 #include "app/features/feature_profile/presentation/profile_manage_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "tests/support/fake_dialog_presenter.h"
-#include "app/core/services/domain_directory.h"
-#include "tests/support/sandbox_session.h"
+#include "tests/support/profile_pages_stage.h"
 #include "tests/support/test_services.h"
-#include "toolkit/controller_registry.h"
-#include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 
 #include <QTest>
 
 #include <memory>
-
-namespace {
-QString snackShown()
-{
-    const QVariantMap snack = locator().get<OverlayHost>().snackProperties();
-    return snack.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
-           + snack.value(QStringLiteral("message")).toString();
-}
-} // namespace
 
 // The management page's actions against the sandbox, with scripted dialog
 // answers; and the layout breakpoints of the management and choose pages.
@@ -29,7 +17,8 @@ class TestItProfileManage : public QObject
 {
     Q_OBJECT
 
-    SandboxApi api;
+    ProfilePagesStage stage;
+    SandboxApi &api = stage.api();
     std::shared_ptr<FakeDialogPresenter> dialogs;
     std::unique_ptr<ProfileManagePageController> page;
 
@@ -53,22 +42,11 @@ private Q_SLOTS:
         QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error()));
         registerAppRoutes(Router::instance());
     }
-    void init()
-    {
-        DomainDirectory::resetForTest();
-        api.start();
-        api.useLegacyApi(false);
-        api.signIn();
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
-    }
+    void init() { stage.start(); }
     void cleanup()
     {
-        DomainDirectory::resetForTest();
         page.reset();
-        Router::instance().resetForTest();
-        ControllerRegistry::instance().clear();
-        api.stop();
+        stage.stop();
     }
 
     void layoutBreakpoints()
@@ -118,7 +96,7 @@ private Q_SLOTS:
         dialogs->answer = QString(QLatin1String(""));
         runTask(page->_toggleLock(profile("pf_1002")));
         QCOMPARE(jsonBodyOf(api.onlyRequest("/api/profiles/pf_1002/remove-pin"))["pin"].toString(), QString());
-        QCOMPARE(snackShown(), QStringLiteral("خطا: رمز نادرست است"));
+        QCOMPARE(stage.snackShown(), QStringLiteral("خطا: رمز نادرست است"));
         QVERIFY(profile("pf_1002").isLocked);
 
         dialogs->answer = QStringLiteral("4826");
@@ -152,7 +130,7 @@ private Q_SLOTS:
         openPage();
         runTask(page->_saveChanges());
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
-        QCOMPARE(snackShown(), QStringLiteral("موفق: تغییرات پروفایلها ذخیره شد"));
+        QCOMPARE(stage.snackShown(), QStringLiteral("موفق: تغییرات پروفایلها ذخیره شد"));
         QVERIFY(!page->saving());
     }
 };

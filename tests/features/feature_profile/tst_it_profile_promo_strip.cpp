@@ -1,5 +1,4 @@
 #include "app/features/feature_profile/presentation/profile_promo_strip_controller.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 
 #include <QTest>
@@ -15,14 +14,12 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.signIn();
     }
     void cleanup()
     {
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void legacyRequestsNothing()

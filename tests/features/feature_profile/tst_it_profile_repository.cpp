@@ -2,7 +2,6 @@
 #include "app/core/services/seams.h"
 #include "app/core/services/mature_content_preferences_service.h"
 #include "app/features/feature_profile/data/profile_repository.h"
-#include "app/core/services/domain_directory.h"
 #include "tests/support/sandbox_session.h"
 
 #include <QTest>
@@ -30,14 +29,12 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(api.sandbox().isRunning(), qPrintable(api.sandbox().error())); }
     void init()
     {
-        DomainDirectory::resetForTest();
         api.start();
         api.signIn();
     }
     void cleanup()
     {
         api.stop();
-        DomainDirectory::resetForTest();
     }
 
     void v2FillsTheEnvelopeFromTheProfiles()

@@ -1,3 +1,4 @@
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_playback_service.h"
 #include "app/channel_names.h"
 #include "app/features/feature_video_player/presentation/feature_new_video_player.h"
@@ -11,6 +12,7 @@
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "platform/named_channels.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/fake_player_engine.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -61,6 +63,7 @@ private Q_SLOTS:
     // once, and leaves the newer one (and its stored id) alone.
     void closingStopsOnlyTheOwnSession()
     {
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         const PlaybackManifest older = runTask(playback().start(QStringLiteral("mv_101"), QStringLiteral("movie")));
         auto *first = new NewPageVideoPlayerController(
             nullptr, QVariantMap{{PlayerArgs::playbackManifest, QVariant::fromValue(older)}});
@@ -76,7 +79,8 @@ private Q_SLOTS:
         QVERIFY(!ControllerRegistry::instance().isRegistered<NewPageVideoPlayerController>());
         // A second release does nothing more.
         disposeMainPlayerControllers();
-        QTest::qWait(200);
+        QTRY_COMPARE(tap->unanswered(), 0);
+        QCOMPARE(tap->sent(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(stoppedSessions().count(older.sessionId), 1);
     }
 
@@ -94,6 +98,7 @@ private Q_SLOTS:
         QFETCH(QString, useV2);
         QFETCH(int, stops);
         const PlaybackManifest manifest = runTask(playback().start(QStringLiteral("mv_101"), QStringLiteral("movie")));
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), useV2);
         auto *controller = new NewPageVideoPlayerController(
             nullptr, QVariantMap{{PlayerArgs::playbackManifest, QVariant::fromValue(manifest)}});
@@ -101,7 +106,8 @@ private Q_SLOTS:
         controller->applyManifest(manifest);
         disposeMainPlayerControllers();
         QVERIFY(!ControllerRegistry::instance().isRegistered<NewPageVideoPlayerController>());
-        QTest::qWait(300);
+        QTRY_COMPARE(tap->unanswered(), 0);
+        QCOMPARE(tap->sent(QStringLiteral("/api/playback/stop")), stops);
         QTRY_COMPARE(stoppedSessions().count(manifest.sessionId), stops);
         QCOMPARE(stoppedSessions().size(), stops);
     }

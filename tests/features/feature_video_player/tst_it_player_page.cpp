@@ -1,20 +1,28 @@
 #include "app/channel_names.h"
+#include "app/core/api/lunaveo_api_client.h"
+#include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/models/video.h"
+#include "app/features/feature_home/domain/home_continue_watching_mapper.h"
+#include "app/features/feature_video_player/domain/player_engine_steps.h"
+#include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
+#include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"
 #include "platform/media_engine.h"
 #include "platform/named_channels.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/picture_checks.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_app.h"
+#include "test_paths.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
@@ -23,13 +31,17 @@
 #include <QAbstractItemModel>
 #include <QJSValue>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -52,6 +64,57 @@ QString writeView(const QTemporaryDir &dir, const QString &name, const QByteArra
         return QString();
     file.write(qml);
     return QUrl::fromLocalFile(file.fileName()).toString();
+}
+
+// One cue of a sandbox clip's subtitle, in milliseconds.
+struct Cue
+{
+    qint64 startMs;
+    qint64 endMs;
+    QString text;
+};
+
+// The cues of a clip ("clip" or "long_clip") as the sandbox makes them.
+QList<Cue> sandboxCues(const QString &clip)
+{
+    QFile file(QStringLiteral(LUNAVEO_SOURCE_DIR "/sandbox/data/media.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<Cue> cues;
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll())[clip]["subtitle"]["cues"].toArray();
+    for (const QJsonValue &cue : list)
+        cues.append({qRound64(cue["start"].toDouble() * 1000), qRound64(cue["end"].toDouble() * 1000),
+                     cue["text"].toString()});
+    return cues;
+}
+
+// The demo series "sarvnaz-street-house" as its title page hands it to the
+// launcher: the series record, its first season's episodes from the v2
+// catalogue and the seasons.
+Video demoSeriesTitle()
+{
+    Video series;
+    series.id = QStringLiteral("sr_201");
+    series.tag = QStringLiteral("sarvnaz-street-house");
+    series.common_tag = series.tag;
+    series.type = QStringLiteral("session");
+    series.title = QStringLiteral("خانهٔ کوچه سروناز");
+    series.thumbnail_1x = QStringLiteral("posters/sr_201.jpg");
+    return series;
+}
+
+QList<Eposiod> demoSeriesSeasons()
+{
+    Eposiod first;
+    first.title = QStringLiteral("فصل اول");
+    first.episoids = QList<EpisoidsData>{};
+    for (const auto &[id, title] : {std::pair{"ep_201101", "کلید زیر فرش"}, std::pair{"ep_201102", "اتاق بی‌پنجره"},
+                                    std::pair{"ep_201103", "نامه‌های زیر شیروانی"}}) {
+        EpisoidsData episode = PlayerSeriesCatalog::episodeFromV2({{"id", id}, {"title", title}});
+        episode.thumbnailUrl = QStringLiteral("stills/") + id + QStringLiteral(".jpg");
+        first.episoids->append(episode);
+    }
+    return {first};
 }
 
 QStringList languagesOf(const QList<PlayerTrack> &tracks)
@@ -132,6 +195,7 @@ private Q_SLOTS:
 
     void launchPlaysAndCloseStopsOnce()
     {
+        const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         bool done = false;
         auto launch = [&done]() -> QCoro::Task<> {
             co_await PlaybackLauncher::launch(demoFilm());
@@ -151,7 +215,7 @@ private Q_SLOTS:
         const qint64 early = engine->position();
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > early, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(languagesOf(engine->tracks().audio), (QStringList{"en", "fa"}), 10000);
-        QVERIFY(languagesOf(engine->tracks().subtitle).contains(QStringLiteral("fa")));
+        QTRY_VERIFY_WITH_TIMEOUT(languagesOf(engine->tracks().subtitle).contains(QStringLiteral("fa")), 10000);
         QVERIFY(m_windowCalls.contains(QStringLiteral("applyPlayerFrame")));
         QVERIFY(!m_windowCalls.contains(QStringLiteral("lockDesktopFrame")));
         QVERIFY(!done);
@@ -162,9 +226,170 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->count(QStringLiteral("/api/playback/stop")), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_windowCalls.contains(QStringLiteral("lockDesktopFrame")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 5000);
-        QTest::qWait(300);
+        // Every request of the closed page has been answered.
+        QTRY_COMPARE_WITH_TIMEOUT(tap->unanswered(), 0, 10000);
+        QCOMPARE(tap->sent(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(m_app->count(QStringLiteral("/api/playback/stop")), 1);
         QCOMPARE(router().currentRoute(), AppRoutes::home);
+    }
+
+    // The session's subtitle chosen in the player's picker: the engine's
+    // current cue and the overlay show each cue inside its times and nothing
+    // between them, on the demo film's clip and on the 70 s one.
+    void chosenSubtitleShowsItsCues_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<qint64>("playUntilMs");
+        QTest::newRow("demo clip") << QStringLiteral("clip") << qint64(5900);
+        QTest::newRow("70 s clip") << QStringLiteral("long_clip") << qint64(6000);
+    }
+    void chosenSubtitleShowsItsCues()
+    {
+        QFETCH(QString, clip);
+        QFETCH(qint64, playUntilMs);
+        const QList<Cue> cues = sandboxCues(clip);
+        QVERIFY(!cues.isEmpty());
+        if (clip == QLatin1String("long_clip"))
+            Sandbox::instance().control("POST", "playback/options", {{"clip", "long"}});
+        startDetached(PlaybackLauncher::launch(demoFilm()), QStringLiteral("launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface() && m_stage->surface()->engine(), 15000);
+        auto *player = ControllerRegistry::instance().find<NewPageVideoPlayerController>();
+        auto *settings = ControllerRegistry::instance().find<VideoSettingsController>();
+        QVERIFY(player && settings);
+        QPointer<PlayerEngine> engine = player->player();
+        // The manifest names a WebVTT and an SRT file: both are offered, the
+        // WebVTT one first.
+        QTRY_COMPARE_WITH_TIMEOUT(player->streamSubtitles().tracks().size(), 2, 10000);
+        const PlayerTrack track = player->streamSubtitles().tracks().first();
+        QCOMPARE(track.language, QStringLiteral("fa"));
+        runTask(engine->pause());
+
+        auto *picker = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("subtitle-picker"));
+        auto *overlay = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("subtitleOverlay"));
+        QVERIFY(picker && overlay);
+        QVERIFY(QMetaObject::invokeMethod(picker, "optionSelected", Q_ARG(QVariant, QStringLiteral("track:") + track.id)));
+        QTRY_COMPARE(engine->selectedTracks().subtitle.id, track.id);
+        QVERIFY(settings->subtitleEnabled);
+        QTRY_COMPARE(picker->property("selected").toString(), QStringLiteral("track:") + track.id);
+
+        runTask(safeSeek(engine, 0));
+        QList<std::tuple<qint64, QString, QString>> samples;
+        connect(engine, &PlayerEngine::positionChanged, this, [&] {
+            samples.append({engine->position(), engine->subtitleText(), overlay->property("cue").toString()});
+        });
+        runTask(engine->play());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= playUntilMs || engine->completed(), 20000);
+        disconnect(engine, &PlayerEngine::positionChanged, this, nullptr);
+
+        // A position and the text of its frame may arrive an event apart:
+        // the cues' edges are left out by a margin.
+        constexpr qint64 margin = 150;
+        QSet<QString> shown;
+        for (const auto &[at, engineText, overlayText] : std::as_const(samples)) {
+            std::optional<QString> expected = QString();
+            for (const Cue &cue : cues) {
+                if (at >= cue.startMs + margin && at <= cue.endMs - margin)
+                    expected = cue.text;
+                else if (at > cue.startMs - margin && at < cue.endMs + margin)
+                    expected.reset();
+            }
+            if (!expected)
+                continue;
+            const QString where = QStringLiteral("at %1 ms: ").arg(at);
+            QVERIFY2(engineText == *expected, qPrintable(where + engineText));
+            QVERIFY2(overlayText == *expected, qPrintable(where + overlayText));
+            if (!expected->isEmpty())
+                shown.insert(*expected);
+        }
+        QCOMPARE(shown.size(), cues.size());
+    }
+
+    // A file the session names but cannot be had is left out; the chosen
+    // track is chosen again when a quality change reopens the stream.
+    void chosenSubtitleOutlivesAReopen()
+    {
+        const QString base = Sandbox::instance().url();
+        const QJsonArray files{
+            QJsonObject{{"language", "fa"}, {"label", "گمشده"}, {"url", base + "/media/subtitles/missing.fa.vtt"}},
+            QJsonObject{{"language", "fa"}, {"label", "فارسی"}, {"url", base + "/media/subtitles/demo.fa.vtt"}}};
+        Sandbox::instance().control("POST", "playback/options", {{"extra", QJsonObject{{"subtitles", files}}}});
+        startDetached(PlaybackLauncher::launch(demoFilm()), QStringLiteral("launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface() && m_stage->surface()->engine(), 15000);
+        auto *player = ControllerRegistry::instance().find<NewPageVideoPlayerController>();
+        QVERIFY(player);
+        QPointer<PlayerEngine> engine = player->player();
+        QSignalSpy loaded(&player->streamSubtitles(), &PlayerStreamSubtitles::tracksLoaded);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 10000);
+        QCOMPARE(player->streamSubtitles().tracks().size(), 1);
+        const PlayerTrack track = player->streamSubtitles().tracks().first();
+        QCOMPARE(track.title, QStringLiteral("فارسی"));
+        auto *picker = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("subtitle-picker"));
+        QVERIFY(QMetaObject::invokeMethod(picker, "optionSelected", Q_ARG(QVariant, QStringLiteral("track:") + track.id)));
+        QTRY_COMPARE(engine->selectedTracks().subtitle.id, track.id);
+
+        auto &quality = locator().get<PlayerQualityService>();
+        QVERIFY(runTask(quality.changeQuality(QStringLiteral("144p"), &player->stream(), engine), 60000));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 10000);
+        QCOMPARE(engine->selectedTracks().subtitle.title, QStringLiteral("فارسی"));
+        QCOMPARE(engine->selectedTracks().subtitle.id, player->streamSubtitles().tracks().first().id);
+        runTask(engine->pause());
+        runTask(safeSeek(engine, 1000));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleText(), sandboxCues(QStringLiteral("clip")).first().text, 5000);
+    }
+
+    // The demo series from its first episode, as the title page starts it,
+    // and the next one by its countdown: each episode reports its progress
+    // under its own id and gets its entry in the local history, which
+    // continue-watching shows as the series.
+    void episodesReportProgressAndKeepTheirHistory()
+    {
+        Sandbox::instance().control("POST", "playback/options", {{"clip", "long"}});
+        const QList<Eposiod> seasons = demoSeriesSeasons();
+        const QList<EpisoidsData> flat = *seasons.first().episoids;
+        startDetached(PlaybackLauncher::launch(demoSeriesTitle(), 0, flat, seasons), QStringLiteral("launch"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface() && m_stage->surface()->engine(), 15000);
+        auto *player = ControllerRegistry::instance().find<NewPageVideoPlayerController>();
+        QVERIFY(player);
+        QPointer<PlayerEngine> engine = player->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->duration() > 60000, 15000);
+
+        const auto progressFor = [this](const QString &contentId) {
+            QJsonArray out;
+            for (const QJsonValue &request : m_app->requests(QStringLiteral("/api/playback/progress")))
+                if (request["body"]["json"]["content_id"].toString() == contentId)
+                    out.append(request);
+            return out;
+        };
+        // Watched from 28 s to 40 s (an end counts only after 10 s of a
+        // media): the sample at 30 s is due for a report.
+        runTask(safeSeek(engine, 28000));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= 40000, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!progressFor(QStringLiteral("ep_201101")).isEmpty(), 5000);
+        QCOMPARE(progressFor(QStringLiteral("ep_201101")).first()["body"]["json"]["content_type"].toString(),
+                 QStringLiteral("episode"));
+
+        // To the end; the countdown moves on to the second episode.
+        runTask(safeSeek(engine, engine->duration() - 1500));
+        QTRY_COMPARE_WITH_TIMEOUT(player->episodeIndex(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->switchingEpisode() && engine->duration() > 60000, 20000);
+        runTask(safeSeek(engine, 28000));
+        QTRY_VERIFY_WITH_TIMEOUT(!progressFor(QStringLiteral("ep_201102")).isEmpty(), 15000);
+
+        auto &records = locator().get<DictionaryDataBaseHelper>();
+        QVariantList rows;
+        for (const QString &tag : {QStringLiteral("ep_201101"), QStringLiteral("ep_201102")}) {
+            QList<QVariantMap> found;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !(found = runTask(records.getQuery(DictionaryDataBaseHelper::tblHistory, QStringLiteral("tag"), tag)))
+                     .isEmpty(),
+                5000);
+            rows.append(found.first());
+        }
+        const QList<HomeItemData> cards = HomeContinueWatchingMapper::fromHistory(rows);
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first().tag, std::optional<QString>(QStringLiteral("sarvnaz-street-house")));
+        QCOMPARE(cards.first().type, std::optional<QString>(QStringLiteral("session")));
+        QCOMPARE(cards.first().title, std::optional<QString>(QStringLiteral("اتاق بی‌پنجره")));
     }
 
     // A series opened without its episodes offers the episodes button; the

@@ -1,3 +1,4 @@
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_playback_service.h"
 #include "app/core/services/local_store.h"
 #include "app/features/feature_video_player/domain/player_quality_service.h"
@@ -6,6 +7,7 @@
 #include "app/features/feature_video_player/presentation/player_registry.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/player_session_controller.h"
+#include "tests/support/client_tap.h"
 #include "tests/support/player_stage.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox.h"
@@ -59,6 +61,7 @@ class TestItPlayerSession : public QObject
     Q_OBJECT
 
     std::unique_ptr<SandboxApp> m_app;
+    std::shared_ptr<ClientTap> m_tap;
     NewPageVideoPlayerController *m_player = nullptr;
 
     // A page's controller for the demo series at its first episode, its
@@ -86,6 +89,7 @@ private Q_SLOTS:
     {
         Sandbox::instance().control("POST", "reset");
         m_app = std::make_unique<SandboxApp>();
+        m_tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
         m_app->signIn(QStringLiteral("pf_1001"));
         locator().put<PlayerEngineFactory>(std::make_shared<SilentEngineFactory>());
         ControllerRegistry::instance().clear();
@@ -95,7 +99,8 @@ private Q_SLOTS:
         disposeRegisteredPlayerControllers();
         m_player = nullptr;
         ControllerRegistry::instance().clear();
-        QTest::qWait(300);
+        // The stops the disposal sent are answered before the app goes.
+        QTRY_COMPARE(m_tap->unanswered(), 0);
         m_app.reset();
     }
 

@@ -1,4 +1,5 @@
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
+#include "app/features/feature_video_player/presentation/player_subtitle_files.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "platform/http_client.h"
@@ -7,7 +8,9 @@
 #include "tests/support/test_services.h"
 
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestSubtitleSpamFilter : public QObject
@@ -92,6 +95,7 @@ private Q_SLOTS:
         QTest::newRow("touching spans") << "https://www.x" << "Lunaveox";
         QTest::newRow("word after replacement") << "subtitle by   Reza and sync by Ali" << "Lunaveo Reza and Lunaveo Ali";
         QTest::newRow("clean") << "hello there" << "hello there";
+        QTest::newRow("capitals spaced out") << "F I L M D A R A N" << "Lunaveo";
     }
     void lines()
     {
@@ -138,6 +142,58 @@ private Q_SLOTS:
         QCOMPARE(filter.sanitize(line), line);
         QCOMPARE(filter.sanitize(QStringLiteral("aa")), QStringLiteral("Lunaveo"));
         QCOMPARE(filter.sanitize(QStringLiteral("sync by")), QStringLiteral("Lunaveo"));
+    }
+
+    // Server patterns that cannot share one joined expression still match:
+    // a back-reference, and two groups of one name.
+    void patternsOutsideTheJoinedExpression_data()
+    {
+        QTest::addColumn<QStringList>("patterns");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("cleaned");
+        // Joined after another group, \1 would name that group.
+        const QStringList backReference{QStringLiteral("(p)r"), QStringLiteral("(z)\\1q")};
+        const QStringList sameName{QStringLiteral("(?<n>jk)m"), QStringLiteral("(?<n>xy)w")};
+        QTest::newRow("back-reference") << backReference << "see zzq here" << "see Lunaveo here";
+        QTest::newRow("back-reference, no match") << backReference << "see zyq here" << "see zyq here";
+        QTest::newRow("one name twice, first") << sameName << "ab jkm" << "ab Lunaveo";
+        QTest::newRow("one name twice, second") << sameName << "xyw cd" << "Lunaveo cd";
+        QTest::newRow("built-in still there") << sameName << "sync by x" << "Lunaveo x";
+    }
+    void patternsOutsideTheJoinedExpression()
+    {
+        QFETCH(QStringList, patterns);
+        QFETCH(QString, line);
+        QFETCH(QString, cleaned);
+        SubtitleSpamFilter filter;
+        filter.applyServerPatterns(patterns, std::nullopt, 1);
+        QCOMPARE(filter.sanitize(line), cleaned);
+        QCOMPARE(filter.cleanDocument(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n") + line + "\n"),
+                 QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n") + cleaned + "\n");
+    }
+
+    // A file the player loads is cleaned off the UI thread by the filter's
+    // rules as they stand, the server's patterns and replacement included.
+    void fileIsCleanedWithTheAppliedRules()
+    {
+        auto filter = std::make_shared<SubtitleSpamFilter>();
+        filter->applyServerPatterns({QStringLiteral("kanal\\s*sabz")}, QStringLiteral("X"), 2);
+        locator().put<SubtitleSpamFilter>(filter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("film.srt"));
+        const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nسلام از Kanal Sabz\n\n"
+                                            "2\n00:00:03,000 --> 00:00:04,000\nwww.example.com\n");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        const QString cleaned = runTask(readCleanSubtitleText(path, SubtitleEncoding::auto_));
+        QCOMPARE(cleaned, filter->cleanDocument(text));
+        QCOMPARE(cleaned, QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\nسلام از X\n\n"
+                                         "2\n00:00:03,000 --> 00:00:04,000\nXexample.com\n"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(readCleanSubtitleText(dir.filePath(QStringLiteral("none.srt")),
+                                                               SubtitleEncoding::auto_)));
     }
 
     void applyRules()

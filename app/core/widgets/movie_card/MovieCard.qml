@@ -8,6 +8,7 @@ import Lunaveo
 // handled; a long press asks for the quick actions when they are on.
 Item {
     id: card
+    objectName: "movieCard"
     property var item: ({})
     property string imageUrl: ""
     property real screenWidth: Window.width > 0 ? Window.width : 1280
@@ -67,6 +68,7 @@ Item {
 
         DsPressable {
             id: press
+            objectName: "cardPressable"
             anchors.fill: parent
             anchors.margins: card.margin >= 0 ? card.margin : card.metrics.margin
             pressedScale: card.pressable ? 0.97 : 1

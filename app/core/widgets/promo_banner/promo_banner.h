@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/media/poster_image_tier.h"
+
 #include "app/core/widgets/promo_banner/promo_banner_document.h"
 #include "app/core/models/home_catagory.h"
 
@@ -96,8 +98,9 @@ public:
     QString title() const { return text(QStringLiteral("title")); }
     QString subtitle() const { return text(QStringLiteral("subtitle")); }
     QString badge() const { return text(QStringLiteral("badge")); }
-    QString imageUrl() const { return text(QStringLiteral("image_url")); }
-    QString iconUrl() const { return text(QStringLiteral("icon_url")); }
+    // Pictures named by a path lie under the file base.
+    QString imageUrl() const { return imageUrlOf(text(QStringLiteral("image_url"))); }
+    QString iconUrl() const { return imageUrlOf(text(QStringLiteral("icon_url"))); }
     QString ctaPrimary() const { return text(QStringLiteral("cta_primary")); }
     QColor gradientStart() const { return m_banner.style.gradientStart; }
     QColor gradientEnd() const { return m_banner.style.gradientEnd; }

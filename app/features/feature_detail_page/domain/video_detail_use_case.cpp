@@ -106,7 +106,7 @@ public:
 
 void registerTitleDetailRow(ServiceRegistry &registry)
 {
-    auto dataGetter = std::make_shared<VideoDetailDataGetter>(ApiFailoverService::plainFailoverClient());
+    auto dataGetter = std::make_shared<VideoDetailDataGetter>(registry.get<ApiFailoverService>().plainFailoverClient());
     registry.put<VideoDetailDataGetter>(dataGetter);
     auto repository = std::make_shared<VideoDetailRepositoryImpl>(dataGetter);
     registry.put<VideoDetailRepository>(repository);

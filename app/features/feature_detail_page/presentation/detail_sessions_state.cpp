@@ -6,6 +6,7 @@
 #include "app/core/models/map_list_model.h"
 #include "toolkit/async.h"
 #include "toolkit/overlay_host.h"
+#include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
 using namespace DetailPageRules;
@@ -49,6 +50,9 @@ DetailSessionsState::DetailSessionsState(QObject *parent)
                                   QStringLiteral("selected")},
                                  this))
 {
+    // The episode opened from this section plays on a page above it: when
+    // that page closes, the card shows the record the opening wrote.
+    connect(&Router::instance(), &Router::popped, this, &DetailSessionsState::refresh);
 }
 
 void DetailSessionsState::setController(DetailPageController *controller)

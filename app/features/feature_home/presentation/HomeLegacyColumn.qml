@@ -59,7 +59,7 @@ ListView {
         }
     }
     onAtYEndChanged: {
-        if (atYEnd && homeController && homeController.canLoadMore && homeController.status !== PageStatus.loading && homeController.status !== PageStatus.empty)
+        if (atYEnd && homeController && homeController.canLoadMore && homeController.status !== PageStatus.PageStatus.loading && homeController.status !== PageStatus.PageStatus.empty)
             homeController.loadMore()
     }
     HomePullRefreshIndicator {

@@ -26,6 +26,8 @@ Rectangle {
 
     Keys.onEscapePressed: function(event) { event.accepted = home.back() }
     Keys.onBackPressed: function(event) { event.accepted = home.back() }
+    // The shell's back (the mouse's back button) takes the same way.
+    function goBack() { back() }
     // Answers whether the back press stayed on the home page.
     function back() {
         if (controller.handleBack()) {

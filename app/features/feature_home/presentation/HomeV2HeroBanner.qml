@@ -131,8 +131,13 @@ Item {
             }
         }
 
-        // Texts and buttons at the left.
+        // Texts at the left, from 88 below the top down to 16 above the
+        // buttons. The buttons stand at the banner's foot, in one place
+        // whatever the slide: a title of one line and one of four would
+        // otherwise move them, under a pointer that was on them.
         Column {
+            id: textBlock
+            objectName: "heroTextBlock"
             x: 26
             y: 88
             width: Math.min(440, parent.width - 52)
@@ -169,6 +174,7 @@ Item {
             Item { width: 1; height: 10 }
 
             Row {
+                id: metaRow
                 objectName: "_MetaRow"
                 spacing: 8
                 visible: heroState.rating.length > 0 || heroState.metaText.length > 0
@@ -202,76 +208,82 @@ Item {
             Text {
                 id: description
                 width: parent.width
-                visible: text.length > 0
+                visible: text.length > 0 && room >= font.pixelSize * lineHeight
                 text: heroState.current.desc ? String(heroState.current.desc).trim() : ""
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 lineHeight: 1.45
-                maximumLineCount: banner.isShort ? 2 : 3
+                // The lines that fit above the buttons, at most 2 (short) or 3.
+                readonly property real room: buttons.y - 16 - textBlock.y - heroTitle.height - 10 - metaRow.height - 10
+                maximumLineCount: Math.max(1, Math.min(banner.isShort ? 2 : 3, Math.floor(room / (font.pixelSize * lineHeight * 1.25))))
                 elide: Text.ElideRight
                 wrapMode: Text.Wrap
                 color: "#D0D2DA"
                 horizontalAlignment: Text.AlignLeft
             }
 
-            Item { width: 1; height: 16 }
+        }
 
-            Row {
-                spacing: 12
-                DsPressable {
-                    objectName: "heroPlay"
-                    width: 156
-                    height: 48
-                    onTapped: heroState.play()
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 10
-                        color: "#EE197B"
-                        Row {
-                            anchors.centerIn: parent
-                            spacing: 8
-                            AppIcon { name: "play_arrow"; size: 24; color: "white"; anchors.verticalCenter: parent.verticalCenter }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "پخش"
-                                textFormat: Text.PlainText
-                                font.family: Theme.designFontFamily
-                                font.pixelSize: 14
-                                font.bold: true
-                                color: "white"
-                            }
+        Row {
+            id: buttons
+            objectName: "heroButtons"
+            x: 26
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 26
+            spacing: 12
+            DsPressable {
+                objectName: "heroPlay"
+                width: 156
+                height: 48
+                onTapped: heroState.play()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: "#EE197B"
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        AppIcon { name: "play_arrow"; size: 24; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "پخش"
+                            textFormat: Text.PlainText
+                            font.family: Theme.designFontFamily
+                            font.pixelSize: 14
+                            font.bold: true
+                            color: "white"
                         }
                     }
                 }
-                DsPressable {
-                    objectName: "_WideSecondaryAction"
-                    width: 158
-                    height: 48
-                    onTapped: heroState.toggleWatchlist()
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 10
-                        color: "#2A2B31"
-                        Row {
-                            anchors.centerIn: parent
-                            spacing: 8
-                            AppIcon {
-                                objectName: "watchlistIcon"
-                                name: heroState.bookmarked ? "bookmark" : "bookmark_border"
-                                size: 21
-                                color: "white"
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "لیست تماشا"
-                                textFormat: Text.PlainText
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 13
-                                font.weight: Font.DemiBold
-                                color: "white"
-                            }
+            }
+            DsPressable {
+                objectName: "_WideSecondaryAction"
+                width: 158
+                height: 48
+                onTapped: heroState.toggleWatchlist()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: "#2A2B31"
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        AppIcon {
+                            objectName: "watchlistIcon"
+                            name: heroState.bookmarked ? "bookmark" : "bookmark_border"
+                            size: 21
+                            color: "white"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "لیست تماشا"
+                            textFormat: Text.PlainText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: "white"
                         }
                     }
                 }

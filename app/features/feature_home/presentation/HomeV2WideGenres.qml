@@ -71,6 +71,7 @@ Rectangle {
             model: panel.homeController ? panel.homeController.genreChips : null
             delegate: DsPressable {
                 id: card
+                objectName: "wideGenreCard"
                 required property int index
                 required property string slug
                 required property string label

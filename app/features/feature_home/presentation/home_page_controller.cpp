@@ -374,7 +374,7 @@ QCoro::Task<> HomePageController::getHomeData(bool loadMore, bool tvMode, std::o
     QPointer<HomePageController> self(this);
     const bool clear = withClear == true;
     try {
-        co_await AppStartup::ensure();
+        co_await locator().get<AppStartup>().ensure();
     } catch (...) {
         logWarning(QStringLiteral("getHomeData: start-up failed: ") + describeException(std::current_exception()));
     }
@@ -613,7 +613,7 @@ QCoro::Task<> HomePageController::refreshConfigAfterFailure()
         co_await localStoreWrite(StoredKeys::remoteConfig, *text);
         const ConfigRefreshActiveBaseResult refreshed = co_await refreshActiveBaseAfterConfig(useV2Api());
         if (refreshed.reprobeDomains) {
-            const bool found = co_await DomainDirectory::ensureStarted();
+            const bool found = co_await locator().get<DomainDirectory>().ensureStarted();
             if (found)
                 co_await applyActiveApiBase();
         }

@@ -32,7 +32,7 @@ QCoro::Task<> HomeScreenController::start()
     QPointer<HomeScreenController> self(this);
     bool succeeded = true;
     try {
-        co_await AppStartup::ensure();
+        co_await locator().get<AppStartup>().ensure();
     } catch (const std::exception &error) {
         logWarning(QStringLiteral("[Home] the start-up failed: ") + QString::fromUtf8(error.what()));
         succeeded = false;

@@ -1,5 +1,7 @@
 #include "app/features/feature_home/presentation/home_view_rules.h"
 
+#include "app/core/media/poster_image_tier.h"
+
 #include "app/core/design_system/app_motion.h"
 #include "app/core/models/v2_profile.h"
 #include "app/core/resources/page_status.h"
@@ -88,7 +90,7 @@ QVariantMap HomeViewRules::profileFace() const
     return {{QStringLiteral("title"), face.title},
             {QStringLiteral("subtitle"), face.subtitle},
             {QStringLiteral("subtitleLeftToRight"), face.subtitleLeftToRight},
-            {QStringLiteral("avatarUrl"), face.avatarUrl},
+            {QStringLiteral("avatarUrl"), imageUrlOf(face.avatarUrl)},
             {QStringLiteral("loggedIn"), loggedIn}};
 }
 

@@ -296,7 +296,7 @@ QCoro::Task<> SignInProfileController::submit()
     co_await ProfileSetupGuard::complete();
     if (localStoreFlag(StoreAccessKeys::robotUser)) {
         try {
-            co_await ApiFailoverService::applyAppChannel(true);
+            co_await locator().get<ApiFailoverService>().applyAppChannel(true);
         } catch (...) {
             logWarning(QStringLiteral("[SignInProfile] channel sync failed: ")
                        + describeException(std::current_exception()));

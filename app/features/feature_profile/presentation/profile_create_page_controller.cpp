@@ -82,7 +82,7 @@ QString ProfileCreatePageController::selectedAvatarUrl() const
         return QString();
     for (const V2ProfileAvatar &avatar : m_avatars.items()) {
         if (avatar.id == *m_selectedAvatarId)
-            return profileImageUrl(avatar.imageUrl);
+            return imageUrlOf(avatar.imageUrl);
     }
     return QString();
 }

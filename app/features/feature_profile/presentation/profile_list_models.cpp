@@ -2,12 +2,6 @@
 
 #include "app/core/media/poster_image_tier.h"
 
-QString profileImageUrl(const std::optional<QString> &path)
-{
-    const QString text = path.value_or(QString()).trimmed();
-    return text.isEmpty() ? QString() : resolveImageUrl(text);
-}
-
 QVariant ProfileListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
@@ -28,7 +22,7 @@ QVariant ProfileListModel::data(const QModelIndex &index, int role) const
     case AvatarIdRole:
         return profile.avatarId.value_or(QString());
     case AvatarUrlRole:
-        return profileImageUrl(profile.avatarUrl);
+        return imageUrlOf(profile.avatarUrl);
     default:
         return {};
     }
@@ -74,7 +68,7 @@ QVariant AvatarListModel::data(const QModelIndex &index, int role) const
     case NameRole:
         return avatar.name;
     case ImageUrlRole:
-        return profileImageUrl(avatar.imageUrl);
+        return imageUrlOf(avatar.imageUrl);
     default:
         return {};
     }

@@ -2,16 +2,12 @@
 
 #include "app/core/models/v2_profile.h"
 
+#include "app/core/media/poster_image_tier.h"
 #include "app/core/models/counted_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
-
-// The address a view loads for an avatar picture: the service names the
-// picture by a path under the image base or by a full address; none stays
-// empty (the views draw the placeholder figure then).
-QString profileImageUrl(const std::optional<QString> &path);
 
 // The account's profiles as QML reads them.
 class ProfileListModel : public CountedListModel

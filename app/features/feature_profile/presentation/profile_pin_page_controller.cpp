@@ -1,7 +1,9 @@
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 
 #include "app/core/api/v2_profiles_service.h"
+#include "app/core/routes/app_routes.h"
 #include "app/core/services/mature_content_navigation.h"
+#include "app/core/widgets/my_snack_bar.h"
 #include "app/core/services/seams.h"
 #include "app/core/utils/persian_to_english_formatter.h"
 #include "platform/debug_log.h"
@@ -70,9 +72,16 @@ void ProfilePinPageController::_onBackspace()
 
 void ProfilePinPageController::changeProfile()
 {
-    if (isShown())
-        Router::instance().back();
+    if (!isShown())
+        return;
+    Router &router = Router::instance();
+    if (router.depth() > 1)
+        router.back();
+    else
+        router.offAll(AppRoutes::profileChoose);
 }
+
+void ProfilePinPageController::forgotPin() { MySnackBar::showMessage(forgotPinTitle, forgotPinText, AlertMode::info); }
 
 bool ProfilePinPageController::isShown() const { return Router::instance().contains(route().id); }
 

@@ -44,6 +44,9 @@ class ProfilePinPageController : public PageController
 public:
     static inline const QString screen = QStringLiteral("ProfilePinPage");
     static inline const QString wrongPinText = QStringLiteral("رمز اشتباه است");
+    static inline const QString forgotPinTitle = QStringLiteral("رمز پروفایل");
+    static inline const QString forgotPinText =
+        QStringLiteral("بازیابی رمز از اپلیکیشن ممکن نیست؛ با «تغییر پروفایل» می‌توانید پروفایل دیگری را انتخاب کنید.");
     static constexpr int pinLength = 4;
 
     explicit ProfilePinPageController(QObject *parent = nullptr);
@@ -58,7 +61,7 @@ public:
 
     const V2Profile &profile() const { return m_profile; }
     QString profileName() const { return m_profile.name; }
-    QString avatarUrl() const { return profileImageUrl(m_profile.avatarUrl); }
+    QString avatarUrl() const { return imageUrlOf(m_profile.avatarUrl); }
     bool kids() const { return m_profile.type == QLatin1String("kids"); }
     bool continueToApp() const { return m_continueToApp; }
     int filled() const { return int(m_pin.size()); }
@@ -69,8 +72,12 @@ public:
     // keyboard; anything else is ignored. The fourth digit starts the check.
     Q_INVOKABLE void _onDigit(const QString &digit);
     Q_INVOKABLE void _onBackspace();
-    // "تغییر پروفایل": leaves the page without an answer.
+    // "تغییر پروفایل": leaves the page without an answer. Opened at start-up
+    // the page is the only one; the profile choice then takes its place.
     Q_INVOKABLE void changeProfile();
+    // "رمز رو فراموش کردی؟": the app has no way to recover a PIN; it says so
+    // and where to go instead.
+    Q_INVOKABLE void forgotPin();
 
     // The server check of the four digits: success needs a PIN token.
     QCoro::Task<> _verify();

@@ -3,6 +3,7 @@
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/models/fallback_session_profile.h"
+#include "app/core/services/app_startup.h"
 #include "app/core/services/global_controllers.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
@@ -96,8 +97,22 @@ ProfileSessionController *ProfileSessionController::ensureRegistered()
 void ProfileSessionController::startInitialLoad()
 {
     const SessionPresence *session = locator().find<SessionPresence>();
-    if (session && session->hasSession())
+    if (!session || !session->hasSession())
+        return;
+    AppStartup *startup = locator().find<AppStartup>();
+    if (!startup || !startup->isRunning()) {
         reload();
+        return;
+    }
+    [](QPointer<ProfileSessionController> self) -> QCoro::Task<> {
+        try {
+            co_await locator().get<AppStartup>().ensure();
+        } catch (...) {
+            // The body logs its own failures; the load tries anyway.
+        }
+        if (self)
+            co_await self->loadProfiles();
+    }(this);
 }
 
 QVariant ProfileSessionController::activeProfile() const

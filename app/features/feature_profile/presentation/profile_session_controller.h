@@ -72,7 +72,9 @@ public:
     QCoro::Task<bool> selectProfile(V2Profile profile);
 
     // The starting load made when the controller is registered: only with a
-    // v2 session, since the profile calls need one.
+    // v2 session, since the profile calls need one. The start-up body
+    // registers the controller before it sets up the v2 client; a load
+    // started then waits for the body, so its first try can succeed.
     void startInitialLoad();
 
 Q_SIGNALS:

@@ -7,6 +7,7 @@
 #include "toolkit/service_registry.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ bool isJsSpace(QChar c)
 }
 
 // Trims ECMAScript white space and the byte-order mark.
-QString jsTrim(const QString &text)
+QStringView jsTrimmed(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -37,22 +38,178 @@ QString jsTrim(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-const QRegularExpression &blankLineSeparator()
+QString jsTrim(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("\\n[") + jsSpaceSet + QStringLiteral("]*\\n"));
-    return re;
+    const QStringView trimmed = jsTrimmed(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
-QList<QRegularExpression> compileCaseSensitive(const QStringList &sources)
+// The blocks of a document: it is cut at every line end that is followed,
+// after white space only, by another line end (the cut takes all of it).
+QStringList splitBlocks(const QString &text)
 {
-    QList<QRegularExpression> out;
-    for (const QString &source : sources) {
-        QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(SubtitleSpamFilter::matchLimit)
-                              + SubtitleSpamFilter::translateEcmaScript(source));
-        if (re.isValid())
-            out.append(re);
+    QStringList blocks;
+    qsizetype from = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text.at(i) != QLatin1Char('\n')) {
+            ++i;
+            continue;
+        }
+        qsizetype lastBreak = -1;
+        qsizetype j = i + 1;
+        for (; j < n && isJsSpace(text.at(j)); ++j) {
+            if (text.at(j) == QLatin1Char('\n'))
+                lastBreak = j;
+        }
+        if (lastBreak < 0) {
+            i = j;
+            continue;
+        }
+        blocks << text.mid(from, i - from);
+        from = i = lastBreak + 1;
     }
+    blocks << text.mid(from);
+    return blocks;
+}
+
+bool isDigits(QStringView t)
+{
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiWordChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// "NOTE" in any case, then the end or a character that ends a word.
+bool isNoteLine(QStringView t)
+{
+    return t.startsWith(QLatin1String("NOTE"), Qt::CaseInsensitive) && (t.size() == 4 || !isAsciiWordChar(t.at(4)));
+}
+
+bool isStructuralLine(QStringView t)
+{
+    return t.isEmpty() || isDigits(t) || t.contains(QLatin1String("-->")) || t.startsWith(QLatin1String("WEBVTT"))
+           || isNoteLine(t);
+}
+
+// Removes every `open`, at least `minInside` characters that are not
+// `close`, then `close` (leftmost first, without overlaps).
+QString removeEnclosed(const QString &text, QChar open, QChar close, qsizetype minInside)
+{
+    qsizetype at = text.indexOf(open);
+    if (at < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (at >= 0) {
+        const qsizetype end = text.indexOf(close, at + 1);
+        if (end < 0)
+            break;
+        if (end - at - 1 >= minInside) {
+            out += QStringView(text).mid(from, at - from);
+            from = end + 1;
+            at = text.indexOf(open, from);
+        } else {
+            at = text.indexOf(open, at + 1);
+        }
+    }
+    out += QStringView(text).mid(from);
     return out;
+}
+
+bool isInvisibleMark(char16_t u)
+{
+    return u == 0x200C || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x0640;
+}
+
+bool isWordPunctuation(char16_t u)
+{
+    return u == '.' || u == '-' || u == '_' || u == 0x2022 || u == 0x00B7 || u == '|';
+}
+
+// Whether a trimmed line reads the same to the spam check, but for the case
+// of its Latin letters: letters, digits and other signs with single blanks
+// between words, no tag, invisible mark, Arabic letter form, word
+// punctuation or other white space, and no capital outside ASCII.
+bool isPlainLine(QStringView t)
+{
+    QChar previous;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u == ' ') {
+            if (previous == QLatin1Char(' '))
+                return false;
+        } else if (isJsSpace(c) || isWordPunctuation(u) || isInvisibleMark(u) || u == '{' || u == '<'
+                   || u == 0x064A || u == 0x0649 || u == 0x0643 || c.isSurrogate()
+                   || (u >= 0x80 && !(u >= 0x0600 && u <= 0x06FF) && c.toLower() != c)) {
+            return false;
+        }
+        previous = c;
+    }
+    return true;
+}
+
+// A line as the spam check reads it: brace and angle tags, invisible marks
+// and the tatweel taken out, the Arabic yeh and kaf written as the Persian
+// letters, every run of word punctuation and white space one blank, trimmed
+// and in lower case.
+QString normalisedForSpamCheck(const QString &line)
+{
+    const QString text = removeEnclosed(removeEnclosed(line, QLatin1Char('{'), QLatin1Char('}'), 0),
+                                        QLatin1Char('<'), QLatin1Char('>'), 1);
+    QString out;
+    out.reserve(text.size());
+    bool pendingBlank = false;
+    for (QChar c : text) {
+        char16_t u = c.unicode();
+        if (isInvisibleMark(u))
+            continue;
+        if (isWordPunctuation(u) || isJsSpace(c)) {
+            pendingBlank = true;
+            continue;
+        }
+        if (u == 0x064A || u == 0x0649)
+            u = 0x06CC;
+        else if (u == 0x0643)
+            u = 0x06A9;
+        if (pendingBlank && !out.isEmpty())
+            out += QLatin1Char(' ');
+        pendingBlank = false;
+        out += QChar(u);
+    }
+    return out.toLower();
+}
+
+QString limited(const QString &translated, int limit)
+{
+    return QStringLiteral("(*LIMIT_MATCH=%1)").arg(limit) + translated;
+}
+
+// Whether a source refers back to a group by number or name: joined with
+// others its numbers would point at their groups.
+bool hasBackReference(const QString &source)
+{
+    for (qsizetype i = 0; i + 1 < source.size(); ++i) {
+        if (source.at(i) != QLatin1Char('\\'))
+            continue;
+        const QChar next = source.at(i + 1);
+        if ((next >= QLatin1Char('1') && next <= QLatin1Char('9')) || next == QLatin1Char('k'))
+            return true;
+        ++i;
+    }
+    return false;
 }
 
 QStringList sourcesOf(const auto &table)
@@ -63,7 +220,6 @@ QStringList sourcesOf(const auto &table)
     return out;
 }
 } // namespace
-
 QString SubtitleSpamFilter::translateEcmaScript(const QString &source)
 {
     QString out;
@@ -126,22 +282,106 @@ QString SubtitleSpamFilter::translateEcmaScript(const QString &source)
 
 QList<QRegularExpression> SubtitleSpamFilter::compilePatterns(const QStringList &sources)
 {
-    QList<QRegularExpression> out;
-    for (const QString &source : sources) {
-        QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(matchLimit) + translateEcmaScript(source),
-                              QRegularExpression::CaseInsensitiveOption);
-        if (re.isValid())
-            out.append(re);
+    return PatternSet::of(sources, true).each;
+}
+
+namespace {
+// Whether a source is plain text to the engine: no character that means
+// anything but itself.
+bool isLiteralSource(const QString &source)
+{
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    for (QChar c : source) {
+        if (special.contains(c))
+            return false;
     }
-    return out;
+    return !source.isEmpty();
+}
+} // namespace
+
+SubtitleSpamFilter::PatternSet SubtitleSpamFilter::PatternSet::of(const QStringList &sources, bool caseInsensitive)
+{
+    const QRegularExpression::PatternOptions options =
+        caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption;
+    PatternSet set;
+    QStringList joined;
+    bool allLiteral = !caseInsensitive;
+    for (const QString &source : sources) {
+        const QString translated = translateEcmaScript(source);
+        QRegularExpression re(limited(translated, matchLimit), options);
+        if (!re.isValid())
+            continue;
+        set.each.append(re);
+        allLiteral = allLiteral && isLiteralSource(source);
+        if (hasBackReference(source))
+            set.apart.append(re);
+        else
+            joined << QStringLiteral("(?:") + translated + QLatin1Char(')');
+    }
+    // Plain words matched with their case are found as text, without the
+    // engine.
+    if (allLiteral) {
+        set.literals = sources;
+        return set;
+    }
+    if (joined.isEmpty())
+        return set;
+    // Each expression may spend its own limit on a line, so the joined one
+    // gets them all.
+    set.any = QRegularExpression(limited(joined.join(QLatin1Char('|')), matchLimit * int(joined.size())), options);
+    if (!set.any.isValid()) {
+        // Sources that only fail together (a group name used twice): no
+        // shortcut, every line is matched pattern by pattern.
+        set.any = QRegularExpression();
+        set.apart = set.each;
+    }
+    return set;
+}
+
+bool SubtitleSpamFilter::PatternSet::mayMatch(QStringView text) const
+{
+    if (!literals.isEmpty()) {
+        for (const QString &literal : literals) {
+            if (text.contains(literal))
+                return true;
+        }
+        return false;
+    }
+    if (!any.pattern().isEmpty() && any.match(text).hasMatch())
+        return true;
+    for (const QRegularExpression &re : apart) {
+        if (re.match(text).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 QStringList SubtitleSpamFilter::defaultPatternSources() { return sourcesOf(subtitleSpamDefaultSources); }
 
-SubtitleSpamFilter::SubtitleSpamFilter()
-    : m_patterns(compilePatterns(defaultPatternSources())),
-      m_collapsedPatterns(compileCaseSensitive(sourcesOf(subtitleSpamCollapsedSources)))
+SubtitleSpamFilter::SubtitleSpamFilter() : m_sources(defaultPatternSources())
 {
+    compile();
+}
+
+SubtitleSpamFilter::SubtitleSpamFilter(const Rules &rules)
+    : m_sources(rules.sources), m_replacementText(rules.replacementText), m_appliedVersion(rules.version)
+{
+    compile();
+}
+
+SubtitleSpamFilter::Rules SubtitleSpamFilter::rules() const
+{
+    return Rules{m_sources, m_replacementText, m_appliedVersion};
+}
+
+void SubtitleSpamFilter::compile()
+{
+    m_patterns = PatternSet::of(m_sources, true);
+    m_collapsedPatterns = PatternSet::of(sourcesOf(subtitleSpamCollapsedSources), false);
+    m_collapse = m_replacementText.isEmpty()
+                     ? QRegularExpression()
+                     : QRegularExpression(QStringLiteral("(?:") + QRegularExpression::escape(m_replacementText)
+                                          + QStringLiteral("[") + jsSpaceSet + QStringLiteral("]*)+"));
 }
 
 void SubtitleSpamFilter::applyServerPatterns(const QStringList &patterns, const std::optional<QString> &replacement,
@@ -161,18 +401,19 @@ void SubtitleSpamFilter::applyServerPatterns(const QStringList &patterns, const 
         add(source);
     for (const QString &source : patterns)
         add(source.trimmed());
-    m_patterns = compilePatterns(sources);
+    m_sources = sources;
     m_appliedVersion = version;
     if (replacement && !replacement->trimmed().isEmpty())
         m_replacementText = replacement->trimmed();
+    compile();
 }
 
 QString SubtitleSpamFilter::cleanDocument(const QString &text) const
 {
-    if (jsTrim(text).isEmpty())
+    if (jsTrimmed(text).isEmpty())
         return text;
     QStringList cleaned;
-    for (const QString &block : text.split(blankLineSeparator())) {
+    for (const QString &block : splitBlocks(text)) {
         const QString trimmed = jsTrim(block);
         if (trimmed.isEmpty())
             continue;
@@ -185,38 +426,49 @@ QString SubtitleSpamFilter::cleanDocument(const QString &text) const
 
 QString SubtitleSpamFilter::cleanBlock(const QString &block) const
 {
-    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+\\z"));
-    static const QRegularExpression notePrefix(QStringLiteral("^NOTE\\b"), QRegularExpression::CaseInsensitiveOption);
-    QStringList lines = block.split(QLatin1Char('\n'));
-    bool changed = false;
-    for (QString &line : lines) {
-        const QString t = jsTrim(line);
-        if (t.isEmpty() || digitsOnly.match(t).hasMatch() || t.contains(QLatin1String("-->"))
-            || t.startsWith(QLatin1String("WEBVTT")) || notePrefix.match(t).hasMatch())
+    // Lines are read in place; a copy is made only once one changes.
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype start = 0; start <= block.size();) {
+        qsizetype end = block.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = block.size();
+        const QStringView t = jsTrimmed(QStringView(block).mid(start, end - start));
+        start = end + 1;
+        if (isStructuralLine(t))
             continue;
-        const QString cleaned = cleanLine(line);
-        if (cleaned != line) {
-            line = cleaned;
-            changed = true;
-        }
+        const std::optional<QString> cleaned = cleanedLine(t);
+        if (!cleaned)
+            continue;
+        const qsizetype at = t.data() - block.constData();
+        out += QStringView(block).mid(copied, at - copied);
+        out += *cleaned;
+        copied = at + t.size();
     }
-    return changed ? lines.join(QLatin1Char('\n')) : block;
+    if (copied == 0)
+        return block;
+    out += QStringView(block).mid(copied);
+    return out;
 }
 
-QString SubtitleSpamFilter::cleanLine(const QString &line) const
+std::optional<QString> SubtitleSpamFilter::cleanedLine(QStringView t) const
 {
-    const QString t = jsTrim(line);
-    if (t.isEmpty())
-        return line;
-    const QString s = sanitize(t);
-    if (s == t)
-        return line;
-    const qsizetype at = line.indexOf(t);
-    return line.left(at) + s + line.mid(at + t.size());
+    // Most lines match nothing: one scan of the joined expressions says so,
+    // and the line is not copied.
+    if (!m_patterns.mayMatch(t) && !m_collapsedPatterns.mayMatch(t)) {
+        if (!spamWhenNormalised(t, true))
+            return std::nullopt;
+        return m_replacementText;
+    }
+    const QString line = t.toString();
+    const QString s = sanitize(line);
+    return s == line ? std::nullopt : std::optional<QString>(s);
 }
 
 QString SubtitleSpamFilter::sanitize(const QString &t) const
 {
+    if (!m_patterns.mayMatch(t) && !m_collapsedPatterns.mayMatch(t))
+        return spamWhenNormalised(t, true) ? m_replacementText : t;
     QList<_MatchSpan> spans;
     const auto collect = [&spans, &t](const QList<QRegularExpression> &list) {
         for (const QRegularExpression &re : list) {
@@ -228,8 +480,8 @@ QString SubtitleSpamFilter::sanitize(const QString &t) const
             }
         }
     };
-    collect(m_patterns);
-    collect(m_collapsedPatterns);
+    collect(m_patterns.each);
+    collect(m_collapsedPatterns.each);
     if (spans.isEmpty())
         return looksLikeSpam(t) ? m_replacementText : t;
     std::stable_sort(spans.begin(), spans.end(),
@@ -251,11 +503,6 @@ QString SubtitleSpamFilter::collapse(const QString &text) const
 {
     if (m_replacementText.isEmpty())
         return text;
-    if (m_collapseFor != m_replacementText || !m_collapse.isValid() || m_collapse.pattern().isEmpty()) {
-        m_collapseFor = m_replacementText;
-        m_collapse = QRegularExpression(QStringLiteral("(?:") + QRegularExpression::escape(m_replacementText)
-                                        + QStringLiteral("[") + jsSpaceSet + QStringLiteral("]*)+"));
-    }
     // A run of replacements (with the blanks between them) becomes one; a
     // word that follows keeps one space before it.
     QString out;
@@ -276,33 +523,32 @@ QString SubtitleSpamFilter::collapse(const QString &text) const
 
 bool SubtitleSpamFilter::looksLikeSpam(const QString &text) const
 {
-    static const QRegularExpression braceTags(QStringLiteral("\\{[^}]*\\}"));
-    static const QRegularExpression htmlTags(QStringLiteral("<[^>]+>"));
-    static const QRegularExpression invisibleMarks(QStringLiteral("[\\x{200C}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    static const QRegularExpression arabicYeh(QStringLiteral("[\\x{064A}\\x{0649}]"));
-    static const QRegularExpression arabicKaf(QStringLiteral("\\x{0643}"));
-    static const QRegularExpression wordPunctuation(QStringLiteral("[.\\-_\\x{2022}\\x{00B7}|]+"));
-    static const QRegularExpression whitespace(QStringLiteral("[") + jsSpaceSet + QStringLiteral("]+"));
-    QString t = jsTrim(text);
-    if (t.isEmpty())
+    return spamWhenNormalised(text, false);
+}
+
+bool SubtitleSpamFilter::spamWhenNormalised(QStringView text, bool lineMatchesNothing) const
+{
+    const QStringView trimmed = jsTrimmed(text);
+    if (trimmed.isEmpty())
         return false;
-    t.remove(braceTags);
-    t.remove(htmlTags);
-    t.remove(invisibleMarks);
-    t.remove(QChar(0x0640));
-    t.replace(arabicYeh, QString(QChar(0x06CC)));
-    t.replace(arabicKaf, QString(QChar(0x06A9)));
-    t.replace(wordPunctuation, QStringLiteral(" "));
-    t.replace(whitespace, QStringLiteral(" "));
-    t = jsTrim(t).toLower();
-    for (const QRegularExpression &re : m_patterns)
-        if (re.match(t).hasMatch())
-            return true;
+    // A plain line normalises to itself in lower case, which the
+    // case-insensitive patterns read as they read the line: when the line
+    // matched none of them, neither does this. Short ones are then lowered
+    // and closed up on the stack.
+    if (isPlainLine(trimmed) && lineMatchesNothing) {
+        QVarLengthArray<QChar, 256> closed;
+        for (QChar c : trimmed) {
+            if (c == QLatin1Char(' '))
+                continue;
+            closed.append(c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c);
+        }
+        return m_collapsedPatterns.mayMatch(QStringView(closed.constData(), closed.size()));
+    }
+    QString t = normalisedForSpamCheck(trimmed.toString());
+    if (m_patterns.mayMatch(t))
+        return true;
     t.remove(QLatin1Char(' '));
-    for (const QRegularExpression &re : m_collapsedPatterns)
-        if (re.match(t).hasMatch())
-            return true;
-    return false;
+    return m_collapsedPatterns.mayMatch(t);
 }
 
 // --- registry ---------------------------------------------------------------

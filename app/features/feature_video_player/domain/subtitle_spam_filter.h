@@ -32,12 +32,27 @@ struct _MatchSpan
 // and carries a match limit: a pattern that backtracks without end on a long
 // line counts as no match instead of freezing the player.
 //
+// The patterns are also joined into one expression, so a line that nothing
+// can match costs one scan instead of one per pattern; only a line it flags is
+// matched pattern by pattern. Cleaning a whole file is meant for a worker
+// thread: it runs on a filter of its own made from rules() there.
+//
 // One instance lives in the service registry.
 class SubtitleSpamFilter
 {
 public:
-    SubtitleSpamFilter();
+    // What a filter is made of, as plain values that may cross threads.
+    struct Rules
+    {
+        QStringList sources;
+        QString replacementText;
+        int version = 0;
+    };
 
+    SubtitleSpamFilter();
+    explicit SubtitleSpamFilter(const Rules &rules);
+
+    Rules rules() const;
     QString cleanDocument(const QString &text) const;
     // Installs the built-in list followed by the server's sources (trimmed,
     // blanks and duplicates left out); ignored when `version` is below the
@@ -53,7 +68,7 @@ public:
     static QStringList defaultPatternSources();
     int appliedVersion() const { return m_appliedVersion; }
     QString replacementText() const { return m_replacementText; }
-    int patternCount() const { return int(m_patterns.size()); }
+    int patternCount() const { return int(m_patterns.each.size()); }
 
     static constexpr int matchLimit = 100000;
 
@@ -62,16 +77,37 @@ public:
     bool looksLikeSpam(const QString &text) const;
 
 private:
+    // Expressions and the one that joins them: `any` says whether one of
+    // them may match; the expressions it could not take (a back-reference
+    // counts its groups from the start of the joined expression) are always
+    // tried one by one.
+    struct PatternSet
+    {
+        QList<QRegularExpression> each;
+        QRegularExpression any;
+        QList<QRegularExpression> apart;
+        // Set instead when every source is plain text matched with its case.
+        QStringList literals;
+
+        static PatternSet of(const QStringList &sources, bool caseInsensitive);
+        bool mayMatch(QStringView text) const;
+    };
+
+    void compile();
     QString cleanBlock(const QString &block) const;
-    QString cleanLine(const QString &line) const;
+    // The cleaned form of a trimmed line, or nothing when it stays as it is.
+    std::optional<QString> cleanedLine(QStringView line) const;
+    // looksLikeSpam; `lineMatchesNothing`: the line as it stands is known to
+    // match none of the patterns.
+    bool spamWhenNormalised(QStringView text, bool lineMatchesNothing) const;
     QString collapse(const QString &text) const;
 
-    QList<QRegularExpression> m_patterns;
-    QList<QRegularExpression> m_collapsedPatterns;
+    QStringList m_sources;
+    PatternSet m_patterns;
+    PatternSet m_collapsedPatterns;
     QString m_replacementText = QStringLiteral("Lunaveo");
     int m_appliedVersion = 0;
-    mutable QString m_collapseFor;
-    mutable QRegularExpression m_collapse;
+    QRegularExpression m_collapse;
 };
 
 // Keeps the server's subtitle filter list: applies the stored copy, fetches

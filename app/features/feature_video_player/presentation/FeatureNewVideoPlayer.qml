@@ -35,9 +35,25 @@ Rectangle {
 
     // The hover layer: the pointer entering or moving shows the controls
     // (they hide 2 s after it rests); leaving the window hides them at once.
+    // The scene repeats the last hover on every frame it draws, so only a
+    // point that moved counts as movement.
     HoverHandler {
-        onPointChanged: if (hovered && state.overlay) state.overlay.showControlsBriefly()
-        onHoveredChanged: if (!hovered && state.overlay) state.overlay.hideControls()
+        property point lastPoint: Qt.point(-1, -1)
+        onPointChanged: {
+            const at = point.scenePosition
+            if (!hovered || (at.x === lastPoint.x && at.y === lastPoint.y))
+                return
+            lastPoint = at
+            if (state.overlay)
+                state.overlay.showControlsBriefly()
+        }
+        onHoveredChanged: {
+            if (hovered)
+                return
+            lastPoint = Qt.point(-1, -1)
+            if (state.overlay)
+                state.overlay.hideControls()
+        }
     }
 
     PlayerKeyboard {
@@ -89,6 +105,7 @@ Rectangle {
         }
 
         PlayerSubtitleOverlay {
+            objectName: "subtitleOverlay"
             anchors.fill: parent
             engine: state.engine
             settings: state.settings

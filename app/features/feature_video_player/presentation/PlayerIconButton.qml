@@ -30,11 +30,15 @@ DsPressable {
         width: button.side
         height: button.side
         PlayerIcon {
+            id: glyph
+            objectName: "playerIconGlyph"
             anchors.centerIn: parent
             name: button.icon
             size: button.iconSize
             color: button.active ? "#D32F2F" : "white"
-            transform: Scale { origin.x: width / 2; xScale: button.flip ? -1 : 1 }
+            // Mirrored about the glyph's own centre, so it stays over the
+            // button (a bare `width` here would be the button's).
+            transform: Scale { origin.x: glyph.width / 2; xScale: button.flip ? -1 : 1 }
         }
         Rectangle {
             visible: button.badge.length > 0

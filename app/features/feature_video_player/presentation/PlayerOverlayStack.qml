@@ -72,6 +72,7 @@ Item {
     // The controls.
     Item {
         id: controls
+        objectName: "playerControls"
         anchors.fill: parent
         visible: opacity > 0
         opacity: !stack.locked && stack.controlsShown ? 1 : 0
@@ -130,6 +131,7 @@ Item {
     // The resume prompt, 16 from the left and 100 above the bottom; its
     // 5 s timer runs from when it shows.
     Loader {
+        objectName: "resumePrompt"
         active: stack.player !== null && stack.player.showResumeButton
         visible: !stack.locked
         LayoutMirroring.enabled: false
@@ -139,32 +141,10 @@ Item {
         anchors.bottomMargin: 100
         width: 180
         height: 60
-        sourceComponent: Rectangle {
-        radius: 16
-        color: "#E6202020"
-        border.width: 2
-        border.color: "#80D32F2F"
-        Row {
-            anchors.centerIn: parent
-            spacing: 8
-            LayoutMirroring.enabled: true
-            PlayerIcon { name: "play_arrow"; size: 26; color: "#D32F2F"; anchors.verticalCenter: parent.verticalCenter }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                Text { text: "ادامه از آخرین پخش"; color: "white"; font.pixelSize: 12 }
-                Text {
-                    anchors.right: parent.right
-                    text: stack.player ? PlayerViewHelpers.resumePositionText(stack.player.resumeTargetSec) : ""
-                    color: "#B3FFFFFF"
-                    font.pixelSize: 12
-                }
-            }
-        }
-        TapHandler { onTapped: stack.player.resumePlayback() }
-        ResumeCardTimer {
-            id: resumeTimer
-            onTimedOut: stack.player.hideResumeButton()
-        }
+        sourceComponent: ResumePlaybackButton {
+            positionText: stack.player ? PlayerViewHelpers.resumePositionText(stack.player.resumeTargetSec) : ""
+            onResume: stack.player.resumePlayback()
+            onDismiss: stack.player.hideResumeButton()
         }
     }
 

@@ -68,6 +68,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         model: panel.options
         delegate: PlayerQuickPickerRow {
+            objectName: "quickPickerRow:" + model.value
             width: list.width
             label: model.label
             subtitle: model.subtitle || ""

@@ -7,6 +7,7 @@ import Lunaveo
 // beside a side panel: smaller buttons and no title.
 Rectangle {
     id: topBar
+    objectName: "playerTopBar"
     property var player: null
     property var display: null
     property bool pipActive: false
@@ -31,6 +32,7 @@ Rectangle {
         anchors.topMargin: topBar.compact ? 4 : 8
         spacing: 8
         PlayerIconButton {
+            objectName: "playerBack"
             visible: !topBar.isInline
             icon: "arrow_back"
             tooltip: "بازگشت"

@@ -9,6 +9,7 @@
 #include "app/features/feature_video_player/presentation/player_resume_prompt.h"
 #include "app/features/feature_video_player/presentation/player_series_catalog.h"
 #include "app/features/feature_video_player/presentation/player_stream_source.h"
+#include "app/features/feature_video_player/presentation/player_stream_subtitles.h"
 #include "platform/player_engine.h"
 #include "toolkit/controller_registry.h"
 
@@ -94,6 +95,7 @@ public:
     PlayerResumePrompt &resumePrompt() { return m_resume; }
     PlayerProgressReport &progress() { return m_progress; }
     PlayerPlaybackWatch &watch() { return m_watch; }
+    PlayerStreamSubtitles &streamSubtitles() { return m_subtitles; }
     PlayerPlaybackStart &playbackStart() { return m_start; }
     PlayerSeriesCatalog &catalog() { return m_catalog; }
 
@@ -208,6 +210,7 @@ private:
     PlayerPageContext m_page;
     PlayerResumePrompt m_resume;
     PlayerProgressReport m_progress;
+    PlayerStreamSubtitles m_subtitles;
     PlayerPlaybackWatch m_watch;
     PlayerStreamSource m_stream;
     PlayerPlaybackStart m_start;

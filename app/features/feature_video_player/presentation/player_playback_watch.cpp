@@ -5,6 +5,7 @@
 #include "app/features/feature_video_player/presentation/player_resume_prompt.h"
 #include "app/features/feature_video_player/presentation/player_session_controller.h"
 #include "app/features/feature_video_player/presentation/player_skip_controller.h"
+#include "app/features/feature_video_player/presentation/player_stream_subtitles.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "platform/debug_log.h"
 
@@ -13,8 +14,9 @@
 #include <cmath>
 
 PlayerPlaybackWatch::PlayerPlaybackWatch(PlayerPageContext &page, PlayerResumePrompt &resume,
-                                         PlayerProgressReport &progress, QObject *parent)
-    : QObject(parent), m_page(page), m_resume(resume), m_progress(progress)
+                                         PlayerProgressReport &progress, PlayerStreamSubtitles &subtitles,
+                                         QObject *parent)
+    : QObject(parent), m_page(page), m_resume(resume), m_progress(progress), m_subtitles(subtitles)
 {
 }
 
@@ -34,6 +36,7 @@ void PlayerPlaybackWatch::attach()
                                       [this](bool completed) { onPlaybackCompleted(completed); });
     m_positionSubscription = connect(engine, &PlayerEngine::positionChanged, this,
                                      [this](qint64 position) { onPosition(position); });
+    m_subtitles.attach();
 }
 
 void PlayerPlaybackWatch::detach()
@@ -41,6 +44,7 @@ void PlayerPlaybackWatch::detach()
     disconnect(m_positionSubscription);
     disconnect(m_playingSubscription);
     disconnect(m_completedSubscription);
+    m_subtitles.detach();
     m_attached = false;
 }
 

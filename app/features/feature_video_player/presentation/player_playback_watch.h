@@ -9,10 +9,11 @@
 struct PlayerPageContext;
 class PlayerProgressReport;
 class PlayerResumePrompt;
+class PlayerStreamSubtitles;
 
 // What a player page does as the media plays: it follows the engine's
 // position, playing state and end, feeds the resume card, the progress
-// samples and the skip chips, offers the next episode in the last 30 s and
+// samples, the skip chips and the session's subtitle tracks, offers the next episode in the last 30 s and
 // tells a real end of the episode from an early completed event.
 class PlayerPlaybackWatch : public QObject
 {
@@ -20,7 +21,7 @@ class PlayerPlaybackWatch : public QObject
 
 public:
     PlayerPlaybackWatch(PlayerPageContext &page, PlayerResumePrompt &resume, PlayerProgressReport &progress,
-                        QObject *parent = nullptr);
+                        PlayerStreamSubtitles &subtitles, QObject *parent = nullptr);
     ~PlayerPlaybackWatch() override;
 
     bool showNextEpisodeButton() const { return m_showNextEpisodeButton; }
@@ -53,6 +54,7 @@ private:
     PlayerPageContext &m_page;
     PlayerResumePrompt &m_resume;
     PlayerProgressReport &m_progress;
+    PlayerStreamSubtitles &m_subtitles;
     bool m_attached = false;
     qint64 m_lastSecond = -1;
     bool m_showNextEpisodeButton = false;

@@ -71,13 +71,28 @@ bool isSubtitleFileName(const QString &path)
 
 QString subtitleFileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
+QCoro::Task<QString> readCleanSubtitleText(QString path, SubtitleEncoding encoding)
+{
+    // The filter's rules cross to the worker as values; the worker compiles
+    // a filter of its own, so nothing it uses is shared with this thread.
+    std::optional<SubtitleSpamFilter::Rules> rules;
+    if (const SubtitleSpamFilter *filter = locator().find<SubtitleSpamFilter>())
+        rules = filter->rules();
+    std::function<QString()> work = [path, encoding, rules] {
+        const QString text = readSubtitleText(path, encoding);
+        return rules ? SubtitleSpamFilter(*rules).cleanDocument(text) : text;
+    };
+    QCoro::Task<QString> cleaning = runOnWorker(std::move(work));
+    const QString text = co_await std::move(cleaning);
+    co_return text;
+}
+
 QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString path, QString name,
                                        SubtitleEncoding encoding)
 {
     try {
-        QString text = readSubtitleText(path, encoding);
-        if (SubtitleSpamFilter *filter = locator().find<SubtitleSpamFilter>())
-            text = filter->cleanDocument(text);
+        QCoro::Task<QString> reading = readCleanSubtitleText(path, encoding);
+        const QString text = co_await std::move(reading);
         if (text.trimmed().isEmpty()) {
             tell(QStringLiteral("فایل زیرنویس خالی است"));
             co_return;

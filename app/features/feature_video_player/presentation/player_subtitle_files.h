@@ -23,7 +23,10 @@ bool isSubtitleFileName(const QString &path);
 // The text after the last "/" of a path.
 QString subtitleFileName(const QString &path);
 
-// Reads, cleans and hands a subtitle file to the engine as the current
+// Reads, decodes and cleans a subtitle file on a worker thread and answers
+// the text on the caller's thread; throws as readSubtitleText does.
+QCoro::Task<QString> readCleanSubtitleText(QString path, SubtitleEncoding encoding);
+// Reads, cleans (off the UI thread) and hands a subtitle file to the engine as the current
 // subtitle track, records it in the video settings and tells the viewer how
 // it went. Never throws.
 QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString path, QString name,

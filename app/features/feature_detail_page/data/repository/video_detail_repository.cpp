@@ -117,6 +117,31 @@ QCoro::Task<DataState<T>> legacyCall(QCoro::Task<HttpResponse> request, LegacyRe
     co_return DataFailed(failureText(failure, text));
 }
 
+// One v2 operation: asks for the answer, reads it into the operation's
+// result, and turns whatever is thrown on the way (the service missing from
+// the registry included) into DataFailed with its text. `request` makes the
+// call when invoked.
+template<typename T, typename Answer, typename Request>
+QCoro::Task<DataState<T>> v2Call(Request request, DataState<T> (*read)(const Answer &))
+{
+    std::exception_ptr failure;
+    try {
+        const Answer answer = co_await request();
+        const DataState<T> state = read(answer);
+        co_return state;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return DataFailed(describeException(failure));
+}
+
+// A v2 answer that is the result as it stands.
+template<typename T>
+DataState<T> asIs(const T &answer)
+{
+    return DataSuccess<T>{answer};
+}
+
 // The answer body read as one object of `Record`.
 template<typename Record>
 Record recordOf(const HttpResponse &response, const char *name)
@@ -222,6 +247,18 @@ CommentReplies repliesEnvelope(const QList<CommentRepliesDataModel> &replies)
     return out;
 }
 
+DataState<CommentReplies> repliesOf(const QList<CommentRepliesDataModel> &replies)
+{
+    return DataSuccess<CommentReplies>{repliesEnvelope(replies)};
+}
+
+DataState<Video> foundTitle(const std::optional<Video> &title)
+{
+    if (!title)
+        return DataFailed(VideoDetailRepositoryImpl::notFoundMessage());
+    return DataSuccess<Video>{*title};
+}
+
 QString contentTypeOf(const Video &title)
 {
     return title.type == std::optional<QString>(QStringLiteral("session")) ? QStringLiteral("series")
@@ -234,21 +271,17 @@ VideoDetailRepositoryImpl::VideoDetailRepositoryImpl(std::shared_ptr<VideoDetail
 {
 }
 
-// Each legacy branch below builds its request and the legacyCall over it in a
-// statement of its own and awaits that named task: g++ 12 mishandles
-// temporaries that live across a co_await.
+// Each branch below builds its v2Call or legacyCall in a statement of its own
+// and awaits that named task: g++ 12 mishandles temporaries that live across a
+// co_await.
 
 QCoro::Task<DataState<Video>> VideoDetailRepositoryImpl::getVideoDetail(QString tag, QString userTag)
 {
     if (useV2Api()) {
-        try {
-            const std::optional<Video> title = co_await locator().get<V2CatalogService>().fetchTitle(tag);
-            if (!title)
-                co_return DataFailed(notFoundMessage());
-            co_return DataSuccess<Video>{*title};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<Video>> v2 =
+            v2Call([tag] { return locator().get<V2CatalogService>().fetchTitle(tag); }, &foundTitle);
+        const DataState<Video> answer = co_await std::move(v2);
+        co_return answer;
     }
     QCoro::Task<DataState<Video>> legacy =
         legacyCall<Video>(_dataGetter->getVideoDetail(tag, userTag), &readTitle, LegacyFailureText::plain);
@@ -332,13 +365,10 @@ QCoro::Task<DataState<QVariantList>> VideoDetailRepositoryImpl::getGallery(QStri
 QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::getCommentReplies(QString commentId)
 {
     if (useV2Api()) {
-        try {
-            const QList<CommentRepliesDataModel> replies =
-                co_await locator().get<V2CommentsService>().fetchReplies(commentId);
-            co_return DataSuccess<CommentReplies>{repliesEnvelope(replies)};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<CommentReplies>> v2 =
+            v2Call([commentId] { return locator().get<V2CommentsService>().fetchReplies(commentId); }, &repliesOf);
+        const DataState<CommentReplies> answer = co_await std::move(v2);
+        co_return answer;
     }
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
@@ -355,17 +385,27 @@ QCoro::Task<bool> VideoDetailRepositoryImpl::_isSeries(QString tag)
     co_return title && title->type == std::optional<QString>(QStringLiteral("session"));
 }
 
+QCoro::Task<QList<CommentDataModel>> VideoDetailRepositoryImpl::commentsV2(QString tag)
+{
+    const bool series = co_await _isSeries(tag);
+    const QList<CommentDataModel> comments = co_await locator().get<V2CommentsService>().fetchComments(series, tag);
+    co_return comments;
+}
+
+QCoro::Task<QString> VideoDetailRepositoryImpl::addCommentV2(QString tag, QString message)
+{
+    const bool series = co_await _isSeries(tag);
+    co_await locator().get<V2CommentsService>().postComment(message, series, tag);
+    co_return kCommentAdded;
+}
+
 QCoro::Task<DataState<QList<CommentDataModel>>> VideoDetailRepositoryImpl::getComments(QString tag, int)
 {
     if (useV2Api()) {
-        try {
-            const bool series = co_await _isSeries(tag);
-            const QList<CommentDataModel> comments =
-                co_await locator().get<V2CommentsService>().fetchComments(series, tag);
-            co_return DataSuccess<QList<CommentDataModel>>{comments};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<QList<CommentDataModel>>> v2 =
+            v2Call([this, tag] { return commentsV2(tag); }, &asIs<QList<CommentDataModel>>);
+        const DataState<QList<CommentDataModel>> answer = co_await std::move(v2);
+        co_return answer;
     }
     QCoro::Task<DataState<QList<CommentDataModel>>> legacy =
         legacyCall<QList<CommentDataModel>>(_dataGetter->getComments(tag), &readComments, LegacyFailureText::plain);
@@ -376,12 +416,10 @@ QCoro::Task<DataState<QList<CommentDataModel>>> VideoDetailRepositoryImpl::getCo
 QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::likeComment(QString commentId)
 {
     if (useV2Api()) {
-        try {
-            const CommentLikesData likes = co_await locator().get<V2CommentsService>().likeComment(commentId);
-            co_return DataSuccess<CommentLikesData>{likes};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<CommentLikesData>> v2 = v2Call(
+            [commentId] { return locator().get<V2CommentsService>().likeComment(commentId); }, &asIs<CommentLikesData>);
+        const DataState<CommentLikesData> answer = co_await std::move(v2);
+        co_return answer;
     }
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
@@ -408,13 +446,10 @@ QCoro::Task<DataState<CommentLikesData>> VideoDetailRepositoryImpl::dislikeComme
 QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::replyToComment(QString commentId, QString text)
 {
     if (useV2Api()) {
-        try {
-            const QList<CommentRepliesDataModel> replies =
-                co_await locator().get<V2CommentsService>().postReply(text, commentId);
-            co_return DataSuccess<CommentReplies>{repliesEnvelope(replies)};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<CommentReplies>> v2 = v2Call(
+            [text, commentId] { return locator().get<V2CommentsService>().postReply(text, commentId); }, &repliesOf);
+        const DataState<CommentReplies> answer = co_await std::move(v2);
+        co_return answer;
     }
     const std::optional<qint64> id = legacyCommentId(commentId);
     if (!id)
@@ -428,13 +463,11 @@ QCoro::Task<DataState<CommentReplies>> VideoDetailRepositoryImpl::replyToComment
 QCoro::Task<DataState<CommentSpoilReport>> VideoDetailRepositoryImpl::reportSpoiler(QString commentId, QString reason)
 {
     if (useV2Api()) {
-        try {
-            const CommentSpoilReport report =
-                co_await locator().get<V2CommentsService>().reportSpoiler(commentId, reason);
-            co_return DataSuccess<CommentSpoilReport>{report};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<CommentSpoilReport>> v2 =
+            v2Call([commentId, reason] { return locator().get<V2CommentsService>().reportSpoiler(commentId, reason); },
+                   &asIs<CommentSpoilReport>);
+        const DataState<CommentSpoilReport> answer = co_await std::move(v2);
+        co_return answer;
     }
     QCoro::Task<DataState<CommentSpoilReport>> legacy = legacyCall<CommentSpoilReport>(
         _dataGetter->reportSpoiler(commentId), &readSpoilerReport, LegacyFailureText::guarded);
@@ -445,13 +478,10 @@ QCoro::Task<DataState<CommentSpoilReport>> VideoDetailRepositoryImpl::reportSpoi
 QCoro::Task<DataState<QString>> VideoDetailRepositoryImpl::addComment(QString tag, QString userTag, QString message)
 {
     if (useV2Api()) {
-        try {
-            const bool series = co_await _isSeries(tag);
-            co_await locator().get<V2CommentsService>().postComment(message, series, tag);
-            co_return DataSuccess<QString>{kCommentAdded};
-        } catch (...) {
-            co_return DataFailed(describeException(std::current_exception()));
-        }
+        QCoro::Task<DataState<QString>> v2 =
+            v2Call([this, tag, message] { return addCommentV2(tag, message); }, &asIs<QString>);
+        const DataState<QString> answer = co_await std::move(v2);
+        co_return answer;
     }
     QCoro::Task<DataState<QString>> legacy =
         legacyCall<QString>(_dataGetter->addComment(tag, userTag, message), &readAddedComment, LegacyFailureText::plain);

@@ -77,6 +77,10 @@ private:
     QCoro::Task<DataState<QString>> saveTitle(SavedList list, QString tag, QString userTag, QString type);
     // The v2 write; absent when the title is not known or the write failed.
     QCoro::Task<std::optional<QString>> saveTitleV2(SavedList list, QString tag, QString type);
+    // The title's comments, and a new comment on it, from the v2 comments of
+    // its kind (film or series).
+    QCoro::Task<QList<CommentDataModel>> commentsV2(QString tag);
+    QCoro::Task<QString> addCommentV2(QString tag, QString message);
 
     std::shared_ptr<VideoDetailDataGetter> _dataGetter;
 };

@@ -50,14 +50,18 @@ Rectangle {
             width: parent.width
             spacing: 10
             Rectangle {
+                objectName: "commentAvatar"
                 width: 38; height: 38; radius: 19
                 color: Qt.rgba(1, 1, 1, 0.08)
                 AppIcon { anchors.centerIn: parent; name: "person"; size: 22; color: Theme.secondaryText }
             }
             Column {
                 width: parent.width - 48 - marksRow.width - 10
-                MyText { text: commentRow.row.user_tag || "کاربر ناشناس"; size: 14; fontWeight: Font.Bold; color: "white" }
+                // Beside the avatar: a column does not mirror its children.
+                MyText { objectName: "commentAuthor"; width: parent.width; text: commentRow.row.user_tag || "کاربر ناشناس"; size: 14; fontWeight: Font.Bold; color: "white" }
                 Row {
+                    objectName: "commentMeta"
+                    anchors.left: parent.left
                     spacing: 8
                     RatingStars { rating: DetailPageLogic.commentScore(commentRow.row.score); size: 13; interactive: false }
                     MyText { text: commentRow.row.time || "نامشخص"; size: 11; color: Theme.secondaryText }

@@ -162,11 +162,16 @@ Item {
                     onTapped: section.playTapped(false)
                 }
             }
+            // As wide as its buttons (72 each, 8 apart) or the card: a flow
+            // takes no width of its own, and one of no width puts each
+            // button on a line of its own.
             Flow {
+                objectName: "cardActions"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width, implicitWidth)
+                width: Math.min(parent.width, cardButtons.count * 72 + Math.max(0, cardButtons.count - 1) * spacing)
                 spacing: 8
                 Repeater {
+                    id: cardButtons
                     model: section.buttons.filter(b => section.labels[b] !== undefined)
                     Column {
                         required property string modelData

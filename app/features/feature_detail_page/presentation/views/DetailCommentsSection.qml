@@ -18,7 +18,7 @@ Item {
     property string sortOrder: "newest"
     readonly property alias viewState: marks
     readonly property alias composerText: composerField.text
-    readonly property bool sending: controller && controller.commentSendStatus === PageStatus.loading
+    readonly property bool sending: controller && controller.commentSendStatus === PageStatus.PageStatus.loading
     readonly property bool v2: DetailPageLogic.useV2()
     readonly property var model: controller ? controller.comments : null
     readonly property int count: model ? model.count : 0

@@ -11,8 +11,8 @@ Rectangle {
     readonly property alias controller: pageController
     readonly property alias actions: pageActions
     readonly property string widthClass: DetailPageLogic.widthClass(width)
-    readonly property bool loading: pageController.status === PageStatus.loading
-    readonly property bool failed: pageController.status === PageStatus.error
+    readonly property bool loading: pageController.status === PageStatus.PageStatus.loading
+    readonly property bool failed: pageController.status === PageStatus.PageStatus.error
 
     objectName: "detailPage"
     color: Theme.background
@@ -122,26 +122,12 @@ Rectangle {
     // Back control over the top corner: the start corner on desktop (left in
     // the page's mirrored layout counts from the left edge), the right one on
     // tablet and phone.
-    Rectangle {
+    AppBackButton {
         id: back
         objectName: "detailBack"
-        width: 44
-        height: 44
-        radius: 22
-        color: Qt.rgba(0, 0, 0, 0.55)
-        border.color: Qt.rgba(1, 1, 1, 0.16)
         y: root.widthClass === "desktop" ? 40 : (root.widthClass === "tablet" ? 35 : 30)
         x: root.widthClass === "desktop" ? 40 : root.width - width - (root.widthClass === "tablet" ? 30 : 20)
         LayoutMirroring.enabled: false
-        AppIcon {
-            anchors.centerIn: parent
-            // Right to left: "back" points to the right.
-            name: "arrow_forward"
-            size: 22
-            color: "white"
-        }
-        TapHandler {
-            onTapped: Router.back()
-        }
+        onBack: Router.back()
     }
 }

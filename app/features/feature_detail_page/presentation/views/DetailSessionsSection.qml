@@ -47,7 +47,10 @@ Rectangle {
             Column {
                 width: parent.width - 52 - (countBadge.visible ? countBadge.width + 12 : 0)
                 anchors.verticalCenter: parent.verticalCenter
+                // Full width: a column does not mirror, and a text of its own
+                // width would stand at its far (left) end.
                 MyText {
+                    width: parent.width
                     text: section.isDesktop ? "قسمتها و فصلها" : "قسمتها"
                     size: section.isDesktop ? 20 : 17
                     fontWeight: Font.Bold
@@ -55,6 +58,7 @@ Rectangle {
                 }
                 MyText {
                     objectName: "episodeSummary"
+                    width: parent.width
                     text: sessions.summary
                     size: 12
                     color: Theme.secondaryText
@@ -221,6 +225,7 @@ Rectangle {
             Repeater {
                 model: sessions.episodes
                 Rectangle {
+                    objectName: "episodeRow"
                     required property int index
                     required property string label
                     required property string image

@@ -16,7 +16,7 @@ Rectangle {
     readonly property real cardWidth: narrow ? Math.max(0, width - 48)
                                              : Math.min(halfWidth - 48, 500, widthClass === "wide" ? 550 : 500)
     readonly property real controlWidth: Math.min(cardWidth - 48, 400)
-    readonly property bool loading: controller.status === PageStatus.loading
+    readonly property bool loading: controller.status === PageStatus.PageStatus.loading
 
     color: Theme.background
     LayoutMirroring.enabled: true
@@ -228,6 +228,7 @@ Rectangle {
                         availableWidth: Math.min(parent.width, screen.narrow ? 350 : 400)
                         width: availableWidth
                         onCompleted: function(code) { controller.codeCompleted(code) }
+                        onSubmitted: if (!screen.loading) controller.submit(codeField.code)
                     }
                     DsButton {
                         objectName: "changeNumber"

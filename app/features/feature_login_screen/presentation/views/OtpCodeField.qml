@@ -3,7 +3,8 @@ import Lunaveo
 
 // Six code cells, left to right. Typing or pasting fills them (Persian and
 // Arabic-Indic digits arrive as ASCII digits, anything else is dropped);
-// filling the sixth emits completed(code).
+// filling the sixth emits completed(code), and Enter emits submitted() for
+// the five-digit codes that never fill it.
 Item {
     id: field
     property string code: ""
@@ -11,6 +12,7 @@ Item {
     readonly property real cellSize: availableWidth > 0
                                      ? Math.max(30, Math.min(56, (availableWidth - 40) / 6)) : 52
     signal completed(string code)
+    signal submitted()
 
     function clear() {
         input.text = ""
@@ -30,6 +32,8 @@ Item {
         height: 1
         opacity: 0
         inputMethodHints: Qt.ImhDigitsOnly
+        Keys.onReturnPressed: field.submitted()
+        Keys.onEnterPressed: field.submitted()
         onTextEdited: {
             const filtered = PersianToEnglishFormatter.filterEdit(text, cursorPosition)
             const digits = filtered.text.substring(0, 6)

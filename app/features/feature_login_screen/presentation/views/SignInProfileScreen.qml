@@ -9,8 +9,8 @@ Rectangle {
     id: screen
     property var page: ({})
 
-    readonly property bool loading: controller.loadStatus === PageStatus.loading
-    readonly property bool submitting: controller.submitStatus === PageStatus.loading
+    readonly property bool loading: controller.loadStatus === PageStatus.PageStatus.loading
+    readonly property bool submitting: controller.submitStatus === PageStatus.PageStatus.loading
 
     color: Theme.background
     LayoutMirroring.enabled: true
@@ -103,7 +103,7 @@ Rectangle {
 
                 Rectangle {
                     objectName: "profileBanner"
-                    readonly property bool done: controller.submitStatus === PageStatus.success
+                    readonly property bool done: controller.submitStatus === PageStatus.PageStatus.success
                     width: parent.width
                     height: bannerRow.implicitHeight + 24
                     radius: 12

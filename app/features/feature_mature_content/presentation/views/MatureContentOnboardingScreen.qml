@@ -101,7 +101,7 @@ ProfileFlowBackground {
                                 color: Qt.rgba(1, 1, 1, 0.6)
                             }
                         }
-                        Switch {
+                        AppSwitch {
                             id: matureSwitch
                             objectName: "matureSwitch"
                             anchors.right: parent.right

@@ -33,7 +33,7 @@ Rectangle {
     readonly property bool showStoredYear: !controller.needsBirthYear && controller.showMature
                                            && controller.storedBirthYear > 0
 
-    component MatureSwitch: Switch {
+    component MatureSwitch: AppSwitch {
         property bool shown: false
         property bool busy: false
         signal changedTo(bool on)

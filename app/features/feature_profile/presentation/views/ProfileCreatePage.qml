@@ -218,7 +218,7 @@ ProfileFlowBackground {
                             color: Qt.rgba(1, 1, 1, 0.6)
                         }
                     }
-                    Switch {
+                    AppSwitch {
                         objectName: "lockSwitch"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter

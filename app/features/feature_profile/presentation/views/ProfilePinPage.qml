@@ -5,7 +5,7 @@ import Lunaveo
 // The PIN of a locked profile, right to left on the dark backdrop in a frame
 // of 520: title, the profile's tile, the dots, the error line and the keypad
 // (left to right). The keyboard's digits (ASCII and Persian) and Backspace
-// type as the keypad does.
+// type as the keypad does; Escape and the shell's back change the profile.
 ProfileFlowBackground {
     id: screen
     property var page: ({})
@@ -24,11 +24,12 @@ ProfileFlowBackground {
         screen.forceActiveFocus()
     }
 
+    function goBack() { controller.changeProfile() }
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Backspace) {
             controller._onBackspace()
             event.accepted = true
-        } else if (event.text.length === 1) {
+        } else if (/^[0-9\u0660-\u0669\u06F0-\u06F9]$/.test(event.text)) {
             controller._onDigit(event.text)
             event.accepted = true
         }
@@ -38,17 +39,24 @@ ProfileFlowBackground {
         anchors.fill: parent
         maxWidth: 520
 
+        // The page fits the window: a short window draws it smaller (down to
+        // three quarters), and only a shorter one still scrolls.
         Flickable {
+            id: flick
+            objectName: "pinFlick"
             anchors.fill: parent
-            contentHeight: Math.max(height, column.implicitHeight + 48)
+            contentHeight: Math.max(height, column.implicitHeight * column.scale + 48)
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
             Column {
                 id: column
+                objectName: "pinColumn"
                 y: 24
                 width: parent.width
                 spacing: 14
+                transformOrigin: Item.Top
+                scale: implicitHeight > 0 ? Math.max(0.75, Math.min(1, (flick.height - 48) / implicitHeight)) : 1
 
                 Text {
                     width: parent.width
@@ -99,9 +107,10 @@ ProfileFlowBackground {
                     length: 4
                     filled: controller.filled
                 }
+                // Its line is kept while empty, so a wrong PIN moves nothing.
                 Text {
                     objectName: "pinError"
-                    visible: controller.error.length > 0
+                    opacity: controller.error.length > 0 ? 1 : 0
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: controller.error
@@ -132,8 +141,7 @@ ProfileFlowBackground {
                     variant: "text"
                     label: "رمز رو فراموش کردی؟"
                     accent: Qt.rgba(1, 1, 1, 0.7)
-                    // No PIN recovery exists yet: the press does nothing.
-                    onClicked: {}
+                    onClicked: controller.forgotPin()
                 }
                 DsButton {
                     objectName: "changeProfile"

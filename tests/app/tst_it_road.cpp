@@ -1,0 +1,518 @@
+#include "app/main.h"
+#include "host/app_delegate.h"
+#include "host/main_host_window.h"
+#include "host/qt_native_window.h"
+#include "platform/key_value_store.h"
+#include "tests/support/sandbox.h"
+#include "toolkit/router.h"
+#include "test_paths.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// The road a new user takes, walked through the real app: the host's window,
+// the app's own start-up, QML and services, against the sandbox, on a fresh
+// data folder. Each step is a test function of its own, run in order, so a
+// failure names its step; a step after a broken one is skipped. The steps
+// press, type and scroll on what the window shows (items found by their
+// object names) through the window's input events, as a user does; they
+// read the app's state only to see where the road has led.
+class TestItRoad : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_config;
+    QTemporaryDir m_runtime;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<MainHostWindow> m_host;
+    AppDelegate m_delegate;
+    bool m_broken = false;
+
+    static constexpr int kStep = 20000;
+
+    // --- What the window shows ---------------------------------------------
+
+    static bool effectivelyShown(const QQuickItem *item)
+    {
+        for (const QQuickItem *at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() <= 0.01)
+                return false;
+        }
+        return item->width() > 0 && item->height() > 0;
+    }
+
+    // Walks the visual tree: list delegates have no object parent to find
+    // them by.
+    static void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> *out)
+    {
+        if (!item->isVisible())
+            return;
+        if (match(item))
+            out->append(item);
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children)
+            collect(child, match, out);
+    }
+
+    // The shown items that `match`, inside the window, the topmost last.
+    QList<QQuickItem *> shownWhere(const std::function<bool(QQuickItem *)> &match) const
+    {
+        QList<QQuickItem *> all;
+        collect(m_view->contentItem(), match, &all);
+        QList<QQuickItem *> out;
+        const QRectF window(QPointF(0, 0), m_view->size());
+        for (QQuickItem *item : std::as_const(all)) {
+            if (!effectivelyShown(item))
+                continue;
+            const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (window.contains(rect.center()))
+                out.append(item);
+        }
+        return out;
+    }
+    QQuickItem *shown(const QString &name) const
+    {
+        const QList<QQuickItem *> items = shownWhere([&name](QQuickItem *item) { return item->objectName() == name; });
+        return items.isEmpty() ? nullptr : items.last();
+    }
+    // A shown item named `name` whose property `property` reads `value`.
+    QQuickItem *shown(const QString &name, const char *property, const QVariant &value) const
+    {
+        const QList<QQuickItem *> items = shownWhere([&](QQuickItem *item) {
+            return item->objectName() == name && item->property(property) == value;
+        });
+        return items.isEmpty() ? nullptr : items.last();
+    }
+    // A shown title card of the title `tag`.
+    QQuickItem *card(const QString &tag) const
+    {
+        const QList<QQuickItem *> items = shownWhere([&tag](QQuickItem *item) {
+            return item->objectName() == QLatin1String("movieCard")
+                   && item->property("item").toMap().value(QStringLiteral("tag")).toString() == tag;
+        });
+        return items.isEmpty() ? nullptr : items.last();
+    }
+
+    QPoint centreOf(const QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // The navigator takes no input while a page fades in or out.
+    bool navigatorSettled() const
+    {
+        const QObject *stack = m_view->rootObject()->property("stackView").value<QObject *>();
+        return stack && !stack->property("busy").toBool();
+    }
+
+    QString route() const { return Router::instance().currentRoute(); }
+
+    // --- What the user does -------------------------------------------------
+
+    void click(const QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), 5000);
+        const QPoint at = centreOf(item);
+        QTest::mouseMove(m_view.get(), at);
+        QTest::mouseClick(m_view.get(), button, Qt::NoModifier, at);
+    }
+    // Types text into the item that has the keyboard focus, Persian too.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_view.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_view.get(), key, modifiers);
+    }
+    // Drags the page under `item` upwards, a quarter of the window at a time,
+    // until `found` answers an item (at most 20 drags).
+    QQuickItem *scrollTo(const QQuickItem *item, const std::function<QQuickItem *()> &found)
+    {
+        // Every list or page the item lies in has come to rest.
+        const auto resting = [](const QQuickItem *target) {
+            for (const QQuickItem *at = target; at; at = at->parentItem()) {
+                if (at->inherits("QQuickFlickable") && at->property("moving").toBool())
+                    return false;
+            }
+            return true;
+        };
+        for (int drag = 0; drag < 20; ++drag) {
+            if (QQuickItem *target = found(); target && navigatorSettled()) {
+                if (QTest::qWaitFor([&] { return found() && resting(found()); }, 5000))
+                    return found();
+            }
+            const QPoint from = centreOf(item) + QPoint(0, m_view->height() / 6);
+            const int distance = m_view->height() / 4;
+            QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+            for (int step = 1; step <= 10; ++step)
+                QTest::mouseMove(m_view.get(), from - QPoint(0, distance * step / 10), 16);
+            // Held still before letting go, so the page stops where it was
+            // dragged to instead of gliding past.
+            for (int hold = 0; hold < 4; ++hold)
+                QTest::mouseMove(m_view.get(), from - QPoint(0, distance), 40);
+            QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from - QPoint(0, distance), 16);
+            // The page glides on a little after the drag.
+            if (QTest::qWaitFor([&found] { return found() != nullptr; }, 600))
+                continue;
+        }
+        return found();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(Sandbox::instance().isRunning(), qPrintable(Sandbox::instance().error()));
+        Sandbox::instance().reset();
+        QProcess env;
+        env.start(QStringLiteral(LUNAVEO_SOURCE_DIR "/scripts/sandbox-env"),
+                  {qEnvironmentVariable("LUNAVEO_SANDBOX_STATE"), m_config.path()});
+        QVERIFY(env.waitForFinished(30000));
+        QVERIFY2(env.exitCode() == 0, env.readAllStandardError().constData());
+
+        // A fresh data folder, this run's own settings and link socket; no
+        // message bus, so the session's secrets live in the data folder,
+        // where the next start finds them.
+        qputenv("LUNAVEO_DATA_DIR", m_data.path().toUtf8());
+        qputenv("LUNAVEO_CONFIG_DIR", m_config.path().toUtf8());
+        qputenv("LUNAVEO_APP_LINKS_SOCKET", (m_runtime.path() + QStringLiteral("/links")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qunsetenv("LUNAVEO_START_ROUTE");
+
+        // As the program starts.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        m_view = std::make_unique<QQuickView>();
+        m_view->setColor(QColor(8, 8, 12));
+        m_host = std::make_unique<MainHostWindow>(std::make_unique<QtNativeWindow>(m_view.get()));
+        m_host->awakeFromNib(m_view.get());
+        m_view->show();
+        m_delegate.applicationDidFinishLaunching({m_host.get()});
+        lunaveo::main(m_view.get());
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        // The desktop layouts: the window as wide as the host allows.
+        m_view->resize(1280, 800);
+    }
+
+    void init()
+    {
+        if (m_broken)
+            QSKIP("an earlier step left the road");
+    }
+    // A failed step leaves the window's picture in LUNAVEO_RENDER_DIR when
+    // that is set, for a look at what the user would have seen.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        m_broken = true;
+        const QString dir = qEnvironmentVariable("LUNAVEO_RENDER_DIR");
+        if (!dir.isEmpty())
+            m_view->grabWindow().save(dir + QStringLiteral("/road-") + QLatin1String(QTest::currentTestFunction())
+                                      + QStringLiteral(".png"));
+    }
+
+    // First start: the splash, then the introduction, whose button leads
+    // home once the introduction's registration is over.
+    void onboarding()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(route() == QStringLiteral("/onboard") && shown("startButton"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown("startButton")->opacity(), 1.0, kStep);
+        click(shown("startButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // The top bar's sign-in, a number, a wrong code, then the sandbox's code,
+    // each sent with Enter.
+    void phoneSignIn()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_profile_button"), kStep);
+        click(shown("home_wide_profile_button"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/login_screen"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("phoneField"), kStep);
+        click(shown("phoneField"));
+        type(QStringLiteral("9121234567"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("codeField"), kStep);
+
+        // Five digits are a whole code; Enter sends them.
+        type(QStringLiteral("13579"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("errorLine"), kStep);
+        QCOMPARE(shown("errorLine")->property("text").toString(), QStringLiteral("کد وارد شده اشتباه هست"));
+        QCOMPARE(route(), QStringLiteral("/login_screen"));
+
+        for (int i = 0; i < 5; ++i)
+            press(Qt::Key_Backspace);
+        type(QStringLiteral("24680"));
+        press(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/SignInProfileScreen"), kStep);
+    }
+
+    // The first sign-in asks for a name; the start button leads to the
+    // profile choice with the success message.
+    void profileCompletion()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("nameField"), kStep);
+        QQuickItem *name = shown("nameField")->findChild<QQuickItem *>(QStringLiteral("input"));
+        QVERIFY(name);
+        click(name);
+        type(QStringLiteral("سارا"));
+        click(shown("startButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/profile-choose"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("snackCard"), kStep);
+        const QQuickItem *snack = shown("snackCard")->parentItem();
+        QCOMPARE(snack->property("message").toString(), QStringLiteral("با موفقیت وارد شدید"));
+        // It lies over the bottom of the window until it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("snackCard"), kStep);
+    }
+
+    // The locked profile asks for its PIN; leaving its page without it
+    // changes nothing; its PIN on the keypad opens it, and the mature-content
+    // question (left off) leads home.
+    void lockedProfileWithItsPin()
+    {
+        const QString locked = QStringLiteral("بردیا");
+        QTRY_VERIFY_WITH_TIMEOUT(shown("profileTile", "label", locked), kStep);
+        click(shown("profileTile", "label", locked));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/ProfilePinPage"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("changeProfile"), kStep);
+        click(shown("changeProfile"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/profile-choose"), kStep);
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown("profileTile", "label", locked), kStep);
+        click(shown("profileTile", "label", locked));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/ProfilePinPage"), kStep);
+        // Escape leaves it too.
+        QTRY_VERIFY_WITH_TIMEOUT(shown("pinKey", "label", QStringLiteral("4")) && navigatorSettled(), kStep);
+        press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/profile-choose"), kStep);
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown("profileTile", "label", locked), kStep);
+        click(shown("profileTile", "label", locked));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/ProfilePinPage"), kStep);
+        for (const QString &digit : {QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("2"), QStringLiteral("6")}) {
+            QTRY_VERIFY_WITH_TIMEOUT(shown("pinKey", "label", digit), kStep);
+            click(shown("pinKey", "label", digit));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/MatureContentOnboardingScreen"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("continueButton"), kStep);
+        click(shown("continueButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // Pictures named by a path in the answers (the genre icons, the header's
+    // avatar) load from the file base.
+    void homePictures()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("wideGenreCard"), kStep);
+        const auto loadedPictures = [this](const QString &within) {
+            int loaded = 0;
+            const QList<QQuickItem *> holders = shownWhere([&within](QQuickItem *item) { return item->objectName() == within; });
+            for (QQuickItem *holder : holders) {
+                QList<QQuickItem *> pictures;
+                collect(holder, [](QQuickItem *item) { return item->property("loaded").isValid() && item->property("tier").isValid(); },
+                        &pictures);
+                for (QQuickItem *picture : std::as_const(pictures))
+                    loaded += picture->property("loaded").toBool() ? 1 : 0;
+            }
+            return loaded;
+        };
+        // Four of the five genres have an icon.
+        QTRY_COMPARE_WITH_TIMEOUT(loadedPictures(QStringLiteral("wideGenreCard")), 4, kStep);
+        QTRY_COMPARE_WITH_TIMEOUT(loadedPictures(QStringLiteral("home_wide_profile_button")), 1, kStep);
+    }
+
+    // The hero's play opens the title it shows; the back control returns.
+    void heroOpensItsTitle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("heroPlay") && navigatorSettled(), kStep);
+        click(shown("heroPlay"));
+        QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/detail/")), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // A genre opens its page (not built yet: the placeholder); its back
+    // control, Escape and the mouse's back button each return home.
+    void genreOpensItsPageAndComesBack()
+    {
+        const auto openGenre = [this] {
+            QTRY_VERIFY_WITH_TIMEOUT(shown("wideGenreCard") && navigatorSettled(), kStep);
+            click(shown("wideGenreCard"));
+            QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/genreDetail"), kStep);
+            QTRY_VERIFY_WITH_TIMEOUT(shown("appBack") && navigatorSettled(), kStep);
+        };
+        openGenre();
+        click(shown("appBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        openGenre();
+        press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        openGenre();
+        click(shown("appBack"), Qt::BackButton);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // A film's card: its page shows the tapped poster while the title loads
+    // (the sandbox answers it late), then the title.
+    void filmTitlePage()
+    {
+        const QString film = QStringLiteral("niloufar-glass-clocks");
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("catalogue/delay"),
+                                    QJsonObject{{"slug", film}, {"ms", 1500}});
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(shown("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("loadingHero") || shown("loadingPoster"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playButton"), kStep);
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("catalogue/delay"), QJsonObject{{"slug", ""}});
+    }
+
+    // Play: the first frame, and the controls that come with the pointer go
+    // when it rests; the player's back returns to the title page.
+    void playFilm()
+    {
+        click(shown("playButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/video/")), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("videoSurface") && shown("videoSurface")->property("framesDrawn").toInt() > 0, 30000);
+        const QPoint middle(m_view->width() / 2, m_view->height() / 2);
+        QTest::mouseMove(m_view.get(), middle);
+        QTest::mouseMove(m_view.get(), middle + QPoint(12, 8));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playerControls"), 5000);
+        // Frames keep coming while the pointer rests; after 2 s the controls
+        // go.
+        const int frames = shown("videoSurface")->property("framesDrawn").toInt();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("playerControls"), 6000);
+        QVERIFY(shown("videoSurface")->property("framesDrawn").toInt() > frames);
+
+        QTest::mouseMove(m_view.get(), middle);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playerBack"), 5000);
+        click(shown("playerBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/niloufar-glass-clocks"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // The series: its first episode plays; near its end the countdown
+    // starts the second one.
+    void seriesNextEpisodeByItsCountdown()
+    {
+        const QString series = QStringLiteral("sarvnaz-street-house");
+        // The 70 s clip: a series' episode ends by the countdown only when
+        // it lasts 15 s or more.
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"clip", "long"}});
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfSeries = scrollTo(shown("home_wide_scroll_view"), [this, &series] { return card(series); });
+        QVERIFY(cardOfSeries);
+        click(cardOfSeries);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + series, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("seriesStartButton"), kStep);
+        QQuickItem *first = scrollTo(shown("detailPage"), [this] { return shown("episodeRow", "index", 0); });
+        QVERIFY(first);
+        click(first);
+        QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/video/")), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("videoSurface") && shown("videoSurface")->property("framesDrawn").toInt() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playerEpisodeLine"), kStep);
+        const QString firstLine = shown("playerEpisodeLine")->property("text").toString();
+
+        // An episode's end counts once it has played 10 s; then the keys
+        // seek towards its end.
+        QObject *engine = shown("videoSurface")->property("engine").value<QObject *>();
+        QVERIFY(engine);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->property("position").toLongLong() >= 11000, 30000);
+        // Shift with the right arrow skips 30 s.
+        press(Qt::Key_Right, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->property("position").toLongLong() >= 35000, kStep);
+        press(Qt::Key_Right, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("endScreen"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("endScreen"), 15000);
+        QTest::mouseMove(m_view.get(), QPoint(m_view->width() / 2, m_view->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playerEpisodeLine")
+                                     && shown("playerEpisodeLine")->property("text").toString() != firstLine,
+                                 kStep);
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"clip", QJsonValue()}});
+    }
+
+    void backToHome()
+    {
+        QTest::mouseMove(m_view.get(), QPoint(m_view->width() / 2, m_view->height() / 2 + 10));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playerBack"), 5000);
+        click(shown("playerBack"));
+        QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/detail/")), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // The next start, as its own process on the same data folder, lands
+    // signed in: on the PIN page of the locked profile used last. Its first
+    // profile list is asked for once the client it needs is set up.
+    void restartLandsSignedIn()
+    {
+        QVERIFY(KeyValueStore::instance().flushNow());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), m_runtime.path() + QStringLiteral("/links-next"));
+        QProcess app;
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(LUNAVEO_APP_BINARY), {});
+        QVERIFY2(app.waitForStarted(10000), qPrintable(app.errorString()));
+
+        const QString landed = QStringLiteral("/ProfilePinPage");
+        QString output;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 && app.state() == QProcess::Running && !output.contains(landed)) {
+            app.waitForReadyRead(500);
+            output += QString::fromUtf8(app.readAll());
+        }
+        // A moment more for the profile list of the start.
+        app.waitForReadyRead(2000);
+        output += QString::fromUtf8(app.readAll());
+        app.kill();
+        app.waitForFinished(10000);
+        output += QString::fromUtf8(app.readAll());
+
+        QStringList routes;
+        for (const QString &line : output.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("[Router]")))
+                routes.append(line.trimmed());
+        if (!routes.join(QLatin1Char('\n')).contains(landed))
+            qWarning().noquote() << "the next start's log:\n" << output;
+        QVERIFY2(routes.join(QLatin1Char('\n')).contains(landed), qPrintable(routes.join(QLatin1Char('\n'))));
+        for (const QString &elsewhere : {QStringLiteral("/login_screen"), QStringLiteral("/onboard"),
+                                         QStringLiteral("/SignInProfileScreen")})
+            QVERIFY2(!routes.join(QLatin1Char('\n')).contains(elsewhere), qPrintable(routes.join(QLatin1Char('\n'))));
+        QVERIFY2(!output.contains(QStringLiteral("profile list try 1 failed")), qPrintable(output));
+    }
+
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_host.reset();
+    }
+};
+
+QTEST_MAIN(TestItRoad)
+#include "tst_it_road.moc"
