@@ -1,5 +1,6 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/payment_return.h"
+#include "app/core/services/seams.h"
 #include "app/features/feature_credit_purchase/presentation/credit_purchase_controller.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
@@ -9,6 +10,7 @@
 #include "toolkit/router.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -43,14 +45,24 @@ class TestItCreditPurchase : public QObject
     QString snackMessage() const { return overlay->snackProperties().value(QStringLiteral("message")).toString(); }
     QString snackTitle() const { return overlay->snackProperties().value(QStringLiteral("title")).toString(); }
 
+    // Lets the sandbox answer while the fake clock follows real time, ten
+    // times faster: a poll's 2 s gap passes in 0.2 s, and a request in
+    // flight never meets its time limit early. Ends when `done` holds or
+    // `fakeMs` have passed.
     template<typename Done>
-    bool settle(Done done, qint64 fakeMs = 20000)
+    bool settle(Done done, qint64 fakeMs = 30000)
     {
-        for (qint64 moved = 0; moved <= fakeMs; moved += 50) {
+        QElapsedTimer real;
+        QElapsedTimer cap;
+        real.start();
+        cap.start();
+        for (qint64 moved = 0; moved <= fakeMs && cap.elapsed() < 60000;) {
             if (done())
                 return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            clock->advance(50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            const qint64 step = std::min<qint64>(real.restart() * 10, 100);
+            clock->advance(step);
+            moved += step;
         }
         return done();
     }

@@ -110,8 +110,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secondary");
         QTest::newRow("mentions ad-free") << "تماشای بدون تبلیغات با کیفیت بالا" << "تماشای بدون تبلیغات با کیفیت بالا" << "";
         QTest::newRow("other text") << "  سه پروفایل  " << adFreeSentence << "سه پروفایل";
-        QTest::newRow("the sentence itself, without non-joiners")
-            << QString(adFreeSentence).remove(QChar(0x200C)) << adFreeSentence << "";
+        QTest::newRow("the sentence itself, as the server writes it")
+            << QString(adFreeSentence).remove(QChar(0x200C)) << QString(adFreeSentence).remove(QChar(0x200C)) << "";
         QTest::newRow("empty") << "" << adFreeSentence << "";
     }
     void adFree()

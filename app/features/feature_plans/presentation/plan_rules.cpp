@@ -87,7 +87,7 @@ QString formatQuota(const std::optional<QString> &text)
 QString watchPartyLine(const std::optional<QString> &minutes, const std::optional<QString> &members)
 {
     const QString m = formatQuota(minutes);
-    if (m == QLatin1String("۰"))
+    if (m == QStringLiteral("۰"))
         return QStringLiteral("ندارد");
     return m + QStringLiteral(" دقیقه تماشای ") + toPersianDigits(members.value_or(QStringLiteral("2")))
            + QStringLiteral(" نفره");
