@@ -2,6 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_service_support.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/flexible_date.h"
@@ -17,11 +18,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+using V2Services::apiClient;
+
 namespace {
 // Where older versions kept the playback token, in the clear.
 const QString legacyTokenKey = QStringLiteral("v2_playback_token");
-
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
 
 std::optional<QString> storedText(const QString &key)
 {
@@ -187,12 +188,13 @@ QCoro::Task<> V2PlaybackService::reportProgress(QString contentId, QString conte
         co_await analytics->trackVideoProgress(contentId, durationSeconds, positionSeconds);
 }
 
-QCoro::Task<> V2PlaybackService::reportProblem(QString category, QString note, QString sessionId)
+QCoro::Task<bool> V2PlaybackService::reportProblem(QString category, QString note, QString sessionId)
 {
     const std::optional<QString> profileId = storedText(StoredKeys::v2ProfileId);
     if (!profileId)
-        co_return;
+        co_return false;
     co_await apiClient().post(QStringLiteral("/playback/report"), reportBody(*profileId, sessionId, category, note));
+    co_return true;
 }
 
 QCoro::Task<> V2PlaybackService::stop(qint64 positionSeconds, std::optional<QString> sessionId)

@@ -140,7 +140,7 @@ QCoro::Task<> refreshAllBalances()
     if (auto *credit = locator().find<CreditBalanceRefresh>())
         credit->refreshBalance();
     if (auto *assistant = locator().find<AiQuotaRefresh>())
-        co_await assistant->refreshQuota(false);
+        co_await assistant->refreshAiQuota();
     if (auto *account = locator().find<AccountPageRefresh>())
         account->refresh();
 }
