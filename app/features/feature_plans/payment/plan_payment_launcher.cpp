@@ -195,8 +195,9 @@ QCoro::Task<std::optional<QString>> PlanPaymentLauncher::initiate(QString base, 
         HttpClientSettings settings;
         settings.baseUrl = base;
         HttpClient client(settings);
-        co_await PinnedHttpClient::loadTrustAnchors();
-        PinnedHttpClient::install(client, int(initiateCapMs));
+        PinnedHttpClient &trust = locator().get<PinnedHttpClient>();
+        co_await trust.loadTrustAnchors();
+        trust.install(client, int(initiateCapMs));
         RequestOptions options;
         options.method = QStringLiteral("POST");
         options.path = target.toString();
