@@ -833,7 +833,10 @@ QCoro::Task<SubscriptionVerifyOutcome> PlanScreenController::verifySubscription(
         co_await localStoreWrite(StoredKeys::userStatus, user->userStatus.value_or(QString()));
         co_await localStoreWrite(StoredKeys::fullName, user->fullName.value_or(QString()));
         co_await localStoreWrite(StoredKeys::downloadMax, user->downloadMax.value_or(QString()));
-        co_await storePremiumExpiry(user->timeOutPremium ? QVariant(*user->timeOutPremium) : QVariant());
+        // Named first: GCC 12 destroys a temporary of a ?: inside a co_await
+        // twice, which here freed the expiry text the user record still held.
+        const QVariant expiry = user->timeOutPremium ? QVariant(*user->timeOutPremium) : QVariant();
+        co_await storePremiumExpiry(expiry);
         if (!self)
             co_return SubscriptionVerifyOutcome::networkError;
         if (isPremiumActiveFor(*user)) {
@@ -1168,20 +1171,21 @@ void PlanScreenController::removeDiscount()
 
 void PlanScreenController::buy(int planIndex)
 {
-    const std::optional<PlanData> plan = shownPlan(planIndex);
-    if (!plan)
-        return;
-    if (PlanPaymentLauncher *launcher = locator().find<PlanPaymentLauncher>())
-        startDetached(launcher->buyPlan(*plan, discountCodeFor(*plan)), QStringLiteral("PlanPaymentLauncher.buyPlan"));
+    startPurchase(planIndex, &PlanPaymentLauncher::buyPlan, QStringLiteral("PlanPaymentLauncher.buyPlan"));
 }
 
 void PlanScreenController::buyAddon(int planIndex)
+{
+    startPurchase(planIndex, &PlanPaymentLauncher::buyAdmAddon, QStringLiteral("PlanPaymentLauncher.buyAdmAddon"));
+}
+
+void PlanScreenController::startPurchase(int planIndex, PurchaseStep step, const QString &name)
 {
     const std::optional<PlanData> plan = shownPlan(planIndex);
     if (!plan)
         return;
     if (PlanPaymentLauncher *launcher = locator().find<PlanPaymentLauncher>())
-        startDetached(launcher->buyAdmAddon(*plan, discountCodeFor(*plan)), QStringLiteral("PlanPaymentLauncher.buyAdmAddon"));
+        startDetached((launcher->*step)(*plan, discountCodeFor(*plan)), name);
 }
 
 // --- Free functions ------------------------------------------------------

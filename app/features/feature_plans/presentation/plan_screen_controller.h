@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class PlanPaymentLauncher;
 class PlanUseCase;
 
 // One line of a card's price column.
@@ -233,6 +234,10 @@ private:
     QList<QVariantMap> cardRows() const;
     QVariantMap cardRow(const PlanData &plan, int index) const;
     std::optional<PlanData> shownPlan(int index) const;
+    // One of the launcher's purchases for the shown plan at `planIndex`, with
+    // the code that counts for it.
+    using PurchaseStep = QCoro::Task<> (PlanPaymentLauncher::*)(PlanData, std::optional<QString>);
+    void startPurchase(int planIndex, PurchaseStep step, const QString &name);
     void setPremium(bool premium);
 
     std::shared_ptr<PlanUseCase> m_planUseCase;
