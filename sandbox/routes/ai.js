@@ -40,7 +40,7 @@ const { withDates } = require('../lib/data');
 //
 // For the other route modules: context.ai.quotaFor(userId), the user's
 // {"ai_tokens_remaining", "ai_tokens_limit"} (GET /api/subscription reports
-// them).
+// them), and context.ai.addTokens(userId, tokens) for a paid purchase.
 //
 //   GET  /__sandbox/ai -> the chat requests, the answers sent ({"message_id",
 //        "user_id"}), the feedback (each with "matched": whether its
@@ -94,7 +94,12 @@ module.exports = function register(router, context) {
     const q = quotaOf(userId);
     if (q.limit !== -1) q.remaining = Math.max(0, q.remaining - tokens);
   };
-  context.ai = { quotaFor: countersOf };
+  // A paid token purchase adds to the user's remaining tokens.
+  const addTokens = (userId, tokens) => {
+    const q = quotaOf(userId);
+    if (q.limit !== -1) q.remaining += tokens;
+  };
+  context.ai = { quotaFor: countersOf, addTokens };
 
   // The scripted failure for this chat, if any.
   const takeScript = () => {
@@ -208,14 +213,15 @@ module.exports = function register(router, context) {
   });
 
   router.post('/api/ai/credit/purchase', (req, res) => {
-    if (!signedIn(req, res)) return undefined;
+    const userId = signedIn(req, res);
+    if (!userId) return undefined;
     const id = String(bodyOf(req).credit_package_id || '');
     const known = demo.credit_packages.packages.some((p) => p && typeof p === 'object' && p.id === id);
     if (!known) return sendJson(res, 404, { message: 'بسته پیدا نشد', error_code: 'CREDIT_PACKAGE_NOT_FOUND' });
     const pack = demo.credit_packages.packages.find((p) => p && typeof p === 'object' && p.id === id);
     const credit = Number(pack.credit_amount || pack.creditAmount || 0) + Number(pack.bonus_amount || pack.bonusAmount || 0);
     const paymentId = context.payments
-      ? context.payments.create({ type: 'ai_credit', credit_package_id: id, credit_amount: credit }).id
+      ? context.payments.create({ type: 'ai_credit', user_id: userId, credit_package_id: id, credit_amount: credit }).id
       : `pay_${crypto.randomBytes(6).toString('hex')}`;
     state.purchases.push({ credit_package_id: id, payment_id: paymentId });
     const base = req.base.urls[req.scheme] || req.base.urls.http;

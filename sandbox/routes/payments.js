@@ -83,9 +83,7 @@ module.exports = function register(router, context) {
     if (choice === 'pay' && payment.status !== 'paid') {
       payment.status = 'paid';
       if (payment.type === 'ai_credit') {
-        const quota = { ...(context.subscription.current().quota || {}) };
-        quota.ai_tokens_remaining = Number(quota.ai_tokens_remaining || 0) + Number(payment.credit_amount || 0);
-        context.subscription.setOverlay({ quota });
+        context.ai.addTokens(payment.user_id, Number(payment.credit_amount || 0));
       } else {
         const now = Date.now();
         const current = context.subscription.current();
@@ -174,7 +172,8 @@ module.exports = function register(router, context) {
   context.payments.page = page;
 
   router.get('/api/payments/:id/return-status', (req, res) => {
-    if (!signedIn(req, res)) return undefined;
+    const userId = signedIn(req, res);
+    if (!userId) return undefined;
     const id = req.params.id;
     const payment = state.payments[id];
     state.statusCalls[id] = (state.statusCalls[id] || 0) + 1;
@@ -189,7 +188,7 @@ module.exports = function register(router, context) {
       payment_status: status,
       subscription_active: payment.type === 'plan' && status === 'paid' && knob !== 'inactive' && current.is_active === true,
       payment_type: payment.type,
-      quota: current.quota || null,
+      quota: { ...(current.quota || {}), ...context.ai.quotaFor(userId) },
     };
   });
 
