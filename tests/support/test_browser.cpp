@@ -11,12 +11,15 @@
 #include <memory>
 
 namespace {
-// One GET; answers the status and the Location header.
+// One GET; answers the status and the Location header. The wait resumes
+// inside the reply's finished signal, where the reply is still in use: it
+// may only be deleted later.
 QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUrl url)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network.get(request),
+                                                                        [](QNetworkReply *r) { r->deleteLater(); });
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QUrl location = url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));

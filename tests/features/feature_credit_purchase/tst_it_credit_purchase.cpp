@@ -4,31 +4,17 @@
 #include "app/features/feature_credit_purchase/presentation/credit_purchase_controller.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/peer_settle.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-
-namespace {
-// Records the pages it is asked to open.
-class RecordingLauncher : public UrlLauncher
-{
-public:
-    QList<QUrl> opened;
-    QString openerProgram() const override { return QStringLiteral("recorder"); }
-    bool launch(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-};
-} // namespace
 
 // The AI-token page's controller against the sandbox.
 class TestItCreditPurchase : public QObject
@@ -45,56 +31,15 @@ class TestItCreditPurchase : public QObject
     QString snackMessage() const { return overlay->snackProperties().value(QStringLiteral("message")).toString(); }
     QString snackTitle() const { return overlay->snackProperties().value(QStringLiteral("title")).toString(); }
 
-    // Lets the sandbox answer while the fake clock follows real time, ten
-    // times faster: a poll's 2 s gap passes in 0.2 s, and a request in
-    // flight never meets its time limit early. Ends when `done` holds or
-    // `fakeMs` have passed.
-    template<typename Done>
-    bool settle(Done done, qint64 fakeMs = 30000)
-    {
-        QElapsedTimer real;
-        QElapsedTimer cap;
-        real.start();
-        cap.start();
-        for (qint64 moved = 0; moved <= fakeMs && cap.elapsed() < 60000;) {
-            if (done())
-                return true;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            const qint64 step = std::min<qint64>(real.restart() * 10, 100);
-            clock->advance(step);
-            moved += step;
-        }
-        return done();
-    }
-    template<typename T>
-    T run(QCoro::Task<T> task)
-    {
-        auto value = std::make_shared<std::optional<T>>();
-        [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> v) -> QCoro::Task<> { *v = co_await std::move(t); }(
-            std::move(task), value);
-        settle([&] { return value->has_value(); });
-        return value->value();
-    }
-    void runVoid(QCoro::Task<> task)
-    {
-        auto done = std::make_shared<bool>(false);
-        [](QCoro::Task<> t, std::shared_ptr<bool> d) -> QCoro::Task<> {
-            co_await std::move(t);
-            *d = true;
-        }(std::move(task), done);
-        settle([&] { return *done; });
-    }
     CreditPurchaseController &open()
     {
         controller = std::make_unique<CreditPurchaseController>();
-        settle([&] { return !controller->isLoading() && api.requests(QStringLiteral("/api/subscription")).size() > 0; });
+        settleWithPeer(*clock, [&] { return !controller->isLoading() && api.requests(QStringLiteral("/api/subscription")).size() > 0; });
         return *controller;
     }
     QString buyCredit()
     {
-        const QJsonObject answer = sandbox().control(QStringLiteral("GET"), QStringLiteral("payments")).toObject();
-        Q_UNUSED(answer);
-        runVoid(controller->purchase(controller->packages().first()));
+        runWithPeer(*clock, controller->purchase(controller->packages().first()));
         return controller->pendingPaymentId().value_or(QString());
     }
 
@@ -153,10 +98,10 @@ private Q_SLOTS:
     void unlimitedBalance()
     {
         sandbox().setAnswer(QJsonObject{{"path", "/api/subscription"},
-                                        {"json", QJsonObject{{"status", "active"}, {"is_active", true},
+                                        {"json", QJsonObject{{"status", "active"}, {"is_active", true}, {"expiresAt", "2099-01-01T00:00:00Z"},
                                                              {"quota", QJsonObject{{"ai_tokens_remaining", -1}}}}}});
         CreditPurchaseController &c = open();
-        QVERIFY(settle([&] { return c.balance() != 0; }));
+        QVERIFY(settleWithPeer(*clock, [&] { return c.balance() != 0; }));
         QCOMPARE(c.balance(), 999999);
     }
 
@@ -177,12 +122,12 @@ private Q_SLOTS:
         sandbox().control(QStringLiteral("POST"), QStringLiteral("payments"), QJsonObject{{"credit_url", "relative"}});
         CreditPurchaseController &c = open();
         auto first = c.purchase(c.packages().first());
-        runVoid(c.purchase(c.packages().last()));
-        runVoid(std::move(first));
+        runWithPeer(*clock, c.purchase(c.packages().last()));
+        runWithPeer(*clock, std::move(first));
         QCOMPARE(api.requests(QStringLiteral("/api/ai/credit/purchase")).size(), 1);
-        QCOMPARE(launcher->opened.size(), 1);
-        QVERIFY2(launcher->opened.first().toString().startsWith(sandbox().url() + QStringLiteral("/pay/ai-credit/")),
-                 qPrintable(launcher->opened.first().toString()));
+        QCOMPARE(launcher->launched.size(), 1);
+        QVERIFY2(launcher->launched.first().toString().startsWith(sandbox().url() + QStringLiteral("/pay/ai-credit/")),
+                 qPrintable(launcher->launched.first().toString()));
         QCOMPARE(readPendingCreditPayment(), c.pendingPaymentId());
         QVERIFY(!c.isPurchasing());
     }
@@ -209,7 +154,7 @@ private Q_SLOTS:
         if (!choice.isEmpty())
             sandbox().control(QStringLiteral("POST"), QStringLiteral("payments"),
                               QJsonObject{{"complete", QJsonObject{{"payment_id", id}, {"choice", choice}}}});
-        QCOMPARE(run(c.checkPendingPayment()), confirmed);
+        QCOMPARE(runWithPeer(*clock, c.checkPendingPayment()), confirmed);
         QCOMPARE(bool(readPendingCreditPayment()), idKept);
         QCOMPARE(bool(c.pendingPaymentId()), idKept);
         QCOMPARE(api.requests(QStringLiteral("/api/payments/") + id + QStringLiteral("/return-status")).size(), statusCalls);
@@ -224,7 +169,7 @@ private Q_SLOTS:
     void noPendingIdAsksNothing()
     {
         CreditPurchaseController &c = open();
-        QVERIFY(!run(c.checkPendingPayment()));
+        QVERIFY(!runWithPeer(*clock, c.checkPendingPayment()));
         QVERIFY(api.requests(QStringLiteral("/api/payments/")).isEmpty());
     }
 };

@@ -10,6 +10,7 @@
 #include "platform/app_links.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/peer_settle.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_browser.h"
 #include "toolkit/controller_registry.h"
@@ -17,7 +18,6 @@
 #include "toolkit/router.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -64,63 +64,15 @@ class TestItPlansPayments : public QObject
     QString snackTitle() const { return overlay->snackProperties().value(QStringLiteral("title")).toString(); }
     QString snackMessage() const { return overlay->snackProperties().value(QStringLiteral("message")).toString(); }
 
-    // Lets the sandbox answer while the fake clock follows real time, ten
-    // times faster: a poll's 2 s gap passes in 0.2 s, and a request in
-    // flight never meets its time limit early. Ends when `done` holds or
-    // `fakeMs` have passed.
-    template<typename Done>
-    bool settle(Done done, qint64 fakeMs = 30000)
-    {
-        QElapsedTimer real;
-        QElapsedTimer cap;
-        real.start();
-        cap.start();
-        for (qint64 moved = 0; moved <= fakeMs && cap.elapsed() < 60000;) {
-            if (done())
-                return true;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-            const qint64 step = std::min<qint64>(real.restart() * 10, 100);
-            clock->advance(step);
-            moved += step;
-        }
-        return done();
-    }
-    template<typename T>
-    T run(QCoro::Task<T> task)
-    {
-        auto state = std::make_shared<std::optional<T>>();
-        auto error = std::make_shared<std::exception_ptr>();
-        [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> s, std::shared_ptr<std::exception_ptr> e) -> QCoro::Task<> {
-            try {
-                *s = co_await std::move(t);
-            } catch (...) {
-                *e = std::current_exception();
-            }
-        }(std::move(task), state, error);
-        settle([&] { return state->has_value() || *error; });
-        if (*error)
-            std::rethrow_exception(*error);
-        return state->value();
-    }
-    void runVoid(QCoro::Task<> task)
-    {
-        auto done = std::make_shared<bool>(false);
-        [](QCoro::Task<> t, std::shared_ptr<bool> d) -> QCoro::Task<> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-            }
-            *d = true;
-        }(std::move(task), done);
-        settle([&] { return *done; });
-    }
-
+    // The plans page's controller with its catalogue loaded. A return link
+    // opened afterwards reuses it, so no start-up check of a page of its own
+    // outlives the test.
     PlanScreenController *openPlans()
     {
         ControllerRegistry::instance().forceDelete<PlanScreenController>();
         auto *c = new PlanScreenController(locator().getShared<PlanUseCase>());
         ControllerRegistry::instance().putDetached(c);
-        runVoid(c->getPlans());
+        runWithPeer(*clock, c->getPlans());
         return c;
     }
 
@@ -175,7 +127,7 @@ private Q_SLOTS:
         api.useLegacyApi(true);
         answer.insert(QStringLiteral("path"), QStringLiteral("/v10/orvanta/plan.php"));
         sandbox().setAnswer(answer);
-        const DataState<PlanModel> state = run(locator().get<PlanUseCase>().getPlans(true));
+        const DataState<PlanModel> state = runWithPeer(*clock, locator().get<PlanUseCase>().getPlans(true));
         QString seen = failureOf(state);
         if (state.isSuccess())
             seen = state.data()->data ? QString::number(state.data()->data->size()) : QStringLiteral("absent");
@@ -186,7 +138,7 @@ private Q_SLOTS:
 
     void v2CatalogueBustsTheCache()
     {
-        const DataState<PlanModel> state = run(locator().get<PlanUseCase>().getPlans(true));
+        const DataState<PlanModel> state = runWithPeer(*clock, locator().get<PlanUseCase>().getPlans(true));
         QVERIFY(state.isSuccess());
         QCOMPARE(state.data()->data->size(), 4);
         QVERIFY(queryOf(api.onlyRequest(QStringLiteral("/api/plans"))).contains(QStringLiteral("_")));
@@ -198,17 +150,17 @@ private Q_SLOTS:
     {
         api.signIn();
         PlanScreenController *c = openPlans();
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("   "))));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("   "))));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف را وارد کنید."));
 
         knobs({{"offer", "blocking"}});
-        runVoid(c->syncSubscriptionContext(false));
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        runWithPeer(*clock, c->syncSubscriptionContext(false));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         QCOMPARE(snackTitle(), QStringLiteral("توجه"));
         QVERIFY(snackMessage().startsWith(QStringLiteral("تخفیف خودکار برای شما فعال است")));
 
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         QCOMPARE(snackTitle(), QStringLiteral("توجه")); // the offer still blocks first
         QCOMPARE(api.requests(kValidate).size(), 0);
 
@@ -217,7 +169,7 @@ private Q_SLOTS:
         knobs({{"catalogue", false}});
         c = openPlans();
         QCOMPARE(c->planModel().pricingRegion.value_or(QString()), QStringLiteral("international"));
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف فقط برای کاربران داخل ایران قابل استفاده است."));
         QCOMPARE(api.requests(kValidate).size(), 0);
     }
@@ -227,7 +179,7 @@ private Q_SLOTS:
         api.signIn();
         PlanScreenController *c = openPlans();
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف در این نسخه پشتیبانی نمی‌شود."));
         QCOMPARE(api.requests(kValidate).size(), 0);
     }
@@ -236,19 +188,19 @@ private Q_SLOTS:
     {
         api.signIn();
         PlanScreenController *c = openPlans();
-        QVERIFY(run(c->submitDiscountCode(QStringLiteral("part30"))));
+        QVERIFY(runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("part30"))));
         QCOMPARE(c->appliedDiscountCode().value_or(QString()), QStringLiteral("PART30"));
         QCOMPARE(tiersOf(*c, QStringLiteral("pay_monthly_plus")), QStringLiteral("250000|قیمت اصلی|-; 175000|کد PART30|30"));
         QCOMPARE(tiersOf(*c, QStringLiteral("pay_monthly")), QStringLiteral("150000|قیمت اصلی|-; 120000|قیمت نهایی|20"));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف اعمال شد."));
         QVERIFY(!c->isApplyingDiscount());
 
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("OLDCODE"))));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("OLDCODE"))));
         QCOMPARE(snackTitle(), QStringLiteral("کد تخفیف"));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف منقضی شده یا غیرفعال است."));
         // A failed code leaves the applied one.
         QCOMPARE(c->appliedDiscountCode().value_or(QString()), QStringLiteral("PART30"));
-        QVERIFY(!run(c->submitDiscountCode(QStringLiteral("NOPE"))));
+        QVERIFY(!runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("NOPE"))));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف یافت نشد."));
     }
 
@@ -262,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(tiersOf(*c, QStringLiteral("pay_monthly")), QStringLiteral("150000|قیمت اصلی|-; 130000|تخفیف خودکار تمدید|13"));
         QVERIFY(c->showRenewalBanner());
 
-        QVERIFY(run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        QVERIFY(runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         QCOMPARE(tiersOf(*c, QStringLiteral("pay_monthly")),
                  QStringLiteral("150000|قیمت اصلی|-; 130000|تخفیف خودکار تمدید|13; 110000|کد SAVE20|27"));
         QCOMPARE(snackMessage(), QStringLiteral("کد تخفیف روی تخفیف تمدید هم اعمال شد."));
@@ -274,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(bases.value(QStringLiteral("pay_monthly")).toInteger(), 130000);
         QCOMPARE(bases.value(QStringLiteral("pay_monthly_plus")).toInteger(), 250000);
 
-        runVoid(c->removeDiscountCode());
+        runWithPeer(*clock, c->removeDiscountCode());
         QVERIFY(!c->appliedDiscountCode());
         QCOMPARE(tiersOf(*c, QStringLiteral("pay_monthly")), QStringLiteral("150000|قیمت اصلی|-; 130000|تخفیف خودکار تمدید|13"));
         QCOMPARE(tiersOf(*c, QStringLiteral("pay_monthly_plus")), QStringLiteral("250000|-|-"));
@@ -286,7 +238,7 @@ private Q_SLOTS:
     {
         api.signIn();
         PlanScreenController *c = openPlans();
-        QVERIFY(run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        QVERIFY(runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         c->selectDuration(1);
         QCOMPARE(c->selectedDurationDays(), 90);
         QCOMPARE(c->appliedDiscountCode().value_or(QString()), QStringLiteral("SAVE20"));
@@ -294,7 +246,7 @@ private Q_SLOTS:
         const int quarter = indexOfPlan(*c, QStringLiteral("pay_quarter"));
         QVERIFY(!c->discountCodeFor(c->planModel().data->at(quarter)));
         c->buy(quarter);
-        QVERIFY(settle([&] { return !browser->opened.isEmpty(); }));
+        QVERIFY(settleWithPeer(*clock, [&] { return !browser->opened.isEmpty(); }));
         const QJsonObject body = jsonBodyOf(api.onlyRequest(kInitiate));
         QCOMPARE(body.value(QStringLiteral("type")).toString(), QStringLiteral("pay_quarter"));
         QVERIFY(!body.contains(QStringLiteral("discount_code")));
@@ -319,7 +271,7 @@ private Q_SLOTS:
         knobs({{"initiate", mode}});
         PlanPaymentLauncher &launcher = locator().get<PlanPaymentLauncher>();
         browser->choice.clear();
-        runVoid(launcher.launch(QStringLiteral("TAK ف"), QStringLiteral("pay_monthly")));
+        runWithPeer(*clock, launcher.launch(QStringLiteral("TAK ف"), QStringLiteral("pay_monthly")));
         QCOMPARE(browser->opened.size(), 1);
         const QUrl page = browser->opened.first();
         const QString localBase = DotEnv::instance().value(QStringLiteral("PAYMENT_DEFAULT_API_BASE"));
@@ -356,11 +308,11 @@ private Q_SLOTS:
             co_await l.launch(std::nullopt, QStringLiteral("pay_monthly"));
             *d = true;
         }(launcher, done);
-        QVERIFY(settle([&] { return api.requests(kInitiate).size() == 1; }, 5000));
+        QVERIFY(settleWithPeer(*clock, [&] { return api.requests(kInitiate).size() == 1; }, 5000));
         QVERIFY(launcher.isLaunching());
         QCOMPARE(overlay->dialogCount(), 1);
-        runVoid(launcher.launch(std::nullopt, QStringLiteral("pay_yearly")));
-        QVERIFY(settle([&] { return *done; }, 25000));
+        runWithPeer(*clock, launcher.launch(std::nullopt, QStringLiteral("pay_yearly")));
+        QVERIFY(settleWithPeer(*clock, [&] { return *done; }, 25000));
         QCOMPARE(api.requests(kInitiate).size(), 1);
         QCOMPARE(browser->opened.size(), 1);
         QVERIFY(browser->opened.first().path().endsWith(QStringLiteral("/api/payments/web/request")));
@@ -370,7 +322,7 @@ private Q_SLOTS:
     void noPayerTokenNoDialog()
     {
         PlanPaymentLauncher &launcher = locator().get<PlanPaymentLauncher>();
-        runVoid(launcher.launch(std::nullopt, QStringLiteral("pay_monthly")));
+        runWithPeer(*clock, launcher.launch(std::nullopt, QStringLiteral("pay_monthly")));
         QCOMPARE(snackMessage(), QStringLiteral("کاربر معتبر پیدا نشد. یکبار خروج و ورود کنید."));
         QCOMPARE(overlay->dialogCount(), 0);
         QCOMPARE(api.requests(kInitiate).size(), 0);
@@ -403,7 +355,7 @@ private Q_SLOTS:
         addon.alreadyActive = active;
         addon.canPurchase = purchasable;
         plan.admAddon = addon;
-        runVoid(locator().get<PlanPaymentLauncher>().buyAdmAddon(plan, std::nullopt));
+        runWithPeer(*clock, locator().get<PlanPaymentLauncher>().buyAdmAddon(plan, std::nullopt));
         QCOMPARE(snackMessage(), message);
         QCOMPARE(api.requests(kInitiate).size(), 0);
     }
@@ -414,13 +366,12 @@ private Q_SLOTS:
     // browser: the return link brings the result page up, activated.
     void paidPlanEndToEnd()
     {
-        QSKIP("the link handed back through the in-process link socket stalls this run; not yet found why");
         api.signIn();
         sandbox().control(QStringLiteral("POST"), QStringLiteral("subscription"), {{"state", "free"}});
         PlanScreenController *c = openPlans();
-        QVERIFY(run(c->submitDiscountCode(QStringLiteral("SAVE20"))));
+        QVERIFY(runWithPeer(*clock, c->submitDiscountCode(QStringLiteral("SAVE20"))));
         c->buy(indexOfPlan(*c, QStringLiteral("pay_monthly")));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
         QCOMPARE(jsonBodyOf(api.onlyRequest(kInitiate)).value(QStringLiteral("discount_code")).toString(), QStringLiteral("SAVE20"));
 
         PlanPaidPage page;
@@ -428,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(page.returnContext().paymentId);
         page.startCheck();
         PlanScreenController *checked = page.controller();
-        QVERIFY(settle([&] { return checked->verifyOutcome() != SubscriptionVerifyOutcome::loading; }));
+        QVERIFY(settleWithPeer(*clock, [&] { return checked->verifyOutcome() != SubscriptionVerifyOutcome::loading; }));
         QCOMPARE(checked->verifyOutcome(), SubscriptionVerifyOutcome::activated);
         QVERIFY(checked->isPremium());
         QVERIFY(localStoreFlag(QStringLiteral("is_premium")));
@@ -437,7 +388,7 @@ private Q_SLOTS:
         // The same link again changes nothing.
         const int depth = Router::instance().depth();
         QVERIFY(AppLinks::sendToRunningInstance(kLinkSocket, {browser->returnLinks.first()}));
-        settle([] { return false; }, 3000);
+        settleWithPeer(*clock, [] { return false; }, 3000);
         QCOMPARE(Router::instance().depth(), depth);
     }
 
@@ -451,7 +402,6 @@ private Q_SLOTS:
     }
     void failedAndReceiptReturns()
     {
-        QSKIP("the link handed back through the in-process link socket stalls this run; not yet found why");
         QFETCH(QString, choice);
         QFETCH(int, checks);
         QFETCH(QString, message);
@@ -459,33 +409,37 @@ private Q_SLOTS:
         sandbox().control(QStringLiteral("POST"), QStringLiteral("subscription"), {{"state", "free"}});
         browser->choice = choice;
         PlanScreenController *c = openPlans();
-        const int before = api.requests(QStringLiteral("/api/auth/me")).size();
+        const QString me = QStringLiteral("/api/auth/me");
+        const int beforeLaunch = api.requests(me).size();
         c->buy(indexOfPlan(*c, QStringLiteral("pay_monthly")));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        // The launch refreshed its "before" snapshot from the server; only
+        // the result page's checks count.
+        QVERIFY(settleWithPeer(*clock, [&] { return api.requests(me).size() > beforeLaunch; }));
+        const int before = api.requests(me).size();
         PlanPaidPage page;
         page.setPage(Router::instance().currentEntry());
         page.startCheck();
         PlanScreenController *checked = page.controller();
-        QVERIFY(settle([&] { return checked->verifyStatus() != PlanScreenController::PageStatus::loading; }, 20000));
+        QVERIFY(settleWithPeer(*clock, [&] { return checked->verifyStatus() != PlanScreenController::PageStatus::loading; }, 20000));
         QCOMPARE(checked->verifyOutcome(), SubscriptionVerifyOutcome::notActivated);
         QCOMPARE(checked->notActivatedMessage(), message);
-        QVERIFY(api.requests(QStringLiteral("/api/auth/me")).size() - before <= checks);
+        QVERIFY(api.requests(me).size() - before <= checks);
     }
 
     void fallbackPagePaidTheSameWay()
     {
-        QSKIP("the link handed back through the in-process link socket stalls this run; not yet found why");
         api.signIn();
         sandbox().control(QStringLiteral("POST"), QStringLiteral("subscription"), {{"state", "free"}});
         knobs({{"initiate", "status201"}});
         PlanScreenController *c = openPlans();
         c->buy(indexOfPlan(*c, QStringLiteral("pay_monthly")));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
         QVERIFY(browser->opened.first().path().endsWith(QStringLiteral("/api/payments/web/request")));
         PlanPaidPage page;
         page.setPage(Router::instance().currentEntry());
         page.startCheck();
-        QVERIFY(settle([&] { return page.controller()->verifyOutcome() != SubscriptionVerifyOutcome::loading; }));
+        QVERIFY(settleWithPeer(*clock, [&] { return page.controller()->verifyOutcome() != SubscriptionVerifyOutcome::loading; }));
         QCOMPARE(page.controller()->verifyOutcome(), SubscriptionVerifyOutcome::activated);
     }
 
@@ -493,11 +447,11 @@ private Q_SLOTS:
     // genuine return of that id is still taken later.
     void forgedIdLeavesNoFlag()
     {
-        QSKIP("the link handed back through the in-process link socket stalls this run; not yet found why");
         api.signIn();
+        openPlans();
         QVERIFY(AppLinks::sendToRunningInstance(
             kLinkSocket, {QUrl(QStringLiteral("lunaveo://payment-return?type=gateway&status=success&payment_id=forged1"))}));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
         QVERIFY(!localStoreFlag(QStringLiteral("payment_return_handled_forged1")));
     }
 
@@ -505,30 +459,29 @@ private Q_SLOTS:
     // does nothing, one character more is handled.
     void linksWithoutId()
     {
-        QSKIP("the link handed back through the in-process link socket stalls this run; not yet found why");
         api.signIn();
+        openPlans();
         const QUrl link(QStringLiteral("lunaveo://payment-return?type=gateway&status=failed"));
         QVERIFY(AppLinks::sendToRunningInstance(kLinkSocket, {link}));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
         Router::instance().back();
         QVERIFY(AppLinks::sendToRunningInstance(kLinkSocket, {link}));
-        settle([] { return false; }, 3000);
+        settleWithPeer(*clock, [] { return false; }, 3000);
         QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/plans"));
         QVERIFY(AppLinks::sendToRunningInstance(kLinkSocket, {QUrl(link.toString() + QStringLiteral("&x=1"))}));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/PlanPaid"); }));
     }
 
     // An AI-token purchase paid while the app runs: the tokens are stored
     // and the token page is opened.
     void paidCreditReturn()
     {
-        QSKIP("the link handed back through the in-process link socket stalls this run; not yet found why");
         api.signIn();
-        const QVariantMap answer = run(locator().get<V2AiAssistantService>().purchaseCredit(QStringLiteral("cp_small")));
-        runVoid(savePendingCreditPayment(answer.value(QStringLiteral("payment_id")).toString()));
+        const QVariantMap answer = runWithPeer(*clock, locator().get<V2AiAssistantService>().purchaseCredit(QStringLiteral("cp_small")));
+        runWithPeer(*clock, savePendingCreditPayment(answer.value(QStringLiteral("payment_id")).toString()));
         const int before = localStoreAsText(QStringLiteral("ai_tokens_remaining")).toInt();
         QVERIFY(browser->launch(QUrl(answer.value(QStringLiteral("payment_url")).toString())));
-        QVERIFY(settle([] { return Router::instance().currentRoute() == QLatin1String("/credit-purchase"); }));
+        QVERIFY(settleWithPeer(*clock, [] { return Router::instance().currentRoute() == QLatin1String("/credit-purchase"); }));
         QVERIFY(localStoreAsText(QStringLiteral("ai_tokens_remaining")).toInt() >= before + 5000);
         QVERIFY(!readPendingCreditPayment());
         QCOMPARE(snackTitle(), QStringLiteral("پرداخت موفق"));
@@ -539,11 +492,11 @@ private Q_SLOTS:
     void storedCreditPaymentConfirmed()
     {
         api.signIn();
-        const QVariantMap answer = run(locator().get<V2AiAssistantService>().purchaseCredit(QStringLiteral("cp_small")));
+        const QVariantMap answer = runWithPeer(*clock, locator().get<V2AiAssistantService>().purchaseCredit(QStringLiteral("cp_small")));
         const QString id = answer.value(QStringLiteral("payment_id")).toString();
-        runVoid(savePendingCreditPayment(id));
+        runWithPeer(*clock, savePendingCreditPayment(id));
         knobs({{"complete", QJsonObject{{"payment_id", id}, {"choice", "pay"}}}});
-        QVERIFY(run(checkStoredCreditPayment(4)));
+        QVERIFY(runWithPeer(*clock, checkStoredCreditPayment(4)));
         QVERIFY(!readPendingCreditPayment());
     }
 };
