@@ -60,7 +60,7 @@ module.exports = function register(router, context) {
     return extras;
   };
 
-  const newId = () => `p${crypto.randomBytes(5).toString('hex')}`;
+  const newId = () => `pay_${crypto.randomBytes(5).toString('hex')}`;
   const baseOf = (req) => req.base.urls[req.scheme] || req.base.urls.http;
   const signedIn = (req, res) => {
     const who = context.auth.check(req);
