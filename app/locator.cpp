@@ -22,7 +22,30 @@
 #include "app/features/feature_profile/data/profile_repository.h"
 #include "app/core/services/user_session_service.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
+#include "app/features/feature_plans/plans_row.h"
+#include "app/features/feature_credit_purchase/presentation/credit_purchase_controller.h"
+#include "app/core/models/user_login_params.h"
 #include "platform/key_value_store.h"
+
+namespace {
+// The plans' legacy subscription check reads the account through the
+// sign-in use case; the AI-token page joins the plans' row.
+class SignInAccountLogin : public LegacyAccountLogin
+{
+public:
+    QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params) override
+    {
+        return locator().get<OTPUseCase>().login(std::move(params));
+    }
+};
+
+void registerPlansRowWithSignIn(ServiceRegistry &registry)
+{
+    registerPlansRow(registry);
+    registerCreditPurchaseSeams(registry);
+    registry.put<LegacyAccountLogin>(std::make_shared<SignInAccountLogin>());
+}
+} // namespace
 
 void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows)
 {
@@ -57,7 +80,7 @@ const std::vector<LocatorRow> &locatorRows()
         {8, "Artists", nullptr},
         {9, "Local records", &registerLocalRecordsRow},
         {10, "Films and series pages", nullptr},
-        {11, "Plans", nullptr},
+        {11, "Plans", &registerPlansRowWithSignIn},
         {12, "Support", &registerSupportRow},
         {13, "News", nullptr},
         {14, "Profile", &registerProfileRow},

@@ -19,6 +19,11 @@
 #include "tests/support/player_settings_world.h"
 #include "tests/support/run_task.h"
 #include "toolkit/async.h"
+#include "app/features/feature_plans/data/plan_data_layer.h"
+#include "app/features/feature_plans/presentation/plan_screen_controller.h"
+#include "app/core/services/payment_return.h"
+#include "app/core/models/user_login_params.h"
+#include "platform/clock.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -37,6 +42,33 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// The legacy account as the plans' result page reads it: a premium or a
+// free user, a failure, or no answer at all.
+class ScriptedAccount : public LegacyAccountLogin
+{
+public:
+    QString mode;
+    QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams) override
+    {
+        if (mode == QLatin1String("hold"))
+            co_await Clock::instance().delay(600000);
+        if (mode == QLatin1String("fails"))
+            throw std::runtime_error("no connection");
+        UserLoginModel user;
+        user.userTag = QStringLiteral("TAG1");
+        user.userStatus = mode == QLatin1String("premium") ? QStringLiteral("premium") : QStringLiteral("free");
+        user.timeOutPremium = QStringLiteral("2030-03-21T10:00:00");
+        co_return DataSuccess<UserLoginModel>{user};
+    }
+};
+
+// A catalogue that never loads (the result page does not show it).
+class NoCatalogue : public PlanRepository
+{
+public:
+    QCoro::Task<DataState<PlanModel>> getPlans(bool) override { co_return DataFailed(QStringLiteral("error on internet")); }
+};
 
 // The sign-in operations as a QML test scripts them: every request is
 // written down as "send <phone>" or "verify <code> <phone>"; a non-empty
@@ -199,6 +231,26 @@ public:
         storeValue(StoredKeys::v2ProfileId, QStringLiteral("pf_1001"));
         locator().put<V2ProfilesService>(std::make_shared<DemoProfiles>());
         ProfileSessionController::ensureRegistered()->reload();
+    }
+    // The result page's world: legacy mode, a signed-in legacy user whose
+    // account reads as `mode` ("premium", "free", "fails", "hold"). Answers
+    // the router's page for a return link of `webStatus`.
+    Q_INVOKABLE QVariantMap openPlanPaid(const QString &mode, const QString &webStatus)
+    {
+        storeValue(QStringLiteral("use_v2_api"), false);
+        storeValue(StoredKeys::userTag, QStringLiteral("TAG1"));
+        storeValue(StoredKeys::userAuth, QStringLiteral("sara@example.com"));
+        storeValue(StoredKeys::premiumUntil, QStringLiteral("2030-03-21T10:00:00"));
+        storeValue(QStringLiteral("payment_baseline_premium_active"), false);
+        auto account = std::make_shared<ScriptedAccount>();
+        account->mode = mode;
+        locator().put<LegacyAccountLogin>(account);
+        locator().put<PlanUseCase>(std::make_shared<PlanUseCase>(std::make_shared<NoCatalogue>()));
+        ControllerRegistry::instance().forceDelete<PlanScreenController>();
+        const std::optional<PaymentReturnContext> context = PaymentReturnContext::fromUri(
+            QUrl(QStringLiteral("lunaveo://payment-return?type=gateway&status=") + webStatus));
+        Router::instance().pushAndRemoveAll(QStringLiteral("PlanPaid"), QStringLiteral("PlanPaid"), QVariant::fromValue(*context));
+        return Router::instance().currentEntry();
     }
     // Shows `screen` directly with `arguments`, as the app does, and answers
     // the router's page for the view.

@@ -47,12 +47,12 @@ struct RouteDefinition;
     ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Planned, zhannerDetailArguments) \
     ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, noArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
-    ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
+    ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Built,   noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
     ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
     ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Built,   noArguments) \
-    ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
+    ROUTE(plans,                   "/plans",                     PlanScreen,                   Built,   noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
     ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
     ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \

@@ -838,3 +838,41 @@ public:
     virtual ~AccountPageRefresh() = default;
     virtual void refresh() = 0;
 };
+
+// --- Plans and payments ---------------------------------------------------
+
+struct UserLoginModel;
+struct UserLoginParams;
+
+// The legacy account read again (the sign-in use case's login), for the
+// plans' subscription check outside the v2 interface. Filled by the plans
+// row from the sign-in use case; absent, the legacy check reports no answer.
+class LegacyAccountLogin
+{
+public:
+    static constexpr const char *seamName = "LegacyAccountLogin";
+    virtual ~LegacyAccountLogin() = default;
+    virtual QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params) = 0;
+};
+
+// The link dispatcher's payment step: true when the link was a payment
+// return and is taken. Filled by the plans; absent, such links go on to the
+// next step.
+class PaymentReturnLinks
+{
+public:
+    static constexpr const char *seamName = "PaymentReturnLinks";
+    virtual ~PaymentReturnLinks() = default;
+    virtual bool handleUri(const QUrl &uri) = 0;
+};
+
+// The AI-token page's balance, read again after a paid purchase. Filled by
+// the AI-token page while it is open; absent, there is no balance shown.
+class CreditBalanceRefresh
+{
+public:
+    static constexpr const char *seamName = "CreditBalanceRefresh";
+    virtual ~CreditBalanceRefresh() = default;
+    virtual void refreshBalance() = 0;
+};
+
