@@ -5,6 +5,7 @@
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/home_row.h"
+#include "app/features/feature_zhanner/zhanner_row.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
@@ -37,7 +38,7 @@ const std::vector<LocatorRow> &locatorRows()
         {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},
         {6, "Play lists", nullptr},
-        {7, "Legacy genres", nullptr},
+        {7, "Legacy genres", &registerLegacyGenresRow},
         {8, "Artists", nullptr},
         {9, "Local records", &registerLocalRecords},
         {10, "Films and series pages", nullptr},

@@ -65,7 +65,7 @@ QList<Seam> registeredSeams()
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<TitleMarkToggles>(), seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
-        seam<SubtitleFilterSync>(),
+        seam<SubtitleFilterSync>(), seam<GenreNavigation>(),
     };
 }
 

@@ -45,7 +45,7 @@ struct RouteDefinition;
     ROUTE(artistList,              "/artist_list",               ArtistList,                   Planned, noArguments) \
     ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
     ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Planned, zhannerDetailArguments) \
-    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, noArguments) \
+    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, genreDetailArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
