@@ -2,6 +2,7 @@
 
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
+#include "app/features/feature_ai_assistant/ai_assistant_row.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/home_row.h"
@@ -10,6 +11,9 @@
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/features/feature_search/domain/search_use_case.h"
+#include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_search/search_row.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/core/services/seams.h"
@@ -32,7 +36,7 @@ const std::vector<LocatorRow> &locatorRows()
     // A feature takes its place here with the function that registers its
     // chain.
     static const std::vector<LocatorRow> rows = {
-        {1, "Search", nullptr},
+        {1, "Search", &registerSearchRow},
         {2, "Title detail", &registerTitlePageRow},
         {3, "Home", &registerHomeRow},
         {4, "Sign-in", &registerSignInRow},
@@ -46,6 +50,7 @@ const std::vector<LocatorRow> &locatorRows()
         {12, "Support", nullptr},
         {13, "News", nullptr},
         {14, "Profile", &registerProfileRow},
+        {15, "AI assistant", &registerAiAssistantRow},
     };
     return rows;
 }
@@ -61,6 +66,12 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
+        globalController<SearchPageController, SearchUseCase>(
+            "SearchPageController", true, [](std::shared_ptr<SearchUseCase> search) {
+                auto *controller = new SearchPageController(std::move(search));
+                controller->onInit();
+                return controller;
+            }),
         // The legacy genre list joins its services once the app has it.
         globalController<HomePageController, HomeCatagoryUseCase, VideoDetailUseCase>(
             "HomePageController", true,

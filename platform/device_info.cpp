@@ -37,3 +37,17 @@ QString DeviceInfo::systemDescription()
 {
     return QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
 }
+
+QString DeviceInfo::productName()
+{
+    QFile file(QStringLiteral("/sys/class/dmi/id/product_name"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+QString DeviceInfo::systemName()
+{
+    const QString name = QSysInfo::prettyProductName().trimmed();
+    return name.startsWith(QLatin1String("Unknown")) ? QString() : name;
+}

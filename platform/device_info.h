@@ -8,4 +8,9 @@ namespace DeviceInfo {
 QString machineId();
 // "Linux", the kernel's name and version, for diagnostics.
 QString systemDescription();
+// The machine's product name as its firmware tells it ("" when it does not).
+QString productName();
+// The operating system's name and release ("Debian GNU/Linux 12
+// (bookworm)"; "" when unknown).
+QString systemName();
 }

@@ -170,6 +170,12 @@ void ensurePlayerEngineInitialized()
     g_playerEngineReady = true;
 }
 
+QString mediaEngineVersion()
+{
+    const unsigned long version = mpv_client_api_version();
+    return QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff);
+}
+
 QString MediaEngineOptions::systemCaBundle()
 {
     static const char *const candidates[] = {

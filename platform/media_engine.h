@@ -24,6 +24,9 @@ class QTemporaryDir;
 // next call then tries again.
 void ensurePlayerEngineInitialized();
 
+// The version of the libmpv client interface this process runs on ("2.1").
+QString mediaEngineVersion();
+
 // How a MediaEngine is created.
 struct MediaEngineOptions
 {

@@ -87,6 +87,8 @@ async function main() {
 
   const servers = [];
   const state = { pid: process.pid, bases: [] };
+  // Every base's URLs, for answers that name another base.
+  context.bases = state.bases;
   for (let i = 0; i < options.bases; ++i) {
     const base = new Base(String.fromCharCode(65 + i), router, data);
     const listeners = [['http', http.createServer((req, res) => base.handle(req, res, 'http'))]];

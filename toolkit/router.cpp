@@ -26,6 +26,7 @@ QVariantMap RouteEntry::toMap() const
         {QStringLiteral("arguments"), arguments},
         {QStringLiteral("screenArguments"), screenArguments},
         {QStringLiteral("direct"), direct},
+        {QStringLiteral("transition"), transition == Transition::slide ? QStringLiteral("slide") : QString()},
     };
 }
 
@@ -40,6 +41,8 @@ RouteEntry RouteEntry::fromMap(const QVariantMap &map)
     entry.arguments = map.value(QStringLiteral("arguments"));
     entry.screenArguments = map.value(QStringLiteral("screenArguments")).toMap();
     entry.direct = map.value(QStringLiteral("direct")).toBool();
+    if (map.value(QStringLiteral("transition")).toString() == QLatin1String("slide"))
+        entry.transition = Transition::slide;
     return entry;
 }
 
@@ -251,7 +254,14 @@ RouteEntry Router::directEntry(const QString &className, const QString &screen, 
 
 void Router::push(const QString &className, const QString &screen, const QVariant &arguments)
 {
-    const RouteEntry entry = directEntry(className, screen, arguments);
+    push(className, screen, arguments, RouteEntry::Transition::standard);
+}
+
+void Router::push(const QString &className, const QString &screen, const QVariant &arguments,
+                  RouteEntry::Transition transition)
+{
+    RouteEntry entry = directEntry(className, screen, arguments);
+    entry.transition = transition;
     m_stack.append(entry);
     logNavigation(Verb::Push, entry.name);
     Q_EMIT pushed(entry.toMap());

@@ -15,6 +15,10 @@
 // One page of the navigation stack.
 struct RouteEntry
 {
+    // How the page comes in and goes: the app's fade, or sliding in from the
+    // reading side (a page pushed directly that asks for it).
+    enum class Transition { standard, slide };
+
     int id = 0;
     QString name;      // the location as navigated ("/detail/abc?x=1"), or "/" + class name
     QString pattern;   // the table path that matched ("/detail/:tag"), empty for direct pushes
@@ -23,6 +27,7 @@ struct RouteEntry
     QVariant arguments;
     QVariantMap screenArguments; // what the route hands to its screen
     bool direct = false;
+    Transition transition = Transition::standard; // "transition": "slide" in the map
 
     QVariantMap toMap() const;
     // The page as QML hands it back; missing keys stay empty.
@@ -88,6 +93,8 @@ public:
     Q_INVOKABLE bool offAll(const QString &location, const QVariant &arguments = QVariant());
     // Push a screen directly, not by name; its route name is "/" + className.
     Q_INVOKABLE void push(const QString &className, const QString &screen, const QVariant &arguments = QVariant());
+    void push(const QString &className, const QString &screen, const QVariant &arguments,
+              RouteEntry::Transition transition);
     // Replace the whole stack with a screen pushed directly, not by name
     // (route name "/" + className).
     Q_INVOKABLE void pushAndRemoveAll(const QString &className, const QString &screen,

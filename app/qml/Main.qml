@@ -17,6 +17,11 @@ Rectangle {
     readonly property int _duration: _direct ? AppMotion.directPushDuration : AppMotion.routeTransition.duration
     readonly property int _enterEasing: _direct ? Easing.Linear : AppMotion.routeTransition.enterEasing
     readonly property int _exitEasing: _direct ? Easing.Linear : AppMotion.routeTransition.exitEasing
+    // A page pushed to slide (the assistant's chat) comes in from the left,
+    // the reading side's end, over the page below, which drifts a third of
+    // the way; it leaves the same way.
+    property bool _slide: false
+    readonly property int _slideDuration: AppMotion.duration(350)
 
     // The stack and the overlays, for tests.
     property alias stackView: stack
@@ -68,24 +73,51 @@ Rectangle {
 
                         // The new page fades in over the old one, which stays
                         // in place until the fade is over.
-                        pushEnter: Transition {
-                            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: root._duration; easing.type: root._enterEasing }
-                        }
-                        pushExit: Transition {
-                            PauseAnimation { duration: root._duration }
-                        }
-                        replaceEnter: Transition {
-                            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: root._duration; easing.type: root._enterEasing }
-                        }
-                        replaceExit: Transition {
-                            PauseAnimation { duration: root._duration }
-                        }
+                        pushEnter: root._slide ? slideIn : fadeIn
+                        pushExit: root._slide ? slideAside : holdStill
+                        replaceEnter: fadeIn
+                        replaceExit: holdStill
                         // Going back, the top page fades out over the one below.
-                        popEnter: Transition {
+                        popEnter: root._slide ? slideBack : showAtOnce
+                        popExit: root._slide ? slideOut : fadeOut
+
+                        // A page a slide moved aside stands in its place again
+                        // whichever way it comes back.
+                        Transition {
+                            id: fadeIn
+                            PropertyAction { property: "x"; value: 0 }
+                            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: root._duration; easing.type: root._enterEasing }
+                        }
+                        Transition {
+                            id: holdStill
+                            PauseAnimation { duration: root._duration }
+                        }
+                        Transition {
+                            id: showAtOnce
+                            PropertyAction { property: "x"; value: 0 }
                             PropertyAction { property: "opacity"; value: 1 }
                         }
-                        popExit: Transition {
+                        Transition {
+                            id: fadeOut
                             NumberAnimation { property: "opacity"; from: 1; to: 0; duration: root._duration; easing.type: root._exitEasing }
+                        }
+                        Transition {
+                            id: slideIn
+                            PropertyAction { property: "opacity"; value: 1 }
+                            NumberAnimation { property: "x"; from: -stack.width; to: 0; duration: root._slideDuration; easing.type: Easing.OutCubic }
+                        }
+                        Transition {
+                            id: slideAside
+                            NumberAnimation { property: "x"; from: 0; to: stack.width / 3; duration: root._slideDuration; easing.type: Easing.OutCubic }
+                        }
+                        Transition {
+                            id: slideBack
+                            PropertyAction { property: "opacity"; value: 1 }
+                            NumberAnimation { property: "x"; from: stack.width / 3; to: 0; duration: root._slideDuration; easing.type: Easing.OutCubic }
+                        }
+                        Transition {
+                            id: slideOut
+                            NumberAnimation { property: "x"; from: 0; to: -stack.width; duration: root._slideDuration; easing.type: Easing.OutCubic }
                         }
                     }
 
@@ -119,22 +151,28 @@ Rectangle {
         target: Router
         function onPushed(page) {
             root._direct = page.direct
+            root._slide = page.transition === "slide"
             stack.push(AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onReplaced(page) {
             root._direct = page.direct
+            root._slide = false
             stack.replace(AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onReplacedFrom(page, index) {
             root._direct = page.direct
+            root._slide = false
             stack.replace(stack.get(index, StackView.ForceLoad), AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onResetTo(page) {
             root._direct = page.direct
+            root._slide = false
             stack.replace(null, AppRoutes.screenUrl(page.screen), { page: page })
         }
         function onPopped() {
-            root._direct = stack.currentItem && stack.currentItem.page ? stack.currentItem.page.direct : false
+            var top = stack.currentItem && stack.currentItem.page ? stack.currentItem.page : null
+            root._direct = top ? top.direct : false
+            root._slide = top ? top.transition === "slide" : false
             stack.pop()
         }
     }

@@ -12,6 +12,9 @@
 //                                              long one of 70 s, one small
 //                                              variant at a low frame rate)
 //   <cache>/<stamp>/subtitles/<clip>.<lang>.vtt and .srt
+//   <cache>/<stamp>/ads/<ad clip>.mp4           the demo video ad: a test
+//                                              picture with a tone (8 s)
+//   <cache>/<stamp>/ads/broken.mp4             bytes that are no video
 //   <cache>/<stamp>/images/orvanta/<path>      every relative image path that
 //                                              the demo data names
 //   <cache>/<stamp>/images/videos/<size>/<name>.jpg
@@ -75,7 +78,7 @@ function mediaPlan(data) {
     const [first, ...rest] = hostSizes.map(([size, [width, height]]) => ({ file: `images/videos/${size}/${name}.jpg`, width, height }));
     images.push({ ...first, label: labels.get(name) || name, copies: rest });
   }
-  return { clips: [settings.clip, settings.long_clip].filter(Boolean), images };
+  return { clips: [settings.clip, settings.long_clip].filter(Boolean), adClip: settings.ad_clip || null, images };
 }
 
 function stampOf(plan) {
@@ -188,6 +191,16 @@ function clipArgs(clip, hlsDir) {
   return args;
 }
 
+// The demo video ad: one MP4 file with its index in front, so that it
+// plays while it downloads.
+function adClipArgs(ad, file) {
+  return ['-hide_banner', '-loglevel', 'error', '-y',
+    '-f', 'lavfi', '-i', `testsrc2=s=${ad.width}x${ad.height}:r=${ad.fps}:d=${ad.duration_s}`,
+    '-f', 'lavfi', '-i', `sine=frequency=${ad.frequency_hz}:sample_rate=44100:duration=${ad.duration_s}`,
+    '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', '-g', String(ad.fps),
+    '-c:a', 'aac', '-b:a', '64k', '-ac', '2', '-shortest', '-movflags', '+faststart', '-threads', '1', file];
+}
+
 const pad = (n, width = 2) => String(n).padStart(width, '0');
 function timestamp(seconds, separator) {
   const ms = Math.round(seconds * 1000);
@@ -292,7 +305,13 @@ async function generate(plan, dir) {
   const pictures = async () => {
     for (const [i, batch] of batches.entries()) await run('ffmpeg', imageArgs(batch, dir, `b${i}`), dir);
   };
-  await Promise.all([...plan.clips.map((clip) => run('ffmpeg', clipArgs(clip, hlsDirOf(clip)), dir)), pictures()]);
+  const ads = async () => {
+    if (!plan.adClip) return;
+    fs.mkdirSync(path.join(dir, 'ads'), { recursive: true });
+    await run('ffmpeg', adClipArgs(plan.adClip, path.join('ads', `${plan.adClip.id}.mp4`)), dir);
+    fs.writeFileSync(path.join(dir, 'ads', 'broken.mp4'), 'this file is no video\n'.repeat(64));
+  };
+  await Promise.all([...plan.clips.map((clip) => run('ffmpeg', clipArgs(clip, hlsDirOf(clip)), dir)), pictures(), ads()]);
   for (const clip of plan.clips) await writeClipPlaylists(clip, path.join(dir, hlsDirOf(clip)), subtitleDir);
   for (const file of fs.readdirSync(dir)) if (/^label-.*\.txt$/.test(file)) fs.unlinkSync(path.join(dir, file));
 }

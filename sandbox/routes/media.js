@@ -7,6 +7,9 @@
 //                                    variants, audio "fa" (440 Hz tone) and
 //                                    "en" (880 Hz), a WebVTT subtitle rendition
 //   GET /media/subtitles/<clip>.fa.vtt, .srt   the same subtitle as files
+//   GET /media/ads/demo-ad.mp4        the demo video ad (8 s, picture and a
+//                                    660 Hz tone); /media/ads/broken.mp4 is
+//                                    no video at all
 //   GET /files/image/videos/<size>/<name>.jpg  the image host: pre-sized
 //       posters ("300", "600") of every title slug and id and every
 //       collection slug and id
@@ -27,6 +30,7 @@ const TYPES = {
   '.vtt': 'text/vtt; charset=utf-8',
   '.srt': 'application/x-subrip; charset=utf-8',
   '.jpg': 'image/jpeg',
+  '.mp4': 'video/mp4',
 };
 
 function notFound(res) {
@@ -87,6 +91,7 @@ function serveFile(request, res, root, relative) {
 
 module.exports = function register(router, { mediaDir }) {
   router.get('/media/hls/*', (request, res) => serveFile(request, res, path.join(mediaDir, 'hls'), request.params.rest));
+  router.get('/media/ads/*', (request, res) => serveFile(request, res, path.join(mediaDir, 'ads'), request.params.rest));
   router.get('/media/subtitles/*', (request, res) =>
     serveFile(request, res, path.join(mediaDir, 'subtitles'), request.params.rest));
   router.get('/files/image/videos/:size/:name', (request, res) =>

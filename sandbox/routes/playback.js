@@ -51,10 +51,21 @@ const { mediaPath } = require('./media');
 //        {"endpoint", "error_code": null} or /__sandbox/reset;
 //        {"endpoint"?, "plain": true, "status": 401 | 403, "times"?} answers
 //        that status with a message and no "error_code"
-//   POST /__sandbox/playback/options {"token_ttl_s"?, "ad"?: {...} | null,
-//        "extra"?: {...}} -> token lifetime, an "ad" object for every
-//        manifest, and top-level keys merged into every start answer (a null
-//        value removes the key)
+//   POST /__sandbox/playback/options {"token_ttl_s"?, "ad"?: {...} | "demo"
+//        | null, "ad_switch"?: "never_answers" | "broken_file" |
+//        "foreign_events" (or a list of them) | null, "extra"?: {...}} -> token lifetime, an "ad"
+//        object for every manifest ("demo": the demo ad of playback.json, its
+//        video and click addresses on the base the start came in on; with a
+//        switch its video address never answers, names a file that is no
+//        video, or its event address is an absolute one on another base),
+//        and top-level keys merged into every start answer (a null value
+//        removes the key)
+//   POST /api/video-ads/<campaign>/event {"event", "platform",
+//        "session_id"?} -> {"ok": true}; the request log keeps each one; an
+//        event not among "ad_events" answers 422 "INVALID_REQUEST"
+//   GET  /media/ads-stalled/<file> never answers (a stalled ad video)
+//   GET  /ads/click/<campaign> -> {"ok": true, "campaign_id"} (the demo ad's
+//        click address)
 //   GET  /__sandbox/playback/state -> {"sessions", "progress", "reports",
 //        "renewals", "options"}
 //   GET /api/playback/client-config -> the subtitle filter document
@@ -84,7 +95,7 @@ module.exports = function register(router, context) {
       reports: [],
       renewals: 0,
       failures: {},
-      options: { token_ttl_s: settings.token_ttl_s, ad: null, extra: {}, renew: null, clip: null },
+      options: { token_ttl_s: settings.token_ttl_s, ad: null, ad_switch: null, extra: {}, renew: null, clip: null },
       clientConfig: structuredClone(DEFAULT_CLIENT_CONFIG),
     };
   };
@@ -231,13 +242,36 @@ module.exports = function register(router, context) {
       manifest.episode_number = content.episode.episodeNumber;
       if (content.next) manifest.next_episode = { content_type: 'episode', content_id: content.next.id };
     }
-    if (state.options.ad) manifest.ad = structuredClone(state.options.ad);
+    if (state.options.ad) manifest.ad = adFor(req);
     for (const [key, value] of Object.entries(state.options.extra)) {
       if (value === null) delete manifest[key];
       else manifest[key] = value;
     }
     return manifest;
   });
+
+  // The "ad" of a start answer: the object given, or the demo ad with its
+  // switch, its addresses on the base the request came in on.
+  const adFor = (req) => {
+    if (state.options.ad !== 'demo') return structuredClone(state.options.ad);
+    let ad = structuredClone(settings.demo_ad);
+    for (const name of [].concat(state.options.ad_switch || [])) ad = { ...ad, ...structuredClone(settings.demo_ad_switches[name]) };
+    const own = ownBase(req);
+    const others = (context.bases || []).map((base) => base.url).filter((url) => url && url !== own);
+    const other = others.length ? others[0] : 'http://127.0.0.2:9';
+    return JSON.parse(JSON.stringify(ad).split('@BASE@').join(own).split('@OTHER_BASE@').join(other));
+  };
+
+  router.post('/api/video-ads/:campaign/event', (req, res) => {
+    const body = req.body.json && typeof req.body.json === 'object' ? req.body.json : {};
+    if (!settings.ad_events.includes(text(body.event))) return refuse(res, 'INVALID_REQUEST');
+    return { ok: true };
+  });
+
+  // A stalled ad video: the request is taken and never answered.
+  router.get('/media/ads-stalled/:file', () => undefined);
+
+  router.get('/ads/click/:campaign', (req) => ({ ok: true, campaign_id: req.params.campaign }));
 
   // The session a request names, or null after answering its refusal.
   const sessionFor = (res, sessionId) => {
@@ -364,10 +398,17 @@ module.exports = function register(router, context) {
     return { ok: true, failures: state.failures };
   });
 
-  router.control('POST', 'playback/options', (req) => {
+  router.control('POST', 'playback/options', (req, res) => {
     const body = req.body.json || {};
     if (Number.isFinite(body.token_ttl_s)) state.options.token_ttl_s = body.token_ttl_s;
     if (body.ad !== undefined) state.options.ad = body.ad;
+    if (body.ad_switch !== undefined) {
+      const unknown = [].concat(body.ad_switch || []).filter((name) => !settings.demo_ad_switches[name]);
+      if (unknown.length) {
+        return sendJson(res, 400, { message: `unknown "ad_switch" ${unknown.join(', ')}`, error_code: 'bad_control' });
+      }
+      state.options.ad_switch = body.ad_switch;
+    }
     if (body.extra && typeof body.extra === 'object') state.options.extra = { ...state.options.extra, ...body.extra };
     if (body.renew !== undefined) state.options.renew = body.renew;
     if (body.clip !== undefined) state.options.clip = body.clip === 'long' ? 'long' : null;

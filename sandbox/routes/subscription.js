@@ -9,6 +9,7 @@ const { withDates } = require('../lib/data');
 //   GET /api/subscription -> the current state's object: top-level "status",
 //       "is_active", "startsAt", "expiresAt", "plan" (with "maxProfiles",
 //       "maxDownloads", "maxConcurrentStreams", "durationDays"), "quota"
+//       (its AI counters are the user's own, as the AI module keeps them)
 //
 // The states are "active" (the default), "expired" and "free" (no plan).
 //
@@ -42,7 +43,9 @@ module.exports = function register(router, context) {
   router.get('/api/subscription', (req, res) => {
     const who = context.auth.check(req);
     if (!who.userId) return sendJson(res, who.status, { message: who.message, error_code: who.error_code });
-    return context.subscription.current();
+    const state = context.subscription.current();
+    if (!state.quota || !context.ai) return state;
+    return { ...state, quota: { ...state.quota, ...context.ai.quotaFor(who.userId) } };
   });
 
   router.control('POST', 'subscription', (req, res) => {

@@ -1,6 +1,9 @@
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
+#include "app/features/feature_search/data/data_source/search_data_getter.h"
+#include "app/features/feature_search/domain/search_use_case.h"
+#include "app/features/feature_search/presentation/search_page_controller.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
@@ -65,7 +68,8 @@ QList<Seam> registeredSeams()
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<TitleMarkToggles>(), seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
-        seam<SubtitleFilterSync>(), seam<GenreNavigation>(),
+        seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
+        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(), seam<GenreNavigation>(),
     };
 }
 
@@ -73,17 +77,16 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<SearchBootstrap>(),     seam<NotificationBootstrap>(),
+        seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
-        seam<PlayerAdView>(),        seam<PlayerSettingsPanel>(),
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<SupportPageOpener>(),   seam<SearchBootstrapReload>(),
+        seam<SupportPageOpener>(),
         seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
     };
 }
@@ -187,6 +190,16 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<HomeCategoryRepository>());
         QVERIFY(locator().isRegistered<HomeCatagoryUseCase>());
         QVERIFY(ControllerRegistry::instance().find<HomePageController>());
+    }
+
+    // The search chain, and the one search controller of the run.
+    void searchRowAndController()
+    {
+        QVERIFY(locator().isRegistered<SearchDataGetter>());
+        QVERIFY(locator().isRegistered<SearchRepository>());
+        QVERIFY(locator().isRegistered<SearchUseCase>());
+        QVERIFY(ControllerRegistry::instance().find<SearchPageController>());
+        QVERIFY(ControllerRegistry::instance().isPermanent<SearchPageController>());
     }
 };
 

@@ -4,11 +4,16 @@
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/core_services.h"
 #include "app/core/services/profile_setup_guard.h"
+#include "app/features/feature_ai_assistant/presentation/ai_assistant_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
+#include "app/features/feature_search/domain/search_use_case.h"
+#include "app/features/feature_search/presentation/search_page_controller.h"
+#include "tests/support/player_settings_world.h"
+#include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -16,6 +21,12 @@
 #include "toolkit/service_registry.h"
 
 #include <QDir>
+#include <QJSValue>
+#include <QPointer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -86,6 +97,41 @@ private:
             p.maturityLevel = QStringLiteral("kids");
         }
         return p;
+    }
+};
+
+// Text searches as the search views' tests script them: "هیچ" finds
+// nothing, any other text the first `count` of a demo list of films and
+// series (40 in all).
+class ScriptedSearch : public SearchRepository
+{
+public:
+    int count = 12;
+
+    QCoro::Task<DataState<SearchModel>> search(SearchParamsQuery params) override
+    {
+        co_return answer(params);
+    }
+
+private:
+    DataState<SearchModel> answer(const SearchParamsQuery &params) const
+    {
+        if (params.query.trimmed() == QStringLiteral("هیچ"))
+            return DataFailed(QStringLiteral("not found"));
+        SearchModel model;
+        model.data = QList<SearchVideo>();
+        for (int i = (params.page - 1) * 20; i < std::min(count, params.page * 20); ++i) {
+            SearchVideo video;
+            video.id = QString::number(i + 1);
+            video.title = QStringLiteral("نامه‌های انار %1").arg(i + 1);
+            video.tag = QStringLiteral("title-%1").arg(i + 1);
+            video.imdb = QString::number(6 + (i % 4) * 0.5, 'f', 1);
+            video.type = i % 3 == 2 ? QStringLiteral("session") : QStringLiteral("video");
+            model.data->append(video);
+        }
+        model.count = count;
+        model.status = QStringLiteral("success");
+        return DataSuccess<SearchModel>{model};
     }
 };
 
@@ -170,7 +216,8 @@ public:
         KeyValueStore &store = KeyValueStore::instance();
         if (!store.isInitialized())
             store.initInMemory();
-        store.write(key, value);
+        // A JavaScript array or object arrives wrapped; the store keeps plain values.
+        store.write(key, value.typeId() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value);
     }
     Q_INVOKABLE void removeStored(const QString &key)
     {
@@ -192,12 +239,99 @@ public:
         page->commentsForUpdate() = list;
         page->announceComments();
     }
+    // A player page's core over the fake engine, for the settings panel and
+    // the ad view, from empty settings; one at a time.
+    Q_INVOKABLE QObject *playerSettingsWorld()
+    {
+        endPlayerSettingsWorld();
+        KeyValueStore &store = KeyValueStore::instance();
+        if (!store.isInitialized())
+            store.initInMemory();
+        KeyValueStore::resetContainersForTest();
+        m_world = new PlayerSettingsWorld(this);
+        return m_world;
+    }
+    Q_INVOKABLE void endPlayerSettingsWorld() { delete m_world.data(); }
+    // The assistant's quota from these stored counters, recomputed without
+    // the server.
+    Q_INVOKABLE void setAiQuota(int remaining, int limit)
+    {
+        storeValue(AiTokenQuota::remainingKey, QString::number(remaining));
+        storeValue(AiTokenQuota::limitKey, QString::number(limit));
+        if (AiAssistantController *assistant = ControllerRegistry::instance().find<AiAssistantController>())
+            startDetached(assistant->refreshQuota(false), QStringLiteral("AI quota"));
+    }
+    // The registered conversation holding one message of every kind, with
+    // titles and images chosen for the next message.
+    Q_INVOKABLE void fillAiConversation()
+    {
+        AiAssistantController *assistant = ControllerRegistry::instance().find<AiAssistantController>();
+        if (!assistant)
+            return;
+        // A picture of our own for the attached-image blocks.
+        const QString imagePath = m_imageFolder.filePath(QStringLiteral("chosen.png"));
+        QImage picture(160, 100, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient fill(0, 0, 160, 100);
+        fill.setColorAt(0, QColor(0x3D, 0x5A, 0xFE));
+        fill.setColorAt(1, QColor(0xFF, 0x70, 0x43));
+        painter.fillRect(picture.rect(), fill);
+        painter.end();
+        picture.save(imagePath);
+        assistant->clearChat();
+        const QVariantList movies{QVariantMap{{"id", "mv_101"}, {"title", "ساعت‌های شیشه‌ای نیلوفر"}},
+                                  QVariantMap{{"id", "sr_201"}, {"title", "خانهٔ خیابان سروناز"}}};
+        const QVariantMap card1{{"tag", "niloufar-glass-clocks"}, {"slug", "niloufar-glass-clocks"},
+                                {"title", "ساعت‌های شیشه‌ای نیلوفر"}, {"desc", "داستانی گرم دربارهٔ زمان و خانواده."},
+                                {"imdb", 7.8}, {"type", "video"}};
+        const QVariantMap card2{{"tag", "sarvnaz-street-house"}, {"slug", "sarvnaz-street-house"},
+                                {"title", "خانهٔ خیابان سروناز"}, {"desc", "سریالی آرام برای آخر هفته."}, {"type", "session"}};
+        QList<AiMessage> messages = assistant->messages()->messages();
+        messages << AiMessage::create(QStringLiteral("این دو را دیدم، شبیهشان چه داری؟"), true, AiMessageType::text,
+                                      QVariantMap{{"movies", movies}, {"images", QStringList{imagePath}}});
+        messages << AiMessage::create(QStringLiteral("بگذارید ببینم؛ برای حال و هوای"), false,
+                                      AiMessageType::movieRecommendation);
+        messages << AiMessage::create(QStringLiteral("این دو اثر را پیشنهاد می‌کنم."), false,
+                                      AiMessageType::movieRecommendation,
+                                      QVariantMap{{"data", QVariantList{card1, card2}},
+                                                  {"next_answer", QVariantList{"چیزی شبیه این", "یک سریال هم بگو"}},
+                                                  {"feature_type", QVariant::fromValue(nullptr)}});
+        messages << AiMessage::create(AiAssistantController::creditNoticeText, false, AiMessageType::error,
+                                      QVariantMap{{"action", AiAssistantController::creditAction}});
+        messages << AiMessage::create(AiAssistantController::subscriptionNoticeText, false, AiMessageType::error,
+                                      QVariantMap{{"action", AiAssistantController::subscriptionAction}});
+        messages << AiMessage::create(QStringLiteral("پاسخ ناقص از سرور دریافت شد"), false, AiMessageType::error);
+        messages << AiMessage::create(QString(), false, AiMessageType::movieRecommendation);
+        messages << AiMessage::create(QString(), false, AiMessageType::loading);
+        assistant->messages()->setMessages(messages);
+        assistant->setSelectedMovies({movies.at(0).toMap(), movies.at(1).toMap()});
+        assistant->setSelectedImages({imagePath});
+    }
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
         [](OverlayHost *h, int id, QmlTestDriver *self) -> QCoro::Task<> {
             self->m_lastAnswer = co_await h->answerOf(id);
         }(host, host->topDialogId(), this);
+    }
+    // A search controller of its own over scripted searches finding
+    // `results` titles, registered as the app's one.
+    Q_INVOKABLE QObject *useSearch(int results)
+    {
+        auto &controllers = ControllerRegistry::instance();
+        controllers.remove<SearchPageController>();
+        auto repository = std::make_shared<ScriptedSearch>();
+        repository->count = results;
+        locator().put<SearchUseCase>(std::make_shared<SearchUseCase>(repository));
+        auto *search = new SearchPageController(locator().getShared<SearchUseCase>());
+        search->onInit();
+        return controllers.put<SearchPageController>(search, true);
+    }
+    // A suggestion answer as the newest request's.
+    Q_INVOKABLE void applySuggestions(QObject *search, const QVariantMap &answer)
+    {
+        if (auto *controller = qobject_cast<SearchPageController *>(search))
+            controller->applySuggestionAnswer(answer);
     }
     Q_INVOKABLE void reset()
     {
@@ -219,6 +353,8 @@ private:
 
     int m_actions = 0;
     QVariant m_lastAnswer;
+    QPointer<PlayerSettingsWorld> m_world;
+    QTemporaryDir m_imageFolder;
     std::shared_ptr<ScriptedSignIn> m_signIn;
 };
 

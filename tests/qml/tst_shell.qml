@@ -37,11 +37,11 @@ Item {
         }
 
         function test_namedRouteFadesInAndGoesBack() {
-            verify(Router.toNamed("/search"))
+            verify(Router.toNamed("/watch-history"))
             compare(stack.depth, 2)
             var page = stack.currentItem
-            compare(page.routeName, "/search")
-            compare(findChild(page, "routeName").text, "/search")
+            compare(page.routeName, "/watch-history")
+            compare(findChild(page, "routeName").text, "/watch-history")
             compare(shell._direct, false)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.OutCubic)
@@ -56,17 +56,17 @@ Item {
         }
 
         function test_samePathTwiceStacksTwoPages() {
-            Router.toNamed("/search")
+            Router.toNamed("/watch-history")
             tryCompare(stack, "busy", false)
-            Router.toNamed("/search")
+            Router.toNamed("/watch-history")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 3)
             verify(stack.get(1) !== stack.get(2))
         }
 
         function test_directPushFadesOverFixedTime() {
-            Router.push("AiChatPage", "AiChatPage", { initialMessage: "سلام" })
-            compare(stack.currentItem.routeName, "/AiChatPage")
+            Router.push("AiChatPage", "AiChatPage", {})
+            compare(stack.currentItem.page.name, "/AiChatPage")
             compare(shell._direct, true)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.Linear)

@@ -78,12 +78,30 @@ Video demoFilm()
     return video;
 }
 
-PlayerEngine *SilentEngineFactory::create()
+PlayerEngine *SilentEngineFactory::create() { return createWith(MediaEngineOptions()); }
+
+PlayerEngine *SilentEngineFactory::createWith(const MediaEngineOptions &options)
 {
     ensurePlayerEngineInitialized();
-    MediaEngineOptions options;
-    options.audioOutput = QStringLiteral("null");
-    return new MediaEngine(options);
+    MediaEngineOptions silent = options;
+    silent.audioOutput = QStringLiteral("null");
+    return new MediaEngine(silent);
+}
+
+QQuickItem *findItemNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    QList<QQuickItem *> below = root->childItems();
+    for (QQuickItem *child : root->findChildren<QQuickItem *>(Qt::FindDirectChildrenOnly))
+        if (!below.contains(child))
+            below << child;
+    for (QQuickItem *child : below)
+        if (QQuickItem *found = findItemNamed(child, name))
+            return found;
+    return nullptr;
 }
 
 void putTemporaryRecordTables(const QTemporaryDir &dir)

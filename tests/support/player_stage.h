@@ -50,11 +50,29 @@ private:
 // The sandbox's demo film, as a title page hands it to the launcher.
 Video demoFilm();
 
+// The item named `name` under `root`, among its objects and the items drawn
+// in it: a Repeater's rows are children of the drawing only.
+QQuickItem *findItemNamed(QQuickItem *root, const QString &name);
+// The first object of type T held by `root` or an item under it.
+template<typename T>
+T *findUnderItem(QQuickItem *root)
+{
+    if (!root)
+        return nullptr;
+    if (T *found = root->findChild<T *>())
+        return found;
+    for (QQuickItem *child : root->childItems())
+        if (T *found = findUnderItem<T>(child))
+            return found;
+    return nullptr;
+}
+
 // The real media engine without a sound device (the machine may have none).
 class SilentEngineFactory : public PlayerEngineFactory
 {
 public:
     PlayerEngine *create() override;
+    PlayerEngine *createWith(const MediaEngineOptions &options) override;
 };
 
 // The local tables in a fresh record store under `dir`, put into the

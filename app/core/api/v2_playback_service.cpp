@@ -187,12 +187,13 @@ QCoro::Task<> V2PlaybackService::reportProgress(QString contentId, QString conte
         co_await analytics->trackVideoProgress(contentId, durationSeconds, positionSeconds);
 }
 
-QCoro::Task<> V2PlaybackService::reportProblem(QString category, QString note, QString sessionId)
+QCoro::Task<bool> V2PlaybackService::reportProblem(QString category, QString note, QString sessionId)
 {
     const std::optional<QString> profileId = storedText(StoredKeys::v2ProfileId);
     if (!profileId)
-        co_return;
+        co_return false;
     co_await apiClient().post(QStringLiteral("/playback/report"), reportBody(*profileId, sessionId, category, note));
+    co_return true;
 }
 
 QCoro::Task<> V2PlaybackService::stop(qint64 positionSeconds, std::optional<QString> sessionId)

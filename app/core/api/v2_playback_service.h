@@ -53,8 +53,9 @@ public:
     virtual QCoro::Task<> reportProgress(QString contentId, QString contentType, qint64 durationSeconds,
                                  qint64 positionSeconds, std::optional<QString> sessionId = std::nullopt);
     // POST "/playback/report" ("note" only when non-empty). Nothing without a
-    // selected profile; failures reach the caller.
-    QCoro::Task<> reportProblem(QString category, QString note, QString sessionId);
+    // selected profile; answers whether the report was sent. Failures reach
+    // the caller.
+    QCoro::Task<bool> reportProblem(QString category, QString note, QString sessionId);
     // POST "/playback/stop" for `sessionId` (default: the stored session);
     // nothing without one. Never throws. The stored session is forgotten,
     // whether the request succeeded or not, only while it is still the one

@@ -32,8 +32,8 @@ struct RouteDefinition;
 // clang-format off
 #define LUNAVEO_APP_ROUTES(ROUTE) \
     ROUTE(splash,                  "/",                          SplashScreen,                 Built,   noArguments) \
-    ROUTE(search,                  "/search",                    SearchPage,                   Planned, noArguments) \
-    ROUTE(ai,                      "/ai",                        AiAssistantPage,              Planned, noArguments) \
+    ROUTE(search,                  "/search",                    SearchPage,                   Built,   noArguments) \
+    ROUTE(ai,                      "/ai",                        AiAssistantPage,              Built,   noArguments) \
     ROUTE(home,                    "/home",                      HomeScreen,                   Built,   noArguments) \
     ROUTE(onboard,                 "/onboard",                   ObBoardingScreen,             Built,   noArguments) \
     ROUTE(storeAccessGate,         "/store-access-gate",         StoreAccessGateScreen,        Built,   noArguments) \

@@ -296,6 +296,18 @@ public:
     virtual QCoro::Task<> initBoxes() = 0;
 };
 
+// The assistant's token quota recomputed from the stored counters, without
+// asking the server: after a paid AI-token purchase has stored the new
+// counters. Filled by the AI assistant, where it does nothing while no
+// assistant conversation is open; absent, there is no quota to recompute.
+class AiQuotaRefresh
+{
+public:
+    static constexpr const char *seamName = "AiQuotaRefresh";
+    virtual ~AiQuotaRefresh() = default;
+    virtual QCoro::Task<> refreshAiQuota() = 0;
+};
+
 // --- First screen ---------------------------------------------------------
 
 // The answer of the mandatory update check at start.

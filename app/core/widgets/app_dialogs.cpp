@@ -80,12 +80,32 @@ QCoro::Task<std::optional<QString>> ImageSourceChooser::show()
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> pickImageFile()
+FileDialogKinds FileDialogKinds::pictures()
+{
+    return {QStringLiteral("انتخاب تصویر"), QStringLiteral("تصویرها"),
+            {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
+             QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("heic")}};
+}
+
+QVariantMap FileDialogKinds::dialogProperties() const
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns << QStringLiteral("*.") + extension;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("title"), title);
+    properties.insert(QStringLiteral("nameFilters"),
+                      QStringList{filterName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')});
+    return properties;
+}
+
+QCoro::Task<std::optional<QString>> pickImageFile(FileDialogKinds kinds)
 {
     DialogPresenter *presenter = findSeam<DialogPresenter>();
     if (!presenter || !screenShown())
         co_return std::nullopt;
-    const QVariant answer = co_await presenter->showDialog(imageFilePickerView, {});
+    const QVariantMap properties = kinds.dialogProperties();
+    const QVariant answer = co_await presenter->showDialog(imageFilePickerView, properties);
     const QUrl url = answer.toUrl();
     if (!url.isLocalFile())
         co_return std::nullopt;

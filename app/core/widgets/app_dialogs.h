@@ -3,6 +3,8 @@
 #include "app/core/services/seams.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -59,7 +61,21 @@ public:
     static QCoro::Task<std::optional<QString>> show();
 };
 
-// The desktop's file dialog for one picture file (images only): its local
-// path, or nothing when the user cancelled or no screen is shown.
-QCoro::Task<std::optional<QString>> pickImageFile();
+// What the desktop's file dialog offers: its title, the name of the filter
+// and the file extensions it shows (without the dot).
+struct FileDialogKinds
+{
+    QString title;
+    QString filterName;
+    QStringList extensions;
+
+    // Picture files, the dialog's default.
+    static FileDialogKinds pictures();
+    // The dialog's properties: "title" and "nameFilters".
+    QVariantMap dialogProperties() const;
+};
+
+// The desktop's file dialog for one file of `kinds`: its local path, or
+// nothing when the user cancelled or no screen is shown.
+QCoro::Task<std::optional<QString>> pickImageFile(FileDialogKinds kinds = FileDialogKinds::pictures());
 inline const QString imageFilePickerView = QStringLiteral("ImageFilePicker");

@@ -139,7 +139,7 @@ private Q_SLOTS:
         runTask(playback().reportProgress(QStringLiteral("mv_101"), QStringLiteral("movie"), 6, 3));
         QVERIFY(!lastBody("/api/playback/progress").contains("session_id"));
 
-        runTask(playback().reportProblem(QStringLiteral("audio_issue"), QString(), started.sessionId));
+        QVERIFY(runTask(playback().reportProblem(QStringLiteral("audio_issue"), QString(), started.sessionId)));
         QCOMPARE(lastBody("/api/playback/report"),
                  (QJsonObject{{"profile_id", "pf_1001"}, {"session_id", started.sessionId}, {"category", "audio_issue"}}));
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
         // without one.
         KeyValueStore::instance().remove(QStringLiteral("v2_profile_id"));
         runTask(playback().reportProgress(QStringLiteral("mv_101"), QStringLiteral("movie"), 6, 2));
-        runTask(playback().reportProblem(QStringLiteral("other"), QStringLiteral("x"), QStringLiteral("ps")));
+        QVERIFY(!runTask(playback().reportProblem(QStringLiteral("other"), QStringLiteral("x"), QStringLiteral("ps"))));
         QCOMPARE(m_app->count("/api/playback/progress") + m_app->count("/api/playback/report"), 0);
     }
 

@@ -173,7 +173,7 @@ private Q_SLOTS:
     {
         runTask(searching().trackSearchPerformed({{"type", "movie"}}, "  کاروان ", 3));
         const QVariantMap answer = runTask(searching().fetchBootstrap());
-        QCOMPARE(answer.value("trending_searches").toList().size(), 4);
+        QCOMPARE(answer.value("trending_searches").toList().size(), 12);
         QCOMPARE(answer.value("quick_filters").toList().size(), 3);
         QCOMPARE(answer.value("recent_searches").toList(), QVariantList{"کاروان"});
         QCOMPARE(answer.value("popular_content").toList().size(), 6);

@@ -5,6 +5,7 @@
 #include "app/core/widgets/promo_banner/promo_banner.h"
 #include "platform/json_value.h"
 #include "tests/support/client_tap.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
@@ -20,19 +21,6 @@ class CountingPartyEntry : public WatchPartyHomeEntry
 public:
     int opened = 0;
     void openWatchPartyFromHome() override { ++opened; }
-};
-
-// Records what would leave the app; no opener program.
-class RecordingLauncher : public UrlLauncher
-{
-public:
-    QList<QUrl> launched;
-    QString openerProgram() const override { return QString(); }
-    bool launch(const QUrl &url) override
-    {
-        launched << url;
-        return true;
-    }
 };
 
 QVariantMap destination(const QString &json)

@@ -14,7 +14,15 @@
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 #include "app/features/feature_video_player/presentation/video_surface.h"
+#include "app/features/feature_video_player/presentation/custom_video_ad_view_state.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_aspect_view_state.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_audio_view_state.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_report_view_state.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_speed_view_state.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_subtitle_view_state.h"
+#include "platform/key_value_store.h"
 #include "platform/media_engine.h"
+#include "platform/mpv_properties.h"
 #include "platform/named_channels.h"
 #include "tests/support/client_tap.h"
 #include "tests/support/picture_checks.h"
@@ -160,6 +168,55 @@ class TestItPlayerPage : public QObject
         overlay->setSeekDragging(true);
         overlay->showControlsBriefly();
         return player;
+    }
+
+    // The settings panel of the page's current opening.
+    QQuickItem *settingsHost(NewPageVideoPlayerController *player) const
+    {
+        return findItemNamed(m_stage->page(), QStringLiteral("player-settings-%1").arg(player->settingsOpenCount()));
+    }
+    template<typename State>
+    State *settingsPage(NewPageVideoPlayerController *player) const
+    {
+        QQuickItem *host = settingsHost(player);
+        return findUnderItem<State>(host);
+    }
+    // The panel opened from the top bar, then the hub's entry of `route`.
+    bool openFromTopBar(NewPageVideoPlayerController *player, PlayerSettingsRoute route)
+    {
+        auto *button = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("settingsButton"));
+        if (!button || !button->isVisible() || !QMetaObject::invokeMethod(button, "tapped"))
+            return false;
+        const QString entry = QStringLiteral("hubEntry-%1").arg(int(route));
+        if (!QTest::qWaitFor([&] { return findItemNamed(settingsHost(player), entry); }, 10000))
+            return false;
+        return QMetaObject::invokeMethod(findItemNamed(settingsHost(player), entry), "tapped");
+    }
+    // The ad of the start answer shown as the pre-roll would show it: over
+    // the film, held paused.
+    CustomVideoAdViewState *showStartAd(NewPageVideoPlayerController *player)
+    {
+        if (!QTest::qWaitFor([player] { return player->content().manifest && player->content().manifest->ad; }, 10000))
+            return nullptr;
+        PlayerEngine *film = player->player();
+        if (!QTest::qWaitFor([film] { return film->playing(); }, 10000))
+            return nullptr;
+        runTask(film->pause());
+        runTask(player->playbackStart().showAd(*player->content().manifest->ad));
+        CustomVideoAdViewState *ad = nullptr;
+        const bool shown = QTest::qWaitFor([this, &ad] {
+            auto *view = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("customVideoAdView"));
+            ad = view ? view->findChild<CustomVideoAdViewState *>() : nullptr;
+            return ad && ad->engine();
+        });
+        return shown ? ad : nullptr;
+    }
+    QStringList adEvents(int base = 0) const
+    {
+        QStringList events;
+        for (const QJsonValue &request : Sandbox::instance().requests(base, QStringLiteral("/api/video-ads/cmp_901/event")))
+            events << request["body"]["json"]["event"].toString();
+        return events;
     }
 
 private Q_SLOTS:
@@ -560,6 +617,113 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("testAdView")));
         QVERIFY(!player->playbackStart().adConfig());
         QTRY_VERIFY(!player->adShowingValue());
+    }
+
+    // The app's panel from the top bar's button: the speed reaches the
+    // engine's rate, a subtitle and an audio track the engine's selection,
+    // a picture size the engine and the stored display record, and a report
+    // the service.
+    void settingsPanelChangesThePlayback()
+    {
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        QPointer<PlayerEngine> engine = player->player();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->tracks().audio.size() == 4 && engine->tracks().subtitle.size() > 2, 10000);
+
+        QVERIFY(openFromTopBar(player, PlayerSettingsRoute::speed));
+        QTRY_VERIFY(settingsPage<PlayerSettingsSpeedViewState>(player));
+        settingsPage<PlayerSettingsSpeedViewState>(player)->choose(1.5);
+        QTRY_COMPARE(engine->rate(), 1.5);
+        player->closeSettingsPanel();
+
+        QVERIFY(openFromTopBar(player, PlayerSettingsRoute::subtitle));
+        QTRY_VERIFY(settingsPage<PlayerSettingsSubtitleViewState>(player));
+        const PlayerTrack text = engine->tracks().subtitle.last();
+        settingsPage<PlayerSettingsSubtitleViewState>(player)->choose(QStringLiteral("track:") + text.id);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->selectedTracks().subtitle.id, text.id, 5000);
+        QVERIFY(!player->settingsPanelOpen());
+
+        QVERIFY(openFromTopBar(player, PlayerSettingsRoute::audio));
+        QTRY_VERIFY(settingsPage<PlayerSettingsAudioViewState>(player));
+        const QString other = engine->selectedTracks().audio.language == QLatin1String("en") ? QStringLiteral("fa")
+                                                                                              : QStringLiteral("en");
+        QString otherId;
+        for (const PlayerTrack &track : engine->tracks().audio)
+            if (track.language == other)
+                otherId = track.id;
+        settingsPage<PlayerSettingsAudioViewState>(player)->choose(otherId);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->selectedTracks().audio.language, other, 5000);
+
+        QVERIFY(openFromTopBar(player, PlayerSettingsRoute::aspectRatio));
+        QTRY_VERIFY(settingsPage<PlayerSettingsAspectViewState>(player));
+        settingsPage<PlayerSettingsAspectViewState>(player)->choose(int(PlayerAspectMode::ratio4x3));
+        QCOMPARE(KeyValueStore::container(PlayerDisplayController::containerName).read(QStringLiteral("aspect_mode")).toString(),
+                 QStringLiteral("ratio4x3"));
+        // The page's picture takes the mode (it writes the engine's scaling).
+        QQuickItem *picture = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("videoSurface"))->parentItem();
+        QTRY_COMPARE(picture->property("aspectMode").toInt(), int(PlayerAspectMode::ratio4x3));
+        player->closeSettingsPanel();
+
+        QVERIFY(openFromTopBar(player, PlayerSettingsRoute::report));
+        QTRY_VERIFY(settingsPage<PlayerSettingsReportViewState>(player));
+        auto *report = settingsPage<PlayerSettingsReportViewState>(player);
+        report->toggle(QStringLiteral("buffering"));
+        report->_send();
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->count(QStringLiteral("/api/playback/report")), 1, 10000);
+        QCOMPARE(m_app->requests(QStringLiteral("/api/playback/report")).at(0)["body"]["json"]["category"].toString(),
+                 QStringLiteral("other"));
+        QTRY_VERIFY(!player->settingsPanelOpen());
+    }
+
+    // The server's ad plays in an engine of its own while the film waits
+    // paused; its events reach the service in order; its end starts the
+    // film.
+    void customAdPlaysBeforeTheFilm()
+    {
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"ad", "demo"}});
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        QPointer<PlayerEngine> film = player->player();
+        CustomVideoAdViewState *ad = showStartAd(player);
+        QVERIFY(ad);
+        auto *adEngine = qobject_cast<MediaEngine *>(ad->engine());
+        QVERIFY(adEngine && adEngine != film);
+        QCOMPARE(adEngine->options().bufferSizeBytes, 10485760);
+        QTRY_VERIFY_WITH_TIMEOUT(adEngine->position() > 1000, 10000);
+        QVERIFY(!film->playing());
+        QTRY_VERIFY_WITH_TIMEOUT(ad->hasFinished(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(adEvents(), (QStringList{"impression", "start", "first_quartile", "midpoint",
+                                                           "third_quartile", "complete"}),
+                                  5000);
+        QTRY_VERIFY_WITH_TIMEOUT(film->playing(), 10000);
+        QTRY_VERIFY(!m_stage->page()->findChild<QQuickItem *>(QStringLiteral("customVideoAdView")));
+        QVERIFY(!player->adShowingValue());
+    }
+
+    // An ad whose video never answers ends after its 4 s guard without a
+    // closing event, and its events, addressed to another base, go
+    // nowhere. Closing the page while such an ad shows releases both
+    // engines.
+    void stalledAdEndsAndClosingReleasesBothEngines()
+    {
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"),
+                                    QJsonObject{{"ad", "demo"}, {"ad_switch", QJsonArray{"never_answers", "foreign_events"}}});
+        NewPageVideoPlayerController *player = openDemoSeries();
+        QVERIFY(player);
+        QPointer<PlayerEngine> film = player->player();
+        CustomVideoAdViewState *ad = showStartAd(player);
+        QVERIFY(ad);
+        QTRY_VERIFY_WITH_TIMEOUT(ad->hasFinished(), 8000);
+        QVERIFY(!ad->started());
+        QTRY_VERIFY_WITH_TIMEOUT(film->playing(), 10000);
+        QVERIFY(adEvents(0).isEmpty());
+        QVERIFY(adEvents(1).isEmpty());
+
+        ad = showStartAd(player);
+        QVERIFY(ad);
+        QPointer<PlayerEngine> adEngine = ad->engine();
+        QVERIFY(router().back());
+        QTRY_VERIFY_WITH_TIMEOUT(film.isNull() && adEngine.isNull(), 10000);
     }
 };
 

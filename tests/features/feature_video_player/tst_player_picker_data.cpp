@@ -99,6 +99,7 @@ private Q_SLOTS:
         QTest::newRow("Auto") << "Auto" << "";
         QTest::newRow("English") << "English" << "Engli";
         QTest::newRow("default") << "پیشفرض" << "";
+        QTest::newRow("default with its non-joiner") << "پیش‌فرض" << "";
         QTest::newRow("fit to screen") << " Fit to Screen " << "";
         QTest::newRow("blank") << "  " << "";
         QTest::newRow("4K") << "4K" << "4K";
@@ -148,7 +149,7 @@ private Q_SLOTS:
                                                           {"__external__", "film.srt", "فایل خارجی"}}));
         settings.audioTracks = {track("a1", "", "fa")};
         QCOMPARE(audioPickerOptions(settings), (QList<PlayerQuickPickerOption>{{"a1", "fa", ""}}));
-        QCOMPARE(audioPickerLabel(settings), QStringLiteral("پیشفرض"));
+        QCOMPARE(audioPickerLabel(settings), QStringLiteral("پیش‌فرض"));
         settings.currentAudioTrack = track("a1", "English", "en");
         QCOMPARE(audioPickerLabel(settings), QStringLiteral("English"));
         QCOMPARE(audioPickerValue(settings), std::optional<QString>(QStringLiteral("a1")));

@@ -11,8 +11,10 @@ Item {
     readonly property bool compact: HomeViewRules.topBarCompact(width)
     readonly property real side: compact ? 16 : 24
     property var face: HomeViewRules.profileFace()
-    // The search text typed here; the search page's controller takes it over
-    // once that page is part of the app.
+    // The search page's controller, whose text the field edits and follows
+    // (text typed here shows on the search page and the reverse); null
+    // while none is registered, and the field then keeps its own text.
+    readonly property QtObject search: SearchPageController
     property alias searchText: field.text
 
     implicitHeight: 18 + 60 + 14
@@ -60,7 +62,31 @@ Item {
             font.pixelSize: 15
             horizontalAlignment: TextInput.AlignLeft
             background: null
-            onAccepted: HomeViewRules.selectTab(6)
+            Component.onCompleted: {
+                if (bar.search)
+                    text = bar.search.text
+            }
+            onTextEdited: {
+                if (!bar.search)
+                    return
+                bar.search.setTextWithCursor(text, cursorPosition)
+                bar.search.loadSuggestions(text)
+            }
+            // The search runs, then the search tab shows its results.
+            onAccepted: {
+                if (bar.search)
+                    bar.search.submitSearch(text)
+                HomeViewRules.selectTab(6)
+            }
+            Connections {
+                target: bar.search
+                function onSearchInputChanged() {
+                    if (field.text !== bar.search.text) {
+                        field.text = bar.search.text
+                        field.cursorPosition = bar.search.cursorPosition
+                    }
+                }
+            }
         }
         ToolButton {
             id: clear
@@ -72,7 +98,12 @@ Item {
             ToolTip.text: "پاک کردن جستجو"
             contentItem: AppIcon { name: "close"; size: 20; color: "#9A9DA8" }
             background: null
-            onClicked: field.text = ""
+            onClicked: {
+                if (bar.search)
+                    bar.search.clearSearchInput()
+                else
+                    field.text = ""
+            }
         }
     }
 

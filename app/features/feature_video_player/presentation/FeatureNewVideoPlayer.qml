@@ -236,6 +236,8 @@ Rectangle {
             active: playerPage.sidePanel === 1 && state.player !== null && state.player.settingsPanelView !== ""
             source: active ? state.player.settingsPanelView : ""
             onLoaded: item.player = Qt.binding(() => playerPage.state_.player)
+            // The player's keys come back to the page with the panel gone.
+            onActiveChanged: if (!active) playerPage.forceActiveFocus()
         }
 
         SidePanelLoader {

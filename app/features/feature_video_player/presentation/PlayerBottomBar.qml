@@ -91,7 +91,7 @@ Rectangle {
                     }
                     PlayerQuickPicker {
                         objectName: "audio-picker"
-                        readonly property string label: bottomBar.pickers ? bottomBar.pickers.audioLabel : "پیشفرض"
+                        readonly property string label: bottomBar.pickers ? bottomBar.pickers.audioLabel : "پیش‌فرض"
                         icon: "volume_up"
                         badge: PlayerViewHelpers.pickerBadge(label)
                         tooltip: "صدا: " + label

@@ -14,7 +14,13 @@ Text {
         "volume_off": "\ue04f", "brightness_6": "\ue3ab", "speed": "\ue9e4", "aspect_ratio": "\ue85b",
         "video_library": "\ue04a", "replay": "\ue042", "info": "\ue88e", "close": "\ue5cd",
         "check": "\ue5ca", "chevron_left": "\ue5cb", "chevron_right": "\ue5cc", "equalizer": "\ue01d",
-        "play_circle_outline": "\ue039", "fast_forward": "\ue01f", "fast_rewind": "\ue020", "wifi_off": "\ue648", "refresh": "\ue5d5"
+        "play_circle_outline": "\ue039", "fast_forward": "\ue01f", "fast_rewind": "\ue020", "wifi_off": "\ue648", "refresh": "\ue5d5",
+        "tune": "\ue429", "memory": "\ue322", "audiotrack": "\ue3a1", "report_problem": "\ue8b2",
+        "file_upload": "\ue2c6", "delete": "\ue872", "sync": "\ue627", "text_fields": "\ue262",
+        "translate": "\ue8e2", "add": "\ue145", "remove": "\ue15b", "restart_alt": "\uf053",
+        "open_in_new": "\ue89e", "check_box": "\ue834", "check_box_outline_blank": "\ue835",
+        "campaign": "\uef49", "zoom_in": "\ue8ff", "zoom_out": "\ue900", "closed_caption": "\ue01c",
+        "swap_vert": "\ue8d5"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : ""

@@ -81,6 +81,7 @@ Rectangle {
             onTapped: if (topBar.player) topBar.player.togglePip()
         }
         PlayerIconButton {
+            objectName: "settingsButton"
             visible: !topBar.isInline && topBar.player !== null && topBar.player.settingsPanelAvailable
             icon: "settings"
             tooltip: "تنظیمات"

@@ -92,7 +92,13 @@ QString NewPageVideoPlayerController::adView() const
 QVariantMap NewPageVideoPlayerController::adConfigMap() const
 {
     const std::optional<VideoAdConfig> &ad = m_start.adConfig();
-    return ad ? ad->toJson().toVariantMap() : QVariantMap();
+    if (!ad)
+        return QVariantMap();
+    // The view reports to the event address the manifest gave.
+    QVariantMap map = ad->toJson().toVariantMap();
+    if (ad->eventUrl)
+        map.insert(QStringLiteral("tracking_urls"), QVariantMap{{QStringLiteral("event"), *ad->eventUrl}});
+    return map;
 }
 
 QString NewPageVideoPlayerController::adSessionId() const

@@ -8,6 +8,7 @@
 #include "app/features/feature_video_player/presentation/player_progress_report.h"
 #include "app/features/feature_video_player/presentation/player_resume_prompt.h"
 #include "app/features/feature_video_player/presentation/player_series_catalog.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_route.h"
 #include "app/features/feature_video_player/presentation/player_stream_source.h"
 #include "app/features/feature_video_player/presentation/player_stream_subtitles.h"
 #include "platform/player_engine.h"
@@ -21,9 +22,6 @@
 
 class VideoPlayerUseCase;
 class VideoPlayerViewController;
-
-enum class PlayerSettingsRoute { hub, quality, speed, subtitle, subtitleTools, subtitleSync, subtitleStyle,
-                                 subtitleEncoding, audio, aspectRatio, videoAdjustments, performance, report };
 
 // The core of one open player page. It owns what the page plays (its
 // context) and composes the parts that act on it: the stream and its
@@ -65,6 +63,8 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     Q_PROPERTY(bool canPlayPrevious READ hasPreviousEpisode NOTIFY updated)
     Q_PROPERTY(bool canPlayNext READ hasNextEpisode NOTIFY updated)
     Q_PROPERTY(bool settingsPanelOpen READ settingsPanelOpen NOTIFY updated)
+    // How many times the settings panel opened: each opening is a new panel.
+    Q_PROPERTY(int settingsOpenCount READ settingsOpenCount NOTIFY updated)
     Q_PROPERTY(int episodeIndex READ episodeIndex NOTIFY updated)
     Q_PROPERTY(bool switchingEpisode READ switchingEpisode NOTIFY updated)
     Q_PROPERTY(bool episodesLoading READ episodesLoading NOTIFY updated)

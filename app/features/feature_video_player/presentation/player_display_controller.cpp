@@ -166,6 +166,14 @@ void PlayerDisplayController::zoomAround(QPointF focal, double factor)
     setZoom(zoomOffset + focal * (old - next), next);
 }
 
+void PlayerDisplayController::setZoomLevel(double level)
+{
+    const double next = std::clamp(level, 0.5, 3.0);
+    if (std::abs(next - zoom) < 0.001)
+        return;
+    setZoom(zoomOffset * (next / zoom), next);
+}
+
 void PlayerDisplayController::setBrightness(double value)
 {
     brightness = std::clamp(value, -0.8, 0.8);

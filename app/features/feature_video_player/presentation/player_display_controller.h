@@ -104,6 +104,11 @@ public:
     // ignored.
     Q_INVOKABLE void zoomAround(QPointF focal, double factor);
     Q_INVOKABLE void resetZoom() { setZoom(QPointF(), 1.0); }
+    // setZoomLevel(zoom + delta).
+    Q_INVOKABLE void zoomBy(double delta) { setZoomLevel(zoom + delta); }
+    // The level held within 0.5..3.0; a change under 0.001 writes nothing.
+    // The offset scales with the zoom.
+    Q_INVOKABLE void setZoomLevel(double level);
     // Held within −0.8..0.8.
     Q_INVOKABLE void setBrightness(double value);
     // Held within 0.5..2.0.

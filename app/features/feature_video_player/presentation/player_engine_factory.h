@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media_engine.h"
 #include "platform/player_engine.h"
 
 #include <QObject>
@@ -14,6 +15,13 @@ public:
     // A new engine (after the library is initialised); throws
     // PlayerEngineError when the library refuses.
     virtual PlayerEngine *create() = 0;
+    // A new engine made with `options` (the custom ad's, a second engine
+    // beside the page's). Engines that take no options answer create().
+    virtual PlayerEngine *createWith(const MediaEngineOptions &options)
+    {
+        Q_UNUSED(options);
+        return create();
+    }
 };
 
 // The libmpv engine with the player's creation settings.
@@ -21,7 +29,12 @@ class MediaEngineFactory : public PlayerEngineFactory
 {
 public:
     PlayerEngine *create() override;
+    PlayerEngine *createWith(const MediaEngineOptions &options) override;
 };
+
+// The custom ad's engine: the engine's defaults except a 10 MiB demuxer
+// buffer, with error-level logging and the demuxer's protocol whitelist.
+MediaEngineOptions adEngineOptions();
 
 // The picture of one player page: what its VideoSurface renders.
 class VideoPlayerViewController : public QObject

@@ -1,6 +1,7 @@
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 
 #include "app/core/services/seams.h"
+#include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/domain/player_quality_target.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
@@ -48,10 +49,13 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 QString pickerBadge(const QString &label)
 {
     const QString trimmed = label.trimmed();
+    // Compared without zero-width non-joiners, which typed and stored texts
+    // may or may not carry.
     static const QStringList quiet = {QStringLiteral("auto"),    QStringLiteral("پیشفرض"),
                                       QStringLiteral("پیش فرض"), QStringLiteral("fit"),
                                       QStringLiteral("fit to screen"), QStringLiteral("خاموش")};
-    if (trimmed.isEmpty() || quiet.contains(trimmed.toLower()))
+    const QString bare = QString(trimmed).remove(QChar(0x200C)).toLower();
+    if (trimmed.isEmpty() || quiet.contains(bare))
         return QString();
     return trimmed.left(5);
 }
@@ -126,8 +130,8 @@ std::optional<QString> audioPickerValue(const VideoSettingsController &settings)
 QString audioPickerLabel(const VideoSettingsController &settings)
 {
     if (!settings.currentAudioTrack)
-        return QStringLiteral("پیشفرض");
-    return trackLabel(*settings.currentAudioTrack, QStringLiteral("پیشفرض"));
+        return QStringLiteral("پیش‌فرض");
+    return trackLabel(*settings.currentAudioTrack, QStringLiteral("پیش‌فرض"));
 }
 
 PickerGeometry pickerGeometry(QSizeF screen, QRectF button)
@@ -210,6 +214,21 @@ ResumeCardTimer::ResumeCardTimer(QObject *parent) : QObject(parent)
         if (self)
             Q_EMIT self->timedOut();
     });
+}
+
+QCoro::Task<bool> switchQuality(QString label, QPointer<PlayerQualityTarget> target, QPointer<PlayerEngine> engine,
+                                QPointer<PlayerOverlayController> overlay)
+{
+    PlayerQualityService *quality = locator().find<PlayerQualityService>();
+    if (!quality || !target)
+        co_return false;
+    const bool changed = co_await quality->changeQuality(label, target, engine);
+    if (changed && overlay) {
+        PlayerHudOptions hud;
+        hud.label = QStringLiteral("کیفیت: ") + label;
+        overlay->showHud(PlayerHudType::quality, hud);
+    }
+    co_return changed;
 }
 
 void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> player, const QString &value)

@@ -122,6 +122,12 @@ private:
 
 // --- what a picker choice does ---
 
+// Switches the page to the quality `label` through the quality service; on
+// success the feedback panel (when there is one) names it. Answers whether
+// the quality changed.
+QCoro::Task<bool> switchQuality(QString label, QPointer<PlayerQualityTarget> target, QPointer<PlayerEngine> engine,
+                                QPointer<PlayerOverlayController> overlay);
+
 // "__off__" turns subtitles off, "__external__" reloads the loaded file,
 // "track:<id>" selects that listed track; anything else does nothing.
 void chooseSubtitle(VideoSettingsController &settings, QPointer<PlayerEngine> player, const QString &value);

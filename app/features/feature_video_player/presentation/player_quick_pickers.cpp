@@ -12,15 +12,7 @@ QVariant optionalValue(const std::optional<QString> &value) { return value ? QVa
 QCoro::Task<> changeQuality(QString label, QPointer<PlayerQualityTarget> target, QPointer<PlayerEngine> engine,
                             QPointer<PlayerOverlayController> overlay)
 {
-    PlayerQualityService *quality = locator().find<PlayerQualityService>();
-    if (!quality || !target)
-        co_return;
-    const bool changed = co_await quality->changeQuality(label, target, engine);
-    if (!changed || !overlay)
-        co_return;
-    PlayerHudOptions hud;
-    hud.label = QStringLiteral("کیفیت: ") + label;
-    overlay->showHud(PlayerHudType::quality, hud);
+    co_await switchQuality(label, target, engine, overlay);
 }
 } // namespace
 
@@ -44,7 +36,7 @@ void PlayerQuickPickers::refresh()
     const QString qualityLabel = m_quality ? qualityPickerLabel(*m_quality) : QStringLiteral("Auto");
     const QVariant subtitleValue = m_settings ? optionalValue(subtitlePickerValue(*m_settings)) : QVariant();
     const QVariant audioValue = m_settings ? optionalValue(audioPickerValue(*m_settings)) : QVariant();
-    const QString audioLabel = m_settings ? audioPickerLabel(*m_settings) : QStringLiteral("پیشفرض");
+    const QString audioLabel = m_settings ? audioPickerLabel(*m_settings) : QStringLiteral("پیش‌فرض");
     if (qualityLabel == m_qualityLabel && subtitleValue == m_subtitleValue && audioValue == m_audioValue
         && audioLabel == m_audioLabel)
         return;

@@ -66,5 +66,5 @@ private:
     QString m_qualityLabel = QStringLiteral("Auto");
     QVariant m_subtitleValue;
     QVariant m_audioValue;
-    QString m_audioLabel = QStringLiteral("پیشفرض");
+    QString m_audioLabel = QStringLiteral("پیش‌فرض");
 };

@@ -88,7 +88,7 @@ QCoro::Task<QString> readCleanSubtitleText(QString path, SubtitleEncoding encodi
 }
 
 QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString path, QString name,
-                                       SubtitleEncoding encoding)
+                                       SubtitleEncoding encoding, bool recordEncoding)
 {
     try {
         QCoro::Task<QString> reading = readCleanSubtitleText(path, encoding);
@@ -106,7 +106,8 @@ QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString pa
         if (auto *settings = ControllerRegistry::instance().get<VideoSettingsController>()) {
             settings->setExternalSubtitle(name, path);
             settings->selectSubtitleTrack(track);
-            settings->setSubtitleEncoding(encoding);
+            if (recordEncoding)
+                settings->setSubtitleEncoding(encoding);
         }
         tell(QStringLiteral("زیرنویس با موفقیت اضافه شد"));
     } catch (...) {

@@ -26,8 +26,10 @@ QString subtitleFileName(const QString &path);
 // Reads, decodes and cleans a subtitle file on a worker thread and answers
 // the text on the caller's thread; throws as readSubtitleText does.
 QCoro::Task<QString> readCleanSubtitleText(QString path, SubtitleEncoding encoding);
-// Reads, cleans (off the UI thread) and hands a subtitle file to the engine as the current
-// subtitle track, records it in the video settings and tells the viewer how
-// it went. Never throws.
+// Reads, cleans (off the UI thread) and hands a subtitle file to the engine as
+// the current subtitle track, records it (and, with `recordEncoding`, the
+// encoding) in the video settings and tells the viewer how it went. Never
+// throws.
 QCoro::Task<> loadExternalSubtitleFile(QPointer<PlayerEngine> player, QString path, QString name,
-                                       SubtitleEncoding encoding = SubtitleEncoding::auto_);
+                                       SubtitleEncoding encoding = SubtitleEncoding::auto_,
+                                       bool recordEncoding = true);

@@ -76,6 +76,12 @@ QString shortestDecimal(double value)
 QString subtitleEncodingName(SubtitleEncoding encoding) { return encodingNames.at(int(encoding)); }
 QString performanceModeName(PlayerPerformanceMode mode) { return modeNames.at(int(mode)); }
 
+PlayerPerformanceMode performanceModeFromName(const QString &name)
+{
+    const int mode = modeNames.indexOf(name);
+    return mode >= 0 ? PlayerPerformanceMode(mode) : PlayerPerformanceMode::auto_;
+}
+
 double snapPlaybackSpeed(double rate)
 {
     const double snapped = std::round(rate / 0.25) * 0.25;
@@ -130,8 +136,7 @@ void VideoSettingsController::loadSettings()
         subtitleForceRtl = flag(s.read(Key::rtl), false);
         const int encoding = encodingNames.indexOf(s.read(Key::encoding).toString());
         subtitleEncoding = encoding >= 0 ? SubtitleEncoding(encoding) : SubtitleEncoding::auto_;
-        const int mode = modeNames.indexOf(s.read(Key::mode).toString());
-        performanceMode = mode >= 0 ? PlayerPerformanceMode(mode) : PlayerPerformanceMode::auto_;
+        performanceMode = performanceModeFromName(s.read(Key::mode).toString());
         const QVariant colour = s.read(Key::colour);
         if (colour.isValid() && !colour.isNull()) {
             const quint32 argb = quint32(qint64(number(colour, 0)));

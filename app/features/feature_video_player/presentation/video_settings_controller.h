@@ -20,6 +20,8 @@ enum class PlayerPerformanceMode { auto_, hardware, software, batterySaver, lowD
 // The stored names of the values ("auto", "utf8", ...).
 QString subtitleEncodingName(SubtitleEncoding encoding);
 QString performanceModeName(PlayerPerformanceMode mode);
+// A stored name as a mode; an unknown one is auto.
+PlayerPerformanceMode performanceModeFromName(const QString &name);
 
 // Rate held within 0.25..3.0 (premium) or 0.25..2.0, then snapped.
 double clampPlaybackSpeed(bool premium, double rate);
@@ -53,6 +55,9 @@ class VideoSettingsController : public QObject
     Q_PROPERTY(bool subtitleOutline MEMBER subtitleOutline NOTIFY changed)
     Q_PROPERTY(bool subtitleForceRtl MEMBER subtitleForceRtl NOTIFY changed)
     Q_PROPERTY(int skipSeconds READ skipSeconds NOTIFY changed)
+    Q_PROPERTY(double subtitleSyncOffset READ subtitleSyncOffsetValue NOTIFY changed)
+    // An external subtitle file is recorded.
+    Q_PROPERTY(bool hasExternalSubtitle READ hasExternalSubtitle NOTIFY changed)
 
 public:
     // Opens the container and loads the record.
@@ -84,6 +89,8 @@ public:
     double playbackSpeedValue() const { return playbackSpeed; }
     double volumeValue() const { return volume; }
     int skipSeconds() const { return int(skipDuration); }
+    double subtitleSyncOffsetValue() const { return subtitleSyncOffset; }
+    bool hasExternalSubtitle() const { return externalSubtitlePath.has_value(); }
     PlayerEngine *player() const { return m_player; }
 
     void loadSettings();
@@ -102,18 +109,18 @@ public:
     void selectSubtitleTrack(const PlayerTrack &track);
     void selectAudioTrack(const PlayerTrack &track);
     void setExternalSubtitle(const QString &name, const QString &path);
-    void removeExternalSubtitle();
+    Q_INVOKABLE void removeExternalSubtitle();
     void setSubtitleFontSize(double size);
     void setSubtitleColor(const QColor &colour);
-    void toggleSubtitleBackground(bool on);
-    void setSubtitleOutline(bool on);
-    void setSubtitleShadow(bool on);
-    void setSubtitleForceRtl(bool on);
-    void setSubtitleVerticalPosition(double value);
-    void setSubtitleSyncOffset(double seconds);
-    void adjustSubtitleSync(double delta);
-    void resetSubtitleSync();
-    void resetSubtitleStyle();
+    Q_INVOKABLE void toggleSubtitleBackground(bool on);
+    Q_INVOKABLE void setSubtitleOutline(bool on);
+    Q_INVOKABLE void setSubtitleShadow(bool on);
+    Q_INVOKABLE void setSubtitleForceRtl(bool on);
+    Q_INVOKABLE void setSubtitleVerticalPosition(double value);
+    Q_INVOKABLE void setSubtitleSyncOffset(double seconds);
+    Q_INVOKABLE void adjustSubtitleSync(double delta);
+    Q_INVOKABLE void resetSubtitleSync();
+    Q_INVOKABLE void resetSubtitleStyle();
     void setPerformanceMode(PlayerPerformanceMode mode);
     void disableSubtitles() { setSubtitlesEnabled(false); }
 

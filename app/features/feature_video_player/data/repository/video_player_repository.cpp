@@ -12,6 +12,7 @@
 #include "app/core/utils/utils.h"
 #include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
+#include "app/features/feature_video_player/domain/video_ad_analytics_service.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
 #include "platform/http_client.h"
 
@@ -30,6 +31,18 @@ public:
     {
         return PlaybackLauncher::launch(std::move(video), episoidIndex, std::move(episoidList), std::move(sessions));
     }
+};
+
+// A view of the player page that the app's QML module holds.
+template<typename Seam>
+class PlayerQmlView : public Seam
+{
+public:
+    explicit PlayerQmlView(const char *file) : m_url(QStringLiteral("qrc:/Lunaveo/qml/") + QLatin1String(file)) {}
+    QString viewType() const override { return m_url; }
+
+private:
+    QString m_url;
 };
 } // namespace
 
@@ -161,6 +174,10 @@ void registerPlayerReportingRow(ServiceRegistry &registry)
     if (!registry.isRegistered<PlayerEngineFactory>())
         registry.put<PlayerEngineFactory>(std::make_shared<MediaEngineFactory>());
     registry.put<TitlePlayback>(std::make_shared<LauncherTitlePlayback>());
+    registry.put<PlayerSettingsPanel>(std::make_shared<PlayerQmlView<PlayerSettingsPanel>>("PlayerSettingsSidePanel.qml"));
+    registry.put<PlayerAdView>(std::make_shared<PlayerQmlView<PlayerAdView>>("CustomVideoAdView.qml"));
+    if (!registry.isRegistered<VideoAdAnalyticsService>())
+        registry.put<VideoAdAnalyticsService>(std::make_shared<VideoAdAnalyticsService>());
     if (!registry.isRegistered<PlayerPipService>())
         registry.putLazy<PlayerPipService>([] { return std::make_shared<PlayerPipService>(); });
     // The screen saver is asked on the first player page, not at start-up.
