@@ -127,8 +127,11 @@ int main(int argc, char **argv)
             for (int guard = 0; guard < 2000; ++guard) {
                 y = std::min(y + step, bottom());
                 scrollTo(y);
-                if (search->isExploreLoading())
-                    QTest::qWaitFor([&] { return !search->isExploreLoading(); }, 20000);
+                if (search->isExploreLoading()
+                    && !QTest::qWaitFor([&] { return !search->isExploreLoading(); }, 20000)) {
+                    std::fprintf(stderr, "a page of the explore grid did not load\n");
+                    return 1;
+                }
                 if (!search->exploreHasMore() && y >= bottom() - 1)
                     break;
             }

@@ -1,10 +1,9 @@
 #include "app/core/utils/record_json.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QTest>
 
 #include <functional>
-
-Q_DECLARE_METATYPE(std::function<void()>)
 
 using namespace RecordJson;
 

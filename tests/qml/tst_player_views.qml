@@ -320,8 +320,8 @@ Item {
         // details chips in both.
         function test_endScreen_data() {
             return [
-                { tag: "next", nextTitle: "قسمت ۴: بازگشت به کاروانسرا", shown: ["قسمت بعدی تا 3 ثانیه دیگر پخش میشود", "قسمت ۴: بازگشت به کاروانسرا", "پخش حالا", "لغو"], hidden: ["پایان تماشا"] },
-                { tag: "no next title", nextTitle: "", shown: ["پایان تماشا"], hidden: ["قسمت بعدی تا 3 ثانیه دیگر پخش میشود", "پخش حالا", "لغو"] },
+                { tag: "next", nextTitle: "قسمت ۴: بازگشت به کاروانسرا", shown: ["قسمت بعدی تا 3 ثانیه دیگر پخش می‌شود", "قسمت ۴: بازگشت به کاروانسرا", "پخش حالا", "لغو"], hidden: ["پایان تماشا"] },
+                { tag: "no next title", nextTitle: "", shown: ["پایان تماشا"], hidden: ["قسمت بعدی تا 3 ثانیه دیگر پخش می‌شود", "پخش حالا", "لغو"] },
             ]
         }
         function test_endScreen(data) {

@@ -7,13 +7,24 @@
 #include "tests/support/test_services.h"
 #include "toolkit/controller_registry.h"
 
+#include <QPointer>
 #include <QStringList>
 
-// Engines for the player page without libmpv.
+// Engines for the player page without libmpv; the last one made is kept, and
+// each reports `durationMs` when it is set.
 class FakeEngineFactory : public PlayerEngineFactory
 {
 public:
-    PlayerEngine *create() override { return new FakePlayerEngine; }
+    QPointer<FakePlayerEngine> last;
+    qint64 durationMs = 0;
+    PlayerEngine *create() override
+    {
+        auto *engine = new FakePlayerEngine;
+        if (durationMs > 0)
+            engine->reportDurationMs(durationMs);
+        last = engine;
+        return engine;
+    }
 };
 
 // The messages the page would show, as "title: message".

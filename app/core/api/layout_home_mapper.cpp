@@ -73,7 +73,7 @@ std::optional<QVariantMap> objectAt(const QVariantMap &map, const QString &key)
     return it->toMap();
 }
 
-QVariantList listAt(const QVariantMap &map, const QString &key)
+QVariantList listOrEmpty(const QVariantMap &map, const QString &key)
 {
     const auto it = map.constFind(key);
     if (it == map.cend() || it->typeId() != QMetaType::QVariantList)
@@ -120,7 +120,7 @@ std::optional<QString> destinationSlugOfSection(const QVariantMap &section)
 QList<HomeItemData> sectionCards(const QVariantMap &section, bool visibleOnly)
 {
     QList<HomeItemData> cards;
-    const QVariantList items = listAt(section, keyItems);
+    const QVariantList items = listOrEmpty(section, keyItems);
     cards.reserve(items.size());
     for (const QVariant &item : items) {
         if (item.typeId() != QMetaType::QVariantMap)
@@ -154,7 +154,7 @@ HomeCatagory LayoutHomeMapper::mapHome(const QVariantMap &layout)
 {
     HomeCatagoryData page;
     page.page = QStringLiteral("home");
-    page.rows = mapSections(listAt(layout, QStringLiteral("sections")), {});
+    page.rows = mapSections(listOrEmpty(layout, QStringLiteral("sections")), {});
     page.homeRowRhythm = textOr(layout, QStringLiteral("home_row_rhythm"), defaultRowRhythm);
 
     HomeCatagory home;
@@ -185,7 +185,7 @@ QList<HomeCatagoryItemModel> LayoutHomeMapper::mapSections(const QVariantList &s
         } else if (isContentRowType(type)) {
             row = contentRow(section);
         } else if (isCollectionType(type)) {
-            if (!listAt(section, keyItems).isEmpty()) {
+            if (!listOrEmpty(section, keyItems).isEmpty()) {
                 row = collectionSectionRow(section);
             } else if (const auto slug = destinationSlugOfSection(section)) {
                 const auto found = collections.constFind(*slug);
@@ -231,7 +231,7 @@ std::optional<QString> LayoutHomeMapper::collectionSlugOf(const QVariantMap &sec
         return std::nullopt;
     if (const auto slug = destinationSlugOfSection(section))
         return slug;
-    for (const QVariant &item : listAt(section, keyItems)) {
+    for (const QVariant &item : listOrEmpty(section, keyItems)) {
         if (item.typeId() != QMetaType::QVariantMap)
             continue;
         if (const auto slug = destinationSlugOfSection(item.toMap()))
@@ -317,7 +317,7 @@ HomeCatagoryItemModel LayoutHomeMapper::collectionRow(const QVariantMap &section
     row.rowAspect = rowAspectOf(section);
 
     QList<HomeItemData> cards;
-    for (const QVariant &element : listAt(collection, keyItems)) {
+    for (const QVariant &element : listOrEmpty(collection, keyItems)) {
         const QVariantMap entry = RecordJson::requireMapElement(element, keyItems, QStringLiteral("collection"));
         const std::optional<QVariantMap> content = objectAt(entry, QStringLiteral("content"));
         if (!content)
@@ -348,7 +348,7 @@ std::optional<HomeCatagoryItemModel> LayoutHomeMapper::mapPromoBannerSection(con
 {
     if (textOr(section, keyType) != typePromoBanner)
         return std::nullopt;
-    const QVariantList items = listAt(section, keyItems);
+    const QVariantList items = listOrEmpty(section, keyItems);
     if (items.isEmpty() || items.first().typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap item = items.first().toMap();

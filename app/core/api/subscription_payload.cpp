@@ -10,7 +10,7 @@
 #include <QVariantHash>
 
 namespace {
-QVariant firstPresent(const QVariantMap &map, const char *key, const char *otherKey)
+QVariant presentValue(const QVariantMap &map, const char *key, const char *otherKey)
 {
     const QVariant value = map.value(QLatin1String(key));
     if (value.isValid() && !value.isNull())
@@ -96,12 +96,12 @@ std::optional<QVariantMap> unwrapSubscriptionPayload(const QVariant &body)
 
 std::optional<QDateTime> subscriptionExpiry(const QVariantMap &sub)
 {
-    if (auto expiry = parseFlexibleDate(firstPresent(sub, "expiresAt", "expires_at")))
+    if (auto expiry = parseFlexibleDate(presentValue(sub, "expiresAt", "expires_at")))
         return expiry;
     const std::optional<QVariantMap> plan = asJsonMap(sub.value(QStringLiteral("plan")));
     // A missing or unreadable duration counts as none.
-    const qint64 days = plan ? intOrNull(firstPresent(*plan, "durationDays", "duration_days")).value_or(0) : 0;
-    const std::optional<QDateTime> start = parseFlexibleDate(firstPresent(sub, "startsAt", "starts_at"));
+    const qint64 days = plan ? intOrNull(presentValue(*plan, "durationDays", "duration_days")).value_or(0) : 0;
+    const std::optional<QDateTime> start = parseFlexibleDate(presentValue(sub, "startsAt", "starts_at"));
     if (start && days > 0)
         return start->addMSecs(days * 24 * 3600 * 1000);
     return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<qint64> planMaxDownloads(const std::optional<QVariantMap> &plan)
 {
     if (!plan)
         return std::nullopt;
-    return intOrNull(firstPresent(*plan, "maxDownloads", "max_downloads"));
+    return intOrNull(presentValue(*plan, "maxDownloads", "max_downloads"));
 }
 
 bool planHasDirectDownload(const std::optional<QVariantMap> &plan)
@@ -169,7 +169,7 @@ bool isDirectDownloadPlan(const QVariantMap &plan)
 
 bool planAllowsStreaming(const QVariantMap &plan)
 {
-    const qint64 streams = intOrNull(firstPresent(plan, "maxConcurrentStreams", "max_concurrent_streams")).value_or(0);
+    const qint64 streams = intOrNull(presentValue(plan, "maxConcurrentStreams", "max_concurrent_streams")).value_or(0);
     if (streams >= 1)
         return true;
     return !isDirectDownloadPlan(plan);

@@ -4,7 +4,6 @@
 #include "app/core/api/v2_service_support.h"
 #include "platform/http_transport.h"
 #include "platform/json_value.h"
-#include "toolkit/service_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,8 +13,6 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
 const QString kAi = QStringLiteral("V2AiAssistantService");
 const QString kSupport = QStringLiteral("V2SupportService");
 const QString kActiveMessages = QStringLiteral("/support/tickets/active/messages");

@@ -4,6 +4,7 @@
 #include "app/core/api/api_path.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/subscription_payload.h"
+#include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/services/api_failover_service.h"
@@ -23,6 +24,8 @@
 #include "app/core/services/stored_keys.h"
 
 
+using V2Services::apiClient;
+
 namespace {
 const QString quotaKeys[] = {
     QStringLiteral("ai_tokens_remaining"),
@@ -40,9 +43,7 @@ QString statusText(bool active)
     return active ? QStringLiteral("premium") : QStringLiteral("free");
 }
 
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-QString textAt(const QVariantMap &map, const QString &key)
+QString textOrEmpty(const QVariantMap &map, const QString &key)
 {
     return RecordJson::textFormAt(map, key).value_or(QString());
 }
@@ -63,7 +64,7 @@ std::optional<QString> firstProfileOf(const QVariantList &profiles, QString *nam
         return std::nullopt;
     const QVariantMap first = profiles.first().toMap();
     if (name)
-        *name = textAt(first, QStringLiteral("name"));
+        *name = textOrEmpty(first, QStringLiteral("name"));
     return RecordJson::textFormAt(first, QStringLiteral("id"));
 }
 
@@ -180,9 +181,9 @@ QCoro::Task<OTPModel> V2AuthService::verifyOtp(QString phone, QString code)
         co_await apiClient().post(QStringLiteral("/auth/verify-otp"), codeBody(phone, code, device));
     const QVariantMap answer = signInAnswer(response);
 
-    const QString accessToken = textAt(answer, QStringLiteral("access_token"));
-    const QString refreshToken = textAt(answer, QStringLiteral("refresh_token"));
-    const QString userId = textAt(answer.value(QStringLiteral("user")).toMap(), QStringLiteral("id"));
+    const QString accessToken = textOrEmpty(answer, QStringLiteral("access_token"));
+    const QString refreshToken = textOrEmpty(answer, QStringLiteral("refresh_token"));
+    const QString userId = textOrEmpty(answer.value(QStringLiteral("user")).toMap(), QStringLiteral("id"));
     // A session needs all three; an answer without them is a failed sign-in,
     // not a login with empty tokens.
     if (accessToken.isEmpty() || refreshToken.isEmpty() || userId.isEmpty())
@@ -225,10 +226,10 @@ QCoro::Task<UserLoginModel> V2AuthService::signInWithGoogle(QString displayName,
         co_await apiClient().post(QStringLiteral("/auth/google"), googleBody(idToken, name, device));
     const QVariantMap answer = signInAnswer(response);
 
-    const QString accessToken = textAt(answer, QStringLiteral("access_token"));
-    const QString refreshToken = textAt(answer, QStringLiteral("refresh_token"));
+    const QString accessToken = textOrEmpty(answer, QStringLiteral("access_token"));
+    const QString refreshToken = textOrEmpty(answer, QStringLiteral("refresh_token"));
     const QVariantMap user = answer.value(QStringLiteral("user")).toMap();
-    const QString userId = textAt(user, QStringLiteral("id"));
+    const QString userId = textOrEmpty(user, QStringLiteral("id"));
     if (accessToken.isEmpty() || userId.isEmpty())
         throw IncompleteSignInAnswer(QStringLiteral("the Google sign-in answer has no access token or no user"));
     const QVariantList profiles = answer.value(QStringLiteral("profiles")).toList();

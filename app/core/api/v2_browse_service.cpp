@@ -7,15 +7,12 @@
 #include "app/core/media/poster_image_tier.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
-#include "toolkit/service_registry.h"
 
 using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-const QString kRecord = QStringLiteral("V2BrowseService");
+const QString kBrowseRecord = QStringLiteral("V2BrowseService");
 const QString kGenreRecord = QStringLiteral("V2GenreService");
 
 // A card of the grid rows. `ratingFallback`: the browse sections also read
@@ -67,8 +64,8 @@ HomeCatagory pageOf(const QString &page, QList<HomeCatagoryItemModel> rows)
 HomeCatagory catalogPageOf(const QVariantMap &answer, const QString &cardType, const QString &path, const QString &title)
 {
     QList<HomeItemData> cards;
-    for (const QVariant &item : listAt(answer, QStringLiteral("items"), kRecord))
-        cards.append(cardOf(requireMapElement(item, QStringLiteral("items"), kRecord), cardType, false));
+    for (const QVariant &item : listAt(answer, QStringLiteral("items"), kBrowseRecord))
+        cards.append(cardOf(requireMapElement(item, QStringLiteral("items"), kBrowseRecord), cardType, false));
     QList<HomeCatagoryItemModel> rows;
     if (!cards.isEmpty())
         rows.append(gridRow(cards, title));
@@ -79,11 +76,11 @@ HomeCatagory catalogPageOf(const QVariantMap &answer, const QString &cardType, c
 HomeCatagory sectionsPageOf(const QVariantMap &answer, const QString &cardType, const QString &pageName)
 {
     QList<HomeCatagoryItemModel> rows;
-    for (const QVariant &element : listAt(answer, QStringLiteral("sections"), kRecord)) {
-        const QVariantMap section = requireMapElement(element, QStringLiteral("sections"), kRecord);
+    for (const QVariant &element : listAt(answer, QStringLiteral("sections"), kBrowseRecord)) {
+        const QVariantMap section = requireMapElement(element, QStringLiteral("sections"), kBrowseRecord);
         QList<HomeItemData> cards;
-        for (const QVariant &item : listAt(section, QStringLiteral("items"), kRecord))
-            cards.append(cardOf(requireMapElement(item, QStringLiteral("items"), kRecord), cardType, true));
+        for (const QVariant &item : listAt(section, QStringLiteral("items"), kBrowseRecord))
+            cards.append(cardOf(requireMapElement(item, QStringLiteral("items"), kBrowseRecord), cardType, true));
         if (cards.isEmpty())
             continue;
         HomeCatagoryItemModel row = gridRow(cards, textFormAt(section, QStringLiteral("title")));
@@ -107,9 +104,9 @@ QList<TypeShow> V2BrowseService::parseGenres(const QVariant &answer, bool withAl
     if (kindOf(answer) == Kind::List)
         elements = answer.toList();
     else if (kindOf(answer) == Kind::Map)
-        elements = listAt(answer.toMap(), QStringLiteral("items"), kRecord);
+        elements = listAt(answer.toMap(), QStringLiteral("items"), kBrowseRecord);
     else if (!isNull(answer))
-        throw typeError(kRecord, QStringLiteral("/genres"), QStringLiteral("a list or an object"), answer);
+        throw typeError(kBrowseRecord, QStringLiteral("/genres"), QStringLiteral("a list or an object"), answer);
 
     QList<TypeShow> chips;
     if (withAllChip) {
@@ -170,7 +167,7 @@ QCoro::Task<HomeCatagory> V2BrowseService::fetchCatalogPage(QString cardType, in
     query.insert(matureAllowedQuery());
     const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
-    co_return catalogPageOf(requireObject(answer, kRecord, path), cardType, path, title);
+    co_return catalogPageOf(requireObject(answer, kBrowseRecord, path), cardType, path, title);
 }
 
 QCoro::Task<HomeCatagory> V2BrowseService::browseMovies(QString genre)
@@ -194,7 +191,7 @@ QCoro::Task<HomeCatagory> V2BrowseService::fetchBrowseSections(QString genre, QS
     query.insert(matureAllowedQuery());
     const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
-    co_return sectionsPageOf(requireObject(answer, kRecord, path), cardType, pageName);
+    co_return sectionsPageOf(requireObject(answer, kBrowseRecord, path), cardType, pageName);
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "app/core/api/api_path.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/media/poster_image_tier.h"
 #include "app/core/services/local_store.h"
@@ -13,16 +14,16 @@
 
 #include <cmath>
 
-namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
+using V2Services::apiClient;
 
+namespace {
 std::optional<QString> textAt(const QVariantMap &map, const QString &key)
 {
     return RecordJson::textFormAt(map, key);
 }
 
 // The first of `keys` whose value is present, as text.
-std::optional<QString> firstPresent(const QVariantMap &map, std::initializer_list<QString> keys)
+std::optional<QString> firstTextAt(const QVariantMap &map, std::initializer_list<QString> keys)
 {
     for (const QString &key : keys) {
         if (auto value = textAt(map, key))
@@ -253,7 +254,7 @@ std::optional<QStringList> V2CatalogService::parseGenreNames(const QVariant &val
     for (const QVariant &element : value.toList()) {
         std::optional<QString> name;
         if (element.typeId() == QMetaType::QVariantMap)
-            name = firstPresent(element.toMap(), {QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("slug")});
+            name = firstTextAt(element.toMap(), {QStringLiteral("title"), QStringLiteral("name"), QStringLiteral("slug")});
         else if (element.typeId() == QMetaType::QString)
             name = element.toString();
         if (!name)
@@ -279,7 +280,7 @@ std::optional<QList<ArtistData>> V2CatalogService::parseCast(const QVariant &val
         const QVariantMap person = mapAt(entry, QStringLiteral("person"));
         std::optional<QString> name = textAt(person, QStringLiteral("name"));
         if (!name)
-            name = firstPresent(entry, {QStringLiteral("name"), QStringLiteral("characterName")});
+            name = firstTextAt(entry, {QStringLiteral("name"), QStringLiteral("characterName")});
         if (!name || name->trimmed().isEmpty())
             continue;
         ArtistData artist;
@@ -287,7 +288,7 @@ std::optional<QList<ArtistData>> V2CatalogService::parseCast(const QVariant &val
         if (!artist.id)
             artist.id = textAt(entry, QStringLiteral("id"));
         artist.artist_name = name->trimmed();
-        artist.artist_pic = firstPresent(person, {QStringLiteral("avatarUrl"), QStringLiteral("profileImageUrl")});
+        artist.artist_pic = firstTextAt(person, {QStringLiteral("avatarUrl"), QStringLiteral("profileImageUrl")});
         if (!artist.artist_pic)
             artist.artist_pic = textAt(entry, QStringLiteral("avatarUrl"));
         artist.artist_tag = textAt(person, QStringLiteral("slug"));

@@ -3,6 +3,7 @@
 #include "app/core/api/api_path.h"
 #include "app/core/api/layout_home_mapper.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
@@ -17,18 +18,17 @@
 #include <cmath>
 #include <vector>
 
+using V2Services::apiClient;
+using V2Services::storedProfileId;
+
 namespace {
-const QString record = QStringLiteral("layout");
-
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-QString storedProfileId() { return localStoreAsText(StoredKeys::v2ProfileId); }
+const QString kLayoutRecord = QStringLiteral("layout");
 
 // The answer as an object; anything else is a type error.
 QVariantMap objectAnswer(const HttpResponse &response, const QString &what)
 {
     if (response.data.typeId() != QMetaType::QVariantMap)
-        throw RecordJson::typeError(record, what, QStringLiteral("an object"), response.data);
+        throw RecordJson::typeError(kLayoutRecord, what, QStringLiteral("an object"), response.data);
     return response.data.toMap();
 }
 
@@ -180,10 +180,10 @@ QCoro::Task<QVariantMap> V2LayoutService::mergeContinueWatching(QVariantMap layo
             items.append(continueWatchingItem(
                 RecordJson::requireMapElement(entry, QStringLiteral("(answer)"), QStringLiteral("continue watching"))));
 
-        QVariantList sections = RecordJson::optList(layout, QStringLiteral("sections"), record).value_or(QVariantList());
+        QVariantList sections = RecordJson::optList(layout, QStringLiteral("sections"), kLayoutRecord).value_or(QVariantList());
         bool replaced = false;
         for (QVariant &element : sections) {
-            QVariantMap section = RecordJson::requireMapElement(element, QStringLiteral("sections"), record);
+            QVariantMap section = RecordJson::requireMapElement(element, QStringLiteral("sections"), kLayoutRecord);
             if (section.value(QStringLiteral("type")) != QStringLiteral("continue_watching"))
                 continue;
             section.insert(QStringLiteral("items"), items);
@@ -208,8 +208,8 @@ QCoro::Task<HomeCatagory> V2LayoutService::fetchProfileLayout()
     const QVariantMap layout = co_await fetchLayout(QStringLiteral("/layouts/profile"));
     QList<HomeCatagoryItemModel> rows;
     for (const QVariant &element :
-         RecordJson::optList(layout, QStringLiteral("sections"), record).value_or(QVariantList())) {
-        const QVariantMap section = RecordJson::requireMapElement(element, QStringLiteral("sections"), record);
+         RecordJson::optList(layout, QStringLiteral("sections"), kLayoutRecord).value_or(QVariantList())) {
+        const QVariantMap section = RecordJson::requireMapElement(element, QStringLiteral("sections"), kLayoutRecord);
         if (auto row = LayoutHomeMapper::mapPromoBannerSection(section))
             rows.append(std::move(*row));
     }
@@ -244,8 +244,8 @@ QCoro::Task<QMap<QString, QVariantMap>> V2LayoutService::prefetchCollections(QVa
 {
     QStringList slugs;
     for (const QVariant &element :
-         RecordJson::optList(layout, QStringLiteral("sections"), record).value_or(QVariantList())) {
-        const QVariantMap section = RecordJson::requireMapElement(element, QStringLiteral("sections"), record);
+         RecordJson::optList(layout, QStringLiteral("sections"), kLayoutRecord).value_or(QVariantList())) {
+        const QVariantMap section = RecordJson::requireMapElement(element, QStringLiteral("sections"), kLayoutRecord);
         if (!LayoutHomeMapper::isCollectionType(section.value(QStringLiteral("type")).toString()))
             continue;
         const QVariant items = section.value(QStringLiteral("items"));

@@ -4,7 +4,6 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/core/media/poster_image_tier.h"
-#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -12,9 +11,6 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-const QString kProfileId = QStringLiteral("profile_id");
 const QString kComments = QStringLiteral("comments");
 const QString kCommentRecord = QStringLiteral("V2CommentsService");
 
@@ -58,7 +54,7 @@ QCoro::Task<QList<SearchVideo>> fetchList(QString path, bool favourites)
     QList<SearchVideo> titles;
     if (profileId.isEmpty())
         co_return titles;
-    const QVariantMap query{{kProfileId, profileId}};
+    const QVariantMap query{{profileIdField, profileId}};
     const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
     co_return titlesOf(answer, path, favourites);
@@ -71,7 +67,7 @@ QCoro::Task<> removeFrom(QString list, QString contentId,
     if (profileId.isEmpty())
         co_return;
     const QString path = apiPath({list, wireContentType(contentType), contentId});
-    const QVariantMap query{{kProfileId, profileId}};
+    const QVariantMap query{{profileIdField, profileId}};
     const QJsonValue noBody(QJsonValue::Undefined);
     co_await apiClient().del(path, noBody, query);
 }
@@ -95,7 +91,7 @@ QString commentsPathOf(bool isSeries, const QString &slug)
     return apiPath({isSeries ? QStringLiteral("series") : QStringLiteral("movies"), slug, kComments});
 }
 
-QString requireProfile()
+QString requireCommentsProfile()
 {
     const QString profileId = storedProfileId();
     if (profileId.isEmpty())
@@ -106,7 +102,7 @@ QString requireProfile()
 QVariantMap profileQuery()
 {
     const QString profileId = storedProfileId();
-    return profileId.isEmpty() ? QVariantMap() : QVariantMap{{kProfileId, profileId}};
+    return profileId.isEmpty() ? QVariantMap() : QVariantMap{{profileIdField, profileId}};
 }
 
 // The list under "items" of an object answer; empty for any other shape.
@@ -130,7 +126,7 @@ QCoro::Task<> V2WatchlistService::add(QString contentId, QString contentType)
     const QString profileId = storedProfileId();
     if (profileId.isEmpty())
         co_return;
-    const QJsonObject body{{kProfileId, profileId},
+    const QJsonObject body{{profileIdField, profileId},
                            {QStringLiteral("content_type"), wireContentType(contentType)},
                            {QStringLiteral("content_id"), contentId}};
     co_await apiClient().post(QStringLiteral("/watchlist"), body);
@@ -152,7 +148,7 @@ QCoro::Task<> V2FavoritesService::add(QString contentId, QString contentType, QS
     const QString profileId = storedProfileId();
     if (profileId.isEmpty())
         co_return;
-    QJsonObject body{{kProfileId, profileId}, {QStringLiteral("content_type"), wireContentType(contentType)}};
+    QJsonObject body{{profileIdField, profileId}, {QStringLiteral("content_type"), wireContentType(contentType)}};
     if (!contentId.isEmpty())
         body.insert(QStringLiteral("content_id"), contentId);
     if (!vidTag.isEmpty())
@@ -228,26 +224,26 @@ QCoro::Task<QList<CommentRepliesDataModel>> V2CommentsService::fetchReplies(QStr
 
 QCoro::Task<> V2CommentsService::postComment(QString text, bool isSeries, QString slug)
 {
-    const QString profileId = requireProfile();
+    const QString profileId = requireCommentsProfile();
     const QString path = commentsPathOf(isSeries, slug);
-    const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("body"), text}};
+    const QJsonObject body{{profileIdField, profileId}, {QStringLiteral("body"), text}};
     co_await apiClient().post(path, body);
 }
 
 QCoro::Task<QList<CommentRepliesDataModel>> V2CommentsService::postReply(QString text, QString commentId)
 {
-    const QString profileId = requireProfile();
+    const QString profileId = requireCommentsProfile();
     const QString path = apiPath({kComments, commentId, QStringLiteral("replies")});
-    const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("body"), text}};
+    const QJsonObject body{{profileIdField, profileId}, {QStringLiteral("body"), text}};
     co_await apiClient().post(path, body);
     co_return co_await fetchReplies(commentId);
 }
 
 QCoro::Task<CommentLikesData> V2CommentsService::likeComment(QString commentId)
 {
-    const QString profileId = requireProfile();
+    const QString profileId = requireCommentsProfile();
     const QString path = apiPath({kComments, commentId, QStringLiteral("like")});
-    const QJsonObject body{{kProfileId, profileId}};
+    const QJsonObject body{{profileIdField, profileId}};
     const HttpResponse response = co_await apiClient().post(path, body);
     const QVariantMap answer = requireObject(response.data, kCommentRecord, path);
     CommendDataLiker liker;
@@ -265,9 +261,9 @@ QCoro::Task<CommentLikesData> V2CommentsService::likeComment(QString commentId)
 
 QCoro::Task<CommentSpoilReport> V2CommentsService::reportSpoiler(QString commentId, QString reason)
 {
-    const QString profileId = requireProfile();
+    const QString profileId = requireCommentsProfile();
     const QString path = apiPath({kComments, commentId, QStringLiteral("report-spoiler")});
-    const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("reason"), reason}};
+    const QJsonObject body{{profileIdField, profileId}, {QStringLiteral("reason"), reason}};
     co_await apiClient().post(path, body);
     CommentSpoilReport report;
     report.status = QStringLiteral("success");

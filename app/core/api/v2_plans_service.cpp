@@ -9,7 +9,6 @@
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
-#include "toolkit/service_registry.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -23,13 +22,11 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-const QString kRecord = QStringLiteral("V2PlansService");
+const QString kPlansRecord = QStringLiteral("V2PlansService");
 const QString kTehran = QStringLiteral("Asia/Tehran");
 const QString kDubai = QStringLiteral("Asia/Dubai");
 
-std::optional<QString> textAt(const QVariantMap &json, std::initializer_list<const char *> keys)
+std::optional<QString> firstTextOf(const QVariantMap &json, std::initializer_list<const char *> keys)
 {
     return textForm(firstPresent(json, keys));
 }
@@ -153,27 +150,27 @@ PlanData V2PlansService::planFromJson(const QVariant &element, bool dollarMode)
         return plan;
     const QVariantMap json = element.toMap();
 
-    plan.id = textAt(json, {"id"});
-    plan.planTitle = textAt(json, {"name", "plan_title"});
+    plan.id = firstTextOf(json, {"id"});
+    plan.planTitle = firstTextOf(json, {"name", "plan_title"});
     plan.planDesc = descriptionOf(json);
-    const std::optional<QString> basePrice = textAt(json, {"originalPrice", "plan_price", "price"});
+    const std::optional<QString> basePrice = firstTextOf(json, {"originalPrice", "plan_price", "price"});
     std::optional<QString> discounted =
-        textAt(json, {"priceOff", "plan_price_off", "discountedPrice", "finalPrice", "price_after_discount"});
+        firstTextOf(json, {"priceOff", "plan_price_off", "discountedPrice", "finalPrice", "price_after_discount"});
     if (!discounted)
         discounted = basePrice;
-    plan.priceUsd = textAt(json, {"priceUsd"});
+    plan.priceUsd = firstTextOf(json, {"priceUsd"});
     // In dollar mode a plan with a dollar price shows it; one without keeps
     // its own prices in its own currency.
     const bool inDollars = dollarMode && plan.priceUsd.has_value();
     plan.planPrice = inDollars ? plan.priceUsd : basePrice;
     plan.planPriceOff = inDollars ? plan.priceUsd : discounted;
-    plan.currency = inDollars ? std::optional<QString>(QStringLiteral("USD")) : textAt(json, {"currency"});
-    plan.planTimeDay = textAt(json, {"durationDays", "plan_time_day"});
-    plan.planDownMax = textAt(json, {"maxDownloads", "plan_down_max"});
-    plan.planAiTokens = textAt(json, {"aiTokensPerPeriod", "plan_ai_tokens"});
-    plan.planWatchPartyMinutes = textAt(json, {"watchPartyMinutesPerPeriod", "plan_watch_party_minutes"});
-    plan.planWatchPartyMaxMembers = textAt(json, {"watchPartyMaxMembers", "plan_watch_party_max_members"});
-    plan.planSelected = textAt(json, {"plan_selected"}).value_or(QStringLiteral("0"));
+    plan.currency = inDollars ? std::optional<QString>(QStringLiteral("USD")) : firstTextOf(json, {"currency"});
+    plan.planTimeDay = firstTextOf(json, {"durationDays", "plan_time_day"});
+    plan.planDownMax = firstTextOf(json, {"maxDownloads", "plan_down_max"});
+    plan.planAiTokens = firstTextOf(json, {"aiTokensPerPeriod", "plan_ai_tokens"});
+    plan.planWatchPartyMinutes = firstTextOf(json, {"watchPartyMinutesPerPeriod", "plan_watch_party_minutes"});
+    plan.planWatchPartyMaxMembers = firstTextOf(json, {"watchPartyMaxMembers", "plan_watch_party_max_members"});
+    plan.planSelected = firstTextOf(json, {"plan_selected"}).value_or(QStringLiteral("0"));
     plan.hasDirectDownload = hasDirectDownloadIn(json);
     plan.maxConcurrentStreams = concurrentStreamsIn(json);
     const QVariant addon = json.value(QStringLiteral("adm_addon"));

@@ -2,6 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_analytics_service.h"
+#include "app/core/api/v2_service_support.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/flexible_date.h"
@@ -17,11 +18,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+using V2Services::apiClient;
+
 namespace {
 // Where older versions kept the playback token, in the clear.
 const QString legacyTokenKey = QStringLiteral("v2_playback_token");
-
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
 
 std::optional<QString> storedText(const QString &key)
 {

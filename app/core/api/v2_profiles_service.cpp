@@ -18,9 +18,7 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-const QString kRecord = QStringLiteral("V2ProfilesService");
+const QString kProfilesRecord = QStringLiteral("V2ProfilesService");
 const QString kProfiles = QStringLiteral("profiles");
 
 QString maturityOf(const QString &type)
@@ -43,14 +41,14 @@ QVariantList listAnswer(const QVariant &data, const QString &what)
 {
     if (isNull(data) || (data.typeId() == QMetaType::QString && data.toString().trimmed().isEmpty()))
         return {};
-    return requireList(data, kRecord, what);
+    return requireList(data, kProfilesRecord, what);
 }
 
 QList<V2Profile> profilesOf(const QVariant &data, const QHash<QString, V2ProfileAvatar> &avatarsById)
 {
     QList<V2Profile> profiles;
     for (const QVariant &element : listAnswer(data, QStringLiteral("/profiles")))
-        profiles.append(V2Profile::fromJson(requireMapElement(element, QStringLiteral("/profiles"), kRecord),
+        profiles.append(V2Profile::fromJson(requireMapElement(element, QStringLiteral("/profiles"), kProfilesRecord),
                                             avatarsById.isEmpty() ? nullptr : &avatarsById));
     return profiles;
 }
@@ -59,7 +57,7 @@ QList<V2ProfileAvatar> avatarsOf(const QVariant &data)
 {
     QList<V2ProfileAvatar> avatars;
     for (const QVariant &element : listAnswer(data, QStringLiteral("/profiles/avatars")))
-        avatars.append(V2ProfileAvatar::fromJson(requireMapElement(element, QStringLiteral("/profiles/avatars"), kRecord)));
+        avatars.append(V2ProfileAvatar::fromJson(requireMapElement(element, QStringLiteral("/profiles/avatars"), kProfilesRecord)));
     return avatars;
 }
 
@@ -162,7 +160,7 @@ QCoro::Task<V2Profile> V2ProfilesService::createProfile(QString name, QString ty
 {
     const QJsonObject body = profileBody(name, type, avatarId);
     const HttpResponse response = co_await apiClient().post(QStringLiteral("/profiles"), body);
-    const V2Profile created = V2Profile::fromJson(requireObject(response.data, kRecord, QStringLiteral("/profiles")));
+    const V2Profile created = V2Profile::fromJson(requireObject(response.data, kProfilesRecord, QStringLiteral("/profiles")));
     if (!lock || pin.size() != 4)
         co_return created;
     co_await setPin(created.id, pin);
@@ -175,7 +173,7 @@ QCoro::Task<V2Profile> V2ProfilesService::updateProfile(QString id, QString name
     const QString path = apiPath({kProfiles, id});
     const QJsonObject body = profileBody(name, type, avatarId);
     const HttpResponse response = co_await apiClient().patch(path, body);
-    co_return V2Profile::fromJson(requireObject(response.data, kRecord, path));
+    co_return V2Profile::fromJson(requireObject(response.data, kProfilesRecord, path));
 }
 
 QCoro::Task<> V2ProfilesService::deleteProfile(QString id)

@@ -3,7 +3,6 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_layout_service.h"
 #include "app/core/api/v2_service_support.h"
-#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -11,9 +10,7 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-const QString kRecord = QStringLiteral("V2SearchService");
+const QString kSearchRecord = QStringLiteral("V2SearchService");
 const QString kEvents = QStringLiteral("/search/events");
 
 void addProfile(QJsonObject &body)
@@ -26,8 +23,8 @@ SearchModel searchModelOf(const QVariantMap &answer)
 {
     const QString key = isPresent(answer, QStringLiteral("items")) ? QStringLiteral("items") : QStringLiteral("hits");
     QList<SearchVideo> hits;
-    for (const QVariant &hit : listAt(answer, key, kRecord))
-        hits.append(SearchVideo::fromV2SearchHit(requireMapElement(hit, key, kRecord)));
+    for (const QVariant &hit : listAt(answer, key, kSearchRecord))
+        hits.append(SearchVideo::fromV2SearchHit(requireMapElement(hit, key, kSearchRecord)));
 
     SearchModel model;
     const QVariant total = answer.value(QStringLiteral("total"));
@@ -47,10 +44,10 @@ SearchModel searchModelOf(const QVariantMap &answer)
 QList<QVariantMap> popularTitlesOf(const QVariantMap &answer)
 {
     QList<QVariantMap> titles;
-    for (const QVariant &section : listAt(answer, QStringLiteral("sections"), kRecord)) {
+    for (const QVariant &section : listAt(answer, QStringLiteral("sections"), kSearchRecord)) {
         if (kindOf(section) != Kind::Map)
             continue;
-        for (const QVariant &item : listAt(section.toMap(), QStringLiteral("items"), kRecord)) {
+        for (const QVariant &item : listAt(section.toMap(), QStringLiteral("items"), kSearchRecord)) {
             if (kindOf(item) != Kind::Map)
                 continue;
             titles.append(item.toMap());
@@ -80,7 +77,7 @@ QCoro::Task<SearchModel> V2SearchService::search(QString q, QString genre, QStri
     const QString path = QStringLiteral("/search");
     const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
-    co_return searchModelOf(requireObject(answer, kRecord, path));
+    co_return searchModelOf(requireObject(answer, kSearchRecord, path));
 }
 
 QCoro::Task<QVariantMap> V2SearchService::fetchSuggestions(QString q)
@@ -90,7 +87,7 @@ QCoro::Task<QVariantMap> V2SearchService::fetchSuggestions(QString q)
     const QString path = QStringLiteral("/search/suggestions");
     const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
-    co_return requireObject(answer, kRecord, path);
+    co_return requireObject(answer, kSearchRecord, path);
 }
 
 QCoro::Task<QVariantMap> V2SearchService::explore(int page, QString sort, QString type, int yearFrom, double minImdb)
@@ -106,14 +103,14 @@ QCoro::Task<QVariantMap> V2SearchService::explore(int page, QString sort, QStrin
     query.insert(matureAllowedQuery());
     const QString path = QStringLiteral("/search/explore");
     const HttpResponse response = co_await apiClient().get(path, query);
-    co_return requireObject(response.data, kRecord, path);
+    co_return requireObject(response.data, kSearchRecord, path);
 }
 
 QCoro::Task<QVariantMap> V2SearchService::fetchBootstrap()
 {
     const QString path = QStringLiteral("/search/bootstrap");
     const HttpResponse response = co_await apiClient().get(path);
-    co_return requireObject(response.data, kRecord, path);
+    co_return requireObject(response.data, kSearchRecord, path);
 }
 
 QCoro::Task<QList<QVariantMap>> V2SearchService::fetchPopularTitles()
@@ -123,7 +120,7 @@ QCoro::Task<QList<QVariantMap>> V2SearchService::fetchPopularTitles()
     const QString path = QStringLiteral("/movies/browse");
     const HttpResponse response = co_await apiClient().get(path, query);
     const QVariant answer = response.data;
-    co_return popularTitlesOf(requireObject(answer, kRecord, path));
+    co_return popularTitlesOf(requireObject(answer, kSearchRecord, path));
 }
 
 QCoro::Task<> V2SearchService::trackSearchPerformed(QVariantMap filters, QString query, int resultCount)

@@ -1,13 +1,20 @@
 #include "app/core/api/v2_service_support.h"
 
+#include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
+#include "toolkit/service_registry.h"
 
 using namespace RecordJson;
 
 ServiceStateError::ServiceStateError(const QString &message) : std::logic_error(message.toStdString()) {}
 
 namespace V2Services {
+
+LunaveoApiClient &apiClient()
+{
+    return locator().get<LunaveoApiClient>();
+}
 
 QString storedProfileId()
 {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+class LunaveoApiClient;
+
 // What the v2 service classes share: their state error, the stored profile
 // and device ids they read at each call, and the shape checks of answers.
 
@@ -25,6 +27,12 @@ public:
 };
 
 namespace V2Services {
+
+// The registered API client.
+LunaveoApiClient &apiClient();
+
+// The key of the selected profile in request bodies and queries.
+inline const QString profileIdField = QStringLiteral("profile_id");
 
 // The selected profile ("v2_profile_id") as text; empty when none is stored.
 QString storedProfileId();

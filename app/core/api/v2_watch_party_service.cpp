@@ -3,7 +3,6 @@
 #include "app/core/api/api_path.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_service_support.h"
-#include "toolkit/service_registry.h"
 
 #include <QJsonObject>
 
@@ -11,11 +10,8 @@ using namespace RecordJson;
 using namespace V2Services;
 
 namespace {
-LunaveoApiClient &apiClient() { return locator().get<LunaveoApiClient>(); }
-
-const QString kRecord = QStringLiteral("V2WatchPartyService");
+const QString kWatchPartyRecord = QStringLiteral("V2WatchPartyService");
 const QString kParties = QStringLiteral("watch-parties");
-const QString kProfileId = QStringLiteral("profile_id");
 
 // The selected profile, or ServiceStateError before any request.
 QString requireProfile()
@@ -36,8 +32,8 @@ template<typename Record>
 QList<Record> recordsAt(const QVariant &answer, const QString &key, const QString &path)
 {
     QList<Record> records;
-    for (const QVariant &element : listAt(requireObject(answer, kRecord, path), key, kRecord))
-        records.append(Record::fromJson(requireMapElement(element, key, kRecord)));
+    for (const QVariant &element : listAt(requireObject(answer, kWatchPartyRecord, path), key, kWatchPartyRecord))
+        records.append(Record::fromJson(requireMapElement(element, key, kWatchPartyRecord)));
     return records;
 }
 } // namespace
@@ -59,7 +55,7 @@ WatchPartyModel V2WatchPartyService::partyFromBody(const QVariant &body)
 QCoro::Task<WatchPartyModel> V2WatchPartyService::create(QString contentId, QString contentType, QString visibility)
 {
     const QString profileId = requireProfile();
-    QJsonObject body{{kProfileId, profileId},
+    QJsonObject body{{profileIdField, profileId},
                      {QStringLiteral("content_type"), contentType},
                      {QStringLiteral("content_id"), contentId}};
     addDevice(body);
@@ -73,7 +69,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::join(QString id)
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("join")});
-    QJsonObject body{{kProfileId, profileId}};
+    QJsonObject body{{profileIdField, profileId}};
     addDevice(body);
     const HttpResponse response = co_await apiClient().post(path, body);
     co_return partyFromBody(response.data);
@@ -82,7 +78,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::join(QString id)
 QCoro::Task<WatchPartyModel> V2WatchPartyService::joinByInviteCode(QString code)
 {
     const QString profileId = requireProfile();
-    QJsonObject body{{QStringLiteral("invite_code"), code.toUpper()}, {kProfileId, profileId}};
+    QJsonObject body{{QStringLiteral("invite_code"), code.toUpper()}, {profileIdField, profileId}};
     addDevice(body);
     const HttpResponse response = co_await apiClient().post(QStringLiteral("/watch-parties/join"), body);
     co_return partyFromBody(response.data);
@@ -92,7 +88,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::fetchParty(QString id)
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id});
-    const QVariantMap query{{kProfileId, profileId}};
+    const QVariantMap query{{profileIdField, profileId}};
     const HttpResponse response = co_await apiClient().get(path, query);
     co_return partyFromBody(response.data);
 }
@@ -101,13 +97,13 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::start(QString id)
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("start")});
-    const QJsonObject body{{kProfileId, profileId}};
+    const QJsonObject body{{profileIdField, profileId}};
     const HttpResponse response = co_await apiClient().post(path, body);
     const QVariant answer = response.data;
     if (kindOf(answer) != Kind::Map)
         throw ServiceStateError(invalidAnswerMessage());
     const QVariant party = answer.toMap().value(QStringLiteral("party"));
-    co_return WatchPartyModel::fromJson(requireObject(party, kRecord, QStringLiteral("party")));
+    co_return WatchPartyModel::fromJson(requireObject(party, kWatchPartyRecord, QStringLiteral("party")));
 }
 
 QCoro::Task<std::optional<WatchPartyModel>> V2WatchPartyService::fetchActive()
@@ -116,9 +112,9 @@ QCoro::Task<std::optional<WatchPartyModel>> V2WatchPartyService::fetchActive()
     if (profileId.isEmpty())
         co_return std::nullopt;
     const QString path = QStringLiteral("/watch-parties/active");
-    const QVariantMap query{{kProfileId, profileId}};
+    const QVariantMap query{{profileIdField, profileId}};
     const HttpResponse response = co_await apiClient().get(path, query);
-    const QVariantMap answer = requireObject(response.data, kRecord, path);
+    const QVariantMap answer = requireObject(response.data, kWatchPartyRecord, path);
     const QVariant party = answer.value(QStringLiteral("party"));
     if (kindOf(party) != Kind::Map)
         co_return std::nullopt;
@@ -131,7 +127,7 @@ QCoro::Task<> V2WatchPartyService::leave(QString id)
     if (profileId.isEmpty())
         co_return;
     const QString path = apiPath({kParties, id, QStringLiteral("leave")});
-    const QJsonObject body{{kProfileId, profileId}};
+    const QJsonObject body{{profileIdField, profileId}};
     co_await apiClient().post(path, body);
 }
 
@@ -139,7 +135,7 @@ QCoro::Task<WatchPartyModel> V2WatchPartyService::enableGuestControls(QString id
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("settings")});
-    const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("guest_controls"), true}};
+    const QJsonObject body{{profileIdField, profileId}, {QStringLiteral("guest_controls"), true}};
     const HttpResponse response = co_await apiClient().patch(path, body);
     co_return partyFromBody(response.data);
 }
@@ -148,7 +144,7 @@ QCoro::Task<> V2WatchPartyService::kickMember(QString id, QString targetProfileI
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("kick")});
-    const QJsonObject body{{kProfileId, profileId},
+    const QJsonObject body{{profileIdField, profileId},
                            {QStringLiteral("target_profile_id"), targetProfileId},
                            {QStringLiteral("ban"), ban}};
     co_await apiClient().post(path, body);
@@ -160,7 +156,7 @@ QCoro::Task<QList<WatchPartyChatMessage>> V2WatchPartyService::fetchMessages(QSt
     if (profileId.isEmpty())
         co_return QList<WatchPartyChatMessage>();
     const QString path = apiPath({kParties, id, QStringLiteral("messages")});
-    const QVariantMap query{{kProfileId, profileId}, {QStringLiteral("limit"), 50}};
+    const QVariantMap query{{profileIdField, profileId}, {QStringLiteral("limit"), 50}};
     const HttpResponse response = co_await apiClient().get(path, query);
     co_return recordsAt<WatchPartyChatMessage>(response.data, QStringLiteral("messages"), path);
 }
@@ -169,7 +165,7 @@ QCoro::Task<> V2WatchPartyService::reportMessage(QString id, QString messageId)
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("messages"), messageId, QStringLiteral("report")});
-    const QJsonObject body{{kProfileId, profileId}};
+    const QJsonObject body{{profileIdField, profileId}};
     co_await apiClient().post(path, body);
 }
 
@@ -177,9 +173,9 @@ QCoro::Task<QVariantMap> V2WatchPartyService::heartbeat(QString id)
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, id, QStringLiteral("heartbeat")});
-    const QJsonObject body{{kProfileId, profileId}, {QStringLiteral("seconds"), 60}};
+    const QJsonObject body{{profileIdField, profileId}, {QStringLiteral("seconds"), 60}};
     const HttpResponse response = co_await apiClient().post(path, body);
-    co_return requireObject(response.data, kRecord, path);
+    co_return requireObject(response.data, kWatchPartyRecord, path);
 }
 
 QCoro::Task<QList<WatchPartyEventModel>> V2WatchPartyService::browseRooms()
@@ -200,7 +196,7 @@ QCoro::Task<> V2WatchPartyService::setEventReminder(QString eventId)
 {
     const QString profileId = requireProfile();
     const QString path = apiPath({kParties, QStringLiteral("events"), eventId, QStringLiteral("remind")});
-    const QJsonObject body{{kProfileId, profileId}};
+    const QJsonObject body{{profileIdField, profileId}};
     co_await apiClient().post(path, body);
 }
 
@@ -209,7 +205,7 @@ QCoro::Task<> V2WatchPartyService::cancelEventReminder(QString eventId)
     const QString profileId = requireProfile();
     const QString path =
         apiPath({kParties, QStringLiteral("events"), eventId, QStringLiteral("remind"), QStringLiteral("cancel")});
-    const QJsonObject body{{kProfileId, profileId}};
+    const QJsonObject body{{profileIdField, profileId}};
     co_await apiClient().post(path, body);
 }
 
@@ -217,5 +213,5 @@ QCoro::Task<QVariantMap> V2WatchPartyService::fetchIceConfig()
 {
     const QString path = QStringLiteral("/watch-parties/ice-config");
     const HttpResponse response = co_await apiClient().get(path);
-    co_return requireObject(response.data, kRecord, path);
+    co_return requireObject(response.data, kWatchPartyRecord, path);
 }

@@ -7,7 +7,7 @@
 using namespace RecordJson;
 
 namespace {
-const QString kRecord = QStringLiteral("SearchVideo");
+const QString kSearchVideoRecord = QStringLiteral("SearchVideo");
 
 std::optional<QString> firstTextForm(std::initializer_list<std::pair<const QVariantMap *, const char *>> keys)
 {
@@ -70,19 +70,19 @@ QString pickPosterUrl(const QVariantMap &map, const std::optional<QVariantMap> &
 SearchVideo SearchVideo::fromJson(const QVariantMap &json)
 {
     SearchVideo v;
-    v.id = optText(json, QStringLiteral("id"), kRecord);
-    v.title = optText(json, QStringLiteral("title"), kRecord);
-    v.imdb = optText(json, QStringLiteral("imdb"), kRecord);
+    v.id = optText(json, QStringLiteral("id"), kSearchVideoRecord);
+    v.title = optText(json, QStringLiteral("title"), kSearchVideoRecord);
+    v.imdb = optText(json, QStringLiteral("imdb"), kSearchVideoRecord);
     v.tag = textFormAt(json, QStringLiteral("tag"));
     if (!v.tag)
         v.tag = textFormAt(json, QStringLiteral("slug"));
-    v.desc = optText(json, QStringLiteral("desc"), kRecord);
+    v.desc = optText(json, QStringLiteral("desc"), kSearchVideoRecord);
     v.thumbnail1x = resolvePosterUrl(pickPosterUrl(json), v.tag, PosterImageTier::card);
-    v.view = optText(json, QStringLiteral("view"), kRecord);
-    v.type = optText(json, QStringLiteral("type"), kRecord);
-    v.commonTag = optText(json, QStringLiteral("common_tag"), kRecord);
-    v.subtitle = optText(json, QStringLiteral("subtitle"), kRecord);
-    v.dubble = optText(json, QStringLiteral("dubble"), kRecord);
+    v.view = optText(json, QStringLiteral("view"), kSearchVideoRecord);
+    v.type = optText(json, QStringLiteral("type"), kSearchVideoRecord);
+    v.commonTag = optText(json, QStringLiteral("common_tag"), kSearchVideoRecord);
+    v.subtitle = optText(json, QStringLiteral("subtitle"), kSearchVideoRecord);
+    v.dubble = optText(json, QStringLiteral("dubble"), kSearchVideoRecord);
     return v;
 }
 

@@ -7,19 +7,19 @@
 using namespace RecordJson;
 
 namespace {
-const QString kRecord = QStringLiteral("SessionModel");
+const QString kSessionModelRecord = QStringLiteral("SessionModel");
 }
 
 SessionModel SessionModel::fromJson(const QVariantMap &json)
 {
     SessionModel model;
-    model.status = optText(json, QStringLiteral("status"), kRecord);
-    model.code = optText(json, QStringLiteral("code"), kRecord);
-    model.message = optText(json, QStringLiteral("message"), kRecord);
-    if (const auto list = optList(json, QStringLiteral("data"), kRecord)) {
+    model.status = optText(json, QStringLiteral("status"), kSessionModelRecord);
+    model.code = optText(json, QStringLiteral("code"), kSessionModelRecord);
+    model.message = optText(json, QStringLiteral("message"), kSessionModelRecord);
+    if (const auto list = optList(json, QStringLiteral("data"), kSessionModelRecord)) {
         model.data.emplace();
         for (const QVariant &element : *list)
-            model.data->append(Eposiod::fromJson(requireMapElement(element, QStringLiteral("data"), kRecord)));
+            model.data->append(Eposiod::fromJson(requireMapElement(element, QStringLiteral("data"), kSessionModelRecord)));
     }
     return model;
 }

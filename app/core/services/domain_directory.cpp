@@ -24,7 +24,6 @@
 namespace {
 const QString kActiveBaseKey = QStringLiteral("active_api_base_url");
 const QString kLastOkKey = QStringLiteral("domain_directory_last_ok_at");
-const QString kLunaveoService = QStringLiteral("lunaveo-api");
 const QString kWinnerSelected = QStringLiteral("startup winner selected");
 
 ProbeOutcome outcome(const QString &base, bool ok, qint64 latencyMs, const QString &reason,
@@ -241,7 +240,7 @@ bool isTrue(const QVariant &value)
 
 bool isLunaveoService(const QVariant &value)
 {
-    return JsonValue::kindOf(value) == JsonValue::Kind::Text && value.toString() == kLunaveoService;
+    return JsonValue::kindOf(value) == JsonValue::Kind::Text && value.toString() == lunaveoServiceName;
 }
 } // namespace
 

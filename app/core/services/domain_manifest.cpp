@@ -26,7 +26,6 @@
 #include <stdexcept>
 
 namespace {
-const QString kLunaveoService = QStringLiteral("lunaveo-api");
 const QString kEdgeHealthPath = QStringLiteral("/api/health/edge");
 
 bool codeUnitLess(const QString &a, const QString &b)
@@ -223,7 +222,7 @@ std::optional<DomainManifestDocument> DomainManifestDocument::fromJson(const QJs
 {
     if (manifest.value(QStringLiteral("v")) != QJsonValue(1))
         return std::nullopt;
-    if (manifest.value(QStringLiteral("service")) != QJsonValue(kLunaveoService))
+    if (manifest.value(QStringLiteral("service")) != QJsonValue(lunaveoServiceName))
         return std::nullopt;
     if (manifest.value(QStringLiteral("healthPath")) != QJsonValue(kEdgeHealthPath))
         return std::nullopt;

@@ -16,6 +16,9 @@
 // The signed list of the domains on which the API runs. The signature is
 // Ed25519 over the canonical JSON of the "manifest" object.
 
+// The service that the domain list and the edges' health answers name.
+inline const QString lunaveoServiceName = QStringLiteral("lunaveo-api");
+
 // Compact JSON with object keys in ascending UTF-16 code-unit order at every
 // depth, list order kept, no whitespace; in texts only the quote, the
 // backslash, control characters and unpaired surrogates are escaped.

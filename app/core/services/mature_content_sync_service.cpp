@@ -58,12 +58,12 @@ std::optional<QVariantMap> legacyRecord(const HttpResponse &response)
     return list.first().toMap();
 }
 
-bool hasV2Session() { return locator().get<V2Session>().hasSession(); }
+bool hasLiveV2Session() { return locator().get<V2Session>().hasSession(); }
 } // namespace
 
 QCoro::Task<bool> MatureContentSyncService::pushV2()
 {
-    if (!hasV2Session())
+    if (!hasLiveV2Session())
         co_return false;
     LunaveoApiClient &client = locator().get<LunaveoApiClient>();
     if (!client.isInitialized())
@@ -114,7 +114,7 @@ QCoro::Task<> MatureContentSyncService::pullFromServer()
             co_return;
         }
         if (useV2Api()) {
-            if (!hasV2Session())
+            if (!hasLiveV2Session())
                 co_return;
             LunaveoApiClient &client = locator().get<LunaveoApiClient>();
             if (!client.isInitialized())

@@ -32,7 +32,7 @@ bool isLoggedInForSetup()
     return localStoreFlag(StoredKeys::userLogined);
 }
 
-bool hasV2Session()
+bool hasPresentSession()
 {
     SessionPresence *session = locator().find<SessionPresence>();
     return session && session->hasSession();
@@ -198,7 +198,7 @@ QCoro::Task<> ProfileSetupGuard::resume()
         co_return;
     }
     const bool v2 = useV2Api();
-    if (v2 && hasV2Session())
+    if (v2 && hasPresentSession())
         co_return;
 
     // Nothing to resume with: the half-signed-in account is signed out.

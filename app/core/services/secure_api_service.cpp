@@ -166,7 +166,7 @@ QString legacyRelativePath(const QString &path)
     if (p.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || p.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         throw std::invalid_argument(
-            "SecureApiService: مسیر مطلق پشتیبانی نمیشود؛ از مسیر نسبی /v10/orvanta/ استفاده کن.");
+            "SecureApiService: مسیر مطلق پشتیبانی نمی‌شود؛ از مسیر نسبی /v10/orvanta/ استفاده کن.");
     if (!p.startsWith(QLatin1Char('/')))
         p.prepend(QLatin1Char('/'));
     if (p.startsWith(kLegacyPrefix))

@@ -71,7 +71,7 @@ Item {
                 }
                 Text {
                     width: parent.width
-                    text: "نسخه فعلی اپ دیگر پشتیبانی نمیشود.\nلطفاً آخرین نسخه را نصب کنید."
+                    text: "نسخه فعلی اپ دیگر پشتیبانی نمی‌شود.\nلطفاً آخرین نسخه را نصب کنید."
                     font: Theme.bodyMedium.font
                     color: Theme.secondaryText
                     horizontalAlignment: Text.AlignHCenter

@@ -88,7 +88,7 @@ Item {
                     objectName: "premiumMessage"
                     width: parent.width
                     text: dialog.watchWithAds
-                          ? dialog.message + "\n\nهمچنین میتوانید با دیدن یک تبلیغ کوتاه، همین حالا این محتوا را تماشا کنید."
+                          ? dialog.message + "\n\nهمچنین می‌توانید با دیدن یک تبلیغ کوتاه، همین حالا این محتوا را تماشا کنید."
                           : dialog.message
                     size: 14
                     textAlign: Text.AlignHCenter

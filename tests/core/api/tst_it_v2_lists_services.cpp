@@ -4,6 +4,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -44,8 +45,6 @@ QStringList describedReplies(const QList<CommentRepliesDataModel> &replies)
 
 using Write = std::function<QString()>;
 } // namespace
-
-Q_DECLARE_METATYPE(Write)
 
 // The watch list, favourites and comments against the sandbox, as pf_1001:
 // its watch list holds mv_101 and sr_202; its favourites sr_201, mv_105 (a

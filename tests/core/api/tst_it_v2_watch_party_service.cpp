@@ -3,6 +3,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -38,8 +39,6 @@ QString outcome(QCoro::Task<> task)
 }
 QString room(const WatchPartyModel &party) { return QStringLiteral("room ") + party.id; }
 } // namespace
-
-Q_DECLARE_METATYPE(Operation)
 
 // Watch-party rooms against the sandbox: the demo user acts as pf_1001 (or
 // another of its profiles); seeded rooms are wp_6001 (public, playing, two

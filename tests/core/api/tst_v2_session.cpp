@@ -8,6 +8,7 @@
 #include "tests/support/fake_keychain.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_services.h"
 
 #include <QJsonDocument>
@@ -15,8 +16,6 @@
 #include <QTest>
 
 #include <memory>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 QString base64Url(const QByteArray &bytes)
@@ -30,7 +29,7 @@ QString tokenWithPayload(const QJsonObject &payload)
            + base64Url(QJsonDocument(payload).toJson(QJsonDocument::Compact)) + QStringLiteral(".signature");
 }
 
-QVariant stored(const QString &key)
+QVariant storedValue(const QString &key)
 {
     return KeyValueStore::instance().read(key);
 }
@@ -76,7 +75,7 @@ private Q_SLOTS:
         storeAll({{"v2_refresh_token", "rt-old"}});
         runTask(session().ensureLoaded());
         QCOMPARE(m_keychain->items.value(SecureStorageService::refreshTokenKey), QStringLiteral("rt-old"));
-        QCOMPARE(stored("v2_session_present"), QVariant(true));
+        QCOMPARE(storedValue("v2_session_present"), QVariant(true));
         QVERIFY(!KeyValueStore::instance().contains(QStringLiteral("v2_refresh_token")));
         QCOMPARE(runTask(session().refreshToken()), std::optional<QString>(QStringLiteral("rt-old")));
     }
@@ -100,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(session().profilePinToken(), std::optional<QString>(QStringLiteral("pin-1")));
         QCOMPARE(session().profilePinUntil(), std::optional<QString>(QStringLiteral("2030-01-01T00:00:00Z")));
 
-        const QVariant plainKey = stored(SecureStorageService::profilePinTokenFallback);
+        const QVariant plainKey = storedValue(SecureStorageService::profilePinTokenFallback);
         if (keychainWorks) {
             QCOMPARE(m_keychain->items.value(SecureStorageService::profilePinTokenKey), QStringLiteral("pin-1"));
             QVERIFY(!plainKey.isValid());
@@ -143,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(m_keychain->items.contains(SecureStorageService::profilePinTokenKey));
 
         runTask(session().selectProfile(QStringLiteral("prof-b")));
-        QCOMPARE(stored("v2_profile_id").toString(), QStringLiteral("prof-b"));
+        QCOMPARE(storedValue("v2_profile_id").toString(), QStringLiteral("prof-b"));
         QVERIFY(!session().profilePinToken());
         QVERIFY(!session().profilePinUntil());
         QVERIFY(!m_keychain->items.contains(SecureStorageService::profilePinTokenKey));
@@ -194,7 +193,7 @@ private Q_SLOTS:
                                    {"user_tag", "user-1"},       {"v2_profile_id", "prof-1"}, {"logined", true},
                                    {"user_logined", true},       {"auth_schema_version", 2}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(stored(it.key()), it.value());
+            QCOMPARE(storedValue(it.key()), it.value());
         QVERIFY(session().hasSession());
 
         // The saved login counts as loaded: nothing is read back.
@@ -208,7 +207,7 @@ private Q_SLOTS:
         for (const char *key : {"v2_session_present", "v2_user_id", "v2_device_id", "user_tag", "v2_profile_id",
                                 "logined", "show_mature_content", "sec_auth_token"})
             QVERIFY2(!KeyValueStore::instance().contains(QString::fromLatin1(key)), key);
-        QCOMPARE(stored("user_logined"), QVariant(false));
+        QCOMPARE(storedValue("user_logined"), QVariant(false));
         QVERIFY(!runTask(session().refreshToken()));
     }
 
@@ -281,7 +280,7 @@ private Q_SLOTS:
         storeAll(before);
         runTask(V2AuthStorageMigration::run());
         for (auto it = after.cbegin(); it != after.cend(); ++it)
-            QCOMPARE(stored(it.key()), it.value());
+            QCOMPARE(storedValue(it.key()), it.value());
         for (const QString &key : gone)
             QVERIFY2(!KeyValueStore::instance().contains(key), qPrintable(key));
     }
@@ -297,10 +296,10 @@ private Q_SLOTS:
 
         storeAll({{"logined", true}, {"Authorizedd", true}, {"user_status", "free"}, {"download_max", "5"}});
         runTask(V2AuthStorageMigration::run());
-        QCOMPARE(stored("user_status"), QVariant(QStringLiteral("free")));
-        QCOMPARE(stored("download_max"), QVariant(QStringLiteral("5")));
-        QCOMPARE(stored("Authorizedd"), QVariant(true));
-        QCOMPARE(stored("v2_device_id"), QVariant(QStringLiteral("dev-9")));
+        QCOMPARE(storedValue("user_status"), QVariant(QStringLiteral("free")));
+        QCOMPARE(storedValue("download_max"), QVariant(QStringLiteral("5")));
+        QCOMPARE(storedValue("Authorizedd"), QVariant(true));
+        QCOMPARE(storedValue("v2_device_id"), QVariant(QStringLiteral("dev-9")));
     }
 
     void migrationDoesNothingInLegacyMode()
@@ -308,7 +307,7 @@ private Q_SLOTS:
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
         storeAll({{"user_logined", true}, {"user_status", "premium"}});
         runTask(V2AuthStorageMigration::run());
-        QCOMPARE(stored("user_status"), QVariant(QStringLiteral("premium")));
+        QCOMPARE(storedValue("user_status"), QVariant(QStringLiteral("premium")));
         QVERIFY(!KeyValueStore::instance().contains(QStringLiteral("auth_schema_version")));
     }
 

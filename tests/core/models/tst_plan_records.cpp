@@ -9,9 +9,9 @@
 using namespace RecordTest;
 
 namespace {
-const QString kFile = QStringLiteral("plan_catalogue.json");
-QVariantMap catalogueCase(const QString &name) { return fixture(kFile, QStringLiteral("catalogue"), name); }
-QVariantMap planCase(const QString &name) { return fixture(kFile, QStringLiteral("plan"), name); }
+const QString kPlanFile = QStringLiteral("plan_catalogue.json");
+QVariantMap catalogueCase(const QString &name) { return fixture(kPlanFile, QStringLiteral("catalogue"), name); }
+QVariantMap planCase(const QString &name) { return fixture(kPlanFile, QStringLiteral("plan"), name); }
 }
 
 class TestPlanRecords : public QObject
@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const auto catalogue = PlanModel::fromJson(catalogueCase(name));
-        const QVariantMap written = fixture(kFile, QStringLiteral("written"), name);
+        const QVariantMap written = fixture(kPlanFile, QStringLiteral("written"), name);
         const QJsonObject expected = QJsonObject::fromVariantMap(written);
         QCOMPARE(catalogue.toJson(), expected);
         // Reading the written form gives the same tree again.

@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(PlaybackFailureAction)
 
 namespace {
 const QString kSignIn = QStringLiteral("برای تماشا باید وارد حساب کاربری شوید.");
-const QString kGeneric = QStringLiteral("امکان شروع پخش وجود ندارد. لطفاً دوباره تلاش کنید.");
+const QString kGenericRetry = QStringLiteral("امکان شروع پخش وجود ندارد. لطفاً دوباره تلاش کنید.");
 }
 
 class TestPlayerRecords : public QObject
@@ -107,8 +107,8 @@ private Q_SLOTS:
     void failureMessages()
     {
         QCOMPARE(PlaybackFailure::fromCode(QStringLiteral("PROFILE_REQUIRED"), std::nullopt).message, kSignIn);
-        QCOMPARE(PlaybackFailure::fromCode(std::nullopt, 500).message, kGeneric);
-        PlaybackFailure f{kGeneric, PlaybackFailureAction::retry, QString(""), std::nullopt};
+        QCOMPARE(PlaybackFailure::fromCode(std::nullopt, 500).message, kGenericRetry);
+        PlaybackFailure f{kGenericRetry, PlaybackFailureAction::retry, QString(""), std::nullopt};
         QCOMPARE(f.buttonLabel(), QStringLiteral("تلاش مجدد"));  // an empty label falls back to the default
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTest::newRow("connection lost") << "http" << "" << int(HttpErrorKind::connectionError) << 0 << QByteArray()
                                          << "اتصال اینترنت شما قطع شده است. در حال تلاش برای اتصال مجدد..."
                                          << A::retry;
-        QTest::newRow("bare 500") << "http" << "" << bad << 500 << QByteArray("<html>") << kGeneric << A::retry;
+        QTest::newRow("bare 500") << "http" << "" << bad << 500 << QByteArray("<html>") << kGenericRetry << A::retry;
     }
     void failureFromError()
     {

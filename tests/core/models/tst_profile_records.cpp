@@ -5,12 +5,11 @@
 
 #include "app/core/utils/record_json.h"
 #include "tests/support/record_test_support.h"
+#include "tests/support/test_metatypes.h"
 #include "platform/key_value_store.h"
 
 #include <QJsonArray>
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace RecordTest;
 

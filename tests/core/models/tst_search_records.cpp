@@ -11,10 +11,10 @@
 #include <QTest>
 
 namespace {
-class FixedClock : public Clock
+class SearchPageClock : public Clock
 {
 public:
-    explicit FixedClock(QDateTime at) : m_at(std::move(at)) {}
+    explicit SearchPageClock(QDateTime at) : m_at(std::move(at)) {}
     QDateTime now() const override { return m_at; }
     QCoro::Task<> delay(qint64) override { co_return; }
 
@@ -207,7 +207,7 @@ private Q_SLOTS:
 
     void exploreFilters()
     {
-        FixedClock clock(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
+        SearchPageClock clock(QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
         Clock::setInstance(&clock);
         const ExploreFilters defaults = ExploreFilters::defaults();
         Clock::setInstance(nullptr);

@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "app/core/utils/utils.h"
 #include "tests/support/record_fixtures.h"
+#include "tests/support/record_test_support.h"
 #include "tests/support/test_services.h"
 
 #include <QJsonDocument>
@@ -17,12 +18,7 @@
 #include <QQmlEngine>
 #include <QTest>
 
-namespace {
-QVariantMap object(const char *json)
-{
-    return jsonObject(QByteArray(json));
-}
-} // namespace
+using RecordTest::object;
 
 namespace {
 class FixedSession : public SessionPresence

@@ -14,10 +14,10 @@
 using namespace RecordTest;
 
 namespace {
-const QString kFile = QStringLiteral("signin_records.json");
-QVariantMap userCase(const QString &name) { return fixture(kFile, QStringLiteral("user"), name); }
-QVariantMap otpCase(const QString &name) { return fixture(kFile, QStringLiteral("otp"), name); }
-QVariantMap deviceCase(const QString &name) { return fixture(kFile, QStringLiteral("device"), name); }
+const QString kSignInFile = QStringLiteral("signin_records.json");
+QVariantMap userCase(const QString &name) { return fixture(kSignInFile, QStringLiteral("user"), name); }
+QVariantMap otpCase(const QString &name) { return fixture(kSignInFile, QStringLiteral("otp"), name); }
+QVariantMap deviceCase(const QString &name) { return fixture(kSignInFile, QStringLiteral("device"), name); }
 
 const QStringList kUserKeys{"user_tag", "user_status", "full_name", "time_out_premium", "download_max",
                             "user_auth", "pic", "access_token", "token_type", "expires_in"};

@@ -14,10 +14,10 @@
 using namespace RecordTest;
 
 namespace {
-const QString kFile = QStringLiteral("party_records.json");
-QVariantMap partyCase(const QString &name) { return fixture(kFile, QStringLiteral("party"), name); }
-QVariantMap syncCase(const QString &name) { return fixture(kFile, QStringLiteral("sync"), name); }
-QVariantMap eventCase(const QString &name) { return fixture(kFile, QStringLiteral("event"), name); }
+const QString kPartyFile = QStringLiteral("party_records.json");
+QVariantMap partyCase(const QString &name) { return fixture(kPartyFile, QStringLiteral("party"), name); }
+QVariantMap syncCase(const QString &name) { return fixture(kPartyFile, QStringLiteral("sync"), name); }
+QVariantMap eventCase(const QString &name) { return fixture(kPartyFile, QStringLiteral("event"), name); }
 }
 
 class TestWatchPartyRecords : public QObject
@@ -440,7 +440,7 @@ private Q_SLOTS:
 
     void reaction()
     {
-        const auto file = fixtureFile(kFile).value(QStringLiteral("reaction")).toMap();
+        const auto file = fixtureFile(kPartyFile).value(QStringLiteral("reaction")).toMap();
         const auto heart = WatchPartyReactionEvent::fromJson(file.value(QStringLiteral("no_emoji")).toMap());
         QCOMPARE(heart.emoji, QString::fromUtf8("\xE2\x9D\xA4\xEF\xB8\x8F"));
         QCOMPARE(heart.id, QStringLiteral("1700000000000_p1"));
@@ -457,7 +457,7 @@ private Q_SLOTS:
 
     void chatMessage()
     {
-        const auto file = fixtureFile(kFile).value(QStringLiteral("chat")).toMap();
+        const auto file = fixtureFile(kPartyFile).value(QStringLiteral("chat")).toMap();
         const auto bare = WatchPartyChatMessage::fromJson(file.value(QStringLiteral("only_body")).toMap());
         QCOMPARE(bare.body, QStringLiteral("سلام به همه"));
         QVERIFY(bare.id.isEmpty() && bare.profileId.isEmpty() && bare.name.isEmpty());

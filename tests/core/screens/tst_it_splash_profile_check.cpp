@@ -9,14 +9,13 @@
 #include "platform/dotenv.h"
 #include "tests/support/sandbox_base.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-
-Q_DECLARE_METATYPE(Router::Verb)
 
 namespace {
 // The PIN page: records the profiles it was opened for.

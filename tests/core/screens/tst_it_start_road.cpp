@@ -12,6 +12,7 @@
 #include "tests/support/fake_dialog_presenter.h"
 #include "tests/support/sandbox_base.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
 #include "test_paths.h"
@@ -21,11 +22,9 @@
 #include <QTcpServer>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Router::Verb)
-
 namespace {
 const QString kEdge = QStringLiteral("/api/health/edge");
-const QString unreachableText = QStringLiteral("دامنههای API در دسترس نیستند. آخرین فهرست دامنهها نگه داشته شد.");
+const QString kUnreachableText = QStringLiteral("دامنههای API در دسترس نیستند. آخرین فهرست دامنهها نگه داشته شد.");
 } // namespace
 
 // The road to home against the sandbox, with the app's own update check and
@@ -146,7 +145,7 @@ private Q_SLOTS:
         screen->setPage(Router::instance().currentEntry());
         screen->start();
         QTRY_VERIFY_WITH_TIMEOUT(screen->failed(), 15000);
-        QCOMPARE(screen->statusText(), unreachableText);
+        QCOMPARE(screen->statusText(), kUnreachableText);
         QVERIFY(screen->retryArmed());
         QVERIFY(api.sandbox().requests(0, kEdge).size() >= 1);
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::domainAddressing);

@@ -14,14 +14,13 @@
 #include "toolkit/router.h"
 #include "tests/support/run_task.h"
 #include "tests/support/temp_key_value_store.h"
+#include "tests/support/test_metatypes.h"
 #include "tests/support/test_services.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
-
-Q_DECLARE_METATYPE(Router::Verb)
 
 namespace {
 // What the fakes do and what they saw.

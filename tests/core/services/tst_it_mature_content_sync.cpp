@@ -14,7 +14,7 @@
 using Prefs = MatureContentPreferencesService;
 
 namespace {
-const QString kV2Path = QStringLiteral("/api/users/me/mature-preferences");
+const QString kPreferencesPath = QStringLiteral("/api/users/me/mature-preferences");
 const QString kLegacyPath = QStringLiteral("/v10/orvanta/user_managing.php");
 
 QString formValue(const QJsonObject &request, const QString &key)
@@ -83,7 +83,7 @@ private Q_SLOTS:
             runTask(Prefs().clear());
         }
         runTask(MatureContentNavigation::afterProfileSelected());
-        QCOMPARE(requestsTo(kV2Path, QStringLiteral("GET")), 1);
+        QCOMPARE(requestsTo(kPreferencesPath, QStringLiteral("GET")), 1);
         QTRY_COMPARE(Router::instance().currentRoute(), route);
         QCOMPARE(Router::instance().depth(), 1);
     }
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(runTask(Prefs().enableWithBirthYear(1370)));
         put(Prefs::onboardingKey, true);
         QVERIFY(runTask(MatureContentSyncService().pushToServer()));
-        const QJsonObject body = jsonBodyOf(api.onlyRequest(kV2Path));
+        const QJsonObject body = jsonBodyOf(api.onlyRequest(kPreferencesPath));
         QCOMPARE(body, (QJsonObject{{"show_mature_content", true}, {"onboarding_done", true},
                                     {"mature_birth_year", 1370}}));
         QVERIFY(!Prefs().isDirty());
@@ -105,7 +105,7 @@ private Q_SLOTS:
         runTask(Prefs().markDirty());
         LogCapture log;
         QVERIFY(!runTask(MatureContentSyncService().pushToServer()));
-        QCOMPARE(api.requests(kV2Path).size(), 0);
+        QCOMPARE(api.requests(kPreferencesPath).size(), 0);
         QVERIFY(Prefs().isDirty());
         QCOMPARE(log.matching(QStringLiteral("[MatureContent] skip push — mature on without birth year")).size(), 1);
     }
@@ -115,8 +115,8 @@ private Q_SLOTS:
         runTask(Prefs().saveOnboardingChoice(std::nullopt, false));
         QVERIFY(Prefs().isDirty());
         runTask(MatureContentSyncService().pullFromServer());
-        QCOMPARE(requestsTo(kV2Path, QStringLiteral("GET")), 0);
-        QCOMPARE(requestsTo(kV2Path, QStringLiteral("PUT")), 1);
+        QCOMPARE(requestsTo(kPreferencesPath, QStringLiteral("GET")), 0);
+        QCOMPARE(requestsTo(kPreferencesPath, QStringLiteral("PUT")), 1);
         QVERIFY(!Prefs().isDirty());
         QVERIFY(!Prefs().showMatureContent());
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void failedPushStaysDirty()
     {
         for (int base = 0; base < sandbox().baseCount(); ++base)
-            sandbox().setAnswer(base, QJsonObject{{"path", kV2Path}, {"status", 500}, {"json", QJsonObject{}}});
+            sandbox().setAnswer(base, QJsonObject{{"path", kPreferencesPath}, {"status", 500}, {"json", QJsonObject{}}});
         runTask(Prefs().saveOnboardingChoice(1370, true));
         LogCapture log;
         QVERIFY(!runTask(MatureContentSyncService().pushToServer()));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         if (localOnboarded)
             put(Prefs::onboardingKey, true);
         runTask(MatureContentSyncService::applyServerMap(mapOf(server)));
-        QCOMPARE(requestsTo(kV2Path, QStringLiteral("PUT")), pushes);
+        QCOMPARE(requestsTo(kPreferencesPath, QStringLiteral("PUT")), pushes);
         if (pushes == 0)
             QCOMPARE(Prefs().showMatureContent(), on);
         QCOMPARE(Prefs().onboardingDone(), onboarded);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(runTask(MatureContentSyncService().pushToServer()));
         runTask(Prefs().clear());
         runTask(MatureContentSyncService().pullFromServer());
-        QCOMPARE(requestsTo(kV2Path, QStringLiteral("GET")), 1);
+        QCOMPARE(requestsTo(kPreferencesPath, QStringLiteral("GET")), 1);
         QVERIFY(Prefs().showMatureContent());
         QCOMPARE(Prefs().birthYear(), std::optional<int>(1368));
         QVERIFY(Prefs().onboardingDone());

@@ -3,14 +3,13 @@
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QTest>
 
 #include <stdexcept>
 
 using Prefs = MatureContentPreferencesService;
-
-Q_DECLARE_METATYPE(std::optional<int>)
 
 // The stored mature-content preferences: what counts as on, the birth year,
 // the adult boundary in the Jalali calendar and the writes.

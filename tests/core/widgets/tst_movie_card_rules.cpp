@@ -1,5 +1,6 @@
 #include "app/core/widgets/movie_card/movie_card_logic.h"
 #include "app/core/widgets/movie_card/movie_card_rules.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QTest>
 
@@ -7,7 +8,6 @@
 #include <optional>
 
 using OptText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptText)
 
 class TestMovieCardRules : public QObject
 {

@@ -1,10 +1,11 @@
 #pragma once
 
 // A title repository that answers what a test scripts, optionally held back
-// until the test releases it (to have an answer arrive late), and a title
-// page fixture over it: the use case registered in a fresh registry, an
-// in-memory key-value store, the "/detail/:tag" route.
+// until the test releases it (to have an answer arrive late), the play-list
+// seasons likewise, and a title page fixture over it: the use case registered
+// in a fresh registry, an in-memory key-value store, the "/detail/:tag" route.
 
+#include "app/core/params/play_list_params.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
@@ -171,6 +172,20 @@ public:
     {
         calls << QStringLiteral("getIpLocation");
         return location.play();
+    }
+};
+
+// The play-list seasons the playlists part will register: scripted answers
+// and the requests made.
+class FakePlayListSeasons : public PlayListSeasons
+{
+public:
+    QList<PlayListParams> requests;
+    Script<SessionModel> answers;
+    QCoro::Task<DataState<SessionModel>> getSeasons(PlayListParams params) override
+    {
+        requests << params;
+        return answers.play();
     }
 };
 

@@ -20,7 +20,7 @@ QList<CommentDataModel> commentsOf(const QStringList &items)
     return out;
 }
 
-QStringList idsOf(const QList<CommentDataModel> &comments)
+QStringList commentIds(const QList<CommentDataModel> &comments)
 {
     QStringList out;
     for (const CommentDataModel &c : comments)
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         const auto wanted = commentOrderFromWord(order);
         QVERIFY(wanted);
-        QCOMPARE(idsOf(sortedComments(commentsOf(comments), *wanted)), ids);
+        QCOMPARE(commentIds(sortedComments(commentsOf(comments), *wanted)), ids);
     }
 
     // The mixed list comes out the same whatever order the server sent it in:
@@ -70,9 +70,9 @@ private Q_SLOTS:
     {
         QStringList items{"50@-", "2@2026-01-01T00:00:00", "40@bad", "1@2026-02-01T00:00:00", "3@-"};
         std::sort(items.begin(), items.end());
-        const QStringList expected = idsOf(sortedComments(commentsOf(items), CommentOrder::newest));
+        const QStringList expected = commentIds(sortedComments(commentsOf(items), CommentOrder::newest));
         do {
-            QCOMPARE(idsOf(sortedComments(commentsOf(items), CommentOrder::newest)), expected);
+            QCOMPARE(commentIds(sortedComments(commentsOf(items), CommentOrder::newest)), expected);
         } while (std::next_permutation(items.begin(), items.end()));
     }
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 namespace {
-CommentDataModel comment(const QString &id, const QString &totalReplied, const QString &userLiked = QStringLiteral("0"))
+CommentDataModel commentWith(const QString &id, const QString &totalReplied, const QString &userLiked = QStringLiteral("0"))
 {
     CommentDataModel c;
     c.id = id;
@@ -51,7 +51,7 @@ private Q_SLOTS:
     // undefined fraction counts as visible; a new title re-arms the load.
     void firstVisibilityLoadsOnce()
     {
-        open({comment(QStringLiteral("1"), QStringLiteral("0"))});
+        open({commentWith(QStringLiteral("1"), QStringLiteral("0"))});
         DetailCommentsState state;
         state.setController(detail.get());
         state.setVideoTag(QStringLiteral("a"));
@@ -73,8 +73,8 @@ private Q_SLOTS:
     // are loaded, once; comments without a reply total are left alone.
     void repliesAutoLoadOnceAt500ms()
     {
-        open({comment(QStringLiteral("1"), QStringLiteral("2")), comment(QStringLiteral("2"), QStringLiteral("0")),
-              comment(QStringLiteral("3"), QStringLiteral("x")), comment(QStringLiteral("4"), QStringLiteral("1"))});
+        open({commentWith(QStringLiteral("1"), QStringLiteral("2")), commentWith(QStringLiteral("2"), QStringLiteral("0")),
+              commentWith(QStringLiteral("3"), QStringLiteral("x")), commentWith(QStringLiteral("4"), QStringLiteral("1"))});
         runTask(detail->loadCommentsOnce());
         DetailCommentsState state;
         state.setController(detail.get());
@@ -94,7 +94,7 @@ private Q_SLOTS:
     // A section made before the comments arrived finds nothing to load.
     void autoLoadOverAnEmptyList()
     {
-        open({comment(QStringLiteral("1"), QStringLiteral("2"))});
+        open({commentWith(QStringLiteral("1"), QStringLiteral("2"))});
         DetailCommentsState state;
         state.setController(detail.get());
         clock->advance(500);
@@ -108,7 +108,7 @@ private Q_SLOTS:
     // it and still calls the like; a dislike clears the like.
     void likeMarks()
     {
-        open({comment(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"))});
+        open({commentWith(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"))});
         DetailCommentsState state;
         state.setController(detail.get());
         QVERIFY(state.isLiked(QStringLiteral("1"), QStringLiteral("1")));

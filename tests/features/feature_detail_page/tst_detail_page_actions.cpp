@@ -34,13 +34,6 @@ SessionModel seasonsWith(const QList<int> &counts)
     return model;
 }
 
-class FakePlayListSeasons : public PlayListSeasons
-{
-public:
-    Script<SessionModel> answers;
-    QCoro::Task<DataState<SessionModel>> getSeasons(PlayListParams) override { return answers.play(); }
-};
-
 // What the title page hands the player.
 class RecordingPlayback : public TitlePlayback
 {

@@ -2,13 +2,12 @@
 #include "app/core/routes/detail_route.h"
 #include "app/features/feature_critism/data_sender_critism.h"
 #include "app/features/feature_detail_page/presentation/detail_page_rules.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QTest>
 
 using namespace DetailPageRules;
 using namespace DetailRoute;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 Video typed(const std::optional<QString> &type, std::optional<VideoTypeEnum> access = std::nullopt)

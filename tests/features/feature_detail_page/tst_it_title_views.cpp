@@ -14,12 +14,12 @@
 #include <QTest>
 
 namespace {
-const QString kFilm = QStringLiteral("golnar-ink-letters");
+const QString kViewedFilm = QStringLiteral("golnar-ink-letters");
 const QString kSimilar = QStringLiteral("garden-of-paper-fish");
 const QString kV2Film = QStringLiteral("niloufar-glass-clocks");
-constexpr int kWaitMs = 15000;
+constexpr int kViewWaitMs = 15000;
 
-class RecordingPlayback : public TitlePlayback
+class TagRecordingPlayback : public TitlePlayback
 {
 public:
     QStringList tags;
@@ -51,7 +51,7 @@ class TestItTitleViews : public QObject
 
     TitlePageStage stage;
     SandboxApi &api = stage.api();
-    std::shared_ptr<RecordingPlayback> playback;
+    std::shared_ptr<TagRecordingPlayback> playback;
     std::shared_ptr<OverlayHost> overlay;
 
     QString snackTitle() const { return overlay->snackProperties().value(QStringLiteral("title")).toString(); }
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void init()
     {
         stage.start(QStringLiteral("ut_demo"));
-        playback = putSeam<TitlePlayback>(std::make_shared<RecordingPlayback>());
+        playback = putSeam<TitlePlayback>(std::make_shared<TagRecordingPlayback>());
         overlay = std::make_shared<OverlayHost>();
         locator().put<OverlayHost>(overlay);
     }
@@ -75,26 +75,26 @@ private Q_SLOTS:
 
     void playReachesTheLauncher()
     {
-        auto page = stage.open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
+        auto page = stage.open(kViewedFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kViewWaitMs);
         QCOMPARE(page->status(), PageStatus::success);
         DetailPageActions actions;
         actions.setController(page.get());
         runTask(actions.play());
-        QCOMPARE(playback->tags, QStringList{kFilm});
+        QCOMPARE(playback->tags, QStringList{kViewedFilm});
     }
 
     void similarTitleOpensInPlace()
     {
-        auto page = stage.open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
+        auto page = stage.open(kViewedFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kViewWaitMs);
         QVERIFY(!page->canGoBack());
         page->openTitleInPlace(kSimilar, QStringLiteral("posters/garden-of-paper-fish.jpg"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->tagText(), kSimilar, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(page->status() == PageStatus::success, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(page->tagText(), kSimilar, kViewWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(page->status() == PageStatus::success, kViewWaitMs);
         QVERIFY(page->canGoBack());
         QVERIFY(page->showPreviousTitle());
-        QCOMPARE(page->tagText(), kFilm);
+        QCOMPARE(page->tagText(), kViewedFilm);
         QCOMPARE(snackMessage(), DetailPageController::previousTitleMessage());
         // The first title of the page: no step further back.
         QVERIFY(!page->canGoBack());
@@ -102,8 +102,8 @@ private Q_SLOTS:
 
     void legacyComments()
     {
-        auto page = stage.open(kFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
+        auto page = stage.open(kViewedFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kViewWaitMs);
         runTask(page->loadCommentsOnce());
         QCOMPARE(page->comments().size(), 6);
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
         // A reply appears and is reported once the server accepted it.
         QSignalSpy answered(comments, &CommmentController::replyAnswered);
         comments->requestReply(QStringLiteral("702"), QStringLiteral("موافقم"), page.get());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kViewWaitMs);
         QVERIFY(answered.first().at(1).toBool());
         QCOMPARE(snackMessage(), CommmentController::replySuccessMessage());
         const CommentDataModel *replied = findComment(*page, QStringLiteral("702"));
@@ -138,14 +138,14 @@ private Q_SLOTS:
         stage.useLegacy(false);
         api.signIn(std::nullopt);
         auto page = stage.open(kV2Film);
-        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kViewWaitMs);
         runTask(page->loadCommentsOnce());
         QVERIFY(!page->comments().isEmpty());
         const QString id = page->comments().first().id.value_or(QString());
         CommmentController *comments = page->commentController();
         QSignalSpy answered(comments, &CommmentController::replyAnswered);
         comments->requestReply(id, QStringLiteral("پاسخ"), page.get());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kViewWaitMs);
         QVERIFY(!answered.first().at(1).toBool());
         QCOMPARE(snackTitle(), QStringLiteral("خطا"));
     }
@@ -155,7 +155,7 @@ private Q_SLOTS:
         stage.useLegacy(false);
         api.signIn("pf_1001");
         auto page = stage.open(kV2Film);
-        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(TitlePageStage::loaded(*page), kViewWaitMs);
         runTask(page->loadCommentsOnce());
         const int before = int(page->comments().size());
         QVERIFY(before > 0);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         CommmentController *comments = page->commentController();
         QSignalSpy answered(comments, &CommmentController::replyAnswered);
         comments->requestReply(id, QStringLiteral("پاسخ تازه"), page.get());
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, kViewWaitMs);
         QVERIFY(answered.first().at(1).toBool());
         runTask(comments->reportSpoiler(id, QStringLiteral("spoiler")));
         QCOMPARE(snackTitle(), QStringLiteral("گزارش شد"));

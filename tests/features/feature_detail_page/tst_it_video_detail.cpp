@@ -5,6 +5,7 @@
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
 #include "platform/dotenv.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_metatypes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,9 +16,9 @@
 
 namespace {
 const QString kScripts = QStringLiteral("/v10/orvanta/");
-const QString kFilm = QStringLiteral("niloufar-glass-clocks");
+const QString kDetailFilm = QStringLiteral("niloufar-glass-clocks");
 const QString kSeries = QStringLiteral("sarvnaz-street-house");
-const QString kUserTag = QStringLiteral("ut_demo");
+const QString kDetailUserTag = QStringLiteral("ut_demo");
 // Persian, the query's own separators and blanks.
 const QString kTrickyText = QStringLiteral("سلام & #۱ + a=b  پایان");
 
@@ -62,8 +63,6 @@ QStringList keysOf(const QString &rawQuery)
 using Operation = std::function<void()>;
 } // namespace
 
-Q_DECLARE_METATYPE(Operation)
-
 // The title page's data operations against the sandbox, in both server
 // generations.
 class TestItVideoDetail : public QObject
@@ -87,7 +86,7 @@ private Q_SLOTS:
     void init()
     {
         api.start();
-        runTask(localStoreWrite(StoredKeys::userTag, kUserTag));
+        runTask(localStoreWrite(StoredKeys::userTag, kDetailUserTag));
         useLegacy(true);
     }
     void cleanup()
@@ -102,13 +101,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<bool>("version");
 
-        const QString tag = kFilm;
-        QTest::newRow("title") << Operation([tag] { runTask(useCase().getVideoDetail(tag, kUserTag)); })
+        const QString tag = kDetailFilm;
+        QTest::newRow("title") << Operation([tag] { runTask(useCase().getVideoDetail(tag, kDetailUserTag)); })
                                << "GET video.php" << QStringList{"tag", "user_tag", "type", "limit", "version"} << true;
-        QTest::newRow("bookmark") << Operation([tag] { runTask(useCase().bookmarkVideo(tag, kUserTag, "add")); })
+        QTest::newRow("bookmark") << Operation([tag] { runTask(useCase().bookmarkVideo(tag, kDetailUserTag, "add")); })
                                   << "POST user_bookmark.php" << QStringList{"vid_tag", "user_tag", "type", "version"}
                                   << true;
-        QTest::newRow("favourite") << Operation([tag] { runTask(useCase().favoriteVideo(tag, kUserTag, "remove")); })
+        QTest::newRow("favourite") << Operation([tag] { runTask(useCase().favoriteVideo(tag, kDetailUserTag, "remove")); })
                                    << "POST user_favorite.php"
                                    << QStringList{"vid_tag", "user_tag", "type", "version"} << true;
         QTest::newRow("suggestions") << Operation([tag] { runTask(useCase().getSuggestions("a, b", tag)); })
@@ -129,7 +128,7 @@ private Q_SLOTS:
                                << false;
         QTest::newRow("spoiler") << Operation([] { runTask(useCase().reportSpoiler("c-77", "reason")); })
                                  << "POST comment.php" << QStringList{"comment_id", "user_tag", "type"} << false;
-        QTest::newRow("add comment") << Operation([tag] { runTask(useCase().addComment(tag, kUserTag, kTrickyText)); })
+        QTest::newRow("add comment") << Operation([tag] { runTask(useCase().addComment(tag, kDetailUserTag, kTrickyText)); })
                                      << "POST comment.php"
                                      << QStringList{"comment_vid_tag", "comment_user_tag", "comment_message", "type",
                                                     "version"}
@@ -153,14 +152,14 @@ private Q_SLOTS:
         if (version)
             QCOMPARE(query.value("version").toString(), appBuildNumber());
         if (keys.contains("user_tag"))
-            QCOMPARE(query.value("user_tag").toString(), kUserTag);
+            QCOMPARE(query.value("user_tag").toString(), kDetailUserTag);
         // Nothing travels in a body, POST included.
         QCOMPARE(logged.value("body").toObject().value("size").toInt(), 0);
     }
 
     void legacyQueryValuesArriveIntact()
     {
-        runTask(useCase().addComment(kFilm, kUserTag, kTrickyText));
+        runTask(useCase().addComment(kDetailFilm, kDetailUserTag, kTrickyText));
         QCOMPARE(queryOf(lastRequest()).value("comment_message").toString(), kTrickyText);
         runTask(useCase().replyToComment("501", kTrickyText));
         QCOMPARE(queryOf(lastRequest()).value("reply_text").toString(), kTrickyText);
@@ -179,36 +178,36 @@ private Q_SLOTS:
 
         // Without a stored user tag the parameter goes out empty.
         runTask(localStoreRemove(StoredKeys::userTag));
-        runTask(useCase().getComments(kFilm));
+        runTask(useCase().getComments(kDetailFilm));
         QVERIFY(rawQueryOf(lastRequest()).contains(QLatin1String("&user_tag=&")));
     }
 
     void legacyAnswers()
     {
-        const DataState<Video> film = runTask(useCase().getVideoDetail(kFilm, kUserTag));
-        QCOMPARE(film.value().tag, std::optional<QString>(kFilm));
+        const DataState<Video> film = runTask(useCase().getVideoDetail(kDetailFilm, kDetailUserTag));
+        QCOMPARE(film.value().tag, std::optional<QString>(kDetailFilm));
         QCOMPARE(film.value().type, std::optional<QString>("video"));
-        QCOMPARE(runTask(useCase().getVideoDetail(kSeries, kUserTag)).value().type, std::optional<QString>("session"));
-        QCOMPARE(failureOf(runTask(useCase().getVideoDetail("nothing-here", kUserTag))), QStringLiteral("Not Found"));
+        QCOMPARE(runTask(useCase().getVideoDetail(kSeries, kDetailUserTag)).value().type, std::optional<QString>("session"));
+        QCOMPARE(failureOf(runTask(useCase().getVideoDetail("nothing-here", kDetailUserTag))), QStringLiteral("Not Found"));
 
-        QCOMPARE(runTask(useCase().getSuggestions("a, b", kFilm)).value().size(), 2);
+        QCOMPARE(runTask(useCase().getSuggestions("a, b", kDetailFilm)).value().size(), 2);
         QCOMPARE(runTask(useCase().getGallery("g101")).value().size(), 2);
-        QCOMPARE(runTask(useCase().getComments(kFilm)).value().size(), 2);
+        QCOMPARE(runTask(useCase().getComments(kDetailFilm)).value().size(), 2);
         QCOMPARE(runTask(useCase().getCommentReplies("501")).value().data->size(), 1);
         QCOMPARE(runTask(useCase().likeComment("501")).value().data->likes, std::optional<QString>("4"));
         QCOMPARE(runTask(useCase().replyToComment("501", "باشه")).value().data->size(), 2);
         QCOMPARE(runTask(useCase().reportSpoiler("502", "x")).value().status, std::optional<QString>("success"));
-        QCOMPARE(runTask(useCase().addComment(kFilm, kUserTag, "خوب بود")).value(),
+        QCOMPARE(runTask(useCase().addComment(kDetailFilm, kDetailUserTag, "خوب بود")).value(),
                  QStringLiteral("Comment Added Successfully"));
-        QCOMPARE(runTask(useCase().getComments(kFilm)).value().first().comment, std::optional<QString>("خوب بود"));
+        QCOMPARE(runTask(useCase().getComments(kDetailFilm)).value().first().comment, std::optional<QString>("خوب بود"));
         QCOMPARE(runTask(useCase().getIpLocation()).value().country, std::optional<QString>("IR"));
 
         // Saving and unsaving in the legacy scripts.
-        QCOMPARE(runTask(useCase().bookmarkVideo(kFilm, kUserTag, "add")).value(), QStringLiteral("added"));
-        QCOMPARE(sandbox().control("GET", "legacy-title").toObject()["bookmarks"].toObject()[kUserTag].toArray(),
-                 QJsonArray{kFilm});
-        QCOMPARE(runTask(useCase().bookmarkVideo(kFilm, kUserTag, "remove")).value(), QStringLiteral("removed"));
-        QCOMPARE(runTask(useCase().favoriteVideo(kFilm, kUserTag, "add")).value(), QStringLiteral("added"));
+        QCOMPARE(runTask(useCase().bookmarkVideo(kDetailFilm, kDetailUserTag, "add")).value(), QStringLiteral("added"));
+        QCOMPARE(sandbox().control("GET", "legacy-title").toObject()["bookmarks"].toObject()[kDetailUserTag].toArray(),
+                 QJsonArray{kDetailFilm});
+        QCOMPARE(runTask(useCase().bookmarkVideo(kDetailFilm, kDetailUserTag, "remove")).value(), QStringLiteral("removed"));
+        QCOMPARE(runTask(useCase().favoriteVideo(kDetailFilm, kDetailUserTag, "add")).value(), QStringLiteral("added"));
     }
 
     void legacyOddAnswers_data()
@@ -235,9 +234,9 @@ private Q_SLOTS:
         if (script == "photogallery.php")
             got = failureOf(runTask(useCase().getGallery("g101")));
         else if (script == "comment.php")
-            got = failureOf(runTask(useCase().addComment(kFilm, kUserTag, "x")));
+            got = failureOf(runTask(useCase().addComment(kDetailFilm, kDetailUserTag, "x")));
         else
-            got = failureOf(runTask(useCase().bookmarkVideo(kFilm, kUserTag, "add")));
+            got = failureOf(runTask(useCase().bookmarkVideo(kDetailFilm, kDetailUserTag, "add")));
         QVERIFY2(got != QLatin1String("(success)"), qPrintable(got));
         if (!message.isEmpty())
             QCOMPARE(got, message);
@@ -259,13 +258,13 @@ private Q_SLOTS:
         sandbox().setAnswer(everyScript);
 
         const QString connection = QStringLiteral("Error on Internet Connection");
-        QCOMPARE(failureOf(runTask(useCase().getVideoDetail(kFilm, kUserTag))), connection);
-        QCOMPARE(failureOf(runTask(useCase().bookmarkVideo(kFilm, kUserTag, "add"))), connection);
-        QCOMPARE(failureOf(runTask(useCase().favoriteVideo(kFilm, kUserTag, "add"))), connection);
-        QCOMPARE(failureOf(runTask(useCase().getSuggestions("a", kFilm))), connection);
+        QCOMPARE(failureOf(runTask(useCase().getVideoDetail(kDetailFilm, kDetailUserTag))), connection);
+        QCOMPARE(failureOf(runTask(useCase().bookmarkVideo(kDetailFilm, kDetailUserTag, "add"))), connection);
+        QCOMPARE(failureOf(runTask(useCase().favoriteVideo(kDetailFilm, kDetailUserTag, "add"))), connection);
+        QCOMPARE(failureOf(runTask(useCase().getSuggestions("a", kDetailFilm))), connection);
         QCOMPARE(failureOf(runTask(useCase().getGallery("g101"))), connection);
-        QCOMPARE(failureOf(runTask(useCase().getComments(kFilm))), connection);
-        QCOMPARE(failureOf(runTask(useCase().addComment(kFilm, kUserTag, "x"))), connection);
+        QCOMPARE(failureOf(runTask(useCase().getComments(kDetailFilm))), connection);
+        QCOMPARE(failureOf(runTask(useCase().addComment(kDetailFilm, kDetailUserTag, "x"))), connection);
         QCOMPARE(failureOf(runTask(useCase().getIpLocation())), connection);
         const QString guarded = QStringLiteral("error on internet connection ");
         QVERIFY(failureOf(runTask(useCase().getCommentReplies("501"))).startsWith(guarded));
@@ -279,11 +278,11 @@ private Q_SLOTS:
     {
         useLegacy(false);
         api.signIn("pf_1001");
-        QCOMPARE(runTask(useCase().getVideoDetail(kFilm, kUserTag)).value().type, std::optional<QString>("video"));
-        QCOMPARE(runTask(useCase().getVideoDetail(kSeries, kUserTag)).value().type, std::optional<QString>("session"));
-        QCOMPARE(failureOf(runTask(useCase().getVideoDetail("no-such-title", kUserTag))),
+        QCOMPARE(runTask(useCase().getVideoDetail(kDetailFilm, kDetailUserTag)).value().type, std::optional<QString>("video"));
+        QCOMPARE(runTask(useCase().getVideoDetail(kSeries, kDetailUserTag)).value().type, std::optional<QString>("session"));
+        QCOMPARE(failureOf(runTask(useCase().getVideoDetail("no-such-title", kDetailUserTag))),
                  QStringLiteral("محتوا یافت نشد"));
-        QCOMPARE(runTask(useCase().getComments(kFilm)).value().size(), 3);
+        QCOMPARE(runTask(useCase().getComments(kDetailFilm)).value().size(), 3);
         QCOMPARE(runTask(useCase().getComments(kSeries)).value().size(), 1);
 
         sandbox().reset();
@@ -292,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(sandbox().requests(0).size(), 0);
 
         // The suggestions and the gallery still come from the legacy scripts.
-        QCOMPARE(runTask(useCase().getSuggestions("a", kFilm)).value().size(), 2);
+        QCOMPARE(runTask(useCase().getSuggestions("a", kDetailFilm)).value().size(), 2);
         QCOMPARE(runTask(useCase().getGallery("g101")).value().size(), 2);
         QCOMPARE(legacyRequests(), QStringList({"POST suggestion.php", "POST photogallery.php"}));
     }
@@ -301,17 +300,17 @@ private Q_SLOTS:
     {
         useLegacy(false);
         api.signIn("pf_1001");
-        QCOMPARE(runTask(useCase().bookmarkVideo(kSeries, kUserTag, "add")).value(), QStringLiteral("added successfully"));
+        QCOMPARE(runTask(useCase().bookmarkVideo(kSeries, kDetailUserTag, "add")).value(), QStringLiteral("added successfully"));
         QCOMPARE(api.requests("/api/watchlist").size(), 1);
         // Anything but exactly "add" removes.
-        QCOMPARE(runTask(useCase().bookmarkVideo(kSeries, kUserTag, "Add")).value(), QStringLiteral("removed"));
+        QCOMPARE(runTask(useCase().bookmarkVideo(kSeries, kDetailUserTag, "Add")).value(), QStringLiteral("removed"));
         QCOMPARE(api.requests("/api/watchlist/series/sr_201").size(), 1);
-        QCOMPARE(runTask(useCase().favoriteVideo(kFilm, kUserTag, "add")).value(), QStringLiteral("added successfully"));
+        QCOMPARE(runTask(useCase().favoriteVideo(kDetailFilm, kDetailUserTag, "add")).value(), QStringLiteral("added successfully"));
         QCOMPARE(api.requests("/api/favorites").size(), 1);
         QCOMPARE(legacyRequests(), QStringList());
 
         // A title the catalogue does not know goes to the legacy script.
-        QCOMPARE(runTask(useCase().bookmarkVideo("legacy-only", kUserTag, "add")).value(), QStringLiteral("added"));
+        QCOMPARE(runTask(useCase().bookmarkVideo("legacy-only", kDetailUserTag, "add")).value(), QStringLiteral("added"));
         QCOMPARE(legacyRequests(), QStringList{"POST user_bookmark.php"});
     }
 
@@ -320,8 +319,8 @@ private Q_SLOTS:
         useLegacy(false);
         api.signIn(std::nullopt);
         const qsizetype before = sandbox().requests(0).size();
-        QCOMPARE(failureOf(runTask(useCase().bookmarkVideo(kFilm, kUserTag, "add"))), QStringLiteral("profile required"));
-        QCOMPARE(failureOf(runTask(useCase().favoriteVideo(kFilm, kUserTag, "remove"))),
+        QCOMPARE(failureOf(runTask(useCase().bookmarkVideo(kDetailFilm, kDetailUserTag, "add"))), QStringLiteral("profile required"));
+        QCOMPARE(failureOf(runTask(useCase().favoriteVideo(kDetailFilm, kDetailUserTag, "remove"))),
                  QStringLiteral("profile required"));
         QCOMPARE(sandbox().requests(0).size(), before);
     }
@@ -330,7 +329,7 @@ private Q_SLOTS:
     {
         TitleLoadByTag *loader = locator().find<TitleLoadByTag>();
         QVERIFY(loader);
-        QCOMPARE(runTask(loader->getVideoDetail(kFilm, kUserTag)).value().tag, std::optional<QString>(kFilm));
+        QCOMPARE(runTask(loader->getVideoDetail(kDetailFilm, kDetailUserTag)).value().tag, std::optional<QString>(kDetailFilm));
 
         QCOMPARE(runTask(Utils::isInServiceRegion()), ServiceRegion::inside);
         sandbox().control("POST", "legacy-title/ip", QJsonObject{{"country", "US"}});

@@ -30,20 +30,6 @@ QStringList namesOf(const std::optional<SessionModel> &model)
     }
     return names;
 }
-
-// The play-list seasons the playlists part will register: scripted answers
-// and the requests made.
-class FakePlayListSeasons : public PlayListSeasons
-{
-public:
-    QList<PlayListParams> requests;
-    Script<SessionModel> answers;
-    QCoro::Task<DataState<SessionModel>> getSeasons(PlayListParams params) override
-    {
-        requests << params;
-        return answers.play();
-    }
-};
 } // namespace
 
 // The seasons of a series on the title page: which titles ask, the

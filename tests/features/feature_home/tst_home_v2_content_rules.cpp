@@ -6,7 +6,7 @@ using namespace HomeV2ContentRules;
 
 namespace {
 
-HomeItemData card(const QString &tag, const QString &thumb = QStringLiteral("p.jpg"))
+HomeItemData contentCard(const QString &tag, const QString &thumb = QStringLiteral("p.jpg"))
 {
     HomeItemData item;
     item.tag = tag;
@@ -14,13 +14,13 @@ HomeItemData card(const QString &tag, const QString &thumb = QStringLiteral("p.j
     return item;
 }
 
-HomeCatagoryItemModel row(const QString &viewName, QList<HomeItemData> items, const QString &title = QString())
+HomeCatagoryItemModel contentRow(const QString &viewName, QList<HomeItemData> items, const QString &title = QString())
 {
     HomeCatagoryItemModel r(std::move(items), title.isEmpty() ? std::nullopt : std::optional<QString>(title), viewName);
     return r;
 }
 
-QStringList tagsOf(const QList<HomeItemData> &items)
+QStringList cardTags(const QList<HomeItemData> &items)
 {
     QStringList tags;
     for (const HomeItemData &item : items)
@@ -41,31 +41,31 @@ private Q_SLOTS:
     {
         QList<HomeItemData> nine;
         for (int i = 0; i < 9; ++i)
-            nine << card(QString::number(i));
+            nine << contentCard(QString::number(i));
 
         // A carousel row wins wherever it stands, a promotional one included.
-        QCOMPARE(tagsOf(HomeV2ContentRules::heroItems(
-                     {row(QStringLiteral("grid"), {card("g")}), row(QStringLiteral("carousel_slider"), nine)})),
+        QCOMPARE(cardTags(HomeV2ContentRules::heroItems(
+                     {contentRow(QStringLiteral("grid"), {contentCard("g")}), contentRow(QStringLiteral("carousel_slider"), nine)})),
                  QStringList({"0", "1", "2", "3", "4", "5", "6", "7"}));
-        QCOMPARE(tagsOf(HomeV2ContentRules::heroItems({row(QStringLiteral("carousel_slider"), {}),
-                                                       row(QStringLiteral("banner"), {card("b")})})),
+        QCOMPARE(cardTags(HomeV2ContentRules::heroItems({contentRow(QStringLiteral("carousel_slider"), {}),
+                                                       contentRow(QStringLiteral("banner"), {contentCard("b")})})),
                  QStringList{"b"});
 
         // Without one: the first poster row with pictures gives its pictured
         // cards; a row without any is passed over.
         const QList<HomeCatagoryItemModel> rows{
-            row(QStringLiteral("mini_slider"), {card("blank", QStringLiteral("  "))}),
-            row(QStringLiteral("promo_banner"), {card("promo")}),
-            row(QStringLiteral("grid"), {card("a"), card("none", QString()), card("c")}),
-            row(QStringLiteral("grid"), {card("later")}),
+            contentRow(QStringLiteral("mini_slider"), {contentCard("blank", QStringLiteral("  "))}),
+            contentRow(QStringLiteral("promo_banner"), {contentCard("promo")}),
+            contentRow(QStringLiteral("grid"), {contentCard("a"), contentCard("none", QString()), contentCard("c")}),
+            contentRow(QStringLiteral("grid"), {contentCard("later")}),
         };
-        QCOMPARE(tagsOf(HomeV2ContentRules::heroItems(rows)), QStringList({"a", "c"}));
-        HomeItemData onlySecond = card("second", QString());
+        QCOMPARE(cardTags(HomeV2ContentRules::heroItems(rows)), QStringList({"a", "c"}));
+        HomeItemData onlySecond = contentCard("second", QString());
         onlySecond.thumbnail_2x = QStringLiteral("big.jpg");
-        QCOMPARE(tagsOf(HomeV2ContentRules::heroItems({row(QStringLiteral("grid"), {onlySecond})})),
+        QCOMPARE(cardTags(HomeV2ContentRules::heroItems({contentRow(QStringLiteral("grid"), {onlySecond})})),
                  QStringList{"second"});
 
-        QVERIFY(HomeV2ContentRules::heroItems({row(QStringLiteral("continue_watchin"), {card("x")})}).isEmpty());
+        QVERIFY(HomeV2ContentRules::heroItems({contentRow(QStringLiteral("continue_watchin"), {contentCard("x")})}).isEmpty());
     }
 
     void sectionKeys_data()
@@ -97,22 +97,22 @@ private Q_SLOTS:
     // second card of the same series are dropped.
     void continueSectionDeduplicates()
     {
-        HomeItemData historySeries = card("ep3");
+        HomeItemData historySeries = contentCard("ep3");
         historySeries.type = QStringLiteral("session");
         historySeries.common_tag = QStringLiteral("show");
-        HomeItemData serverSeries = card("ep1");
+        HomeItemData serverSeries = contentCard("ep1");
         serverSeries.type = QStringLiteral("session");
         serverSeries.common_tag = QStringLiteral("show");
-        HomeItemData emptyTag = card(QString());
+        HomeItemData emptyTag = contentCard(QString());
         emptyTag.id = QStringLiteral("7");
 
         const QList<RowView> views = buildRowViews(
-            {row(QStringLiteral("continue_watchin"), {emptyTag, card("film"), serverSeries, card("new")})},
-            alternateRhythm, {card("film"), historySeries});
+            {contentRow(QStringLiteral("continue_watchin"), {emptyTag, contentCard("film"), serverSeries, contentCard("new")})},
+            alternateRhythm, {contentCard("film"), historySeries});
         QCOMPARE(views.size(), 1);
         QCOMPARE(views.first().kind, RowView::continueGrid);
         QCOMPARE(views.first().title, continueTitle);
-        QCOMPARE(tagsOf(views.first().items), QStringList({"film", "ep3", "new"}));
+        QCOMPARE(cardTags(views.first().items), QStringList({"film", "ep3", "new"}));
     }
 
     void cardShapes_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QList<HomeCatagoryItemModel> models;
         for (const QString &spec : rows) {
             const QStringList parts = spec.split('|');
-            HomeCatagoryItemModel r = row(parts.at(0), {card("x")});
+            HomeCatagoryItemModel r = contentRow(parts.at(0), {contentCard("x")});
             if (parts.at(1) != "-")
                 r.displayType = parts.at(1);
             if (parts.at(2) != "-")
@@ -159,7 +159,7 @@ private Q_SLOTS:
     // Which rows become views, and where local history goes.
     void rowViews()
     {
-        const QList<HomeItemData> history{card("h")};
+        const QList<HomeItemData> history{contentCard("h")};
         // No layout rows: the history alone, titled "ادامه تماشا".
         QList<RowView> views = buildRowViews({}, alternateRhythm, history);
         QCOMPARE(views.size(), 1);
@@ -167,9 +167,9 @@ private Q_SLOTS:
 
         // Empty rows, carousels and unknown views make nothing; the history
         // leads the page when the layout has no continue section.
-        views = buildRowViews({row(QStringLiteral("grid"), {}), row(QStringLiteral("carousel_slider"), {card("c")}),
-                               row(QStringLiteral("genre_row"), {card("g")}),
-                               row(QStringLiteral("grid"), {card("a")}, QStringLiteral("Row"))},
+        views = buildRowViews({contentRow(QStringLiteral("grid"), {}), contentRow(QStringLiteral("carousel_slider"), {contentCard("c")}),
+                               contentRow(QStringLiteral("genre_row"), {contentCard("g")}),
+                               contentRow(QStringLiteral("grid"), {contentCard("a")}, QStringLiteral("Row"))},
                               alternateRhythm, history);
         QCOMPARE(views.size(), 2);
         QCOMPARE(views.at(0).kind, RowView::continueGrid);
@@ -177,21 +177,21 @@ private Q_SLOTS:
 
         // A continue section whose cards all lack an identity, without
         // history, shows nothing.
-        QVERIFY(buildRowViews({row(QStringLiteral("continue_watchin"), {card(QString())})}, alternateRhythm, {})
+        QVERIFY(buildRowViews({contentRow(QStringLiteral("continue_watchin"), {contentCard(QString())})}, alternateRhythm, {})
                     .isEmpty());
 
         // A continue section of the layout keeps its place and title.
-        views = buildRowViews({row(QStringLiteral("grid"), {card("a")}),
-                               row(QStringLiteral("continue_watchin"), {card("s")}, QStringLiteral("Mine"))},
+        views = buildRowViews({contentRow(QStringLiteral("grid"), {contentCard("a")}),
+                               contentRow(QStringLiteral("continue_watchin"), {contentCard("s")}, QStringLiteral("Mine"))},
                               alternateRhythm, history);
         QCOMPARE(views.size(), 2);
         QCOMPARE(views.at(1).title, QStringLiteral("Mine"));
-        QCOMPARE(tagsOf(views.at(1).items), QStringList({"h", "s"}));
+        QCOMPARE(cardTags(views.at(1).items), QStringList({"h", "s"}));
 
         // A promotional row with cards is a promotional view; one without is nowhere.
-        const QList<HomeCatagoryItemModel> all{row(QStringLiteral("promo_banner"), {card("p")}),
-                                               row(QStringLiteral("promo_banner"), {}),
-                                               row(QStringLiteral("grid"), {card("a")})};
+        const QList<HomeCatagoryItemModel> all{contentRow(QStringLiteral("promo_banner"), {contentCard("p")}),
+                                               contentRow(QStringLiteral("promo_banner"), {}),
+                                               contentRow(QStringLiteral("grid"), {contentCard("a")})};
         QCOMPARE(promoRows(all).size(), 1);
         QCOMPARE(otherRows(all).size(), 1);
     }
@@ -284,7 +284,7 @@ private Q_SLOTS:
         model.id = field(0);
         model.slug = field(1);
         model.title = field(2);
-        QCOMPARE(posterHeroTag(posterRowKey(model, QStringLiteral("#7")), card("abc"), 3), tag);
+        QCOMPARE(posterHeroTag(posterRowKey(model, QStringLiteral("#7")), contentCard("abc"), 3), tag);
     }
 
     void seeAll()

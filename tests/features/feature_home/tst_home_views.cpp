@@ -28,7 +28,7 @@
 #include <memory>
 
 namespace {
-HomeCatagoryItemModel row(const QString &title, const QString &view = HomeViewName::grid)
+HomeCatagoryItemModel viewRow(const QString &title, const QString &view = HomeViewName::grid)
 {
     HomeItemData item;
     item.id = title + QStringLiteral("-1");
@@ -40,7 +40,7 @@ HomeCatagoryItemModel row(const QString &title, const QString &view = HomeViewNa
 }
 
 // A carousel row of titles, each with a description.
-HomeCatagoryItemModel carousel(const QStringList &titles)
+HomeCatagoryItemModel heroCarouselRow(const QStringList &titles)
 {
     QList<HomeItemData> items;
     for (const QString &title : titles) {
@@ -57,7 +57,7 @@ HomeCatagoryItemModel carousel(const QStringList &titles)
     return model;
 }
 
-HomeCatagory layoutOf(QList<HomeCatagoryItemModel> rows)
+HomeCatagory viewLayout(QList<HomeCatagoryItemModel> rows)
 {
     HomeCatagoryData page;
     page.rows = rows;
@@ -163,9 +163,9 @@ private Q_SLOTS:
     // promotional rows, rows appended at the end arriving as an insertion.
     void contentFollowsTheHome()
     {
-        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf(
-            {row("K", HomeViewName::carouselSlider), row("A"), row("P", HomeViewName::promoBanner), row("B")})});
-        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("C")})});
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{viewLayout(
+            {viewRow("K", HomeViewName::carouselSlider), viewRow("A"), viewRow("P", HomeViewName::promoBanner), viewRow("B")})});
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{viewLayout({viewRow("C")})});
         HomeV2ContentController content;
         content.setHome(m_home.get());
         runTask(m_home->getHomeData(false));
@@ -190,7 +190,7 @@ private Q_SLOTS:
     // guard clears when the call completes.
     void loadMoreOnceWhileInFlight()
     {
-        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("A"), row("B")})});
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{viewLayout({viewRow("A"), viewRow("B")})});
         runTask(m_home->getHomeData(false));
         HomeV2ContentController content;
         content.setHome(m_home.get());
@@ -199,7 +199,7 @@ private Q_SLOTS:
         content.onScroll(1479, 2000);
         QCOMPARE(int(m_repository->homeCalls.size()), 1);
 
-        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row("C")})});
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{viewLayout({viewRow("C")})});
         m_repository->homeDelays << 1000;
         content.onScroll(1480, 2000);
         QVERIFY(content.loadMoreGuard());
@@ -222,7 +222,7 @@ private Q_SLOTS:
     void topStaysInViewWhenResized()
     {
         m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{
-            layoutOf({row("K", HomeViewName::carouselSlider), row("A"), row("B"), row("C"), row("D"), row("E")})});
+            viewLayout({viewRow("K", HomeViewName::carouselSlider), viewRow("A"), viewRow("B"), viewRow("C"), viewRow("D"), viewRow("E")})});
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -277,9 +277,9 @@ private Q_SLOTS:
     void heroButtonsStayWhileSlidesTurn()
     {
         const QString word = QStringLiteral("کاروانسرا");
-        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf(
-            {carousel({word, QStringList(6, word).join(QLatin1Char(' ')), QStringList(20, word).join(QLatin1Char(' '))}),
-             row("A")})});
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{viewLayout(
+            {heroCarouselRow({word, QStringList(6, word).join(QLatin1Char(' ')), QStringList(20, word).join(QLatin1Char(' '))}),
+             viewRow("A")})});
 
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));

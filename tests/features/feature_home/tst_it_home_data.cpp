@@ -46,7 +46,7 @@ HomeCatagory markedLayout(const QString &title)
     return home;
 }
 
-QStringList titlesOf(const QList<HomeCatagoryItemModel> &rows)
+QStringList rowTitles(const QList<HomeCatagoryItemModel> &rows)
 {
     QStringList titles;
     for (const HomeCatagoryItemModel &row : rows)
@@ -266,12 +266,12 @@ private Q_SLOTS:
         runTask(HomeLayoutCache::write(markedLayout(QStringLiteral("از حافظه"))));
         home().onInit();
         QCOMPARE(home().status(), PageStatus::success);
-        QCOMPARE(titlesOf(home().rows()), QStringList{QStringLiteral("از حافظه")});
+        QCOMPARE(rowTitles(home().rows()), QStringList{QStringLiteral("از حافظه")});
         QVERIFY(api.apiRequests().isEmpty());
 
         runTask(home().getHomeData(false));
         QCOMPARE(home().status(), PageStatus::success);
-        QVERIFY(!titlesOf(home().rows()).contains(QStringLiteral("از حافظه")));
+        QVERIFY(!rowTitles(home().rows()).contains(QStringLiteral("از حافظه")));
         QTRY_COMPARE(int(api.requests(kContinue).size()), 1);
         QTRY_VERIFY(!home().genreChips().isEmpty());
         QCOMPARE(int(api.requests(kLayout).size()), 2);
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(home().status(), PageStatus::success);
         QTRY_COMPARE(int(api.requests(kContinue).size()), 1);
         QCOMPARE(int(api.requests(kLayout).size()), 1);
-        QTRY_VERIFY(!titlesOf(home().rows()).contains(QStringLiteral("از پیش")));
+        QTRY_VERIFY(!rowTitles(home().rows()).contains(QStringLiteral("از پیش")));
     }
 
     void loadMoreRotation_data()
@@ -344,7 +344,7 @@ private Q_SLOTS:
         setProfile(QStringLiteral("pf_1002"));
         QCoro::Task<> reload = home().reloadForProfile();
         QCOMPARE(home().status(), PageStatus::success);
-        QCOMPARE(titlesOf(home().rows()), QStringList{QStringLiteral("بردیا")});
+        QCOMPARE(rowTitles(home().rows()), QStringList{QStringLiteral("بردیا")});
         runTask(std::move(reload));
         QVERIFY(HomeLayoutCache::read());
     }
@@ -386,7 +386,7 @@ private Q_SLOTS:
         runTask(home().reloadAfterMatureChange());
         QCOMPARE(queryOf(api.requests(kLayout).last().toObject()).value("mature_allowed").toString(), QStringLiteral("0"));
         QVERIFY(home().selectedGenreSlug().isEmpty());
-        QVERIFY(!titlesOf(home().rows()).contains(QStringLiteral("قدیمی")));
+        QVERIFY(!rowTitles(home().rows()).contains(QStringLiteral("قدیمی")));
     }
 
     // A changed channel header reloads the registered home.
@@ -416,13 +416,13 @@ private Q_SLOTS:
         QCOMPARE(first.value("amount").toVariant().toString(), QStringLiteral("10"));
         QCOMPARE(first.value("page").toVariant().toString(), QStringLiteral("0"));
         QCOMPARE(home().status(), PageStatus::success);
-        QVERIFY(titlesOf(home().rows()).contains(QStringLiteral("banner")));
+        QVERIFY(rowTitles(home().rows()).contains(QStringLiteral("banner")));
 
         runTask(home().getHomeData(true, true));
         QCOMPARE(homePostQueries().last().value("page").toVariant().toString(),
                  QStringLiteral("1"));
-        QVERIFY(titlesOf(home().rows()).contains(QStringLiteral("کلاسیک‌ها")));
-        QVERIFY(titlesOf(home().rows()).contains(QStringLiteral("تازه‌ها")));
+        QVERIFY(rowTitles(home().rows()).contains(QStringLiteral("کلاسیک‌ها")));
+        QVERIFY(rowTitles(home().rows()).contains(QStringLiteral("تازه‌ها")));
         QTRY_COMPARE(int(home().artists().size()), 3);
     }
 

@@ -21,8 +21,8 @@
 #include <memory>
 
 namespace {
-const QString kCode = QStringLiteral("24680");
-const QString kLoginScript = QStringLiteral("/v10/orvanta/login_v2.php");
+const QString kFlowCode = QStringLiteral("24680");
+const QString kFlowLoginScript = QStringLiteral("/v10/orvanta/login_v2.php");
 
 // The snack message on screen, as "title: message".
 QString snackShown()
@@ -58,7 +58,7 @@ class TestItSignInFlow : public QObject
         m_login->setPhone(phone);
         runTask(m_login->sendCode());
         QCOMPARE(m_login->step(), 1);
-        runTask(m_login->verifyCode(kCode, m_login->phone()));
+        runTask(m_login->verifyCode(kFlowCode, m_login->phone()));
         QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/SignInProfileScreen"));
         m_profile = std::make_unique<SignInProfileController>();
         m_profile->setPage(Router::instance().currentEntry());
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(!localStoreAsText("time_out_premium").isEmpty());
         QCOMPARE(localStoreRead("logined"), QVariant(true));
         QCOMPARE(localStoreRead("profile_setup_completed"), QVariant(true));
-        const QJsonObject request = api.onlyRequest(kLoginScript);
+        const QJsonObject request = api.onlyRequest(kFlowLoginScript);
         const QString form = request["body"].toObject()["text"].toString();
         QVERIFY2(form.contains(QStringLiteral("sign_in_method=phone_number")), qPrintable(form));
         QVERIFY2(form.contains(QStringLiteral("notification_token=none")), qPrintable(form));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         m_profile->setFamilyName(family);
         runTask(m_profile->submit());
         QCOMPARE(m_profile->submitStatus(), PageStatus::empty);
-        QVERIFY(api.requests(kLoginScript).isEmpty());
+        QVERIFY(api.requests(kFlowLoginScript).isEmpty());
         QCOMPARE(snackShown(), QStringLiteral("نام: لطفا نام خود را وارد کنید"));
         QCOMPARE(localStoreRead("profile_setup_completed"), QVariant(false));
     }
@@ -237,7 +237,7 @@ private Q_SLOTS:
     {
         useLegacy(true);
         signInWithCode(QStringLiteral("09121234567"));
-        sandbox().setAnswer(QJsonObject{{"path", kLoginScript}, {"status", 502}, {"body", "down"}});
+        sandbox().setAnswer(QJsonObject{{"path", kFlowLoginScript}, {"status", 502}, {"body", "down"}});
         m_profile->setName(QStringLiteral("سارا"));
         runTask(m_profile->submit());
         QCOMPARE(m_profile->submitStatus(), PageStatus::error);

@@ -17,7 +17,7 @@ using Prefs = MatureContentPreferencesService;
 namespace {
 const QString kV2Path = QStringLiteral("/api/users/me/mature-preferences");
 
-QString snackShown()
+QString snackMessage()
 {
     const QVariantMap snack = locator().get<OverlayHost>().snackProperties();
     return snack.value(QStringLiteral("message")).toString();
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QCOMPARE(jsonBodyOf(api.onlyRequest(kV2Path)),
                  (QJsonObject{{"show_mature_content", false}, {"onboarding_done", true}}));
         QTRY_COMPARE(Router::instance().currentRoute(), AppRoutes::home);
-        QTRY_COMPARE(snackShown(), MatureContentOnboardingController::savedText);
+        QTRY_COMPARE(snackMessage(), MatureContentOnboardingController::savedText);
     }
 
     void onboardingOnNeedsAValidSection()
@@ -102,7 +102,7 @@ private Q_SLOTS:
         runTask(onboarding->_onContinue(false, 1370));
         QVERIFY(!Prefs().onboardingDone());
         QCOMPARE(api.requests(kV2Path).size(), 0);
-        QCOMPARE(snackShown(), MatureContentOnboardingController::sectionInvalidText);
+        QCOMPARE(snackMessage(), MatureContentOnboardingController::sectionInvalidText);
         runTask(onboarding->_onContinue(true, 1370));
         QVERIFY(Prefs().showMatureContent());
         QCOMPARE(Prefs().birthYear(), std::optional<int>(1370));
@@ -123,7 +123,7 @@ private Q_SLOTS:
         runTask(settings->_saveEnable(false, 0));
         QVERIFY(Prefs().showMatureContent());
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::home);
-        QCOMPARE(snackShown(), MatureContentSettingsController::shownText);
+        QCOMPARE(snackMessage(), MatureContentSettingsController::shownText);
     }
 
     void settingsNeedsASectionWithoutYear()
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(settings->needsBirthYear());
         QVERIFY(!settings->canSaveEnable());
         runTask(settings->_saveEnable(false, 0));
-        QCOMPARE(snackShown(), MatureContentSettingsController::needsYearText);
+        QCOMPARE(snackMessage(), MatureContentSettingsController::needsYearText);
         QVERIFY(!Prefs().showMatureContent());
         QCOMPARE(api.requests(kV2Path).size(), 0);
     }
@@ -153,7 +153,7 @@ private Q_SLOTS:
         runTask(settings->_onSwitchChanged(false));
         QVERIFY(!Prefs().showMatureContent());
         QVERIFY(Prefs().isDirty());
-        QCOMPARE(snackShown(), MatureContentSettingsController::syncFailedText);
+        QCOMPARE(snackMessage(), MatureContentSettingsController::syncFailedText);
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::home);
         QVERIFY(!settings->saving());
     }

@@ -20,7 +20,7 @@
 #include <QTest>
 
 namespace {
-V2PlaybackService &playback() { return locator().get<V2PlaybackService>(); }
+V2PlaybackService &playbackService() { return locator().get<V2PlaybackService>(); }
 
 QJsonObject sandboxSession(const QString &id)
 {
@@ -69,7 +69,7 @@ class TestItPlayerSession : public QObject
     void openFirstEpisode()
     {
         const PlayerSatellites satellites = registerPlayerControllers();
-        const PlaybackManifest first = runTask(playback().start(QStringLiteral("ep_211101"), QStringLiteral("episode")));
+        const PlaybackManifest first = runTask(playbackService().start(QStringLiteral("ep_211101"), QStringLiteral("episode")));
         runTask(localStoreWrite(V2PlaybackService::contentIdKey, QStringLiteral("ep_211101")));
         runTask(localStoreWrite(V2PlaybackService::contentTypeKey, QStringLiteral("episode")));
         const QList<EpisoidsData> episodes{v2Episode("ep_211101", "مسافر اول"), v2Episode("ep_211201", "بازگشت کاروان")};
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(starts.size(), 1);
         QTRY_COMPARE(Sandbox::instance().requests(0, "/api/playback/stop").size(), 1);
         QCOMPARE(sandboxSession(firstSession)["state"].toString(), QStringLiteral("active"));
-        QCOMPARE(playback().storedSessionId(), std::optional<QString>(firstSession));
+        QCOMPARE(playbackService().storedSessionId(), std::optional<QString>(firstSession));
         QCOMPARE(ControllerRegistry::instance().get<PlayerSessionController>()->manifest->sessionId, firstSession);
     }
 

@@ -518,7 +518,7 @@ private Q_SLOTS:
         player.resumePrompt().show();
         player.resumePlayback();
         QCoreApplication::processEvents();
-        QCOMPARE(messages->shown, QStringList{QStringLiteral("تماشای گروهی: فقط میزبان میتواند موقعیت پخش را تغییر دهد.")});
+        QCOMPARE(messages->shown, QStringList{QStringLiteral("تماشای گروهی: فقط میزبان می‌تواند موقعیت پخش را تغییر دهد.")});
         QVERIFY(engine->calls().isEmpty());
         QVERIFY(player.showResumeButtonValue());
     }

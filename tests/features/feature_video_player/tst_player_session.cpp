@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_player_engine.h"
+#include "tests/support/player_test_doubles.h"
 #include "toolkit/async.h"
 #include "tests/support/test_services.h"
 
@@ -16,18 +17,6 @@
 #include <QTest>
 
 namespace {
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    QPointer<FakePlayerEngine> last;
-    PlayerEngine *create() override
-    {
-        auto *engine = new FakePlayerEngine;
-        last = engine;
-        return engine;
-    }
-};
-
 // Renewals answered from a list (an empty list answers nothing); what was
 // asked is recorded.
 class ScriptedPlayback : public V2PlaybackService

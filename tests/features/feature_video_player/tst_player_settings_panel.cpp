@@ -57,7 +57,7 @@ QStringList chosen(const PlayerSettingsChoicesModel &model)
     return out;
 }
 
-PlayerTrack track(const QString &id, const QString &title, const QString &language)
+PlayerTrack panelTrack(const QString &id, const QString &title, const QString &language)
 {
     return PlayerTrack{id, title, language, false};
 }
@@ -331,10 +331,10 @@ private Q_SLOTS:
         QVERIFY(chosen(*subtitles->rows()).isEmpty());
         QCOMPARE(audio->rows()->count(), 0);
 
-        m_world->engine()->reportTrackLists({track("a1", "", "")}, {track("s1", "", ""), track("s2", "English", "en")});
+        m_world->engine()->reportTrackLists({panelTrack("a1", "", "")}, {panelTrack("s1", "", ""), panelTrack("s2", "English", "en")});
         PlayerSelectedTracks selected;
-        selected.subtitle = track("s2", "English", "en");
-        selected.audio = track("a1", "", "");
+        selected.subtitle = panelTrack("s2", "English", "en");
+        selected.audio = panelTrack("a1", "", "");
         m_world->engine()->reportSelection(selected);
         QCOMPARE(labels(*subtitles->rows()), (QStringList{"خاموش", "زیرنویس", "English"}));
         QCOMPARE(chosen(*subtitles->rows()), QStringList{"English"});

@@ -9,6 +9,7 @@
 #include "platform/record_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_player_engine.h"
+#include "tests/support/player_test_doubles.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
@@ -18,22 +19,6 @@
 #include <QTest>
 
 namespace {
-// Hands out one scriptable engine per player.
-class FakeEngineFactory : public PlayerEngineFactory
-{
-public:
-    QPointer<FakePlayerEngine> last;
-    qint64 durationMs = 0;
-    PlayerEngine *create() override
-    {
-        auto *engine = new FakePlayerEngine;
-        if (durationMs > 0)
-            engine->reportDurationMs(durationMs);
-        last = engine;
-        return engine;
-    }
-};
-
 Video titled(const QString &tag)
 {
     Video video;

@@ -93,7 +93,7 @@ public:
     static inline const QString invalidYearText = QStringLiteral("سال تولد معتبر نیست.");
     static inline const QString syncFailedText =
         QStringLiteral("ذخیره شد؛ همگامسازی با سرور ناموفق بود. اینترنت را چک کنید.");
-    static inline const QString shownText = QStringLiteral("محتوای +۱۸ نمایش داده میشود.");
+    static inline const QString shownText = QStringLiteral("محتوای +۱۸ نمایش داده می‌شود.");
     static inline const QString hiddenText = QStringLiteral("محتوای +۱۸ مخفی شد.");
 
     explicit MatureContentSettingsController(QObject *parent = nullptr);

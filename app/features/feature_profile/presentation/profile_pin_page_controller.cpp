@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 namespace {
-const QString kProfileArgument = QStringLiteral("profile");
+const QString kPinProfileArgument = QStringLiteral("profile");
 const QString kContinueArgument = QStringLiteral("continueToApp");
 
 class StartupPinPage : public ProfilePinPage
@@ -30,7 +30,7 @@ ProfilePinPageController::ProfilePinPageController(QObject *parent) : PageContro
 
 QVariantMap ProfilePinPageController::arguments(const V2Profile &profile, bool continueToApp)
 {
-    return QVariantMap{{kProfileArgument, profile.toJson()}, {kContinueArgument, continueToApp}};
+    return QVariantMap{{kPinProfileArgument, profile.toJson()}, {kContinueArgument, continueToApp}};
 }
 
 int ProfilePinPageController::push(const V2Profile &profile)
@@ -48,7 +48,7 @@ void ProfilePinPageController::openForStartup(const V2Profile &profile)
 void ProfilePinPageController::onRoute(const RouteEntry &route)
 {
     const QVariantMap arguments = route.arguments.toMap();
-    m_profile = V2Profile::fromJson(arguments.value(kProfileArgument).toMap());
+    m_profile = V2Profile::fromJson(arguments.value(kPinProfileArgument).toMap());
     m_continueToApp = arguments.value(kContinueArgument).toBool();
     Q_EMIT routeRead();
 }

@@ -56,7 +56,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "قسمت بعدی تا " + endScreen.seconds + " ثانیه دیگر پخش میشود"
+                text: "قسمت بعدی تا " + endScreen.seconds + " ثانیه دیگر پخش می‌شود"
                 color: "white"
                 font.pixelSize: 18
             }

@@ -35,7 +35,7 @@ Rectangle {
             }
             Text {
                 width: parent.width
-                text: "پخش در " + dialog.seconds + " ثانیه متوقف میشود."
+                text: "پخش در " + dialog.seconds + " ثانیه متوقف می‌شود."
                 color: "#CCFFFFFF"
                 font.pixelSize: 14
                 wrapMode: Text.Wrap

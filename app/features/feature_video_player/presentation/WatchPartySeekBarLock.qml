@@ -25,7 +25,7 @@ Item {
         anchors.bottomMargin: 126
         height: 36
         ToolTip.visible: hover.hovered
-        ToolTip.text: "فقط میزبان میتواند موقعیت پخش را تغییر دهد."
+        ToolTip.text: "فقط میزبان می‌تواند موقعیت پخش را تغییر دهد."
         HoverHandler { id: hover }
         MouseArea {
             anchors.fill: parent

@@ -20,13 +20,13 @@ bool isSpeedLockedByWatchParty() { return isWatchPartyGuestSession() && !current
 void showSpeedHostOnlyMessage()
 {
     if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showTitled(QStringLiteral("تماشای گروهی"), QStringLiteral("سرعت پخش فقط توسط میزبان کنترل میشود."));
+        messages->showTitled(QStringLiteral("تماشای گروهی"), QStringLiteral("سرعت پخش فقط توسط میزبان کنترل می‌شود."));
 }
 
 void showHostOnlySeekNotice()
 {
     if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showMessage(QStringLiteral("تماشای گروهی"), QStringLiteral("فقط میزبان میتواند موقعیت پخش را تغییر دهد."));
+        messages->showMessage(QStringLiteral("تماشای گروهی"), QStringLiteral("فقط میزبان می‌تواند موقعیت پخش را تغییر دهد."));
 }
 
 bool isPartyPlayback(const QVariantMap &routeArguments)

@@ -38,7 +38,7 @@ QCoro::Task<> togglePlayPauseInParty(QPointer<PlayerEngine> engine)
     if (isWatchPartyGuestSession() && !currentPartyAllowsGuestControls()) {
         if (UserMessages *messages = findSeam<UserMessages>())
             messages->showMessage(QStringLiteral("تماشای گروهی"),
-                                  QStringLiteral("فقط میزبان میتواند پخش را متوقف یا ادامه دهد."));
+                                  QStringLiteral("فقط میزبان می‌تواند پخش را متوقف یا ادامه دهد."));
         co_return;
     }
     if (engine)

@@ -75,7 +75,7 @@ Column {
         visible: section.selectedYear > 0 && !MatureContentRules.isEligibleBirthYear(section.selectedYear)
         width: section.width
         wrapMode: Text.WordWrap
-        text: "با این سال تولد، حداقل سن ۱۸ سال محقق نمیشود."
+        text: "با این سال تولد، حداقل سن ۱۸ سال محقق نمی‌شود."
         font.family: Theme.fontFamily
         font.pixelSize: 13
         color: "#FFB300"

@@ -60,7 +60,7 @@ ProfileFlowBackground {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
-                    text: "میتوانید مشخص کنید آیا فیلمها و سریالهای مناسب سن ۱۸+ در لیستها و پیشنهادها نمایش داده شوند یا خیر. هر زمان از بخش تنظیمات پروفایل میتوانید این گزینه را تغییر دهید."
+                    text: "می‌توانید مشخص کنید آیا فیلمها و سریالهای مناسب سن ۱۸+ در لیستها و پیشنهادها نمایش داده شوند یا خیر. هر زمان از بخش تنظیمات پروفایل می‌توانید این گزینه را تغییر دهید."
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     lineHeight: 1.4
@@ -95,7 +95,7 @@ ProfileFlowBackground {
                             Text {
                                 width: parent.width
                                 wrapMode: Text.WordWrap
-                                text: "در صورت غیرفعال بودن، محتوای ۱۸+ در خانه و جستجو نشان داده نمیشود."
+                                text: "در صورت غیرفعال بودن، محتوای ۱۸+ در خانه و جستجو نشان داده نمی‌شود."
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 13
                                 color: Qt.rgba(1, 1, 1, 0.6)
