@@ -3,9 +3,11 @@
 #include "app/core/api/v2_browse_service.h"
 #include "app/core/models/map_list_model.h"
 #include "app/core/models/search_video.h"
+#include "app/core/routes/app_routes.h"
 #include "app/core/utils/persian_digits.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
+#include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
 #include <QJsonObject>
@@ -61,6 +63,14 @@ void GenreDetailController::setArgs(GenreNavArgs args)
     m_args = std::move(args);
     announce();
     startDetached(resolveAndLoad(), QStringLiteral("genre page"));
+}
+
+void GenreDetailController::openGenre(const QString &slug, const QString &title, const QString &image)
+{
+    const auto given = [](const QString &text) {
+        return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    setArgs(GenreNavArgs{slug, given(title), given(image), std::nullopt});
 }
 
 QCoro::Task<> GenreDetailController::resolveAndLoad()
@@ -142,6 +152,23 @@ QCoro::Task<> GenreDetailController::load(bool reset)
 void GenreDetailController::startReset() { startDetached(load(true), QStringLiteral("genre page")); }
 
 void GenreDetailController::reload() { startReset(); }
+
+void GenreDetailController::openMatureSettings()
+{
+    startDetached(_openMatureSettings(), QStringLiteral("genre page mature settings"));
+}
+
+QCoro::Task<> GenreDetailController::_openMatureSettings()
+{
+    Router &router = Router::instance();
+    if (!router.toNamed(AppRoutes::matureContentSettings))
+        co_return;
+    const int settings = router.currentRouteId();
+    QPointer<GenreDetailController> self(this);
+    co_await router.untilRemoved(settings);
+    if (self)
+        co_await load(true);
+}
 
 void GenreDetailController::setTab(GenreContentTab tab)
 {

@@ -48,6 +48,9 @@ public:
     // Takes the arguments directly (the inline view, tests); the route page
     // gets them from its route.
     void setArgs(GenreNavArgs args);
+    // The same from QML (the inline view); blank title and image count as
+    // none.
+    Q_INVOKABLE void openGenre(const QString &slug, const QString &title, const QString &image);
     const GenreNavArgs &args() const { return m_args; }
 
     // The controller's start: completes the header data from the genre
@@ -63,6 +66,10 @@ public:
     Q_INVOKABLE void setTab(int tab) { setTab(GenreContentTab(tab)); }
     Q_INVOKABLE void setSort(int option) { setSort(GenreSortOption(option)); }
     Q_INVOKABLE void reload();
+    // The +18 button: the mature-content settings, then, once they are
+    // closed, the first page again.
+    Q_INVOKABLE void openMatureSettings();
+    QCoro::Task<> _openMatureSettings();
 
     // --- State ---------------------------------------------------------------
     const std::optional<GenreInfo> &info() const { return m_info; }
