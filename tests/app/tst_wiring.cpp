@@ -1,3 +1,6 @@
+#include "app/features/feature_artist/data/artist_getter.h"
+#include "app/features/feature_artist/domain/artist_page_use_cases.h"
+#include "app/features/feature_artist/presentation/artist_list_controller.h"
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
@@ -190,6 +193,17 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<HomeCategoryRepository>());
         QVERIFY(locator().isRegistered<HomeCatagoryUseCase>());
         QVERIFY(ControllerRegistry::instance().find<HomePageController>());
+    }
+
+    // The genres' row opens genres; the artists' chain and the one artists
+    // controller of the run.
+    void genreAndArtistRowsAndController()
+    {
+        QVERIFY(locator().isRegistered<GenreNavigation>());
+        QVERIFY(locator().isRegistered<ArtistGetter>());
+        QVERIFY(locator().isRegistered<ArtistRepository>());
+        QVERIFY(locator().isRegistered<ArtistPageUseCases>());
+        QVERIFY(ControllerRegistry::instance().find<ArtistListController>());
     }
 
     // The search chain, and the one search controller of the run.
