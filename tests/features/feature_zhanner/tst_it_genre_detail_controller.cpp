@@ -1,29 +1,14 @@
 #include "app/features/feature_zhanner/presentation/genre_detail_controller.h"
 
+#include "tests/support/genre_page_settle.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-#include <QTimer>
 
 namespace {
-// Runs the event loop until the page has no request in flight.
-void settle(GenreDetailController &page)
-{
-    QEventLoop loop;
-    const auto check = [&] {
-        if (page.status() != PageStatus::loading && !page.isLoadingMore())
-            loop.quit();
-    };
-    QObject::connect(&page, &GenreDetailController::updated, &loop, check, Qt::QueuedConnection);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    check();
-    if (page.status() == PageStatus::loading || page.isLoadingMore())
-        loop.exec();
-}
 
 GenreNavArgs genre(const QString &slug) { return GenreNavArgs{slug, QStringLiteral("opened"), std::nullopt, std::nullopt}; }
 } // namespace
@@ -47,16 +32,16 @@ private Q_SLOTS:
     {
         GenreDetailController page;
         page.setArgs(genre("long-road"));
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(page.items().size(), 20);
         for (int expected : {40, 45}) {
             page.loadMoreIfNear(page.items().size() - 1);
-            settle(page);
+            settleGenrePage(page);
             QCOMPARE(page.items().size(), expected);
         }
         QVERIFY(!page.hasMore());
         page.loadMoreIfNear(44);
-        settle(page);
+        settleGenrePage(page);
         QStringList pages;
         for (const QJsonValue &request : browseRequests("long-road"))
             pages << queryOf(request.toObject()).value("page").toString();
@@ -69,7 +54,7 @@ private Q_SLOTS:
     {
         GenreDetailController page;
         page.setArgs(genre("adult-night"));
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(page.status(), PageStatus::empty);
         QVERIFY(!page.hasMore());
     }
@@ -79,7 +64,7 @@ private Q_SLOTS:
         api.sandbox().control("POST", "genres/fail-page", {{"slug", "long-road"}, {"page", 1}});
         GenreDetailController page;
         page.setArgs(genre("long-road"));
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(page.status(), PageStatus::error);
         QVERIFY(page.errorMessage() && page.errorMessage()->contains("500"));
     }
@@ -90,17 +75,17 @@ private Q_SLOTS:
         api.sandbox().control("POST", "genres/fail-page", {{"slug", "long-road"}, {"page", 3}});
         GenreDetailController page;
         page.setArgs(genre("long-road"));
-        settle(page);
+        settleGenrePage(page);
         page.loadMoreIfNear(19);
-        settle(page);
+        settleGenrePage(page);
         page.loadMoreIfNear(39);
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(page.items().size(), 40);
         QCOMPARE(page.status(), PageStatus::success);
         QCOMPARE(page.page(), 3);
         api.sandbox().control("POST", "genres/fail-page", {});
         page.loadMoreIfNear(39);
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(lastQuery("long-road").value("page").toString(), QStringLiteral("3"));
         QCOMPARE(page.items().size(), 45);
     }
@@ -109,24 +94,24 @@ private Q_SLOTS:
     {
         GenreDetailController page;
         page.setArgs(genre("long-road"));
-        settle(page);
+        settleGenrePage(page);
         page.setTab(GenreContentTab::series);
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(lastQuery("long-road").value("content_type").toString(), QStringLiteral("series"));
         QCOMPARE(page.countForTab(), 15);
         const qsizetype sent = browseRequests("long-road").size();
         page.setTab(GenreContentTab::series);
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(browseRequests("long-road").size(), sent);
 
         page.toggleDubbed();
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(lastQuery("long-road").value("dubbed").toString(), QStringLiteral("true"));
         for (const GenreBrowseItem &item : page.items())
             QVERIFY(item.hasDub);
         // The newest chip while the filter is on turns the filter off.
         page.setSort(GenreSortOption::newest);
-        settle(page);
+        settleGenrePage(page);
         QVERIFY(!page.dubbedOnly());
         QVERIFY(!lastQuery("long-road").contains("dubbed"));
         QCOMPARE(lastQuery("long-road").value("sort").toString(), QStringLiteral("newest"));
@@ -138,11 +123,11 @@ private Q_SLOTS:
     {
         GenreDetailController page;
         page.setArgs(genre("long-road"));
-        settle(page);
+        settleGenrePage(page);
         QCoro::Task<> more = page.load(false);
         page.setTab(GenreContentTab::series);
         runTask(std::move(more));
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(page.items().size(), 15);
         for (const GenreBrowseItem &item : page.items())
             QCOMPARE(item.contentType, QStringLiteral("series"));
@@ -157,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(page.displayTitle(), QStringLiteral("long-road"));
         QCOMPARE(page.headerImage(), QStringLiteral("given.jpg"));
         QCOMPARE(page.countForTab(), 0);
-        settle(page);
+        settleGenrePage(page);
         QCOMPARE(page.items().size(), 20);
         QCOMPARE(page.displayTitle(), QStringLiteral("جاده‌های طولانی"));
         QCOMPARE(page.description(), QStringLiteral("سفرهایی که تمام نمی‌شوند"));

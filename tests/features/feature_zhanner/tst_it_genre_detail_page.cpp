@@ -4,33 +4,18 @@
 
 #include "app/core/routes/app_routes.h"
 #include "app/core/utils/responsive_padding.h"
+#include "tests/support/genre_page_settle.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-#include <QTimer>
 
 namespace {
-// Runs the event loop until the genre page has no request in flight.
-void settleGenrePage(GenreDetailController &page)
-{
-    QEventLoop loop;
-    const auto check = [&] {
-        if (page.status() != PageStatus::loading && !page.isLoadingMore())
-            loop.quit();
-    };
-    QObject::connect(&page, &GenreDetailController::updated, &loop, check, Qt::QueuedConnection);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    check();
-    if (page.status() == PageStatus::loading || page.isLoadingMore())
-        loop.exec();
-}
 
 GenreBrowseItem browseItem(const QString &id, const QString &contentType)
 {
