@@ -22,6 +22,7 @@ Rectangle {
 
     objectName: "genreDetailView"
     color: "#0A0A0A"
+    clip: true
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
@@ -119,19 +120,18 @@ Rectangle {
         id: grid
         objectName: "_GenreResultsGrid"
         readonly property int columns: GenreDetailRules.columns(view.pageWidth)
-        readonly property real innerWidth: width - leftMargin - rightMargin
-        width: view.pageWidth
+        readonly property real innerWidth: width
+        // The side margins are the view's own place: the hero reaches past
+        // them to the page's edges.
+        x: (view.width - view.pageWidth) / 2 + view.padding
+        width: view.pageWidth - 2 * view.padding
         height: parent.height
-        anchors.horizontalCenter: parent.horizontalCenter
-        leftMargin: view.padding
-        rightMargin: view.padding
         bottomMargin: view.extraBottomInset + 24
         cellWidth: (innerWidth + 12) / columns
         cellHeight: (cellWidth - 12) / 0.58 + 12
         boundsBehavior: Flickable.DragAndOvershootBounds
         model: view.controller ? view.controller.items : null
         cacheBuffer: 400
-        clip: true
         onDragEnded: {
             if (contentY - originY < -80 && view.controller)
                 view.controller.reload()
@@ -173,8 +173,8 @@ Rectangle {
                     }
                     IconButton {
                         objectName: "genreBack"
-                        anchors.right: parent.right
-                        anchors.rightMargin: view.padding - 8
+                        anchors.left: parent.left
+                        anchors.leftMargin: view.padding - 8
                         y: 8
                         icon: "arrow_forward"
                         color: "transparent"
@@ -185,10 +185,10 @@ Rectangle {
                     }
                     Column {
                         y: 12
-                        anchors.right: parent.right
-                        anchors.rightMargin: view.padding + 40
                         anchors.left: parent.left
-                        anchors.leftMargin: view.padding
+                        anchors.leftMargin: view.padding + 40
+                        anchors.right: parent.right
+                        anchors.rightMargin: view.padding
                         spacing: 4
                         MyText {
                             objectName: "heroTopTitle"
@@ -218,9 +218,9 @@ Rectangle {
                         MyText {
                             id: largeTitle
                             objectName: "heroLargeTitle"
-                            anchors.right: parent.right
-                            anchors.left: countPill.right
-                            anchors.leftMargin: 12
+                            anchors.left: parent.left
+                            anchors.right: countPill.left
+                            anchors.rightMargin: 12
                             anchors.bottom: parent.bottom
                             text: view.controller ? view.controller.displayTitle : ""
                             color: "white"
@@ -231,7 +231,7 @@ Rectangle {
                         }
                         Rectangle {
                             id: countPill
-                            anchors.left: parent.left
+                            anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             width: pillText.implicitWidth + 24
                             height: pillText.implicitHeight + 12
@@ -254,6 +254,7 @@ Rectangle {
             Item { width: 1; height: 4 }
             Row {
                 objectName: "_ContentTabs"
+                anchors.left: parent.left
                 width: view.pageWidth > 600 ? Math.min(parent.width, 660) : parent.width
                 spacing: 8
                 Repeater {
@@ -293,7 +294,7 @@ Rectangle {
                 height: 12 + sortLine.height + 14
                 MyText {
                     objectName: "sortRowCount"
-                    anchors.right: parent.right
+                    anchors.left: parent.left
                     y: 12
                     text: view.countText
                     color: "#B3B3B3"
@@ -301,7 +302,7 @@ Rectangle {
                 }
                 Row {
                     id: sortLine
-                    anchors.left: parent.left
+                    anchors.right: parent.right
                     y: 12
                     spacing: 4
                     AppIcon {
