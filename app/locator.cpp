@@ -7,6 +7,10 @@
 #include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/home_row.h"
+#include "app/features/feature_zhanner/zhanner_row.h"
+#include "app/features/feature_artist/artist_row.h"
+#include "app/features/feature_artist/domain/artist_page_use_cases.h"
+#include "app/features/feature_artist/presentation/artist_list_controller.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
@@ -76,8 +80,8 @@ const std::vector<LocatorRow> &locatorRows()
         {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},
         {6, "Play lists", nullptr},
-        {7, "Legacy genres", nullptr},
-        {8, "Artists", nullptr},
+        {7, "Legacy genres", &registerLegacyGenresRow},
+        {8, "Artists", &registerArtistsRow},
         {9, "Local records", &registerLocalRecordsRow},
         {10, "Films and series pages", nullptr},
         {11, "Plans", &registerPlansRowWithSignIn},
@@ -89,17 +93,29 @@ const std::vector<LocatorRow> &locatorRows()
     return rows;
 }
 
+namespace {
+// The artists list's controller, shared by the list and the artist page.
+GlobalControllerStep artistListControllerStep()
+{
+    return globalController<ArtistListController, HomeCatagoryUseCase, ArtistPageUseCases>(
+        "ArtistListController", true,
+        [](std::shared_ptr<HomeCatagoryUseCase>, std::shared_ptr<ArtistPageUseCases> artists) {
+            return new ArtistListController(std::move(artists));
+        });
+}
+} // namespace
+
 const std::vector<GlobalControllerStep> &globalControllerSteps()
 {
-    // In order: BottomAppBarController, HomePageController (permanent; from
-    // HomeCatagoryUseCase and VideoDetailUseCase) and ProfileSessionController
-    // (permanent). The controllers of parts not in the app yet get their
-    // steps when their rows register their services: the artists list and
-    // the search page after the bottom bar, the profile feature's page
-    // before the session.
+    // In order: BottomAppBarController, ArtistListController, the search
+    // page, HomePageController (permanent; from HomeCatagoryUseCase and
+    // VideoDetailUseCase) and ProfileSessionController (permanent). The
+    // controllers of parts not in the app yet get their steps when their rows
+    // register their services: the profile feature's page before the session.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
+        artistListControllerStep(),
         globalController<SearchPageController, SearchUseCase>(
             "SearchPageController", true, [](std::shared_ptr<SearchUseCase> search) {
                 auto *controller = new SearchPageController(std::move(search));
@@ -125,11 +141,11 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
 
 const std::vector<GlobalControllerStep> &setupControllerSteps()
 {
-    // BottomAppBarController; the artists list's controller follows it once
-    // the artists row (8) registers its use cases.
+    // BottomAppBarController, then the artists list's controller.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
+        artistListControllerStep(),
     };
     return steps;
 }

@@ -357,24 +357,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
-    // A genre opens its page (not built yet: the placeholder); its back
-    // control, Escape and the mouse's back button each return home.
+    // A genre opens its page; its back control, Escape and the mouse's back
+    // button each return home.
     void genreOpensItsPageAndComesBack()
     {
         const auto openGenre = [this] {
             QTRY_VERIFY_WITH_TIMEOUT(shown("wideGenreCard") && navigatorSettled(), kStep);
             click(shown("wideGenreCard"));
             QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/genreDetail"), kStep);
-            QTRY_VERIFY_WITH_TIMEOUT(shown("appBack") && navigatorSettled(), kStep);
+            QTRY_VERIFY_WITH_TIMEOUT(shown("genreBack") && navigatorSettled(), kStep);
         };
         openGenre();
-        click(shown("appBack"));
+        click(shown("genreBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
         openGenre();
         press(Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
         openGenre();
-        click(shown("appBack"), Qt::BackButton);
+        click(shown("genreBack"), Qt::BackButton);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 

@@ -1,3 +1,6 @@
+#include "app/features/feature_artist/data/artist_getter.h"
+#include "app/features/feature_artist/domain/artist_page_use_cases.h"
+#include "app/features/feature_artist/presentation/artist_list_controller.h"
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
@@ -74,7 +77,7 @@ QList<Seam> registeredSeams()
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
-        seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(),
+        seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
     };
 }
 

@@ -50,6 +50,7 @@ Text {
         "high_quality": "\ue024",
         "favorite_border": "\ue87e",
         "bookmark_border": "\ue867",
+        "more_vert": "\ue5d4",
         "share": "\ue80d",
         "movie": "\ue02c",
         "menu": "\ue5d2",

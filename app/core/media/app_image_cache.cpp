@@ -68,6 +68,13 @@ QString AppImageCache::objectName(const QString &url)
     return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
+void AppImageCache::preload(const QString &url, std::optional<int> decodeWidth)
+{
+    if (!isFetchable(url))
+        return;
+    startDetached(image(url, decodeWidth), QStringLiteral("image pre-load"));
+}
+
 QCoro::Task<QImage> AppImageCache::image(QString url, std::optional<int> decodeWidth)
 {
     if (!isFetchable(url))

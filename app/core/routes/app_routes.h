@@ -41,11 +41,11 @@ struct RouteDefinition;
     ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Built,   detailArguments) \
     ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Built,   noArguments) \
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Built,   photoViewerArguments) \
-    ROUTE(artist,                  "/artist",                    ArtistPage,                   Planned, artistArguments) \
-    ROUTE(artistList,              "/artist_list",               ArtistList,                   Planned, noArguments) \
+    ROUTE(artist,                  "/artist",                    ArtistPage,                   Built,   artistArguments) \
+    ROUTE(artistList,              "/artist_list",               ArtistList,                   Built,   noArguments) \
     ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
-    ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Planned, zhannerDetailArguments) \
-    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, noArguments) \
+    ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Built,   zhannerDetailArguments) \
+    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Built,   genreDetailArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Built,   noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \

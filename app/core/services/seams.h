@@ -617,6 +617,18 @@ public:
     virtual void selectTab(int tab) = 0;
 };
 
+// How every screen opens a genre: the v2 genre page or, on the legacy
+// server, the legacy genre page. Filled by the genres; absent, the caller
+// pushes its route itself.
+class GenreNavigation
+{
+public:
+    static constexpr const char *seamName = "GenreNavigation";
+    virtual ~GenreNavigation() = default;
+    virtual void open(const QString &slug, const std::optional<QString> &title,
+                      const std::optional<QString> &image) = 0;
+};
+
 // --- Player ---------------------------------------------------------------
 
 class PlayerEngine;
