@@ -69,7 +69,7 @@ QList<Seam> registeredSeams()
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
-        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
+        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(), seam<AccountPageRefresh>(),
     };
 }
 
@@ -87,7 +87,8 @@ QList<Seam> waitingSeams()
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
         seam<SupportPageOpener>(),
-        seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
+        seam<HomeClassicRowViews>(),
+        seam<PushSignOut>(),
     };
 }
 } // namespace
