@@ -335,6 +335,28 @@ private Q_SLOTS:
         QVERIFY(profile.size() >= 2);
     }
 
+    // A controller released while its load waits for the subscription: the
+    // load ends there and asks nothing more.
+    void loadOutlivedByItsController()
+    {
+        setSubscriptionAnswer([this]() -> QCoro::Task<QVariant> {
+            ++syncs;
+            co_await Clock::instance().delay(1000);
+            co_return QVariant();
+        });
+        int asked = 0;
+        repository->answer = [&asked] {
+            ++asked;
+            return DataState<ProfileModel>(DataFailed(QStringLiteral("refused")));
+        };
+        auto *controller = new FeatureProfileController(std::make_shared<ProfileUsecase>(repository));
+        controller->onReady();
+        QCOMPARE(syncs, 1);
+        delete controller;
+        clock->advance(1000);
+        QCOMPARE(asked, 0);
+    }
+
     void subscriptionRefreshSaysHowItWent()
     {
         FeatureProfileController controller(std::make_shared<ProfileUsecase>(repository));

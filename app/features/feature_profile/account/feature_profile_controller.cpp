@@ -44,11 +44,17 @@ void FeatureProfileController::setLoading(bool loading)
 QCoro::Task<> FeatureProfileController::_loadProfile()
 {
     QPointer<FeatureProfileController> self(this);
+    // The load may outlive the controller: it keeps its use case itself and
+    // stops at the first await the controller did not survive.
+    const std::shared_ptr<ProfileUsecase> useCase = m_useCase;
     setLoading(true);
     try {
         co_await V2AuthService::syncSubscription();
-        std::shared_ptr<ProfileUsecase> useCase = m_useCase;
+        if (!self)
+            co_return;
         const DataState<ProfileModel> result = co_await useCase->getProfile();
+        if (!self)
+            co_return;
         if (result.isSuccess()) {
             co_await refreshPremiumOnce();
             if (!self)
@@ -75,8 +81,9 @@ QCoro::Task<> FeatureProfileController::refreshSubscriptionStatus()
     try {
         co_await V2AuthService::syncSubscription();
         co_await refreshPremiumOnce();
-        if (self)
-            co_await _loadProfile();
+        if (!self)
+            co_return;
+        co_await _loadProfile();
         MySnackBar::showMessage(subscriptionTitle, subscriptionUpdatedText);
     } catch (...) {
         logWarning(QStringLiteral("[Account] subscription refresh failed: ")

@@ -51,7 +51,7 @@ DsPressable {
             objectName: "settingItemArrow"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            contentItem: AppIcon { name: "chevron_right"; size: 20; color: Theme.secondaryText }
+            contentItem: AppIcon { name: "chevron_left"; size: 20; color: Theme.secondaryText }
             background: Item {}
             onClicked: row.activated()
         }
