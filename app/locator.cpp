@@ -14,6 +14,7 @@
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
+#include "app/features/feature_profile/account/feature_profile_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
@@ -109,9 +110,10 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
 {
     // In order: BottomAppBarController, ArtistListController, the search
     // page, HomePageController (permanent; from HomeCatagoryUseCase and
-    // VideoDetailUseCase) and ProfileSessionController (permanent). The
-    // controllers of parts not in the app yet get their steps when their rows
-    // register their services: the profile feature's page before the session.
+    // VideoDetailUseCase) and ProfileSessionController (permanent), with
+    // FeatureProfileController (permanent; from ProfileUsecase) before the
+    // session. The controllers of parts not in the app yet get their steps
+    // when their rows register their services.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
@@ -128,6 +130,12 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
             [](std::shared_ptr<HomeCatagoryUseCase> home, std::shared_ptr<VideoDetailUseCase>) {
                 auto *controller = new HomePageController(std::move(home));
                 controller->onInit();
+                return controller;
+            }),
+        globalController<FeatureProfileController, ProfileUsecase>(
+            "FeatureProfileController", true, [](std::shared_ptr<ProfileUsecase> profiles) {
+                auto *controller = new FeatureProfileController(std::move(profiles));
+                controller->onReady();
                 return controller;
             }),
         globalController<ProfileSessionController>("ProfileSessionController", true, [] {

@@ -78,6 +78,7 @@ QList<Seam> registeredSeams()
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
+        seam<AccountPageRefresh>(),
     };
 }
 
@@ -94,7 +95,8 @@ QList<Seam> waitingSeams()
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
+        seam<HomeClassicRowViews>(),
+        seam<PushSignOut>(),
     };
 }
 } // namespace

@@ -38,6 +38,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include "tests/support/test_services.h"
+
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -91,6 +93,10 @@ public:
         co_return answer(verifyFailure, QStringLiteral("Code verified successfully"));
     }
     QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams) override
+    {
+        co_return DataFailed(QStringLiteral("not scripted"));
+    }
+    QCoro::Task<DataState<RequestDeviceModel>> checkDeviceStatus(CheckDeviceStatusParams) override
     {
         co_return DataFailed(QStringLiteral("not scripted"));
     }
@@ -226,6 +232,9 @@ public:
     Q_INVOKABLE QVariant lastAnswer() const { return m_lastAnswer; }
     // The demo profiles (DemoProfiles) loaded into the profile session, the
     // first one in use.
+    // A start-up whose body only runs scripted steps: pages waiting for the
+    // start-up open at once.
+    Q_INVOKABLE void useQuickStartup() { useScriptedStartup(); }
     Q_INVOKABLE void useDemoProfiles()
     {
         storeValue(StoredKeys::v2ProfileId, QStringLiteral("pf_1001"));

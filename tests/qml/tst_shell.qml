@@ -76,10 +76,10 @@ Item {
         function test_replaceAndReplaceAll() {
             Router.toNamed("/plans")
             tryCompare(stack, "busy", false)
-            Router.off("/add-device")
+            Router.off("/watch-history")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 2)
-            compare(stack.currentItem.routeName, "/add-device")
+            compare(stack.currentItem.routeName, "/watch-history")
             Router.offAll("/notification-preferences")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 1)

@@ -105,7 +105,19 @@ Text {
         "auto_stories": "\ue666",
         "rate_review": "\ue560",
         "unfold_more": "\ue5d7",
-        "recommend": "\ue9d2"
+        "recommend": "\ue9d2",
+        "headset_mic": "\ue311",
+        "tv": "\ue333",
+        "supervisor_account": "\ue8d3",
+        "notifications": "\ue7f4",
+        "explicit": "\ue01e",
+        "payment": "\ue8a1",
+        "help": "\ue887",
+        "local_activity": "\ue53f",
+        "cancel": "\ue5c9",
+        "account_circle": "\ue853",
+        "event": "\ue878",
+        "crop_free": "\ue3c2"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

@@ -53,7 +53,7 @@ struct RouteDefinition;
     ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Built,   noArguments) \
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Built,   noArguments) \
-    ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
+    ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Built  , noArguments) \
     ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
     ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
     ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \

@@ -607,14 +607,16 @@ public:
     virtual std::optional<V2Profile> activeProfile() const = 0;
 };
 
-// The home's bottom bar, as the app bar's assistant button switches its tab.
-// Filled by the home; absent, the tab stays as it is.
+// The home's bottom bar, as the app bar's assistant button and the account
+// page switch its tab. Filled by the home; absent, the tab stays as it is.
 class HomeTabSelection
 {
 public:
     static constexpr const char *seamName = "HomeTabSelection";
     virtual ~HomeTabSelection() = default;
     virtual void selectTab(int tab) = 0;
+    // The tab shown; -1 while the shell has no tab controller.
+    virtual int selectedTab() const = 0;
 };
 
 // How every screen opens a genre: the v2 genre page or, on the legacy
@@ -888,3 +890,16 @@ public:
     virtual void refreshBalance() = 0;
 };
 
+// The push side of a sign-out: the device's push token detached from the
+// account, the push channels' periodic refresh stopped and the MQTT channel
+// closed, in that order. Filled by the notifications; absent, there is
+// nothing of them to stop.
+class PushSignOut
+{
+public:
+    static constexpr const char *seamName = "PushSignOut";
+    virtual ~PushSignOut() = default;
+    virtual QCoro::Task<> unregisterPushToken() = 0;
+    virtual void stopPeriodicRefresh() = 0;
+    virtual QCoro::Task<> stopMqtt() = 0;
+};

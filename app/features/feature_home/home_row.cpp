@@ -91,6 +91,11 @@ public:
         if (auto *tabs = ControllerRegistry::instance().get<BottomAppBarController>())
             tabs->selectTab(tab);
     }
+    int selectedTab() const override
+    {
+        const auto *tabs = ControllerRegistry::instance().find<BottomAppBarController>();
+        return tabs ? tabs->selectedTab() : -1;
+    }
 };
 } // namespace
 
