@@ -103,6 +103,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        // A baseline read left behind by a launch ends before its services go.
+        QVERIFY(settleWithPeer(*clock, [] { return PlanPaymentLauncher::baselineReadsInFlight() == 0; }));
         ControllerRegistry::instance().forceDelete<PlanScreenController>();
         Router::instance().resetForTest();
         clock.reset();
@@ -323,7 +325,7 @@ private Q_SLOTS:
     {
         PlanPaymentLauncher &launcher = locator().get<PlanPaymentLauncher>();
         runWithPeer(*clock, launcher.launch(std::nullopt, QStringLiteral("pay_monthly")));
-        QCOMPARE(snackMessage(), QStringLiteral("کاربر معتبر پیدا نشد. یکبار خروج و ورود کنید."));
+        QCOMPARE(snackMessage(), QStringLiteral("کاربر معتبر پیدا نشد. یک‌بار خروج و ورود کنید."));
         QCOMPARE(overlay->dialogCount(), 0);
         QCOMPARE(api.requests(kInitiate).size(), 0);
     }

@@ -21,6 +21,7 @@
 #include "app/core/utils/flexible_date.h"
 #include "app/core/widgets/my_snack_bar.h"
 
+#include <QScopeGuard>
 #include <QPointer>
 #include <QUrl>
 
@@ -108,7 +109,7 @@ QCoro::Task<> PlanPaymentLauncher::launch(std::optional<QString> discountCode, Q
         co_return;
     const std::optional<QString> token = payerToken();
     if (!token) {
-        showLaunchError(QStringLiteral("کاربر معتبر پیدا نشد. یکبار خروج و ورود کنید."));
+        showLaunchError(QStringLiteral("کاربر معتبر پیدا نشد. یک‌بار خروج و ورود کنید."));
         co_return;
     }
     m_inProgress = true;
@@ -269,8 +270,15 @@ QCoro::Task<> PlanPaymentLauncher::refreshPaymentBaselineFromServer(qint64 launc
 {
     try {
         V2AuthService &auth = locator().get<V2AuthService>();
+        // The read goes on after the time limit has passed; it is counted
+        // until it ends.
+        auto countedRead = [](V2AuthService &service, QString fullName) -> QCoro::Task<UserLoginModel> {
+            ++s_baselineReads;
+            const auto done = qScopeGuard([] { --s_baselineReads; });
+            co_return co_await service.fetchCurrentUser(fullName);
+        };
         const UserLoginModel user =
-            co_await withTimeout(auth.fetchCurrentUser(localStoreAsText(StoredKeys::fullName)), baselineRefreshCapMs);
+            co_await withTimeout(countedRead(auth, localStoreAsText(StoredKeys::fullName)), baselineRefreshCapMs);
         // A return handled meanwhile may already reflect this payment.
         if (s_lastReturnHandledMs >= launchStartedMs)
             co_return;

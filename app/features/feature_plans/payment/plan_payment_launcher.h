@@ -49,6 +49,9 @@ public:
     // The last time a payment return link was handled (ms since the epoch),
     // so a slow baseline refresh never records a completed payment.
     static void noteReturnHandled();
+    // Account reads of baseline refreshes still under way, also those whose
+    // refresh stopped waiting at its time limit.
+    static int baselineReadsInFlight() { return s_baselineReads; }
 
     static inline const QString defaultLoadingMessage = QStringLiteral("در حال اتصال به درگاه پرداخت...");
     static inline const QString openFailedMessage = QStringLiteral("باز کردن صفحه پرداخت انجام نشد. لطفا دوباره تلاش کنید.");
@@ -62,6 +65,7 @@ private:
 
     bool m_inProgress = false;
     static inline qint64 s_lastReturnHandledMs = 0;
+    static inline int s_baselineReads = 0;
 };
 
 // The payment's dialog view.

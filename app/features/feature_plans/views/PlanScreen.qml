@@ -31,7 +31,7 @@ Rectangle {
         "شرایط استفاده از خدمات Lunaveo:",
         "۱. این برنامه امکان دسترسی به امکانات پیشرفته، ابزارهای کاربردی و قابلیت‌های ویژه را فراهم می‌کند.",
         "۲. بخش‌های پایه برنامه به صورت کاملاً رایگان قابل استفاده است و نیازی به خرید اشتراک ندارد.",
-        "۳. خرید اشتراک‌های VIP به صورت یکباره (One-time) برای مدت زمان انتخاب‌شده (۳۰ روزه، ۹۰ روزه یا ۳۶۵ روزه) است و هیچ‌گونه تمدید خودکار یا کسر وجه دوره‌ای ندارد.",
+        "۳. خرید اشتراک‌های VIP به صورت یک‌باره (One-time) برای مدت زمان انتخاب‌شده (۳۰ روزه، ۹۰ روزه یا ۳۶۵ روزه) است و هیچ‌گونه تمدید خودکار یا کسر وجه دوره‌ای ندارد.",
         "۴. بازپرداخت وجه طبق قوانین و مقررات Google Play صورت می‌پذیرد.",
         "برای جزئیات بیشتر به آدرس زیر مراجعه فرمایید: " + state.termsPageUrl,
         "",
@@ -201,7 +201,7 @@ Rectangle {
             Text { text: "ⓘ شرایط و ضوابط خرید اشتراک / Subscription Terms"; color: "white"; font.pixelSize: 14; font.bold: true }
             Repeater {
                 model: [
-                    ["پرداخت یکباره و امن:", "تمامی اشتراک‌ها به صورت یکباره پرداخت می‌شوند.", "One-time Secure Payment:", "All subscriptions are paid once."],
+                    ["پرداخت یک‌باره و امن:", "تمامی اشتراک‌ها به صورت یک‌باره پرداخت می‌شوند.", "One-time Secure Payment:", "All subscriptions are paid once."],
                     ["عدم تمدید خودکار (Non-Renewing):", "هیچ‌یک از اشتراک‌ها به صورت خودکار تمدید نمی‌شوند و پس از پایان اعتبار، هیچ مبلغی مجدداً کسر نخواهد شد.", "No Automatic Renewal (Non-Renewing):", "All plans are one-time purchases and do NOT automatically renew. You will not be charged recurringly."],
                     ["عدم الزام خرید اشتراک برای استفاده از اپ:", "خرید اشتراک برای استفاده از بخش‌ها و قابلیت‌های عمومی برنامه الزامی نیست. اشتراک صرفاً برای دسترسی به امکانات ویژه (VIP) است.", "Subscription Not Required for Basic Use:", "A paid subscription is not required to use basic features and public tools of the app. It is only required for premium VIP access."]
                 ]
@@ -408,7 +408,7 @@ Rectangle {
         visible: !screen.compact
         anchors.fill: parent
         section: 1 // subscription
-        title: "اشتراک و صورتحساب"
+        title: "اشتراک و صورت‌حساب"
         subtitle: "مدیریت پلن، تمدید و ارتقای اشتراک"
         maxWidth: 1020
 
