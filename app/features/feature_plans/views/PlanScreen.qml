@@ -11,7 +11,7 @@ Rectangle {
     readonly property real w: width
     readonly property bool compact: w <= 600
     readonly property bool wide: w >= 1200
-    readonly property var c: state.controller
+    readonly property var c: planPage.controller
     readonly property color accent: "#FFC107"
 
     color: Theme.background
@@ -20,7 +20,7 @@ Rectangle {
     focus: true
 
     PlanScreenPage {
-        id: state
+        id: planPage
         page: screen.page
     }
 
@@ -33,14 +33,14 @@ Rectangle {
         "۲. بخش‌های پایه برنامه به صورت کاملاً رایگان قابل استفاده است و نیازی به خرید اشتراک ندارد.",
         "۳. خرید اشتراک‌های VIP به صورت یک‌باره (One-time) برای مدت زمان انتخاب‌شده (۳۰ روزه، ۹۰ روزه یا ۳۶۵ روزه) است و هیچ‌گونه تمدید خودکار یا کسر وجه دوره‌ای ندارد.",
         "۴. بازپرداخت وجه طبق قوانین و مقررات Google Play صورت می‌پذیرد.",
-        "برای جزئیات بیشتر به آدرس زیر مراجعه فرمایید: " + state.termsPageUrl,
+        "برای جزئیات بیشتر به آدرس زیر مراجعه فرمایید: " + planPage.termsPageUrl,
         "",
         "Terms of Service:",
         "1. Lunaveo provides digital tools, personalized features, and premium app services.",
         "2. Basic features can be accessed without a paid subscription.",
         "3. VIP passes are non-renewing one-time purchases valid for the chosen duration (30, 90, or 365 days). There is no recurring automatic billing.",
         "4. Refunds follow Google Play standard refund policies.",
-        "For full details visit: " + state.termsPageUrl
+        "For full details visit: " + planPage.termsPageUrl
     ]
     readonly property var privacyLines: [
         "سیاست حفظ حریم خصوصی کاربران Lunaveo:",
@@ -52,7 +52,7 @@ Rectangle {
         "1. We respect your privacy and protect personal data collected solely to provide and improve our services.",
         "2. Payments are securely handled directly by Google Play Billing; we do not store sensitive payment credentials.",
         "3. We never sell or share your personal data with unauthorized third parties.",
-        "For full details visit: " + state.privacyPageUrl
+        "For full details visit: " + planPage.privacyPageUrl
     ]
 
     // --- sections ------------------------------------------------------
@@ -218,11 +218,11 @@ Rectangle {
                 spacing: 24
                 Text {
                     text: "قوانین و مقررات / Terms of Service"; color: screen.accent; font.pixelSize: 12
-                    MouseArea { anchors.fill: parent; onClicked: state.showTextDialog("شرایط و قوانین / Terms of Service", screen.termsLines) }
+                    MouseArea { anchors.fill: parent; onClicked: planPage.showTextDialog("شرایط و قوانین / Terms of Service", screen.termsLines) }
                 }
                 Text {
                     text: "حریم خصوصی / Privacy Policy"; color: screen.accent; font.pixelSize: 12
-                    MouseArea { anchors.fill: parent; onClicked: state.showTextDialog("سیاست حریم خصوصی / Privacy Policy", screen.privacyLines) }
+                    MouseArea { anchors.fill: parent; onClicked: planPage.showTextDialog("سیاست حریم خصوصی / Privacy Policy", screen.privacyLines) }
                 }
             }
         }
@@ -247,9 +247,9 @@ Rectangle {
         Text { text: "کد تخفیف"; color: "white"; font.pixelSize: 14; font.bold: true }
         Text {
             width: parent.width
-            text: "کانال تلگرام برای دریافت تخفیفات جدید: @" + state.telegramHandle
+            text: "کانال تلگرام برای دریافت تخفیفات جدید: @" + planPage.telegramHandle
             color: "#90CAF9"; font.pixelSize: 12; maximumLineCount: 2; elide: Text.ElideRight; wrapMode: Text.Wrap
-            MouseArea { anchors.fill: parent; onClicked: state.openTelegram() }
+            MouseArea { anchors.fill: parent; onClicked: planPage.openTelegram() }
         }
         // 1. The offer support assigned.
         Rectangle {
