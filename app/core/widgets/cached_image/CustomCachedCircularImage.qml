@@ -67,7 +67,9 @@ Item {
             asynchronous: true
             mirror: false
             visible: root.loaded
-            layer.enabled: true
+            // The round mask needs shaders; the software renderer shows the
+            // square picture rather than none.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: 60; height: 60; radius: 30 }
             }

@@ -32,7 +32,9 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: root.borderRadius > 0
+        // Round corners are a mask, which the software renderer cannot draw
+        // (the picture would not show at all): there the corners stay square.
+        layer.enabled: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: content.width
