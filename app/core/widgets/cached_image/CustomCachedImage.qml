@@ -24,7 +24,12 @@ Item {
 
     readonly property real side: CachedImageRules.placeholderSide(width > 0 ? width : -1, height > 0 ? height : -1,
                                                                   maxWidth, maxHeight)
-    readonly property string source: CachedImageRules.source(imageUrl, tier, memCacheWidth)
+    // A cropping view rounds its corners in the picture itself; only other
+    // fits need a layer with a mask.
+    readonly property bool roundsInPicture: borderRadius > 0 && fit === Image.PreserveAspectCrop
+    readonly property string source: roundsInPicture
+        ? CachedImageRules.roundedSource(imageUrl, tier, memCacheWidth, width, height, borderRadius)
+        : CachedImageRules.source(imageUrl, tier, memCacheWidth)
     readonly property bool failed: source.length === 0 || picture.status === Image.Error
     readonly property bool loaded: picture.status === Image.Ready
     readonly property bool shimmering: !loaded && !failed && CachedImageRules.usesHeroShimmer(heroShimmer, tier)
@@ -32,9 +37,9 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        // Round corners are a mask, which the software renderer cannot draw
-        // (the picture would not show at all): there the corners stay square.
-        layer.enabled: root.borderRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        // The mask needs shaders, which the software renderer cannot run (the
+        // picture would not show at all): there those corners stay square.
+        layer.enabled: root.borderRadius > 0 && !root.roundsInPicture && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: content.width
