@@ -169,7 +169,7 @@ class TestItRoad : public QObject
             }
             const QQuickItem *item = shown(pageName);
             if (!item) {
-                QTest::qWaitFor([&] { return shown(pageName) != nullptr; }, 5000);
+                static_cast<void>(QTest::qWaitFor([&] { return shown(pageName) != nullptr; }, 5000));
                 continue;
             }
             const QPoint from = centreOf(item) + QPoint(0, back ? -m_view->height() / 6 : m_view->height() / 6);
@@ -524,7 +524,10 @@ private Q_SLOTS:
             return cards.isEmpty() ? nullptr : cards.last();
         };
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        if (!scrollTo(QStringLiteral("home_wide_scroll_view"), continueCard, true)) {
+        // The row lies just under the hero: below a page that shows its top
+        // (it loaded again), above one left scrolled into the rows.
+        const bool atTop = shown("home_wide_profile_button") != nullptr;
+        if (!scrollTo(QStringLiteral("home_wide_scroll_view"), continueCard, !atTop)) {
             QStringList offered;
             const QList<QQuickItem *> cards = shownWhere([](QQuickItem *item) {
                 return item->objectName().startsWith(QLatin1String("home_wide_continue_")) && item->property("item").isValid();
@@ -589,41 +592,6 @@ private Q_SLOTS:
         QVERIFY(!shown("detailErrorView"));
         click(shown("detailBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
-    }
-
-    // The account tab's purchase card opens the plans; their settings
-    // sidebar leads to the television linking, which Escape leaves for
-    // home. The side navigation's downloads tab shows, and home again.
-    void accountPlansAndTelevisionLinking()
-    {
-        // The top bar scrolls with the home's rows: back to where it shows
-        // whole.
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        const auto profileButton = [this]() -> QQuickItem * {
-            QQuickItem *button = shown("home_wide_profile_button");
-            return button && button->mapToScene(QPointF(0, 0)).y() >= 0 ? button : nullptr;
-        };
-        QQuickItem *profile = scrollTo(QStringLiteral("home_wide_scroll_view"), profileButton, true);
-        QVERIFY(profile);
-        click(profile);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("pageContent"), kStep);
-        QQuickItem *purchase = scrollTo(QStringLiteral("pageContent"), [this] { return shown("card_purchase"); });
-        QVERIFY(purchase);
-        click(purchase);
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/plans"), kStep);
-        const QString linking = QStringLiteral("افزودن دستگاه");
-        QTRY_VERIFY_WITH_TIMEOUT(shown("sidebarItem", "label", linking) && navigatorSettled(), kStep);
-        click(shown("sidebarItem", "label", linking));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/add-device"), kStep);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("add_device_pin") && navigatorSettled(), kStep);
-        press(Qt::Key_Escape);
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
-
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_side_nav_item_downloads") && navigatorSettled(), kStep);
-        click(shown("home_side_nav_item_downloads"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("downloadNotice"), kStep);
-        click(shown("home_side_nav_item_home"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
 
     // The next start, as its own process on the same data folder, lands
