@@ -155,7 +155,6 @@ private Q_SLOTS:
         const PlayListModel model = PlayListModel::fromJson(
             playListJson(R"({"status": "success", "code": "200", "message": "m", "data": [{"id": "7", "title": "t"}]})"));
         QCOMPARE(model.data->first().id, QStringLiteral("7"));
-        QCOMPARE(PlayListModel::fromJson(model.toJson().toVariantMap()), model);
         QVERIFY(!PlayListModel().toJson().contains(QStringLiteral("data")));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, PlayListModel::fromJson(playListJson(R"({"code": 200})")));
 

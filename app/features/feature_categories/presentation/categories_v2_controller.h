@@ -6,6 +6,7 @@
 #include "app/features/feature_categories/data/categories_repository.h"
 
 #include <QObject>
+#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>

@@ -6,7 +6,9 @@
 #include "app/core/widgets/load_footer_state.h"
 
 #include <QObject>
+#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>

@@ -76,7 +76,7 @@ QCoro::Task<DataState<PlayListModel>> PlayListRepositoryImpl::getCollection(QStr
         // A slug that cannot be one path segment names no collection.
         const QString path = apiPath({QStringLiteral("collections"), slug});
         const QVariantMap query = collectionPageQuery(pageSize, params.offset);
-        const HttpResponse response = co_await apiClient().get(path, query);
+        const HttpResponse response = co_await V2Services::apiClient().get(path, query);
         if (response.data.typeId() != QMetaType::QVariantMap)
             co_return DataFailed(QStringLiteral("Collection not found"));
         const int cap = pageSize > 0 ? pageSize : params.amount;

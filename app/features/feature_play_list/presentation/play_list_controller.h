@@ -6,7 +6,9 @@
 #include "toolkit/page_controller.h"
 
 #include <QStringList>
+#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>

@@ -93,13 +93,13 @@ Rectangle {
         }
 
         delegate: Item {
-            required property var model
+            required property var row
             width: grid.cellWidth
             height: grid.cellHeight
             PlaylistPosterCard {
                 width: grid.cellW
                 height: grid.cellW / 0.58
-                item: model
+                item: row
             }
         }
 
