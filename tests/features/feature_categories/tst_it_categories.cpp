@@ -3,12 +3,17 @@
 #include "app/features/feature_categories/data/categories_repository.h"
 #include "app/features/feature_categories/presentation/categories_v2_controller.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/presentation/home_screen_controller.h"
 
 #include "app/core/api/layout_home_mapper.h"
 #include "app/core/routes/app_routes.h"
+#include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
+#include "tests/support/quick_page_stage.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_services.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
@@ -16,10 +21,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 namespace {
@@ -94,38 +97,6 @@ QStringList pathsOf(const QJsonArray &requests)
     return out;
 }
 
-// The tab's page in a window of `width`, over the registered controller.
-struct CategoriesStage
-{
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QObject> made;
-    QQuickItem *page = nullptr;
-
-    explicit CategoriesStage(int width)
-    {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        window.resize(width, 900);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/CategoriesV2Content.qml")));
-        made.reset(component.create());
-        page = qobject_cast<QQuickItem *>(made.get());
-        if (!page)
-            qWarning("%s", qPrintable(component.errorString()));
-        else {
-            page->setParentItem(window.contentItem());
-            page->setSize(QSizeF(width, 900));
-        }
-        window.show();
-    }
-    QList<QQuickItem *> visibleNamed(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        for (QQuickItem *item : page->findChildren<QQuickItem *>(name))
-            if (item->isVisible())
-                out << item;
-        return out;
-    }
-};
 } // namespace
 
 // The categories tab: its repository against the sandbox's layouts, its
@@ -229,10 +200,10 @@ private Q_SLOTS:
         QCOMPARE(controller->status(), PageStatus::error);
         QCOMPARE(controller->promoRows()->rowCount(), 1);
 
-        CategoriesStage stage(1000);
-        QVERIFY(stage.page);
+        QuickPageStage stage(QStringLiteral("CategoriesV2Content"), QSize(1000, 900));
+        QVERIFY2(stage.page, qPrintable(stage.error));
         QTRY_COMPARE(stage.visibleNamed(QStringLiteral("categoriesError")).size(), 1);
-        QCOMPARE(stage.page->findChildren<QQuickItem *>(QStringLiteral("CategoriesV2GenreGrid")).size(), 0);
+        QCOMPARE(stage.named(QStringLiteral("CategoriesV2GenreGrid")).size(), 0);
         QVERIFY(stage.page->findChild<QQuickItem *>(QStringLiteral("categoriesPromoBanners")));
         QCOMPARE(stage.page->findChild<QQuickItem *>(QStringLiteral("categoriesPromoBanners"))->property("count").toInt(), 1);
     }
@@ -255,16 +226,18 @@ private Q_SLOTS:
         scriptedController({categoriesPage({categoriesRowOf(HomeViewName::genreGrid, gridItems),
                                             categoriesRowOf(HomeViewName::genreRow, 12),
                                             categoriesRowOf(HomeViewName::carouselSlider, 4)})});
-        CategoriesStage stage(1000);
-        QVERIFY(stage.page);
-        QTRY_COMPARE(stage.page->findChildren<QQuickItem *>(QStringLiteral("_GenreGridCard")).size(), shownCards);
+        QuickPageStage stage(QStringLiteral("CategoriesV2Content"), QSize(1000, 900));
+        QVERIFY2(stage.page, qPrintable(stage.error));
+        QTRY_COMPARE(stage.named(QStringLiteral("_GenreGridCard")).size(), shownCards);
         QCOMPARE(stage.visibleNamed(QStringLiteral("categoriesGridMore")).size(), moreButton ? 1 : 0);
-        QTRY_COMPARE(stage.page->findChildren<QQuickItem *>(QStringLiteral("_GenrePillCard")).size(), 8);
-        QCOMPARE(stage.page->findChildren<QQuickItem *>(QStringLiteral("CategoriesV2CollectionRow")).size(), 0);
+        // The list makes only the pills in view; its model holds them all.
+        QTRY_COMPARE(stage.named(QStringLiteral("categoriesGenrePills")).size(), 1);
+        QCOMPARE(stage.named(QStringLiteral("categoriesGenrePills")).first()->property("count").toInt(), 8);
+        QCOMPARE(stage.named(QStringLiteral("CategoriesV2CollectionRow")).size(), 0);
         if (moreButton) {
             QQuickItem *more = stage.visibleNamed(QStringLiteral("categoriesGridMore")).first();
             QMetaObject::invokeMethod(more, "tapped");
-            QTRY_COMPARE(stage.page->findChildren<QQuickItem *>(QStringLiteral("_GenreGridCard")).size(), gridItems);
+            QTRY_COMPARE(stage.named(QStringLiteral("_GenreGridCard")).size(), gridItems);
             QCOMPARE(stage.visibleNamed(QStringLiteral("categoriesGridMore")).size(), 0);
         }
     }
@@ -290,12 +263,19 @@ private Q_SLOTS:
     // tab 0. Leaving the tab keeps the genre for the way back.
     void backClosesTheGenre()
     {
+        // The shell on its own, without the sandbox: its start-up is one the
+        // test scripts, done before it.
+        api.stop();
+        installCoreServices();
+        registerCategoriesRow(locator());
+        useScriptedStartup();
+        runTask(locator().get<AppStartup>().ensure());
         auto *tabs = new BottomAppBarController;
         ControllerRegistry::instance().put<BottomAppBarController>(tabs, false);
         CategoriesV2Controller *controller = scriptedController({categoriesPage({categoriesRowOf(HomeViewName::genreGrid, 3)})});
+        tabs->selectTab(4);
         HomeScreenController shell;
         shell.lookupControllers();
-        tabs->selectTab(4);
 
         controller->openGenreCard(QString(), QStringLiteral("بی‌نشان"), QString());
         QVERIFY(!controller->genreOpen());

@@ -5,6 +5,7 @@
 #include "app/core/models/type_show.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/local_store.h"
+#include "tests/support/quick_page_stage.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/router.h"
@@ -12,10 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 namespace {
@@ -41,13 +39,6 @@ QStringList shownSectionIds(const MoviesSeriesPageController &controller)
     return ids;
 }
 
-QQuickItem *visibleCatalogueItem(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *item : root->findChildren<QQuickItem *>(name))
-        if (item->isVisible())
-            return item;
-    return nullptr;
-}
 } // namespace
 
 // The films and series tab against the sandbox: the legacy pages of
@@ -188,24 +179,17 @@ private Q_SLOTS:
     {
         api.useLegacyApi(true);
         api.sandbox().setAnswer(QJsonObject{{"path", kHomeScript}, {"method", "POST"}, {"kind", "html"}});
+        api.sandbox().setAnswer(
+            QJsonObject{{"path", "/v10/orvanta/movies_serias.php"}, {"method", "POST"}, {"kind", "json_as_text"}, {"json", 3}});
         const DataState<HomeCatagory> answer = runTask(locator().get<SeriasMoviesRepository>().getSeries(0));
         QVERIFY(failureOf(answer).startsWith(QStringLiteral("error on internet ")));
         const DataState<QList<TypeShow>> chips = runTask(locator().get<SeriasMoviesRepository>().getShowTypes(true));
         QVERIFY(failureOf(chips).startsWith(QStringLiteral("error on internet")));
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQuickWindow window;
-        window.resize(900, 800);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/SeriaseScreen.qml")));
-        std::unique_ptr<QObject> made(component.create());
-        auto *page = qobject_cast<QQuickItem *>(made.get());
-        QVERIFY2(page, qPrintable(component.errorString()));
-        page->setParentItem(window.contentItem());
-        page->setSize(QSizeF(900, 800));
-        window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(visibleCatalogueItem(page, QStringLiteral("catalogError")), 20000);
-        QVERIFY(visibleCatalogueItem(page, QStringLiteral("catalogRetry")));
+        QuickPageStage stage(QStringLiteral("SeriaseScreen"), QSize(900, 800));
+        QVERIFY2(stage.page, qPrintable(stage.error));
+        QTRY_VERIFY_WITH_TIMEOUT(stage.firstVisible(QStringLiteral("catalogError")), 20000);
+        QVERIFY(stage.firstVisible(QStringLiteral("catalogRetry")));
     }
 
     // Switching to the series and back keeps the films list where it was
@@ -213,23 +197,17 @@ private Q_SLOTS:
     void tabsKeepTheirPages()
     {
         api.useLegacyApi(true);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QQuickWindow window;
-        window.resize(900, 500);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/MovieSeriesPage.qml")));
-        std::unique_ptr<QObject> made(component.create());
-        auto *frame = qobject_cast<QQuickItem *>(made.get());
-        QVERIFY2(frame, qPrintable(component.errorString()));
-        frame->setParentItem(window.contentItem());
-        frame->setSize(QSizeF(900, 500));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QuickPageStage stage(QStringLiteral("MovieSeriesPage"), QSize(900, 500));
+        QQuickItem *frame = stage.page;
+        QVERIFY2(frame, qPrintable(stage.error));
+        QVERIFY(QTest::qWaitForWindowExposed(&stage.window()));
 
         QQuickItem *films = frame->findChild<QQuickItem *>(QStringLiteral("MoviesScreen"));
         QVERIFY(films);
         QQuickItem *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = visibleCatalogueItem(films, QStringLiteral("_CatalogScrollView"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = films->findChild<QQuickItem *>(QStringLiteral("_CatalogScrollView")))
+                                     && list->isVisible(),
+                                 20000);
         QTRY_VERIFY(list->property("contentHeight").toReal() > 900);
         list->setProperty("contentY", 300.0);
         const qreal place = list->property("contentY").toReal();

@@ -188,15 +188,14 @@ private Q_SLOTS:
         runTask(controller->loadPlayList(VideoTypeType::both));
         QCOMPARE(controller->status(), PageStatus::success);
         QCOMPARE(controller->hasMore(), more);
+        // The next page repeats the first.
+        scripted->answers << playListPage(playListTitles(1, first));
         controller->loadMore();
-        QCOMPARE(scripted->asked.size(), 1 + (more ? 1 : 0));
-        if (!more)
-            return;
-        scripted->answers << playListPage(playListTitles(1, 20));
-        runTask(controller->loadPlayList(VideoTypeType::both, true));
-        QCOMPARE(controller->model()->data->size(), 20);
+        QTRY_COMPARE(scripted->asked.size(), 1 + (more ? 1 : 0));
+        QTRY_VERIFY(!controller->isLoadingMore());
+        QCOMPARE(controller->model()->data->size(), first);
         QVERIFY(!controller->hasMore());
-        QCOMPARE(controller->loadedIds().size(), 20);
+        QCOMPARE(controller->loadedIds().size(), first);
     }
 
     // After a failed third page the retry starts over from the first page,

@@ -79,14 +79,20 @@ Item {
             Repeater {
                 objectName: "categoriesPromoBanners"
                 model: content.controller.promoRows
-                delegate: DsPromoBanner {
+                delegate: Item {
+                    id: promo
                     required property var section
                     required property int position
                     width: column.width
-                    section: section
-                    layoutScreen: "categories"
-                    sectionIndex: position
-                    inFeed: true
+                    height: banner.height
+                    DsPromoBanner {
+                        id: banner
+                        width: parent.width
+                        section: promo.section
+                        layoutScreen: "categories"
+                        sectionIndex: promo.position
+                        inFeed: true
+                    }
                 }
             }
 

@@ -14,9 +14,11 @@ Item {
     readonly property int status: controller ? controller.status : PageStatus.PageStatus.loading
     readonly property bool hasSections: controller ? controller.sections.count > 0 : false
     readonly property alias scrollView: scroll
+    readonly property int columns: controller ? controller.gridColumns(width) : 2
 
     CatalogSkeleton {
         anchors.fill: parent
+        columns: catalog.columns
         visible: !catalog.hasSections && catalog.status === PageStatus.PageStatus.loading
     }
 
@@ -27,6 +29,7 @@ Item {
         icon: "error_outline"
         text: catalog.errorText
         retry: true
+        onRetryRequested: catalog.controller.retry()
     }
 
     CatalogState {
@@ -80,6 +83,7 @@ Item {
             }
             CatalogGrid {
                 width: parent.width
+                columns: catalog.columns
                 items: section.items
                 gridKey: section.gridKey
             }
@@ -173,7 +177,7 @@ Item {
         id: grid
         property var items: []
         property string gridKey: ""
-        readonly property int columns: catalog.controller ? catalog.controller.gridColumns(width) : 2
+        property int columns: 2
         readonly property real cellW: (width - 32 - (columns - 1) * 12) / columns
         readonly property real cellH: cellW / 0.58
         readonly property int rows: Math.ceil(items.length / columns)
@@ -206,7 +210,7 @@ Item {
     component CatalogSkeleton: Item {
         id: skeleton
         objectName: "_CatalogSkeleton"
-        readonly property int columns: catalog.controller ? catalog.controller.gridColumns(width) : 2
+        property int columns: 2
         readonly property real cellW: (width - 32 - (columns - 1) * 12) / columns
         clip: true
         Grid {
@@ -238,6 +242,7 @@ Item {
         property string icon: ""
         property string text: ""
         property bool retry: false
+        signal retryRequested()
         Column {
             anchors.centerIn: parent
             width: Math.min(parent.width - 32, 360)
@@ -265,7 +270,7 @@ Item {
                 label: "تلاش دوباره"
                 variant: "secondary"
                 icon: "refresh"
-                onClicked: catalog.controller.retry()
+                onClicked: state.retryRequested()
             }
         }
     }

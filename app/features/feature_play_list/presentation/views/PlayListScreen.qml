@@ -11,8 +11,8 @@ Rectangle {
     property var page: ({})
     readonly property alias controller: controller
     readonly property real contentWidth: Math.min(width, 1400)
-    readonly property real padding: PlayListController.sidePadding(width)
-    readonly property int columns: PlayListController.gridColumns(width)
+    readonly property real padding: controller.sidePadding(width)
+    readonly property int columns: controller.gridColumns(width)
     readonly property int status: controller.status
 
     color: "#0A0A0A"
@@ -29,6 +29,10 @@ Rectangle {
     PlaylistLoadingView {
         anchors.fill: parent
         visible: screen.status === PageStatus.PageStatus.loading
+        columns: screen.columns
+        padding: screen.padding
+        headerHeight: controller.headerHeight(Math.min(width, 1400))
+        onBack: controller.goBack()
     }
 
     PlaylistStateView {
@@ -40,6 +44,7 @@ Rectangle {
         message: "اتصال اینترنت را بررسی کنید و دوباره تلاش کنید."
         actionLabel: "تلاش مجدد"
         onAction: controller.retry()
+        onBack: controller.goBack()
     }
 
     PlaylistStateView {
@@ -51,6 +56,7 @@ Rectangle {
         message: "برای این مجموعه هنوز عنوانی ثبت نشده است."
         actionLabel: "بازگشت"
         onAction: controller.goBack()
+        onBack: controller.goBack()
     }
 
     GridView {
@@ -89,6 +95,9 @@ Rectangle {
                 title: controller.headerTitle
                 subtitle: controller.headerSubtitle
                 imageUrl: controller.headerImage
+                headerHeight: controller.headerHeight(width)
+                titleSize: controller.headerTitleSize(width)
+                padding: screen.padding
             }
         }
 
@@ -150,7 +159,10 @@ Rectangle {
         property string title: ""
         property string subtitle: ""
         property string imageUrl: ""
-        height: PlayListController.headerHeight(width)
+        property real headerHeight: 240
+        property real titleSize: 28
+        property real padding: 16
+        height: headerHeight
         clip: true
 
         Rectangle {
@@ -181,8 +193,8 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: PlayListController.sidePadding(header.width)
-            anchors.rightMargin: PlayListController.sidePadding(header.width)
+            anchors.leftMargin: header.padding
+            anchors.rightMargin: header.padding
             anchors.bottomMargin: 24
             spacing: 6
             Text {
@@ -205,7 +217,7 @@ Rectangle {
                 text: header.title
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
-                font.pixelSize: PlayListController.headerTitleSize(header.width)
+                font.pixelSize: header.titleSize
                 font.weight: Font.Black
                 color: "white"
                 maximumLineCount: 4
@@ -231,6 +243,7 @@ Rectangle {
         property string message: ""
         property string actionLabel: ""
         signal action()
+        signal back()
 
         Column {
             anchors.centerIn: parent
@@ -296,16 +309,20 @@ Rectangle {
         CircleBackButton {
             x: 16
             y: 8
-            onClicked: controller.goBack()
+            onClicked: state.back()
         }
     }
 
     component PlaylistLoadingView: Item {
         id: loading
         objectName: "_PlaylistLoadingView"
+        property int columns: 2
+        property real padding: 16
+        property real headerHeight: 240
+        signal back()
         readonly property real w: Math.min(width, 1400)
-        readonly property int cols: PlayListController.gridColumns(width)
-        readonly property real pad: PlayListController.sidePadding(width)
+        readonly property int cols: columns
+        readonly property real pad: padding
         readonly property real cellW: (w - 2 * pad - (cols - 1) * 12) / cols
         clip: true
 
@@ -315,7 +332,7 @@ Rectangle {
             spacing: 4
             Rectangle {
                 width: parent.width
-                height: PlayListController.headerHeight(loading.width)
+                height: loading.headerHeight
                 color: "#17171B"
                 SequentialAnimation on opacity {
                     loops: Animation.Infinite
@@ -342,7 +359,7 @@ Rectangle {
         CircleBackButton {
             x: 16
             y: 8
-            onClicked: controller.goBack()
+            onClicked: loading.back()
         }
     }
 }
