@@ -65,6 +65,11 @@ Item {
             if (pulledPastEnd && catalog.controller && catalog.controller.canLoadMore)
                 catalog.controller.loadMore()
         }
+        // The wheel cannot pull past the end: reaching it loads as well.
+        onAtYEndChanged: {
+            if (atYEnd && contentHeight > height && catalog.controller && catalog.controller.canLoadMore)
+                catalog.controller.loadMore()
+        }
 
         delegate: Column {
             id: section
