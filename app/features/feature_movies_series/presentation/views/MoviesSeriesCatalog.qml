@@ -65,9 +65,10 @@ Item {
             if (pulledPastEnd && catalog.controller && catalog.controller.canLoadMore)
                 catalog.controller.loadMore()
         }
-        // The wheel cannot pull past the end: reaching it loads as well.
+        // The wheel cannot pull past the end: a scroll that reaches it loads
+        // as well (not a change of the list's own size).
         onAtYEndChanged: {
-            if (atYEnd && contentHeight > height && catalog.controller && catalog.controller.canLoadMore)
+            if (atYEnd && (moving || flicking) && catalog.controller && catalog.controller.canLoadMore)
                 catalog.controller.loadMore()
         }
 
