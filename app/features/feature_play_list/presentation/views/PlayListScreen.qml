@@ -63,15 +63,13 @@ Rectangle {
         id: grid
         objectName: "playlist_grid_" + screen.columns
         visible: screen.status === PageStatus.PageStatus.success
-        width: screen.contentWidth
+        x: (screen.width - screen.contentWidth) / 2 + screen.padding
+        width: screen.contentWidth - 2 * screen.padding
         height: parent.height
-        anchors.horizontalCenter: parent.horizontalCenter
         model: controller.items
         boundsBehavior: Flickable.DragAndOvershootBounds
-        readonly property real innerWidth: width - 2 * screen.padding
+        readonly property real innerWidth: width
         readonly property real cellW: (innerWidth - (screen.columns - 1) * 12) / screen.columns
-        leftMargin: screen.padding
-        rightMargin: screen.padding
         cellWidth: (innerWidth + 12) / screen.columns
         cellHeight: cellW / 0.58 + 16
         // The list is pulled past its end with the pointer down.
@@ -91,7 +89,7 @@ Rectangle {
             PlaylistHeader {
                 id: playlistHeader
                 x: -screen.padding
-                width: grid.width
+                width: screen.contentWidth
                 title: controller.headerTitle
                 subtitle: controller.headerSubtitle
                 imageUrl: controller.headerImage
