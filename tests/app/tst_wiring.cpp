@@ -78,7 +78,7 @@ QList<Seam> registeredSeams()
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
-        seam<AccountPageRefresh>(),
+        seam<AccountPageRefresh>(), seam<CategoriesLayoutMapping>(), seam<CategoriesOpenGenre>(), seam<PlayListSeasons>(),
     };
 }
 
@@ -90,9 +90,8 @@ QList<Seam> waitingSeams()
         seam<PartySocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
-        seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
+        seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
-        seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
         seam<HomeClassicRowViews>(),

@@ -43,7 +43,7 @@ struct RouteDefinition;
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Built,   photoViewerArguments) \
     ROUTE(artist,                  "/artist",                    ArtistPage,                   Built,   artistArguments) \
     ROUTE(artistList,              "/artist_list",               ArtistList,                   Built,   noArguments) \
-    ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
+    ROUTE(playList,                "/play_list",                 PlayListScreen,               Built,   playListArguments) \
     ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Built,   zhannerDetailArguments) \
     ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Built,   genreDetailArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \

@@ -152,6 +152,17 @@ public:
                                              const QMap<QString, QVariantMap> &collections) = 0;
 };
 
+// The genre the categories tab shows in place of its page, as the home
+// shell's back sees it. Absent: no genre is open.
+class CategoriesOpenGenre
+{
+public:
+    static constexpr const char *seamName = "CategoriesOpenGenre";
+    virtual ~CategoriesOpenGenre() = default;
+    virtual bool genreOpen() const = 0;
+    virtual void closeGenre() = 0;
+};
+
 // The typed record store, opened while the registry is set up.
 class RecordDatabase
 {

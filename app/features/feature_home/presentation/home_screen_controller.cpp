@@ -138,14 +138,16 @@ bool HomeScreenController::handleBack()
     if (!m_bottom)
         return true;
     const int tab = m_bottom->selectedTab();
-    // The categories tab's open genre belongs to the categories page; until
-    // that page exists no genre can be open.
-    switch (HomeNavigationRules::backAction(tab, false)) {
+    // The categories tab's open genre belongs to the categories page.
+    CategoriesOpenGenre *categories = findSeam<CategoriesOpenGenre>();
+    switch (HomeNavigationRules::backAction(tab, categories && categories->genreOpen())) {
     case HomeNavigationRules::BackAction::leave:
         return true;
     case HomeNavigationRules::BackAction::selectHome:
-    case HomeNavigationRules::BackAction::closeGenre:
         m_bottom->selectTab(0);
+        return false;
+    case HomeNavigationRules::BackAction::closeGenre:
+        categories->closeGenre();
         return false;
     }
     return false;
