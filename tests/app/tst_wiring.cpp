@@ -79,6 +79,7 @@ QList<Seam> registeredSeams()
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
         seam<AccountPageRefresh>(),
+        seam<HomeClassicRowViews>(), seam<LegacyHomeGenres>(),
     };
 }
 
@@ -95,7 +96,6 @@ QList<Seam> waitingSeams()
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<HomeClassicRowViews>(),
         seam<PushSignOut>(),
     };
 }
