@@ -70,6 +70,39 @@ QCoro::Task<HttpResponse> HomeDataGetter::getArtistSuggestions(int page)
     co_return response;
 }
 
+namespace {
+QVariantMap savedListQuery(const QString &userTag)
+{
+    return {{QStringLiteral("user_tag"), userTag}, {QStringLiteral("type"), QStringLiteral("get")},
+            {QStringLiteral("version"), appBuildNumber()}};
+}
+
+RequestOptions savedListOptions()
+{
+    RequestOptions options = anyStatus();
+    options.responseType = ResponseType::text;
+    return options;
+}
+} // namespace
+
+QCoro::Task<HttpResponse> HomeDataGetter::getFavorites(QString userTag)
+{
+    const QVariantMap query = savedListQuery(userTag);
+    const RequestOptions options = savedListOptions();
+    const HttpResponse response = co_await requestWithDomainFailover(
+        QStringLiteral("POST"), QStringLiteral("user_favorite.php"), _client, RequestBody(), options, query);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HomeDataGetter::getBookmarks(QString userTag)
+{
+    const QVariantMap query = savedListQuery(userTag);
+    const RequestOptions options = savedListOptions();
+    const HttpResponse response = co_await requestWithDomainFailover(
+        QStringLiteral("POST"), QStringLiteral("user_bookmark.php"), _client, RequestBody(), options, query);
+    co_return response;
+}
+
 QCoro::Task<std::optional<HttpResponse>> HomeDataGetter::fetchConfigCandidate(QString url)
 {
     try {
