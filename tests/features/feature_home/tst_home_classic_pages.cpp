@@ -1,9 +1,11 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/core/models/v2_profile.h"
+#include "app/core/models/zhanner.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
+#include "app/core/widgets/app_dialogs.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/book_mark_screen_controller.h"
 #include "app/features/feature_home/presentation/home_classic_views.h"
@@ -14,6 +16,7 @@
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_dialog_presenter.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/run_task.h"
 #include "tests/support/scripted_home_repository.h"
 #include "tests/support/test_services.h"
@@ -74,6 +77,17 @@ std::shared_ptr<SearchVideo> savedVideo(const QString &tag, std::optional<QStrin
     video->view = std::move(view);
     return video;
 }
+
+class PagesGenres : public LegacyHomeGenres
+{
+public:
+    int loads = 0;
+    QCoro::Task<std::optional<QList<Zhanner>>> loadLegacyGenres() override
+    {
+        ++loads;
+        co_return QList<Zhanner>{Zhanner{QStringLiteral("gn_drama"), QStringLiteral("درام"), std::nullopt}};
+    }
+};
 
 QStringList savedTags(const QList<std::shared_ptr<SearchVideo>> &items)
 {
@@ -408,6 +422,64 @@ private Q_SLOTS:
         QCOMPARE(saved.status(), PageStatus::error);
         QCOMPARE(saved.itemCount(), 1);
         QCOMPARE(repository->savedCalls, (QStringList{"favorite:u-9", "favorite:u-9"}));
+    }
+
+    // --- Classic home -----------------------------------------------------------------
+
+    // The legacy start loads the genre strip's list through the genres' seam;
+    // v2, or without the seam, there is none.
+    void legacyGenreList_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<bool>("seam");
+        QTest::addColumn<int>("genres");
+        QTest::newRow("legacy") << false << true << 1;
+        QTest::newRow("v2") << true << true << 0;
+        QTest::newRow("no seam") << false << false << 0;
+    }
+    void legacyGenreList()
+    {
+        QFETCH(bool, v2);
+        QFETCH(bool, seam);
+        QFETCH(int, genres);
+        useV2(v2);
+        std::shared_ptr<PagesGenres> source;
+        if (seam)
+            source = putSeam<LegacyHomeGenres>(std::make_shared<PagesGenres>());
+        HomePageController home(locator().getShared<HomeCatagoryUseCase>());
+        runTask(home.refreshAll());
+        QTRY_COMPARE(int(home.genres().size()), genres);
+        QCOMPARE(home.genresListModel()->rowCount(), genres);
+        if (genres > 0)
+            QCOMPARE(home.genresListModel()->index(0).data(Qt::UserRole + 2).toString(), QStringLiteral("درام"));
+    }
+
+    // A row item's tap: a title page, an outside link, or the play list.
+    void rowItemOpens()
+    {
+        auto launcher = putSeam<UrlLauncher>(std::make_shared<RecordingLauncher>());
+        Router::instance().offAll(AppRoutes::home);
+        QList<HomeItemData> items(3);
+        items[0].tag = QStringLiteral("golnar");
+        items[1].tags = QStringLiteral("https://github.com/lunaveo");
+        items[2].tags = QStringLiteral("drama");
+        items[2].id = QStringLiteral("7");
+        HomeCatagoryItemModel videos(items, QStringLiteral("r"), HomeViewName::catagory);
+        videos.valueType = QStringLiteral("video");
+        openHomeRowItem(videos, 0, QStringLiteral("posters/golnar.jpg"));
+        QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/detail/golnar"));
+        QCOMPARE(Router::instance().currentEntry().value("screenArguments").toMap().value("heroTag").toString(),
+                 QStringLiteral("home-item-golnar"));
+
+        HomeCatagoryItemModel links = videos;
+        links.valueType = QStringLiteral("data");
+        openHomeRowItem(links, 1, QString());
+        QTRY_COMPARE(launcher->launched, (QList<QUrl>{QUrl(QStringLiteral("https://github.com/lunaveo"))}));
+        openHomeRowItem(links, 2, QString());
+        QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/play_list"));
+        const int depth = Router::instance().depth();
+        openHomeRowItem(links, 0, QString());
+        QCOMPARE(Router::instance().depth(), depth);
     }
 
     // --- Gallery ----------------------------------------------------------------------

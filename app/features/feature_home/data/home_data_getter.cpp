@@ -87,19 +87,20 @@ RequestOptions savedListOptions()
 
 QCoro::Task<HttpResponse> HomeDataGetter::getFavorites(QString userTag)
 {
-    const QVariantMap query = savedListQuery(userTag);
-    const RequestOptions options = savedListOptions();
-    const HttpResponse response = co_await requestWithDomainFailover(
-        QStringLiteral("POST"), QStringLiteral("user_favorite.php"), _client, RequestBody(), options, query);
-    co_return response;
+    return postSavedList(QStringLiteral("user_favorite.php"), std::move(userTag));
 }
 
 QCoro::Task<HttpResponse> HomeDataGetter::getBookmarks(QString userTag)
 {
+    return postSavedList(QStringLiteral("user_bookmark.php"), std::move(userTag));
+}
+
+QCoro::Task<HttpResponse> HomeDataGetter::postSavedList(QString script, QString userTag)
+{
     const QVariantMap query = savedListQuery(userTag);
     const RequestOptions options = savedListOptions();
-    const HttpResponse response = co_await requestWithDomainFailover(
-        QStringLiteral("POST"), QStringLiteral("user_bookmark.php"), _client, RequestBody(), options, query);
+    const HttpResponse response =
+        co_await requestWithDomainFailover(QStringLiteral("POST"), script, _client, RequestBody(), options, query);
     co_return response;
 }
 

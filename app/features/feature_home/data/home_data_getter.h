@@ -73,5 +73,7 @@ public:
     static QString configTimeoutMessage() { return QStringLiteral("زمان دریافت کانفیگ تمام شد"); }
 
 private:
+    QCoro::Task<HttpResponse> postSavedList(QString script, QString userTag);
+
     HttpClient _client;
 };

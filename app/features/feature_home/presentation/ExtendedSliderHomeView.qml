@@ -15,9 +15,7 @@ Rectangle {
     color: homeController, HomeClassicRules.rowColor(rowIndex)
 
     HomeRowCarousel {
-        anchors.centerIn: parent
-        width: Math.min(view.width, view.size.width > 0 ? Math.max(view.size.width, view.width) : view.width)
-        height: parent.height
+        anchors.fill: parent
         items: view.row ? view.row.items : []
         rowIndex: view.rowIndex
         slideWidth: width * 0.8

@@ -122,11 +122,17 @@ QCoro::Task<> BookMarkScreenController::load(bool favorites)
     }
     std::shared_ptr<HomeCatagoryUseCase> useCase = m_useCase;
     const QString userTag = localStoreAsText(StoredKeys::userTag);
-    const DataState<QList<SearchVideo>> result =
-        favorites ? co_await useCase->getFavorites(userTag) : co_await useCase->getBookmarks(userTag);
+    std::optional<QList<SearchVideo>> videos;
+    if (favorites) {
+        const DataState<QList<SearchVideo>> result = co_await useCase->getFavorites(userTag);
+        videos = result.data();
+    } else {
+        const DataState<QList<SearchVideo>> result = co_await useCase->getBookmarks(userTag);
+        videos = result.data();
+    }
     if (!self || generation != m_loadGeneration)
         co_return;
-    if (const std::optional<QList<SearchVideo>> videos = result.data()) {
+    if (videos) {
         QList<Item> items;
         for (const SearchVideo &video : *videos)
             items.append(std::make_shared<SearchVideo>(video));

@@ -169,9 +169,16 @@ QCoro::Task<DataState<QList<SearchVideo>>> HomeCategoryRepositoryImpl::getSavedL
     if (userTag.trimmed().isEmpty())
         co_return DataFailed(QStringLiteral("no user tag stored"));
     try {
-        const HttpResponse response =
-            favorites ? co_await _dataGetter->getFavorites(userTag) : co_await _dataGetter->getBookmarks(userTag);
-        co_return savedListOf(response);
+        std::optional<HttpResponse> response;
+        if (favorites) {
+            HttpResponse answer = co_await _dataGetter->getFavorites(userTag);
+            response = std::move(answer);
+        } else {
+            HttpResponse answer = co_await _dataGetter->getBookmarks(userTag);
+            response = std::move(answer);
+        }
+        const DataState<QList<SearchVideo>> result = savedListOf(*response);
+        co_return result;
     } catch (const HttpException &http) {
         const QString fallback = favorites ? QStringLiteral("favorite request failed") : QStringLiteral("bookmark request failed");
         co_return DataFailed(http.message().isEmpty() ? fallback : http.message());
