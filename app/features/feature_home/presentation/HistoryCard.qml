@@ -136,6 +136,7 @@ Rectangle {
             color: Qt.rgba(1, 1, 1, 0.3)
             Rectangle {
                 objectName: "historyProgress"
+                anchors.left: parent.left
                 width: parent.width * card.progress
                 height: parent.height
                 radius: 2

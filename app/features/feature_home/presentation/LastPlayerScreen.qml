@@ -141,15 +141,17 @@ Rectangle {
             EmptyHistory { anchors.centerIn: parent }
         }
         SettingsDesktopPanel {
+            id: summaryPanel
             objectName: "historySummary"
             width: parent.width
             visible: screen.count > 0
             padding: 20
             Item {
-                width: parent.width
+                width: summaryPanel.width - 2 * summaryPanel.padding
                 height: 56
                 Rectangle {
                     id: summaryIcon
+                    anchors.left: parent.left
                     width: 48
                     height: 48
                     radius: 12

@@ -240,17 +240,18 @@ Rectangle {
                     y: 16
                     width: parent.width - 36
                     spacing: 14
-                    AppBackButton { onBack: Router.back() }
-                    Label { text: "لیست من"; font.pixelSize: 22; font.bold: true }
+                    AppBackButton { anchors.left: parent.left; onBack: Router.back() }
+                    Label { width: parent.width; text: "لیست من"; font.pixelSize: 22; font.bold: true }
                     Label {
+                        width: parent.width
                         text: screen.favorite ? "فیلم‌ها و سریال‌های محبوب‌شده" : "فیلم‌ها و سریال‌های ذخیره‌شده"
                         color: Qt.rgba(1, 1, 1, 0.6)
                     }
-                    TypeSelector {}
+                    TypeSelector { anchors.left: parent.left }
                     FilterChips { chipWidth: (narrowColumn.width - 8) / 2 }
-                    Label { text: "تماشای بعدی"; font.pixelSize: 16; font.bold: true }
+                    Label { width: parent.width; text: "تماشای بعدی"; font.pixelSize: 16; font.bold: true }
                     Featured { width: narrowColumn.width }
-                    Label { text: "لیست ذخیره‌شده‌ها"; font.pixelSize: 16; font.bold: true }
+                    Label { width: parent.width; text: "لیست ذخیره‌شده‌ها"; font.pixelSize: 16; font.bold: true }
                     SavedGrid {
                         objectName: "saved_favorites_grid_" + columns
                         width: narrowColumn.width
@@ -337,9 +338,9 @@ Rectangle {
                     }
                 }
             }
-            Label { text: "تماشای بعدی"; font.pixelSize: 17; font.bold: true }
-            Featured { width: Math.min(parent.width, 760) }
-            Label { text: "ذخیره‌شده‌ها"; font.pixelSize: 17; font.bold: true; visible: controller.visibleCount > 1 }
+            Label { width: parent.width; text: "تماشای بعدی"; font.pixelSize: 17; font.bold: true }
+            Featured { anchors.left: parent.left; width: Math.min(parent.width, 760) }
+            Label { width: parent.width; text: "ذخیره‌شده‌ها"; font.pixelSize: 17; font.bold: true; visible: controller.visibleCount > 1 }
             SavedGrid {
                 visible: controller.visibleCount > 1
                 width: parent.width

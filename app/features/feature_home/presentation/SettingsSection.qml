@@ -70,7 +70,8 @@ Rectangle {
                 Rectangle {
                     objectName: "tileDivider"
                     visible: tileRow.index > 0
-                    x: 64
+                    anchors.left: parent.left
+                    anchors.leftMargin: 64
                     width: parent.width - 64 - 16
                     height: visible ? 1 : 0
                     color: Qt.rgba(1, 1, 1, 0.05)

@@ -12,6 +12,11 @@
 LastPlayerScreenController::LastPlayerScreenController(QObject *parent)
     : PageController(parent), m_loggedIn(UserInfoService::isLoggedIn())
 {
+    // Opened before the home ever loaded (a link, the start route), the
+    // home's history rows are read now; the cards follow when they arrive.
+    if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>();
+        home && home->historyRows().isEmpty() && m_loggedIn)
+        startDetached(home->hasDataInLocalStorage(), QStringLiteral("hasDataInLocalStorage"));
 }
 
 QString LastPlayerScreenController::summaryTitle() const
