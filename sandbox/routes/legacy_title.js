@@ -13,6 +13,9 @@ const { sendJson } = require('../lib/base');
 //   POST /v10/orvanta/user_bookmark.php, user_favorite.php
 //        ?vid_tag&user_tag&type=add|remove&version
 //        -> "video added successfully" / "video removed successfully"
+//        ?user_tag&type=get&version -> the saved titles as light items (data/
+//        legacy_title.json "saved": films and series, one without a rating,
+//        "view" on some), or the text "Server busy" while switched
 //   POST /v10/orvanta/suggestion.php -> a list of light title items
 //   POST /v10/orvanta/photogallery.php?gallery_id -> the gallery's entries
 //        (an unknown id: an empty list)
@@ -57,6 +60,8 @@ const { sendJson } = require('../lib/base');
 //        no delay)
 //   POST /__sandbox/legacy-title/ip {"country"?: "US", "fail"?: true}
 //        the location's country, or a 500 answer
+//   POST /__sandbox/legacy-title/saved {"notJson"?: true}
+//        the saved lists' "get" answers the text "Server busy"
 //   GET  /__sandbox/legacy-title -> bookmarks, favourites, comments added,
 //        replies, likes, spoiler reports and feedback received
 module.exports = function register(router, { data }) {
@@ -83,6 +88,7 @@ module.exports = function register(router, { data }) {
       criticismAnswer: 'success',
       criticism: [],
       playListForm: 'normal',
+      savedNotJson: false,
     };
   };
   reset();
@@ -115,6 +121,10 @@ module.exports = function register(router, { data }) {
     if (request.query.type === 'remove') {
       list[userTag] = entries.filter((t) => t !== tag);
       return sendText(res, 200, 'video removed successfully');
+    }
+    if (request.query.type === 'get') {
+      if (state.savedNotJson) return sendText(res, 200, 'Server busy');
+      return sendJson(res, 200, demo().saved[list === state.bookmarks ? 'bookmark' : 'favorite']);
     }
     return sendText(res, 200, 'unknown type');
   };
@@ -248,6 +258,10 @@ module.exports = function register(router, { data }) {
     const body = request.body?.json ?? {};
     state.delay = { tag: String(body.tag ?? ''), ms: Number.isFinite(body.ms) ? Math.max(0, body.ms) : 0 };
     return state.delay;
+  });
+  router.control('POST', 'legacy-title/saved', (request) => {
+    state.savedNotJson = (request.body?.json ?? {}).notJson === true;
+    return { notJson: state.savedNotJson };
   });
   router.control('GET', 'legacy-title', () => ({
     bookmarks: state.bookmarks,

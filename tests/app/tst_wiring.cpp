@@ -79,6 +79,7 @@ QList<Seam> registeredSeams()
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
         seam<AccountPageRefresh>(), seam<CategoriesLayoutMapping>(), seam<CategoriesOpenGenre>(), seam<PlayListSeasons>(),
+        seam<HomeClassicRowViews>(), seam<LegacyHomeGenres>(),
     };
 }
 
@@ -94,7 +95,6 @@ QList<Seam> waitingSeams()
         seam<WatchPartyStreamSwap>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<HomeClassicRowViews>(),
         seam<PushSignOut>(),
     };
 }

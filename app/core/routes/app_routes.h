@@ -55,9 +55,9 @@ struct RouteDefinition;
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Built,   noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Built  , noArguments) \
     ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
-    ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
-    ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \
-    ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Planned, watchlistArguments) \
+    ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Built,   noArguments) \
+    ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Built,   favoritesArguments) \
+    ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Built,   watchlistArguments) \
     ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Planned, watchPartyJoinArguments) \
     ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Planned, noArguments) \
     ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Planned, watchPartyWatchArguments)

@@ -581,6 +581,19 @@ public:
     virtual QUrl genreStripView() = 0;
 };
 
+struct Zhanner;
+
+// The legacy genre list that the classic home's genre strip shows. Filled by
+// the genres; absent, the strip has no tiles.
+class LegacyHomeGenres
+{
+public:
+    static constexpr const char *seamName = "LegacyHomeGenres";
+    virtual ~LegacyHomeGenres() = default;
+    // The genres, or nothing when they could not be loaded (logged).
+    virtual QCoro::Task<std::optional<QList<Zhanner>>> loadLegacyGenres() = 0;
+};
+
 // The news page, as the bell of the app bar opens it. Filled by the
 // notifications; absent, the bell opens nothing.
 class NewsPageOpener
