@@ -1,5 +1,7 @@
 #include "app/locator.h"
 
+#include "app/notification_service.h"
+
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
 #include "app/features/feature_ai_assistant/ai_assistant_row.h"
@@ -50,6 +52,7 @@ const std::vector<LocatorRow> &locatorRows()
         {13, "News", nullptr},
         {14, "Profile", &registerProfileRow},
         {15, "AI assistant", &registerAiAssistantRow},
+        {16, "Push notifications", &registerPushRow},
     };
     return rows;
 }

@@ -70,6 +70,8 @@ QList<Seam> registeredSeams()
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
+        seam<NotificationBootstrap>(), seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
+        seam<PushSignOut>(), seam<NotifierReadiness>(),
     };
 }
 
@@ -77,10 +79,8 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<NotificationBootstrap>(),
         seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
-        seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(),
+        seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<SupportChatRefresh>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<PlayListSeasons>(),

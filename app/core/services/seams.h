@@ -445,6 +445,60 @@ public:
     virtual QCoro::Task<bool> updateToken() = 0;
 };
 
+// The push steps of a sign-out, before the session is cleared: the token
+// detached from the account, the periodic refresh stopped, the MQTT listener
+// stopped. None of them fails. Absent, the sign-out skips them.
+class PushSignOut
+{
+public:
+    static constexpr const char *seamName = "PushSignOut";
+    virtual ~PushSignOut() = default;
+    virtual QCoro::Task<> unregisterPushToken() = 0;
+    virtual void stopPeriodicRefresh() = 0;
+    virtual QCoro::Task<> stopMqtt() = 0;
+};
+
+// The desktop notifier made ready (once a run), asking its permission when
+// `requestPermission`; false when it cannot be. Absent, no notification is
+// shown.
+class NotifierReadiness
+{
+public:
+    static constexpr const char *seamName = "NotifierReadiness";
+    virtual ~NotifierReadiness() = default;
+    virtual QCoro::Task<bool> ensureNotifierReady(bool requestPermission = true) = 0;
+};
+
+// Routes the action of a tapped notification (a link, or the action's
+// type). Absent, the action is logged and dropped.
+class NotificationActionRouting
+{
+public:
+    static constexpr const char *seamName = "NotificationActionRouting";
+    virtual ~NotificationActionRouting() = default;
+    virtual QCoro::Task<> handleAction(QVariantMap action) = 0;
+};
+
+// The open news list loads again (a "news" notification was tapped). Absent
+// while no news page is open.
+class NewsListReload
+{
+public:
+    static constexpr const char *seamName = "NewsListReload";
+    virtual ~NewsListReload() = default;
+    virtual void reload() = 0;
+};
+
+// The open support chat reads its messages again (a support reply was
+// tapped). Absent while no support page is open.
+class SupportChatRefresh
+{
+public:
+    static constexpr const char *seamName = "SupportChatRefresh";
+    virtual ~SupportChatRefresh() = default;
+    virtual void refreshAgain() = 0;
+};
+
 // The advertising set-up at start.
 class AdsInit
 {
