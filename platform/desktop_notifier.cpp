@@ -58,11 +58,8 @@ QCoro::Task<> DesktopNotifier::initialize()
 {
     if (!m_bus->connection.isConnected())
         throw std::runtime_error("no session bus");
-    const QDBusPendingCall pending =
-        m_bus->connection.asyncCall(notifierCall(QStringLiteral("GetServerInformation")), notifierCallTimeoutMs);
-    const QDBusMessage reply = co_await pending;
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        failWith(reply);
+    // Listening first: two initialisations under way at once must not both
+    // connect, or every click would be told twice.
     if (!m_listening) {
         const QString svc = QString::fromLatin1(service);
         const QString pth = QString::fromLatin1(path);
@@ -73,6 +70,11 @@ QCoro::Task<> DesktopNotifier::initialize()
                                   SLOT(onNotificationClosed(uint, uint)));
         m_listening = true;
     }
+    const QDBusPendingCall pending =
+        m_bus->connection.asyncCall(notifierCall(QStringLiteral("GetServerInformation")), notifierCallTimeoutMs);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        failWith(reply);
     m_initialized = true;
 }
 
