@@ -349,13 +349,17 @@ MqttClient::~MqttClient()
 QCoro::Task<MqttConnectResult> MqttClient::connectToBroker()
 {
     if (m_session) {
-        std::shared_ptr<DisconnectWait> closing = m_session->close();
-        co_await DisconnectWait::Awaiter{closing};
+        DisconnectWait::Awaiter closing{m_session->close()};
+        co_await closing;
     }
     m_session = new PahoSession(this, m_settings);
     QPointer<PahoSession> session = m_session;
     std::shared_ptr<ConnectWait> wait = session->connect();
-    co_await ConnectWait::Awaiter{wait};
+    // Awaiters are named: GCC 12 destroys a temporary made inside a co_await
+    // expression twice, which here would drop the wait's last reference
+    // while the session still uses it.
+    ConnectWait::Awaiter connected{wait};
+    co_await connected;
     if (wait->error || !wait->result.connected) {
         // Paho would retry a failed first connection by itself: let it go.
         if (session)
@@ -371,9 +375,9 @@ QCoro::Task<> MqttClient::disconnectFromBroker()
 {
     if (!m_session)
         co_return;
-    std::shared_ptr<DisconnectWait> wait = m_session->close();
+    DisconnectWait::Awaiter closed{m_session->close()};
     m_session = nullptr;
-    co_await DisconnectWait::Awaiter{wait};
+    co_await closed;
 }
 
 bool MqttClient::isConnected() const { return m_session && m_session->isConnected(); }
