@@ -26,51 +26,38 @@ void initPahoOnce()
     });
 }
 
-// Resumes one coroutine once the outcome of a connect is known.
-struct ConnectWait
+// Resumes one coroutine once something the library does has finished.
+struct OneShotWait
 {
     std::coroutine_handle<> waiter;
     bool done = false;
+
+    void finish()
+    {
+        if (done)
+            return;
+        done = true;
+        if (waiter)
+            std::exchange(waiter, {}).resume();
+    }
+    // Keeps the wait alive while the coroutine is suspended on it.
+    struct Awaiter
+    {
+        std::shared_ptr<OneShotWait> wait;
+        bool await_ready() const noexcept { return wait->done; }
+        void await_suspend(std::coroutine_handle<> handle) { wait->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+};
+
+// The outcome of a connect.
+struct ConnectWait : OneShotWait
+{
     MqttConnectResult result;
     std::optional<QString> error;
-
-    void finish()
-    {
-        if (done)
-            return;
-        done = true;
-        if (waiter)
-            std::exchange(waiter, {}).resume();
-    }
-    struct Awaiter
-    {
-        std::shared_ptr<ConnectWait> wait;
-        bool await_ready() const noexcept { return wait->done; }
-        void await_suspend(std::coroutine_handle<> handle) { wait->waiter = handle; }
-        void await_resume() const noexcept {}
-    };
 };
 
-struct DisconnectWait
-{
-    std::coroutine_handle<> waiter;
-    bool done = false;
-    void finish()
-    {
-        if (done)
-            return;
-        done = true;
-        if (waiter)
-            std::exchange(waiter, {}).resume();
-    }
-    struct Awaiter
-    {
-        std::shared_ptr<DisconnectWait> wait;
-        bool await_ready() const noexcept { return wait->done; }
-        void await_suspend(std::coroutine_handle<> handle) { wait->waiter = handle; }
-        void await_resume() const noexcept {}
-    };
-};
+using DisconnectWait = OneShotWait;
 
 QString textOf(const char *text) { return text ? QString::fromUtf8(text) : QString(); }
 } // namespace
@@ -349,7 +336,7 @@ MqttClient::~MqttClient()
 QCoro::Task<MqttConnectResult> MqttClient::connectToBroker()
 {
     if (m_session) {
-        DisconnectWait::Awaiter closing{m_session->close()};
+        OneShotWait::Awaiter closing{m_session->close()};
         co_await closing;
     }
     m_session = new PahoSession(this, m_settings);
@@ -358,7 +345,7 @@ QCoro::Task<MqttConnectResult> MqttClient::connectToBroker()
     // Awaiters are named: GCC 12 destroys a temporary made inside a co_await
     // expression twice, which here would drop the wait's last reference
     // while the session still uses it.
-    ConnectWait::Awaiter connected{wait};
+    OneShotWait::Awaiter connected{wait};
     co_await connected;
     if (wait->error || !wait->result.connected) {
         // Paho would retry a failed first connection by itself: let it go.
@@ -375,7 +362,7 @@ QCoro::Task<> MqttClient::disconnectFromBroker()
 {
     if (!m_session)
         co_return;
-    DisconnectWait::Awaiter closed{m_session->close()};
+    OneShotWait::Awaiter closed{m_session->close()};
     m_session = nullptr;
     co_await closed;
 }
