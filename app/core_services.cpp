@@ -214,7 +214,6 @@ void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStora
     registry.put<V2PlansService>(std::make_shared<V2PlansService>());
     registry.put<V2NotificationPreferencesService>(std::make_shared<V2NotificationPreferencesService>());
     registry.put<V2AiAssistantService>(std::make_shared<V2AiAssistantService>());
-    registry.put<V2SupportService>(std::make_shared<V2SupportService>());
     registry.put<V2WatchPartyService>(std::make_shared<V2WatchPartyService>());
     registry.put<V2BrowseService>(std::make_shared<V2BrowseService>());
     registry.put<V2GenreService>(std::make_shared<V2GenreService>());

@@ -6,15 +6,22 @@
 #include "platform/debug_log.h"
 #include "app/features/feature_ai_assistant/ai_assistant_row.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/home_row.h"
+#include "app/features/feature_zhanner/zhanner_row.h"
+#include "app/features/feature_artist/artist_row.h"
+#include "app/features/feature_artist/domain/artist_page_use_cases.h"
+#include "app/features/feature_artist/presentation/artist_list_controller.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
+#include "app/features/feature_profile/account/feature_profile_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
 #include "app/features/feature_search/search_row.h"
+#include "app/features/feature_support/support_row.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/core/services/seams.h"
@@ -22,7 +29,30 @@
 #include "app/features/feature_profile/data/profile_repository.h"
 #include "app/core/services/user_session_service.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
+#include "app/features/feature_plans/plans_row.h"
+#include "app/features/feature_credit_purchase/presentation/credit_purchase_controller.h"
+#include "app/core/models/user_login_params.h"
 #include "platform/key_value_store.h"
+
+namespace {
+// The plans' legacy subscription check reads the account through the
+// sign-in use case; the AI-token page joins the plans' row.
+class SignInAccountLogin : public LegacyAccountLogin
+{
+public:
+    QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params) override
+    {
+        return locator().get<OTPUseCase>().login(std::move(params));
+    }
+};
+
+void registerPlansRowWithSignIn(ServiceRegistry &registry)
+{
+    registerPlansRow(registry);
+    registerCreditPurchaseSeams(registry);
+    registry.put<LegacyAccountLogin>(std::make_shared<SignInAccountLogin>());
+}
+} // namespace
 
 void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow> &rows)
 {
@@ -31,6 +61,16 @@ void registerFeatureRows(ServiceRegistry &registry, const std::vector<LocatorRow
             row.registerChain(registry);
     }
 }
+
+namespace {
+// The local tables and, on them, the downloads: the record store, its
+// start-up step and the downloader that the set-up's last step builds.
+void registerLocalRecordsRow(ServiceRegistry &registry)
+{
+    registerLocalRecords(registry);
+    registerDownloadsRow(registry);
+}
+} // namespace
 
 const std::vector<LocatorRow> &locatorRows()
 {
@@ -43,12 +83,12 @@ const std::vector<LocatorRow> &locatorRows()
         {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},
         {6, "Play lists", nullptr},
-        {7, "Legacy genres", nullptr},
-        {8, "Artists", nullptr},
-        {9, "Local records", &registerLocalRecords},
+        {7, "Legacy genres", &registerLegacyGenresRow},
+        {8, "Artists", &registerArtistsRow},
+        {9, "Local records", &registerLocalRecordsRow},
         {10, "Films and series pages", nullptr},
-        {11, "Plans", nullptr},
-        {12, "Support", nullptr},
+        {11, "Plans", &registerPlansRowWithSignIn},
+        {12, "Support", &registerSupportRow},
         {13, "News", nullptr},
         {14, "Profile", &registerProfileRow},
         {15, "AI assistant", &registerAiAssistantRow},
@@ -57,17 +97,30 @@ const std::vector<LocatorRow> &locatorRows()
     return rows;
 }
 
+namespace {
+// The artists list's controller, shared by the list and the artist page.
+GlobalControllerStep artistListControllerStep()
+{
+    return globalController<ArtistListController, HomeCatagoryUseCase, ArtistPageUseCases>(
+        "ArtistListController", true,
+        [](std::shared_ptr<HomeCatagoryUseCase>, std::shared_ptr<ArtistPageUseCases> artists) {
+            return new ArtistListController(std::move(artists));
+        });
+}
+} // namespace
+
 const std::vector<GlobalControllerStep> &globalControllerSteps()
 {
-    // In order: BottomAppBarController, HomePageController (permanent; from
-    // HomeCatagoryUseCase and VideoDetailUseCase) and ProfileSessionController
-    // (permanent). The controllers of parts not in the app yet get their
-    // steps when their rows register their services: the artists list and
-    // the search page after the bottom bar, the profile feature's page
-    // before the session.
+    // In order: BottomAppBarController, ArtistListController, the search
+    // page, HomePageController (permanent; from HomeCatagoryUseCase and
+    // VideoDetailUseCase) and ProfileSessionController (permanent), with
+    // FeatureProfileController (permanent; from ProfileUsecase) before the
+    // session. The controllers of parts not in the app yet get their steps
+    // when their rows register their services.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
+        artistListControllerStep(),
         globalController<SearchPageController, SearchUseCase>(
             "SearchPageController", true, [](std::shared_ptr<SearchUseCase> search) {
                 auto *controller = new SearchPageController(std::move(search));
@@ -82,6 +135,12 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
                 controller->onInit();
                 return controller;
             }),
+        globalController<FeatureProfileController, ProfileUsecase>(
+            "FeatureProfileController", true, [](std::shared_ptr<ProfileUsecase> profiles) {
+                auto *controller = new FeatureProfileController(std::move(profiles));
+                controller->onReady();
+                return controller;
+            }),
         globalController<ProfileSessionController>("ProfileSessionController", true, [] {
             auto *controller = new ProfileSessionController();
             controller->startInitialLoad();
@@ -93,11 +152,11 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
 
 const std::vector<GlobalControllerStep> &setupControllerSteps()
 {
-    // BottomAppBarController; the artists list's controller follows it once
-    // the artists row (8) registers its use cases.
+    // BottomAppBarController, then the artists list's controller.
     static const std::vector<GlobalControllerStep> steps = {
         globalController<BottomAppBarController>("BottomAppBarController", false,
                                                  [] { return new BottomAppBarController(); }),
+        artistListControllerStep(),
     };
     return steps;
 }

@@ -23,6 +23,11 @@ public:
         if (auto *push = locator().find<PushChannelsService>())
             push->refreshForUser();
     }
+    void refreshForGuest() override
+    {
+        if (auto *push = locator().find<PushChannelsService>())
+            push->refreshForGuest();
+    }
 };
 
 class RegisteredTokenSync : public NotificationTokenSync

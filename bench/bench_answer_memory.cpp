@@ -15,6 +15,7 @@
 
 #include "platform/http_client.h"
 #include "platform/http_exception.h"
+#include "bench/support/resident_memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,29 +32,6 @@ constexpr qint64 boundedGoalKiB = 100 * 1024;
 // Received whole: the answer once, plus room for the growth of a body of
 // unknown length; far from the five-fold peak of a copy per chunk.
 constexpr double wholeGoalTimesAnswer = 1.5;
-
-// A line of /proc/self/status in KiB: "VmHWM" the peak resident memory,
-// "VmRSS" the present one.
-qint64 statusKiB(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Lowers the peak to the present resident memory.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 QJsonObject oversizeAnswer(bool chunked)
 {
@@ -105,14 +83,14 @@ QCoro::Task<int> run(QString baseUrl)
     settings.receiveTimeoutMs = 20000;
     const HttpClient client(settings);
 
-    std::printf("before: resident %lld KiB\n", statusKiB("VmRSS"));
+    std::printf("before: resident %lld KiB\n", ownStatusKiB("VmRSS"));
     bool ok = true;
     for (const bool chunked : {false, true}) {
-        resetPeak();
+        resetOwnPeak();
         const Outcome outcome = co_await fetchOversize(control, client, chunked, false);
         const bool tooLarge = outcome.failure && outcome.failure->kind() == HttpErrorKind::badResponse
                               && outcome.failure->message().contains(QLatin1String("too large"));
-        const qint64 peak = statusKiB("VmHWM");
+        const qint64 peak = ownStatusKiB("VmHWM");
         const bool met = tooLarge && peak < boundedGoalKiB;
         ok = ok && met;
         std::printf("50 MiB answer, %s, default bound: %s; peak %lld KiB (goal < %lld KiB) %s\n",
@@ -121,10 +99,10 @@ QCoro::Task<int> run(QString baseUrl)
     }
 
     for (const bool chunked : {false, true}) {
-        resetPeak();
-        const qint64 before = statusKiB("VmRSS");
+        resetOwnPeak();
+        const qint64 before = ownStatusKiB("VmRSS");
         const Outcome outcome = co_await fetchOversize(control, client, chunked, true);
-        const qint64 grownKiB = statusKiB("VmHWM") - before;
+        const qint64 grownKiB = ownStatusKiB("VmHWM") - before;
         const double times = double(grownKiB) * 1024 / double(answerBytes);
         const bool read = !outcome.failure && outcome.bodyBytes == answerBytes;
         const bool met = read && times < wholeGoalTimesAnswer;

@@ -5,6 +5,7 @@
 #include "host/qt_native_window.h"
 
 #include "platform/app_links.h"
+#include "platform/process_memory.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -16,6 +17,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the first thread: each play's threads would otherwise keep
+    // arenas of their own after the play.
+    ProcessMemory::limitArenas();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Lunaveo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));

@@ -590,12 +590,17 @@ bool KeyValueStore::flushNow()
         m_worker->waitForDone();
         finishRewrite(m_running);
     }
-    if (!pending())
-        return !m_path.isEmpty();
-    auto rewrite = makeRewrite();
-    rewrite->run();
-    finishRewrite(rewrite);
-    return !pending();
+    // Code resumed by a finished rewrite may change the store again; at quit
+    // there is no later turn for that change, so it goes now too. A rewrite
+    // that fails ends the loop: its changes stay in memory.
+    while (pending()) {
+        auto rewrite = makeRewrite();
+        rewrite->run();
+        finishRewrite(rewrite);
+        if (!rewrite->ok)
+            break;
+    }
+    return !m_path.isEmpty() && !pending();
 }
 
 QCoro::Task<bool> KeyValueStore::flushed()

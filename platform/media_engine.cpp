@@ -1,6 +1,8 @@
 #include "platform/media_engine.h"
 
 #include "platform/debug_log.h"
+#include "platform/mpv_library.h"
+#include "platform/process_memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,8 +14,6 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QCoroTimer>
-
-#include <mpv/client.h>
 
 #include <chrono>
 #include <clocale>
@@ -104,7 +104,7 @@ qint64 secondsToMs(const QVariant &value)
     return ok && seconds > 0 ? qRound64(seconds * 1000.0) : 0;
 }
 
-QString errorString(int error) { return QString::fromUtf8(mpv_error_string(error)); }
+QString errorString(int error) { return QString::fromUtf8(libmpv().errorString(error)); }
 
 // Stream addresses carry their session tokens in the query; libmpv's messages
 // may quote an address, so the query is cut before a line reaches the log.
@@ -158,7 +158,7 @@ void ensurePlayerEngineInitialized()
     // player under a locale that writes "1,5".
     if (!std::setlocale(LC_NUMERIC, "C"))
         throw PlayerEngineError(QStringLiteral("the numeric locale cannot be set to \"C\""));
-    const unsigned long version = mpv_client_api_version();
+    const unsigned long version = libmpv().clientApiVersion();
     if ((version >> 16) != (MPV_CLIENT_API_VERSION >> 16)
         || (version & 0xffff) < (MPV_CLIENT_API_VERSION & 0xffff)) {
         throw PlayerEngineError(QStringLiteral("libmpv client API %1.%2 found, %3.%4 needed")
@@ -172,8 +172,12 @@ void ensurePlayerEngineInitialized()
 
 QString mediaEngineVersion()
 {
-    const unsigned long version = mpv_client_api_version();
-    return QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff);
+    try {
+        const unsigned long version = libmpv().clientApiVersion();
+        return QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xffff);
+    } catch (const PlayerEngineError &) {
+        return QStringLiteral("unavailable");
+    }
 }
 
 QString MediaEngineOptions::systemCaBundle()
@@ -194,7 +198,7 @@ MediaEngine::MediaEngine(MediaEngineOptions options, QObject *parent)
     : PlayerEngine(parent), m_options(std::move(options))
 {
     ensurePlayerEngineInitialized();
-    mpv_handle *handle = mpv_create();
+    mpv_handle *handle = libmpv().create();
     if (!handle)
         throw PlayerEngineError(QStringLiteral("libmpv could not create a player"));
 
@@ -228,19 +232,19 @@ MediaEngine::MediaEngine(MediaEngineOptions options, QObject *parent)
         {"background", "#00000000"},
     };
     for (const auto &[name, value] : settings) {
-        const int error = mpv_set_option_string(handle, name, value.constData());
+        const int error = libmpv().setOptionString(handle, name, value.constData());
         if (error < 0)
             debugLog(QStringLiteral("🎬 [mpv] option %1 refused: %2").arg(QString::fromLatin1(name), errorString(error)));
     }
     if (!m_options.tlsCaFile.isEmpty())
-        mpv_set_option_string(handle, "tls-ca-file", m_options.tlsCaFile.toUtf8().constData());
+        libmpv().setOptionString(handle, "tls-ca-file", m_options.tlsCaFile.toUtf8().constData());
     if (!m_options.audioOutput.isEmpty())
-        mpv_set_option_string(handle, "ao", m_options.audioOutput.toUtf8().constData());
+        libmpv().setOptionString(handle, "ao", m_options.audioOutput.toUtf8().constData());
 
-    mpv_request_log_messages(handle, m_options.logLevel.toUtf8().constData());
-    const int initError = mpv_initialize(handle);
+    libmpv().requestLogMessages(handle, m_options.logLevel.toUtf8().constData());
+    const int initError = libmpv().initialize(handle);
     if (initError < 0) {
-        mpv_destroy(handle);
+        libmpv().destroy(handle);
         throw PlayerEngineError(QStringLiteral("libmpv could not start: ") + errorString(initError));
     }
 
@@ -256,15 +260,15 @@ MediaEngine::MediaEngine(MediaEngineOptions options, QObject *parent)
     };
     for (const QByteArray &entry : lavfEntries) {
         const char *args[] = {"change-list", "demuxer-lavf-o", "append", entry.constData(), nullptr};
-        const int error = mpv_command(handle, args);
+        const int error = libmpv().command(handle, args);
         if (error < 0)
             debugLog(QStringLiteral("🎬 [mpv] demuxer option refused: ") + errorString(error));
     }
 
     for (const ObservedProperty &property : kObserved)
-        mpv_observe_property(handle, property.id, property.name, MPV_FORMAT_NODE);
+        libmpv().observeProperty(handle, property.id, property.name, MPV_FORMAT_NODE);
     m_handle = handle;
-    mpv_set_wakeup_callback(handle, &MediaEngine::onWakeup, this);
+    libmpv().setWakeupCallback(handle, &MediaEngine::onWakeup, this);
 }
 
 MediaEngine::~MediaEngine() { releaseNativePlayer(); }
@@ -285,7 +289,7 @@ void MediaEngine::drainEvents()
         return;
     std::vector<DecodedEvent> events;
     for (;;) {
-        const mpv_event *event = mpv_wait_event(m_handle, 0);
+        const mpv_event *event = libmpv().waitEvent(m_handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         DecodedEvent decoded;
@@ -494,7 +498,7 @@ std::shared_ptr<MediaEngine::PendingReply> MediaEngine::sendCommand(const QStrin
         argv.push_back(arg.constData());
     argv.push_back(nullptr);
     const uint64_t id = ++m_lastRequestId;
-    const int error = mpv_command_async(m_handle, id, argv.data());
+    const int error = libmpv().commandAsync(m_handle, id, argv.data());
     return error < 0 ? refused(error) : track(id);
 }
 
@@ -506,7 +510,7 @@ std::shared_ptr<MediaEngine::PendingReply> MediaEngine::sendSetProperty(const QS
     const QByteArray valueBytes = value.toUtf8();
     const char *text = valueBytes.constData();
     const uint64_t id = ++m_lastRequestId;
-    const int error = mpv_set_property_async(m_handle, id, nameBytes.constData(), MPV_FORMAT_STRING, &text);
+    const int error = libmpv().setPropertyAsync(m_handle, id, nameBytes.constData(), MPV_FORMAT_STRING, &text);
     return error < 0 ? refused(error) : track(id);
 }
 
@@ -516,7 +520,7 @@ std::shared_ptr<MediaEngine::PendingReply> MediaEngine::sendGetProperty(const QS
         return refused(MPV_ERROR_UNINITIALIZED);
     const QByteArray nameBytes = name.toUtf8();
     const uint64_t id = ++m_lastRequestId;
-    const int error = mpv_get_property_async(m_handle, id, nameBytes.constData(),
+    const int error = libmpv().getPropertyAsync(m_handle, id, nameBytes.constData(),
                                              asNode ? MPV_FORMAT_NODE : MPV_FORMAT_STRING);
     return error < 0 ? refused(error) : track(id);
 }
@@ -692,13 +696,13 @@ mpv_handle *MediaEngine::createRenderClient()
 {
     if (!m_handle || m_options.videoOutput != MediaEngineOptions::VideoOutput::Surface)
         return nullptr;
-    mpv_handle *client = mpv_create_client(m_handle, "video_surface");
+    mpv_handle *client = libmpv().createClient(m_handle, "video_surface");
     if (!client)
         return nullptr;
     // The surface reads nothing from its handle; unread events would only
     // pile up in its queue.
     for (int event = MPV_EVENT_SHUTDOWN; event <= MPV_EVENT_HOOK; ++event)
-        mpv_request_event(client, mpv_event_id(event), 0);
+        libmpv().requestEvent(client, mpv_event_id(event), 0);
     return client;
 }
 
@@ -781,12 +785,14 @@ void MediaEngine::releaseNativePlayer()
         return;
     mpv_handle *handle = std::exchange(m_handle, nullptr);
     // After this no callback runs; a drain already queued finds no handle.
-    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    libmpv().setWakeupCallback(handle, nullptr, nullptr);
     // A surface's handle may keep the core alive a little longer (until it
     // has freed its render context); nothing plays meanwhile.
     const char *stopCommand[] = {"stop", nullptr};
-    mpv_command_async(handle, 0, stopCommand);
-    mpv_destroy(handle);
+    libmpv().commandAsync(handle, 0, stopCommand);
+    libmpv().destroy(handle);
+    // When this was the core's last handle its threads have ended here.
+    ProcessMemory::returnFreed();
     m_dataSubtitleDir.reset();
 
     // Requests still waiting for their answer are refused, from the event

@@ -24,7 +24,8 @@ class QTemporaryDir;
 // next call then tries again.
 void ensurePlayerEngineInitialized();
 
-// The version of the libmpv client interface this process runs on ("2.1").
+// The version of the libmpv client interface this process runs on ("2.1"),
+// "unavailable" when the library cannot be loaded.
 QString mediaEngineVersion();
 
 // How a MediaEngine is created.

@@ -1,11 +1,11 @@
 #include "platform/media_renderer.h"
 
 #include "platform/media_engine.h"
+#include "platform/mpv_library.h"
+#include "platform/process_memory.h"
 
 #include <QOpenGLContext>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
 #include <mpv/render_gl.h>
 
 namespace {
@@ -47,12 +47,12 @@ std::unique_ptr<MediaRenderer> MediaRenderer::create(MediaEngine *engine, Api ap
         {api == Api::OpenGL ? MPV_RENDER_PARAM_OPENGL_INIT_PARAMS : MPV_RENDER_PARAM_INVALID, &glInit},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    const int result = mpv_render_context_create(&renderer->m_context, client, params);
+    const int result = libmpv().renderContextCreate(&renderer->m_context, client, params);
     if (result < 0) {
         renderer->m_context = nullptr;
-        return fail(QString::fromUtf8(mpv_error_string(result)));
+        return fail(QString::fromUtf8(libmpv().errorString(result)));
     }
-    mpv_render_context_set_update_callback(renderer->m_context, &MediaRenderer::onUpdate, renderer.get());
+    libmpv().renderContextSetUpdateCallback(renderer->m_context, &MediaRenderer::onUpdate, renderer.get());
     return renderer;
 }
 
@@ -61,9 +61,12 @@ MediaRenderer::~MediaRenderer()
     // The render context goes first: freeing it after the core would be
     // undefined behaviour. No update callback runs once it is freed.
     if (m_context)
-        mpv_render_context_free(m_context);
-    if (m_client)
-        mpv_destroy(m_client);
+        libmpv().renderContextFree(m_context);
+    if (m_client) {
+        libmpv().destroy(m_client);
+        // The core goes with its last handle, which may be this one.
+        ProcessMemory::returnFreed();
+    }
 }
 
 void MediaRenderer::onUpdate(void *self)
@@ -75,7 +78,7 @@ void MediaRenderer::onUpdate(void *self)
 
 bool MediaRenderer::takeNewFrame()
 {
-    return m_context && (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME);
+    return m_context && (libmpv().renderContextUpdate(m_context) & MPV_RENDER_UPDATE_FRAME);
 }
 
 void MediaRenderer::renderOpenGL(unsigned int fbo, const QSize &size)
@@ -89,8 +92,8 @@ void MediaRenderer::renderOpenGL(unsigned int fbo, const QSize &size)
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_context, params);
-    mpv_render_context_report_swap(m_context);
+    libmpv().renderContextRender(m_context, params);
+    libmpv().renderContextReportSwap(m_context);
 }
 
 void MediaRenderer::renderSoftware(QImage &image)
@@ -113,7 +116,7 @@ void MediaRenderer::renderSoftware(QImage &image)
         {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_context, params);
+    libmpv().renderContextRender(m_context, params);
     // libmpv leaves the fourth byte undefined (often 0); Qt would take the
     // picture as transparent and show black.
     for (int y = 0; y < image.height(); ++y) {
@@ -121,5 +124,5 @@ void MediaRenderer::renderSoftware(QImage &image)
         for (int x = 0; x < image.width(); ++x)
             line[x] |= 0xff000000u;
     }
-    mpv_render_context_report_swap(m_context);
+    libmpv().renderContextReportSwap(m_context);
 }

@@ -124,6 +124,28 @@ async function main() {
   };
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
+
+  // A server that refuses connections, on demand: SIGUSR1 closes every
+  // listener (and the connections kept alive), SIGUSR2 opens them again on
+  // the same ports. Each answers on stdout once done, for the log.
+  // While refusing, a timer keeps the process alive: it has no listener then.
+  const ports = servers.map((server) => server.address().port);
+  let refusing = null;
+  process.on('SIGUSR1', () => {
+    refusing ??= setInterval(() => {}, 60000);
+    for (const server of servers) {
+      if (!server.listening) continue;
+      server.close();
+      server.closeAllConnections?.();
+    }
+    console.log('sandbox refusing connections');
+  });
+  process.on('SIGUSR2', async () => {
+    clearInterval(refusing);
+    refusing = null;
+    await Promise.all(servers.map((server, i) => (server.listening ? null : listen(server, ports[i]))));
+    console.log('sandbox accepting connections');
+  });
 }
 
 main().catch((error) => {

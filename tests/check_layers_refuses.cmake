@@ -1,12 +1,7 @@
 # The layer check itself: on a small tree with one include of each kind that
 # runs against the layers, it fails and names exactly those includes.
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(text "${out}${err}")
-if(result EQUAL 0)
-  message(FATAL_ERROR "the check accepted includes against the layers:\n${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/expect_refusals.cmake)
+run_refusing_check(text "includes against the layers")
 # Inside the app: the core includes no feature and not the composition root;
 # a feature includes no other feature (nor one whose name merely begins with
 # its own) and not the root. What each may include (the core and app/config
@@ -23,15 +18,4 @@ set(expected
   "app/features/feature_critism/data_sender_critism.cpp: \"app/features/feature_detail_page/presentation/detail_page_rules.h\""
   "app/features/feature_critism/data_sender_critism.cpp: \"app/features/feature_critismx/other.h\""
   "app/features/feature_home/presentation/home_page_controller.cpp: \"app/locator.h\"")
-foreach(line ${expected})
-  string(FIND "${text}" "${line}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "not refused: ${line}\n${text}")
-  endif()
-endforeach()
-string(REGEX MATCHALL "is not allowed" refusals "${text}")
-list(LENGTH refusals count)
-list(LENGTH expected wanted)
-if(NOT count EQUAL wanted)
-  message(FATAL_ERROR "refused ${count} includes, expected ${wanted}:\n${text}")
-endif()
+expect_refusals("${text}" "is not allowed" ${expected})

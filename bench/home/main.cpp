@@ -4,8 +4,10 @@
 // the page to its end (loading the rest of the sections on the way) and back
 // to the top, twice. After each pass the app's resident memory is read, and
 // the frames rendered while scrolling are timed from Qt Quick's render loop.
-// Goals: at most 150 MB resident after scrolling, and the second pass adds
-// less than 10 MB to the first.
+// Goals: resident memory after the two passes at most the floor window's
+// (bench_startup_floor, run once on the same display) + 100 MB, the second
+// pass adds less than 10 MB to the first, and frames while scrolling take at
+// most 20 ms at the 95th percentile.
 //
 //   bench_home [wheel steps per direction, default 240]
 //
@@ -14,6 +16,7 @@
 
 #include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
+#include "bench/support/signed_in_data.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,58 +33,11 @@
 
 namespace {
 
-constexpr double residentGoalMb = 150;
+constexpr double residentMarginMb = 100;
+constexpr double frameGoalMs = 20;
 constexpr double growthGoalMb = 10;
 constexpr int sectionCount = 40;
 constexpr int homeTimeoutMs = 60000;
-
-// Runs a short helper program and answers its output (empty on a failure).
-QByteArray run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
-QByteArray postControl(const QString &base, const QString &path, const QByteArray &body)
-{
-    return run(QStringLiteral("curl"), {QStringLiteral("-fsS"), QStringLiteral("-X"), QStringLiteral("POST"),
-                                         QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
-                                         QStringLiteral("--data"), QString::fromUtf8(body), base + path});
-}
-
-// The data folder of a user signed in to the demo account with its first
-// profile, as a user who has used the app before.
-bool seedSignedIn(const QString &dataDir, const QString &base)
-{
-    const QJsonObject session =
-        QJsonDocument::fromJson(postControl(base, QStringLiteral("/__sandbox/auth/session"), "{}")).object();
-    const QString refresh = session.value(QStringLiteral("refresh_token")).toString();
-    const QString userId = session.value(QStringLiteral("user_id")).toString();
-    if (refresh.isEmpty())
-        return false;
-    auto text = [](const QString &v) { return QJsonObject{{QStringLiteral("t"), QStringLiteral("string")}, {QStringLiteral("v"), v}}; };
-    auto flag = [](bool v) { return QJsonObject{{QStringLiteral("t"), QStringLiteral("bool")}, {QStringLiteral("v"), v}}; };
-    const QJsonObject entries{
-        {QStringLiteral("v2_refresh_token"), text(refresh)},
-        {QStringLiteral("v2_session_present"), flag(true)},
-        {QStringLiteral("v2_user_id"), text(userId)},
-        {QStringLiteral("user_tag"), text(userId)},
-        {QStringLiteral("v2_device_id"), text(QStringLiteral("dev-bench"))},
-        {QStringLiteral("v2_profile_id"), text(QStringLiteral("pf_1001"))},
-        {QStringLiteral("logined"), flag(true)},
-        {QStringLiteral("user_logined"), flag(true)},
-        {QStringLiteral("auth_schema_version"), QJsonObject{{QStringLiteral("t"), QStringLiteral("int")}, {QStringLiteral("v"), QStringLiteral("2")}}},
-        {QStringLiteral("isNotFirestTime"), flag(false)},
-        {QStringLiteral("mature_content_onboarding_done"), flag(true)},
-    };
-    QFile store(dataDir + QStringLiteral("/store.json"));
-    if (!store.open(QIODevice::WriteOnly))
-        return false;
-    return store.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson()) > 0;
-}
 
 // The app's output as it comes: frame times and the route it shows.
 class AppOutput
@@ -117,7 +73,7 @@ private:
 
 QString windowOf(qint64 pid)
 {
-    return QString::fromUtf8(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+    return QString::fromUtf8(runHelperProgram(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
                                                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                                             QString::number(pid)}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
@@ -128,11 +84,11 @@ QString windowOf(qint64 pid)
 // reading the app's output between the steps.
 void scroll(const QString &window, int steps, bool down, AppOutput &output)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+    runHelperProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                     QStringLiteral("700"), QStringLiteral("500")});
     for (int i = 0; i < steps; ++i) {
         // Through the XTEST extension: Qt drops events sent to a window.
-        run(QStringLiteral("xdotool"), {QStringLiteral("click"), down ? QStringLiteral("5") : QStringLiteral("4")});
+        runHelperProgram(QStringLiteral("xdotool"), {QStringLiteral("click"), down ? QStringLiteral("5") : QStringLiteral("4")});
         output.poll(15);
     }
     // Let the page settle and the loads that the end asked for arrive.
@@ -150,6 +106,16 @@ double percentile(QList<double> values, double p)
     return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * (values.size() - 1) + 0.5))];
 }
 
+// The floor window's resident memory at its first frame, in MB (-1 when it
+// could not be read).
+double floorResidentMb()
+{
+    static const QRegularExpression floorMemory(QStringLiteral("floor resident kB (\\d+)"));
+    const QRegularExpressionMatch match =
+        floorMemory.match(QString::fromUtf8(runHelperProgram(QStringLiteral(LUNAVEO_FLOOR_PROGRAM), {})));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,6 +127,11 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const double floorMb = floorResidentMb();
+    if (floorMb < 0) {
+        std::fprintf(stderr, "the floor window did not run\n");
+        return 1;
+    }
     const ScopedSandbox work;
     const std::optional<QString> &base = work.base();
     if (!base)
@@ -169,8 +140,8 @@ int main(int argc, char *argv[])
     const QString configDir = work.filePath(QStringLiteral("config"));
     const QString dataDir = work.filePath(QStringLiteral("data"));
     QDir().mkpath(dataDir);
-    if (!writeSandboxDotEnv(configDir, *base) || !seedSignedIn(dataDir, *base)
-        || postControl(*base, QStringLiteral("/__sandbox/layouts/home-sections"),
+    if (!writeSandboxDotEnv(configDir, *base) || !seedSignedInData(dataDir, *base)
+        || postSandboxControl(*base, QStringLiteral("/__sandbox/layouts/home-sections"),
                        QByteArray("{\"count\":") + QByteArray::number(sectionCount) + "}")
                .isEmpty()) {
         std::fprintf(stderr, "the sandbox could not be prepared\n");
@@ -219,7 +190,7 @@ int main(int argc, char *argv[])
         }
         // The end of the page was reached when the home asked for more rows.
         const QJsonDocument log = QJsonDocument::fromJson(
-            run(QStringLiteral("curl"), {QStringLiteral("-fsS"), *base + QStringLiteral("/__sandbox/log")}));
+            runHelperProgram(QStringLiteral("curl"), {QStringLiteral("-fsS"), *base + QStringLiteral("/__sandbox/log")}));
         int moreRows = 0;
         const QJsonArray entries = log.isArray() ? log.array() : log.object().value(QStringLiteral("requests")).toArray();
         for (const QJsonValue &entry : entries) {
@@ -232,11 +203,14 @@ int main(int argc, char *argv[])
         if (moreRows == 0)
             std::printf("the wheel never reached the end of the page: give more steps\n");
         const double growth = afterPass[1] - afterPass[0];
-        std::printf("resident after scrolling: %.1f MB (goal: at most %.0f MB)\n", afterPass[1], residentGoalMb);
+        const double residentGoalMb = floorMb + residentMarginMb;
+        std::printf("resident after scrolling: %.1f MB (goal: at most %.1f MB = floor %.1f + %.0f)\n", afterPass[1],
+                    residentGoalMb, floorMb, residentMarginMb);
         std::printf("growth of the second pass: %.1f MB (goal: less than %.0f MB)\n", growth, growthGoalMb);
-        std::printf("frames while scrolling: median %.0f ms, 95th percentile %.0f ms, worst %.0f ms\n",
-                    percentile(frames, 0.5), percentile(frames, 0.95), percentile(frames, 1.0));
-        status = moreRows > 0 && afterPass[1] <= residentGoalMb && growth < growthGoalMb ? 0 : 1;
+        const double p95 = percentile(frames, 0.95);
+        std::printf("frames while scrolling: median %.0f ms, 95th percentile %.0f ms (goal: at most %.0f), worst %.0f ms\n",
+                    percentile(frames, 0.5), p95, frameGoalMs, percentile(frames, 1.0));
+        status = moreRows > 0 && afterPass[1] <= residentGoalMb && growth < growthGoalMb && p95 >= 0 && p95 <= frameGoalMs ? 0 : 1;
     }
     process.terminate();
     if (!process.waitForFinished(5000)) {

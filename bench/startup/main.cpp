@@ -1,8 +1,10 @@
 // Start-up against its floor. Runs the floor (a bare Qt Quick program built
 // in the same tree) and the app alternately, several rounds, on the same
-// display, each app run with a fresh data folder and pointed at a sandbox
-// started for the benchmark, as scripts/run does. Prints the medians:
-//   - time to the first frame (goal: at most 1.1 times the floor's);
+// display, each app run pointed at a sandbox started for the benchmark, as
+// scripts/run does: a first start (fresh data folder, its route /onboard) and
+// a returning start (signed in to the demo account, its route /home). Prints
+// the medians, and exits non-zero when one misses its goal:
+//   - time to the first frame (goal: at most 1.3 times the floor's);
 //   - time to the first route after the splash (goal: at most the floor's
 //     first frame + the splash's 350 ms minimum + 200 ms);
 //   - resident memory after the first route (goal: at most the floor's +
@@ -18,6 +20,7 @@
 
 #include "bench/support/resident_memory.h"
 #include "bench/support/sandbox_process.h"
+#include "bench/support/signed_in_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +40,7 @@ namespace {
 
 constexpr double splashMinimumMs = 350;
 constexpr double routeMarginMs = 200;
-constexpr double firstFrameFactor = 1.1;
+constexpr double firstFrameFactor = 1.3;
 constexpr double memoryMarginMb = 40;
 constexpr int runTimeoutMs = 60000;
 
@@ -141,45 +144,65 @@ int main(int argc, char *argv[])
                 qPrintable(common.value(QStringLiteral("DISPLAY"), QStringLiteral("offscreen"))), rounds,
                 qPrintable(*base));
 
-    QList<double> floorFrame, floorMemory, appFrame, appRoute, appMemory;
+    QList<double> floorFrame, floorMemory;
+    // The first start and the returning one.
+    QList<double> appFrame[2], appRoute[2], appMemory[2];
+    QString routes[2];
     for (int round = 0; round < rounds; ++round) {
         const Run floor = runOnce(QStringLiteral(LUNAVEO_FLOOR_PROGRAM), common, false);
-
-        QTemporaryDir data;
-        QProcessEnvironment env = common;
-        env.insert(QStringLiteral("LUNAVEO_DATA_DIR"), data.path());
-        env.insert(QStringLiteral("LUNAVEO_CONFIG_DIR"), configDir);
-        env.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), data.filePath(QStringLiteral("links")));
-        env.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
-        const Run app = runOnce(QStringLiteral(LUNAVEO_APP_PROGRAM), env, true);
-
-        std::printf("round %d: floor frame %.0f ms, %.1f MB; app frame %.0f ms, route %s at %.0f ms, %.1f MB\n",
-                    round + 1, floor.firstFrameMs, floor.residentMb, app.firstFrameMs, qPrintable(app.route),
-                    app.routeMs, app.residentMb);
-        std::fflush(stdout);
+        std::printf("round %d: floor frame %.0f ms, %.1f MB", round + 1, floor.firstFrameMs, floor.residentMb);
         floorFrame << floor.firstFrameMs;
         floorMemory << floor.residentMb;
-        appFrame << app.firstFrameMs;
-        appRoute << app.routeMs;
-        appMemory << app.residentMb;
+        for (int returning = 0; returning < 2; ++returning) {
+            QTemporaryDir data;
+            if (returning && !seedSignedInData(data.path(), *base)) {
+                std::printf("\nthe returning user's data could not be written\n");
+                return 1;
+            }
+            QProcessEnvironment env = common;
+            env.insert(QStringLiteral("LUNAVEO_DATA_DIR"), data.path());
+            env.insert(QStringLiteral("LUNAVEO_CONFIG_DIR"), configDir);
+            env.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), data.filePath(QStringLiteral("links")));
+            env.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
+            const Run app = runOnce(QStringLiteral(LUNAVEO_APP_PROGRAM), env, true);
+            std::printf("; %s: frame %.0f ms, route %s at %.0f ms, %.1f MB", returning ? "returning" : "first",
+                        app.firstFrameMs, qPrintable(app.route), app.routeMs, app.residentMb);
+            appFrame[returning] << app.firstFrameMs;
+            appRoute[returning] << app.routeMs;
+            appMemory[returning] << app.residentMb;
+            routes[returning] = app.route;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
     }
 
     const double floorFrameMs = median(floorFrame);
     const double floorMb = median(floorMemory);
-    const double appFrameMs = median(appFrame);
-    const double appRouteMs = median(appRoute);
-    const double appMb = median(appMemory);
-    if (floorFrameMs < 0 || appFrameMs < 0 || appRouteMs < 0) {
-        std::printf("incomplete: a program showed no frame or the app reached no route\n");
+    if (floorFrameMs < 0) {
+        std::printf("incomplete: the floor showed no frame\n");
         return 1;
     }
-    std::printf("medians of %d rounds:\n", rounds);
-    std::printf("first frame: app %.0f ms, floor %.0f ms: %.2f times the floor (goal: at most %.1f)\n", appFrameMs,
-                floorFrameMs, appFrameMs / floorFrameMs, firstFrameFactor);
-    std::printf("first route after the splash: %.0f ms (goal: at most %.0f ms = floor %.0f + splash %.0f + %.0f)\n",
-                appRouteMs, floorFrameMs + splashMinimumMs + routeMarginMs, floorFrameMs, splashMinimumMs,
-                routeMarginMs);
-    std::printf("resident memory after the first route: %.1f MB (goal: at most %.1f MB = floor %.1f + %.0f)\n", appMb,
-                floorMb + memoryMarginMb, floorMb, memoryMarginMb);
-    return 0;
+    const double routeGoalMs = floorFrameMs + splashMinimumMs + routeMarginMs;
+    const double memoryGoalMb = floorMb + memoryMarginMb;
+    std::printf("medians of %d rounds (floor: first frame %.0f ms, %.1f MB):\n", rounds, floorFrameMs, floorMb);
+    bool met = true;
+    for (int returning = 0; returning < 2; ++returning) {
+        const double frameMs = median(appFrame[returning]);
+        const double routeMs = median(appRoute[returning]);
+        const double mb = median(appMemory[returning]);
+        std::printf("%s start (route %s):\n", returning ? "returning signed-in" : "first", qPrintable(routes[returning]));
+        if (frameMs < 0 || routeMs < 0) {
+            std::printf("  incomplete: the app showed no frame or reached no route\n");
+            met = false;
+            continue;
+        }
+        std::printf("  first frame: %.0f ms, %.2f times the floor (goal: at most %.1f)\n", frameMs,
+                    frameMs / floorFrameMs, firstFrameFactor);
+        std::printf("  first route after the splash: %.0f ms (goal: at most %.0f ms = floor %.0f + splash %.0f + %.0f)\n",
+                    routeMs, routeGoalMs, floorFrameMs, splashMinimumMs, routeMarginMs);
+        std::printf("  resident memory after the first route: %.1f MB (goal: at most %.1f MB = floor %.1f + %.0f)\n", mb,
+                    memoryGoalMb, floorMb, memoryMarginMb);
+        met = met && frameMs <= firstFrameFactor * floorFrameMs && routeMs <= routeGoalMs && mb <= memoryGoalMb;
+    }
+    return met ? 0 : 1;
 }

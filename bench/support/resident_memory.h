@@ -18,3 +18,26 @@ inline double residentMbOf(qint64 pid)
     }
     return -1;
 }
+
+// A line of this process's /proc/self/status in KiB: "VmHWM" the peak
+// resident memory, "VmRSS" the present one; -1 when it cannot be read.
+inline qint64 ownStatusKiB(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Lowers this process's peak to its present resident memory.
+inline void resetOwnPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}

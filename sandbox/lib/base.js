@@ -304,4 +304,4 @@ class Base {
   }
 }
 
-module.exports = { Base, sendJson, sleep };
+module.exports = { Base, sendJson, sleep, writeWhenReady };

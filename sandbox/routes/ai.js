@@ -34,11 +34,13 @@ const { withDates } = require('../lib/data');
 //   POST /api/ai/credit/purchase {"credit_package_id"} -> {"payment_url",
 //        "payment_id"}; the URL is a page of this base; an unknown package
 //        answers 404 "CREDIT_PACKAGE_NOT_FOUND"
-//   GET  /pay/ai-credit/<payment id> -> a small HTML payment page
+//   GET  /pay/ai-credit/<payment id> -> the payments module's page with
+//        its choices (routes/payments.js); paying adds the package's tokens.
+//        The payments knob "credit_url": "relative" answers a bare path
 //
 // For the other route modules: context.ai.quotaFor(userId), the user's
 // {"ai_tokens_remaining", "ai_tokens_limit"} (GET /api/subscription reports
-// them).
+// them), and context.ai.addTokens(userId, tokens) for a paid purchase.
 //
 //   GET  /__sandbox/ai -> the chat requests, the answers sent ({"message_id",
 //        "user_id"}), the feedback (each with "matched": whether its
@@ -92,7 +94,12 @@ module.exports = function register(router, context) {
     const q = quotaOf(userId);
     if (q.limit !== -1) q.remaining = Math.max(0, q.remaining - tokens);
   };
-  context.ai = { quotaFor: countersOf };
+  // A paid token purchase adds to the user's remaining tokens.
+  const addTokens = (userId, tokens) => {
+    const q = quotaOf(userId);
+    if (q.limit !== -1) q.remaining += tokens;
+  };
+  context.ai = { quotaFor: countersOf, addTokens };
 
   // The scripted failure for this chat, if any.
   const takeScript = () => {
@@ -206,17 +213,24 @@ module.exports = function register(router, context) {
   });
 
   router.post('/api/ai/credit/purchase', (req, res) => {
-    if (!signedIn(req, res)) return undefined;
+    const userId = signedIn(req, res);
+    if (!userId) return undefined;
     const id = String(bodyOf(req).credit_package_id || '');
     const known = demo.credit_packages.packages.some((p) => p && typeof p === 'object' && p.id === id);
     if (!known) return sendJson(res, 404, { message: 'بسته پیدا نشد', error_code: 'CREDIT_PACKAGE_NOT_FOUND' });
-    const paymentId = `pay_${crypto.randomBytes(6).toString('hex')}`;
+    const pack = demo.credit_packages.packages.find((p) => p && typeof p === 'object' && p.id === id);
+    const credit = Number(pack.credit_amount || pack.creditAmount || 0) + Number(pack.bonus_amount || pack.bonusAmount || 0);
+    const paymentId = context.payments
+      ? context.payments.create({ type: 'ai_credit', user_id: userId, credit_package_id: id, credit_amount: credit }).id
+      : `pay_${crypto.randomBytes(6).toString('hex')}`;
     state.purchases.push({ credit_package_id: id, payment_id: paymentId });
     const base = req.base.urls[req.scheme] || req.base.urls.http;
-    return { payment_url: `${base}/pay/ai-credit/${paymentId}`, payment_id: paymentId };
+    const relative = context.payments && context.payments.creditUrlIsRelative();
+    return { payment_url: `${relative ? '' : base}/pay/ai-credit/${paymentId}`, payment_id: paymentId };
   });
 
   router.get('/pay/ai-credit/:id', (req, res) => {
+    if (context.payments) return context.payments.page(req, res);
     const page = Buffer.from(`<!doctype html><html lang="fa" dir="rtl"><head><meta charset="utf-8"><title>پرداخت آزمایشی</title></head>` +
       `<body><h1>پرداخت آزمایشی</h1><p>${req.params.id.replace(/[^A-Za-z0-9_]/g, '')}</p></body></html>`);
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Content-Length': page.length });

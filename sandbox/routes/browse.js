@@ -19,6 +19,13 @@ const { audienceOf, listedTitles, genreSlugsOf, titleItem, sortTitles, queryInt 
 //       &sort=newest|popular|rating&dubbed=true&page&limit (20)
 //       -> {"items", "genre", "counts": {"movies", "series", "total"},
 //       "total", "page", "limit"}; "drama" holds more than 20 titles, so it pages
+//       Two genres are made up here and not listed by GET /api/genres:
+//       "long-road" with 45 titles (every third a series, every fourth
+//       dubbed, every fifth without a release year) and "adult-night" with
+//       none.
+//   POST /control/genres/fail-page {"slug", "page"} -> that browse page of
+//       that genre answers 500 until the switch is set again ({} or a reset
+//       clears it)
 //   GET /api/movies?page&limit (30), /api/series?page&limit
 //       -> {"items", "page", "limit", "total", "has_more"}
 //   GET /api/movies/browse?sectionsLimit&itemsPerSection&genre,
@@ -35,6 +42,29 @@ module.exports = function register(router, context) {
   const genreNotFound = { message: 'ژانر پیدا نشد', error_code: 'GENRE_NOT_FOUND' };
 
   const genreWire = (genre) => ({ id: genre.id, slug: genre.slug, title: genre.title, icon: genre.icon });
+  const generated = demo.generated_genres || [];
+  const findGenre = (slug) => demo.genres.find((g) => g.slug === slug) || generated.find((g) => g.slug === slug);
+  let failingPage = null;
+  router.onReset(() => {
+    failingPage = null;
+  });
+
+  // The made-up titles of a generated genre, as {title, kind, dubbed}.
+  const generatedTitles = (genre) =>
+    Array.from({ length: genre.count }, (_, i) => {
+      const n = i + 1;
+      const title = {
+        id: `${genre.slug}-${n}`,
+        title: `${genre.title} ${n}`,
+        slug: `${genre.slug}-${n}`,
+        description: '',
+        posterUrl: `posters/${genre.slug}-${n}.jpg`,
+        backdropUrl: `backdrops/${genre.slug}-${n}.jpg`,
+        imdbRating: 5 + (n % 40) / 10,
+      };
+      if (n % 5 !== 0) title.releaseYear = 2000 + (n % 24);
+      return { title, kind: n % 3 === 0 ? 'series' : 'movie', dubbed: n % 4 === 0 };
+    });
 
   router.get('/api/genres', (req) => {
     const type = req.query.content_type;
@@ -43,27 +73,32 @@ module.exports = function register(router, context) {
   });
 
   router.get('/api/genres/:slug', (req, res) => {
-    const genre = demo.genres.find((g) => g.slug === req.params.slug);
+    const genre = findGenre(req.params.slug);
     if (!genre) return sendJson(res, 404, genreNotFound);
     return { id: genre.id, slug: genre.slug, title: genre.title, description: genre.description || '', icon: genre.icon };
   });
 
   router.get('/api/genres/:slug/browse', (req, res) => {
-    const genre = demo.genres.find((g) => g.slug === req.params.slug);
+    const genre = findGenre(req.params.slug);
     if (!genre) return sendJson(res, 404, genreNotFound);
     const dubbedOnly = req.query.dubbed === 'true';
-    const inGenre = listedTitles(catalogue, audienceOf(catalogue, context, req)).filter(
-      (e) => genreSlugsOf(e.title).includes(genre.slug) && (!dubbedOnly || demo.dubbed.includes(e.title.slug)),
-    );
+    const isDubbed = (e) => (e.dubbed !== undefined ? e.dubbed : demo.dubbed.includes(e.title.slug));
+    const all = generated.includes(genre)
+      ? generatedTitles(genre)
+      : listedTitles(catalogue, audienceOf(catalogue, context, req)).filter((e) => genreSlugsOf(e.title).includes(genre.slug));
+    const inGenre = all.filter((e) => !dubbedOnly || isDubbed(e));
     const tab = req.query.content_type || 'all';
     const inTab = tab === 'all' ? inGenre : inGenre.filter((e) => e.kind === tab);
     const sorted = sortTitles(inTab, req.query.sort || 'newest', demo.popularity);
     const page = queryInt(req.query.page, 1, 1, 10000);
+    if (failingPage && failingPage.slug === genre.slug && failingPage.page === page) {
+      return sendJson(res, 500, { message: 'خطای آزمایشی صفحه', error_code: 'PAGE_FAILED' });
+    }
     const limit = queryInt(req.query.limit, 20, 1, 100);
     const items = sorted.slice((page - 1) * limit, page * limit).map((e) => ({
       ...titleItem(e),
       rating: e.title.imdbRating !== undefined ? e.title.imdbRating : e.title.rating,
-      has_dub: demo.dubbed.includes(e.title.slug),
+      has_dub: isDubbed(e),
     }));
     const movies = inGenre.filter((e) => e.kind === 'movie').length;
     return {
@@ -74,6 +109,12 @@ module.exports = function register(router, context) {
       page,
       limit,
     };
+  });
+
+  router.control('POST', 'genres/fail-page', (req) => {
+    const body = req.body.json || {};
+    failingPage = body.slug ? { slug: String(body.slug), page: Number(body.page) || 1 } : null;
+    return { failingPage };
   });
 
   const titlePage = (kind) => (req) => {

@@ -15,16 +15,23 @@ const { withDates } = require('../lib/data');
 //        with "full_name" and "user_auth" as sent, sent as JSON text
 //        (text/html, as the scripts answer). The request log keeps the form
 //        text in the order sent, or the parts with their names.
+//   GET  /v10/orvanta/device_login.php?type=submit&user_tag&token_id&token
+//        -> the television link answer chosen by the control below
+//           ("device_answers": "success" by default).
 //
 // Controls:
 //
 //   POST /__sandbox/legacy-auth/phone {"fail": <name of "failures"> | null, "times"?}
 //        -> the next phone.php requests (every one, or `times` of them)
 //           answer that failure; null clears it
+//   POST /__sandbox/legacy-auth/device {"answer": <name of "device_answers">}
+//        -> device_login.php answers that way until the next reset
 module.exports = function register(router, { data }) {
   let failure = null;
+  let deviceAnswer = 'success';
   router.onReset(() => {
     failure = null;
+    deviceAnswer = 'success';
   });
 
   const fields = (request) => ({ ...request.query, ...(request.body.json || {}), ...(request.body.form || {}) });
@@ -48,6 +55,25 @@ module.exports = function register(router, { data }) {
     user.user_auth = sent.user_auth ?? '';
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
     res.end(JSON.stringify(user));
+  });
+
+  router.get('/v10/orvanta/device_login.php', (request, res) => {
+    const answer = data.get('legacy_auth').device_answers[deviceAnswer];
+    if (answer.text !== undefined) {
+      res.writeHead(answer.status, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(answer.text);
+      return undefined;
+    }
+    return sendJson(res, answer.status, withDates(answer.body));
+  });
+
+  router.control('POST', 'legacy-auth/device', (request, res) => {
+    const options = (request.body && request.body.json) || {};
+    if (!Object.prototype.hasOwnProperty.call(data.get('legacy_auth').device_answers, options.answer)) {
+      return sendJson(res, 400, { message: `unknown answer ${options.answer}`, error_code: 'bad_answer' });
+    }
+    deviceAnswer = options.answer;
+    return { ok: true, answer: deviceAnswer };
   });
 
   router.control('POST', 'legacy-auth/phone', (request, res) => {

@@ -13,6 +13,8 @@
 //   GET /files/image/videos/<size>/<name>.jpg  the image host: pre-sized
 //       posters ("300", "600") of every title slug and id and every
 //       collection slug and id
+//   GET /orvanta/image/artists/300/<tag>.jpg  an artist's avatar: the
+//                                    picture "people/<tag>.jpg" of the file base
 //   GET /orvanta/images/<path>       the file base: every relative image path
 //                                    the demo data names ("posters/<slug>.jpg",
 //                                    "backdrops/...", "stills/...", ...)
@@ -96,6 +98,8 @@ module.exports = function register(router, { mediaDir }) {
     serveFile(request, res, path.join(mediaDir, 'subtitles'), request.params.rest));
   router.get('/files/image/videos/:size/:name', (request, res) =>
     serveFile(request, res, path.join(mediaDir, 'images', 'videos'), `${request.params.size}/${request.params.name}`));
+  router.get('/orvanta/image/artists/300/:name', (request, res) =>
+    serveFile(request, res, path.join(mediaDir, 'images', 'orvanta', 'people'), request.params.name));
   router.get('/orvanta/images/*', (request, res) =>
     serveFile(request, res, path.join(mediaDir, 'images', 'orvanta'), request.params.rest));
 };

@@ -25,6 +25,9 @@ module.exports = function register(router, context) {
   router.onReset(reset);
 
   router.get('/api/plans', (req, res) => {
+    // The payments module may stand in its own catalogue.
+    const other = context.paymentsCatalogue ? context.paymentsCatalogue() : null;
+    if (other) return sendJson(res, 200, other);
     const plans = structuredClone(demo.plans);
     const body = state.shape === 'list' ? plans : { plans, ...demo.body };
     const headers = state.headers === 'once' ? demo.headers : state.headers === 'twice' ? demo.repeated_headers : {};

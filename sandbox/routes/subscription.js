@@ -18,26 +18,34 @@ const { withDates } = require('../lib/data');
 //           in for the plan's own limit until the next reset
 //   GET  /__sandbox/subscription                   -> {"state", "states"}
 //
-// For the other route modules: context.subscription.current() and
-// .isActive().
+// For the other route modules: context.subscription.current(),
+// .isActive() and .setOverlay(fields) (fields laid over the state until the
+// next reset, as a paid plan does); context.subscriptionExtras(), when a
+// module sets it, adds keys ("renewal_offer", "capabilities").
 module.exports = function register(router, context) {
   const demo = context.data.get('subscription');
   let current;
   let maxProfiles = null;
+  let overlay = {};
   const reset = () => {
     current = demo.default;
     maxProfiles = null;
+    overlay = {};
   };
   reset();
   router.onReset(reset);
 
   context.subscription = {
     current: () => {
-      const state = withDates(demo.states[current]);
+      const state = { ...withDates(demo.states[current]), ...overlay };
+      if (context.subscriptionExtras) Object.assign(state, context.subscriptionExtras());
       if (maxProfiles === null || !state.plan) return state;
       return { ...state, plan: { ...state.plan, maxProfiles } };
     },
-    isActive: () => demo.states[current].is_active === true,
+    isActive: () => ({ ...demo.states[current], ...overlay }).is_active === true,
+    setOverlay: (fields) => {
+      overlay = { ...overlay, ...fields };
+    },
   };
 
   router.get('/api/subscription', (req, res) => {

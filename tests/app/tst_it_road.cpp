@@ -1,3 +1,4 @@
+#include "app/core/utils/zwnj_text.h"
 #include "app/main.h"
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
@@ -8,6 +9,7 @@
 #include "test_paths.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,8 +21,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
+
+#include <sys/types.h>
 
 // The road a new user takes, walked through the real app: the host's window,
 // the app's own start-up, QML and services, against the sandbox, on a fresh
@@ -40,6 +45,9 @@ class TestItRoad : public QObject
     std::unique_ptr<MainHostWindow> m_host;
     AppDelegate m_delegate;
     bool m_broken = false;
+    // The sandbox while a step has it refuse connections: opened again at
+    // the end should that step fail.
+    pid_t m_refusing = 0;
 
     static constexpr int kStep = 20000;
 
@@ -139,9 +147,10 @@ class TestItRoad : public QObject
     {
         QTest::keyClick(m_view.get(), key, modifiers);
     }
-    // Drags the page under `item` upwards, a quarter of the window at a time,
+    // Drags the page under `item` upwards (towards its end), or downwards
+    // (towards its start) when `back`, a quarter of the window at a time,
     // until `found` answers an item (at most 20 drags).
-    QQuickItem *scrollTo(const QQuickItem *item, const std::function<QQuickItem *()> &found)
+    QQuickItem *scrollTo(const QQuickItem *item, const std::function<QQuickItem *()> &found, bool back = false)
     {
         // Every list or page the item lies in has come to rest.
         const auto resting = [](const QQuickItem *target) {
@@ -156,8 +165,8 @@ class TestItRoad : public QObject
                 if (QTest::qWaitFor([&] { return found() && resting(found()); }, 5000))
                     return found();
             }
-            const QPoint from = centreOf(item) + QPoint(0, m_view->height() / 6);
-            const int distance = m_view->height() / 4;
+            const QPoint from = centreOf(item) + QPoint(0, back ? -m_view->height() / 6 : m_view->height() / 6);
+            const int distance = back ? -m_view->height() / 4 : m_view->height() / 4;
             QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
             for (int step = 1; step <= 10; ++step)
                 QTest::mouseMove(m_view.get(), from - QPoint(0, distance * step / 10), 16);
@@ -348,24 +357,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
-    // A genre opens its page (not built yet: the placeholder); its back
-    // control, Escape and the mouse's back button each return home.
+    // A genre opens its page; its back control, Escape and the mouse's back
+    // button each return home.
     void genreOpensItsPageAndComesBack()
     {
         const auto openGenre = [this] {
             QTRY_VERIFY_WITH_TIMEOUT(shown("wideGenreCard") && navigatorSettled(), kStep);
             click(shown("wideGenreCard"));
             QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/genreDetail"), kStep);
-            QTRY_VERIFY_WITH_TIMEOUT(shown("appBack") && navigatorSettled(), kStep);
+            QTRY_VERIFY_WITH_TIMEOUT(shown("genreBack") && navigatorSettled(), kStep);
         };
         openGenre();
-        click(shown("appBack"));
+        click(shown("genreBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
         openGenre();
         press(Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
         openGenre();
-        click(shown("appBack"), Qt::BackButton);
+        click(shown("genreBack"), Qt::BackButton);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
@@ -386,14 +395,43 @@ private Q_SLOTS:
         Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("catalogue/delay"), QJsonObject{{"slug", ""}});
     }
 
-    // Play: the first frame, and the controls that come with the pointer go
-    // when it rests; the player's back returns to the title page.
+    // Play: the first frame; the subtitle chosen in the player's picker
+    // shows its cue; the controls that come with the pointer go when it
+    // rests; the player's back returns to the title page.
     void playFilm()
     {
+        // The 70 s clip, whose one cue runs from 0.2 s to 4 s.
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"clip", "long"}});
         click(shown("playButton"));
         QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/video/")), kStep);
         QTRY_VERIFY_WITH_TIMEOUT(shown("videoSurface") && shown("videoSurface")->property("framesDrawn").toInt() > 0, 30000);
         const QPoint middle(m_view->width() / 2, m_view->height() / 2);
+        QTest::mouseMove(m_view.get(), middle);
+        QTest::mouseMove(m_view.get(), middle + QPoint(12, 8));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("subtitle-picker"), 5000);
+        click(shown("subtitle-picker"));
+        const auto persianTrack = [this] {
+            const QList<QQuickItem *> rows = shownWhere([](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("quickPickerRow:track:"))
+                       && item->property("label").toString() == QStringLiteral("فارسی");
+            });
+            return rows.isEmpty() ? nullptr : rows.last();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(persianTrack(), 5000);
+        click(persianTrack());
+        // Back to the clip's start, should choosing have taken it past the cue.
+        QObject *engine = shown("videoSurface")->property("engine").value<QObject *>();
+        QVERIFY(engine);
+        press(Qt::Key_Left);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->property("position").toLongLong() < 1000, kStep);
+        const auto cueShown = [this, engine] {
+            const qint64 at = engine->property("position").toLongLong();
+            const QQuickItem *overlay = shown("subtitleOverlay");
+            return at >= 1000 && at <= 4000 && overlay
+                   && overlay->property("cue").toString() == QStringLiteral("این کلیپ آزمایشی بلند است.");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cueShown(), kStep);
+
         QTest::mouseMove(m_view.get(), middle);
         QTest::mouseMove(m_view.get(), middle + QPoint(12, 8));
         QTRY_VERIFY_WITH_TIMEOUT(shown("playerControls"), 5000);
@@ -410,6 +448,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
         click(shown("detailBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"clip", QJsonValue()}});
     }
 
     // The series: its first episode plays; near its end the countdown
@@ -452,13 +491,95 @@ private Q_SLOTS:
         Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"clip", QJsonValue()}});
     }
 
-    void backToHome()
+    // The second episode played past 30 s, then back home: the first row,
+    // continue-watching, offers the series by that episode.
+    void backToHomeWhereTheSeriesContinues()
     {
+        QObject *engine = shown("videoSurface")->property("engine").value<QObject *>();
+        QVERIFY(engine);
+        // Played, not skipped to: a skip past 30 s left just after it put
+        // nothing in continue-watching.
+        QTRY_VERIFY_WITH_TIMEOUT(engine->property("position").toLongLong() >= 31000, 60000);
         QTest::mouseMove(m_view.get(), QPoint(m_view->width() / 2, m_view->height() / 2 + 10));
         QTRY_VERIFY_WITH_TIMEOUT(shown("playerBack"), 5000);
         click(shown("playerBack"));
         QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/detail/")), kStep);
         QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+
+        const QString episode = QStringLiteral("اتاق بی‌پنجره");
+        const auto continueCard = [this, &episode] {
+            const QList<QQuickItem *> cards = shownWhere([&](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("home_wide_continue_"))
+                       && sameIgnoringZwnj(item->property("item").toMap().value(QStringLiteral("title")).toString(), episode);
+            });
+            return cards.isEmpty() ? nullptr : cards.last();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        if (!scrollTo(shown("home_wide_scroll_view"), continueCard, true)) {
+            QStringList offered;
+            const QList<QQuickItem *> cards = shownWhere([](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("home_wide_continue_")) && item->property("item").isValid();
+            });
+            for (const QQuickItem *item : cards)
+                offered.append(item->property("item").toMap().value(QStringLiteral("title")).toString());
+            QFAIL(qPrintable(QStringLiteral("continue-watching offers: ") + offered.join(QStringLiteral(" | "))));
+        }
+        QQuickItem *section = shown("home_wide_continue_section");
+        QVERIFY(section);
+        QCOMPARE(section->property("title").toString(), QStringLiteral("ادامه تماشا"));
+        // Its row comes before every other row of the list.
+        const QQuickItem *row = section->parentItem();
+        QVERIFY(row && row->parentItem());
+        const QList<QQuickItem *> rows = row->parentItem()->childItems();
+        for (const QQuickItem *other : rows) {
+            if (other != row && other->inherits("QQuickLoader") && other->isVisible() && other->height() > 0)
+                QVERIFY2(other->y() > row->y(), "continue-watching is not the first row");
+        }
+    }
+
+    // With the sandbox refusing connections a title the app has not opened
+    // yet ends in the title page's error view, not its spinner; once the
+    // sandbox is back, the same title opened again shows.
+    void titleErrorViewAndItsRecovery()
+    {
+        const QString film = QStringLiteral("last-train-asemanabad");
+        QFile pidFile(qEnvironmentVariable("LUNAVEO_SANDBOX_STATE") + QStringLiteral("/sandbox.pid"));
+        QVERIFY2(pidFile.open(QIODevice::ReadOnly), qPrintable(pidFile.fileName()));
+        const pid_t sandbox = pid_t(pidFile.readAll().trimmed().toLongLong());
+        QVERIFY(sandbox > 0);
+        const auto sandboxAnswers = [] {
+            try {
+                return Sandbox::instance().control(QStringLiteral("GET"), QStringLiteral("info")).isObject();
+            } catch (const std::exception &) {
+                return false;
+            }
+        };
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(shown("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        QCOMPARE(::kill(sandbox, SIGUSR1), 0);
+        m_refusing = sandbox;
+        QTRY_VERIFY_WITH_TIMEOUT(!sandboxAnswers(), kStep);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailErrorView"), 30000);
+        QVERIFY(!shown("playButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+
+        QCOMPARE(::kill(sandbox, SIGUSR2), 0);
+        m_refusing = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxAnswers(), kStep);
+        cardOfFilm = scrollTo(shown("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playButton"), kStep);
+        QVERIFY(!shown("detailErrorView"));
         click(shown("detailBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
@@ -468,7 +589,8 @@ private Q_SLOTS:
     // profile list is asked for once the client it needs is set up.
     void restartLandsSignedIn()
     {
-        QVERIFY(KeyValueStore::instance().flushNow());
+        // Writes the last flush resumed may still be on their way.
+        QTRY_VERIFY_WITH_TIMEOUT(KeyValueStore::instance().flushNow(), kStep);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
@@ -509,6 +631,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        if (m_refusing > 0)
+            ::kill(m_refusing, SIGUSR2);
         m_view.reset();
         m_host.reset();
     }

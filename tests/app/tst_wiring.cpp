@@ -1,9 +1,14 @@
+#include "app/features/feature_artist/data/artist_getter.h"
+#include "app/features/feature_artist/domain/artist_page_use_cases.h"
+#include "app/features/feature_artist/presentation/artist_list_controller.h"
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_search/data/data_source/search_data_getter.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_support/data/support_api_provider.h"
+#include "app/features/feature_support/domain/support_use_case.h"
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_ai_assistant_service.h"
 #include "app/core/api/v2_analytics_service.h"
@@ -70,6 +75,10 @@ QList<Seam> registeredSeams()
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
+        seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
+        seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
+        seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
+        seam<AccountPageRefresh>(),
         seam<NotificationBootstrap>(), seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
         seam<PushSignOut>(), seam<NotifierReadiness>(),
     };
@@ -79,15 +88,14 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<DownloaderSetup>(),     seam<PartySocketRebase>(),   seam<SupportSocketRebase>(),
-        seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<SupportChatRefresh>(),
+        seam<PartySocketRebase>(),
+        seam<NotificationActionRouting>(), seam<NewsListReload>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<SupportPageOpener>(),
-        seam<AccountPageRefresh>(),  seam<HomeClassicRowViews>(),
+        seam<HomeClassicRowViews>(),
     };
 }
 } // namespace
@@ -190,6 +198,14 @@ private Q_SLOTS:
         QVERIFY(locator().isRegistered<HomeCategoryRepository>());
         QVERIFY(locator().isRegistered<HomeCatagoryUseCase>());
         QVERIFY(ControllerRegistry::instance().find<HomePageController>());
+    }
+
+    // The support chat's chain, in the order it is built.
+    void supportRow()
+    {
+        QVERIFY(locator().isRegistered<SupportApiProvider>());
+        QVERIFY(locator().isRegistered<SupportRepository>());
+        QVERIFY(locator().isRegistered<SupportUseCase>());
     }
 
     // The search chain, and the one search controller of the run.

@@ -5,6 +5,7 @@
 #include "tests/support/sandbox.h"
 #include "toolkit/async.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,6 +38,13 @@ QStringList languages(const QList<PlayerTrack> &tracks)
     return out;
 }
 
+// Whether libmpv is among the libraries this process has mapped.
+bool mediaEngineLibraryMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+}
+
 PlayerTrack byLanguage(const QList<PlayerTrack> &tracks, const QString &language)
 {
     for (const PlayerTrack &track : tracks) {
@@ -58,6 +66,16 @@ class TestItMediaEngine : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(sandbox.isRunning(), qPrintable(sandbox.error())); }
+
+    // The program starts without libmpv and its chain of libraries; the
+    // first engine loads it. Runs before any other test makes an engine.
+    void libraryLoadsWithTheFirstEngine()
+    {
+        QVERIFY2(!mediaEngineLibraryMapped(), "libmpv was loaded before any engine was made");
+        auto engine = quietEngine();
+        QVERIFY(mediaEngineLibraryMapped());
+        QVERIFY2(mediaEngineVersion().contains(QLatin1Char('.')), qPrintable(mediaEngineVersion()));
+    }
 
     void opensAndPlays()
     {

@@ -271,6 +271,26 @@ private Q_SLOTS:
         }
     }
 
+    // Code that awaited a rewrite and, once resumed inside a synchronous
+    // flush (as at quit), changes the store again: that change reaches the
+    // file too, and the flush reports success.
+    void changeMadeByResumedCodeIsFlushedToo()
+    {
+        auto &store = KeyValueStore::instance();
+        bool resumed = false;
+        auto waiter = [&store, &resumed]() -> QCoro::Task<> {
+            store.write(QStringLiteral("awaited"), 1);
+            co_await store.flushed();
+            resumed = true;
+            store.write(QStringLiteral("after-resume"), 2);
+        }();
+        QVERIFY(store.flushNow());
+        QVERIFY(resumed);
+        const QJsonObject onDisk = entriesOnDisk(storePath());
+        QVERIFY(onDisk.contains(QStringLiteral("awaited")));
+        QVERIFY(onDisk.contains(QStringLiteral("after-resume")));
+    }
+
     // A rewrite that fails is logged; its changes and the ones made while it
     // failed go with the next rewrite.
     void changesOfAFailedRewriteGoWithTheNextOne()

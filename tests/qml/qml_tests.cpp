@@ -6,14 +6,24 @@
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_ai_assistant/presentation/ai_assistant_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "app/features/feature_downloads/data/downloader_service.h"
+#include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_support/data/support_repository.h"
+#include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
+#include "tests/support/run_task.h"
 #include "toolkit/async.h"
+#include "app/features/feature_plans/data/plan_data_layer.h"
+#include "app/features/feature_plans/presentation/plan_screen_controller.h"
+#include "app/core/services/payment_return.h"
+#include "app/core/models/user_login_params.h"
+#include "platform/clock.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -21,16 +31,46 @@
 #include "toolkit/service_registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJSValue>
 #include <QPointer>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
+#include "tests/support/test_services.h"
+
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
+
+// The legacy account as the plans' result page reads it: a premium or a
+// free user, a failure, or no answer at all.
+class ScriptedAccount : public LegacyAccountLogin
+{
+public:
+    QString mode;
+    QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams) override
+    {
+        if (mode == QLatin1String("hold"))
+            co_await Clock::instance().delay(600000);
+        if (mode == QLatin1String("fails"))
+            throw std::runtime_error("no connection");
+        UserLoginModel user;
+        user.userTag = QStringLiteral("TAG1");
+        user.userStatus = mode == QLatin1String("premium") ? QStringLiteral("premium") : QStringLiteral("free");
+        user.timeOutPremium = QStringLiteral("2030-03-21T10:00:00");
+        co_return DataSuccess<UserLoginModel>{user};
+    }
+};
+
+// A catalogue that never loads (the result page does not show it).
+class NoCatalogue : public PlanRepository
+{
+public:
+    QCoro::Task<DataState<PlanModel>> getPlans(bool) override { co_return DataFailed(QStringLiteral("error on internet")); }
+};
 
 // The sign-in operations as a QML test scripts them: every request is
 // written down as "send <phone>" or "verify <code> <phone>"; a non-empty
@@ -53,6 +93,10 @@ public:
         co_return answer(verifyFailure, QStringLiteral("Code verified successfully"));
     }
     QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams) override
+    {
+        co_return DataFailed(QStringLiteral("not scripted"));
+    }
+    QCoro::Task<DataState<RequestDeviceModel>> checkDeviceStatus(CheckDeviceStatusParams) override
     {
         co_return DataFailed(QStringLiteral("not scripted"));
     }
@@ -138,6 +182,26 @@ private:
 // What the QML tests drive from C++: snack messages and dialogs on the
 // overlay host, as the app's code shows them, and the folder renders go to
 // (renders.js saves them there).
+// The support chat's answers for the views: every page is `page`, and
+// every send, reply and hand-over fails.
+class ScriptedSupportPages : public SupportRepository
+{
+public:
+    QVariantMap page;
+    QCoro::Task<DataState<MessageClassModel>> getMessages(int, std::optional<QString>) override
+    {
+        const QVariantMap answer = page;
+        co_return DataSuccess<MessageClassModel>{MessageClassModel::fromJson(answer)};
+    }
+    QCoro::Task<DataState<MessageClassModel>> sendMessage(QString) override { co_return DataFailed(QStringLiteral("x")); }
+    QCoro::Task<DataState<MessageClassModel>> sendImageMessage(std::optional<QString>, QString) override
+    {
+        co_return DataFailed(QStringLiteral("x"));
+    }
+    QCoro::Task<DataState<MessageClassModel>> generateReply() override { co_return DataFailed(QStringLiteral("x")); }
+    QCoro::Task<DataState<MessageClassModel>> escalate() override { co_return DataFailed(QStringLiteral("x")); }
+};
+
 class QmlTestDriver : public QObject
 {
     Q_OBJECT
@@ -168,11 +232,34 @@ public:
     Q_INVOKABLE QVariant lastAnswer() const { return m_lastAnswer; }
     // The demo profiles (DemoProfiles) loaded into the profile session, the
     // first one in use.
+    // A start-up whose body only runs scripted steps: pages waiting for the
+    // start-up open at once.
+    Q_INVOKABLE void useQuickStartup() { useScriptedStartup(); }
     Q_INVOKABLE void useDemoProfiles()
     {
         storeValue(StoredKeys::v2ProfileId, QStringLiteral("pf_1001"));
         locator().put<V2ProfilesService>(std::make_shared<DemoProfiles>());
         ProfileSessionController::ensureRegistered()->reload();
+    }
+    // The result page's world: legacy mode, a signed-in legacy user whose
+    // account reads as `mode` ("premium", "free", "fails", "hold"). Answers
+    // the router's page for a return link of `webStatus`.
+    Q_INVOKABLE QVariantMap openPlanPaid(const QString &mode, const QString &webStatus)
+    {
+        storeValue(QStringLiteral("use_v2_api"), false);
+        storeValue(StoredKeys::userTag, QStringLiteral("TAG1"));
+        storeValue(StoredKeys::userAuth, QStringLiteral("sara@example.com"));
+        storeValue(StoredKeys::premiumUntil, QStringLiteral("2030-03-21T10:00:00"));
+        storeValue(QStringLiteral("payment_baseline_premium_active"), false);
+        auto account = std::make_shared<ScriptedAccount>();
+        account->mode = mode;
+        locator().put<LegacyAccountLogin>(account);
+        locator().put<PlanUseCase>(std::make_shared<PlanUseCase>(std::make_shared<NoCatalogue>()));
+        ControllerRegistry::instance().forceDelete<PlanScreenController>();
+        const std::optional<PaymentReturnContext> context = PaymentReturnContext::fromUri(
+            QUrl(QStringLiteral("lunaveo://payment-return?type=gateway&status=") + webStatus));
+        Router::instance().pushAndRemoveAll(QStringLiteral("PlanPaid"), QStringLiteral("PlanPaid"), QVariant::fromValue(*context));
+        return Router::instance().currentEntry();
     }
     // Shows `screen` directly with `arguments`, as the app does, and answers
     // the router's page for the view.
@@ -333,6 +420,52 @@ public:
         if (auto *controller = qobject_cast<SearchPageController *>(search))
             controller->applySuggestionAnswer(answer);
     }
+    // The support chat answers every page with `page` (a v2 answer) and fails
+    // every send.
+    Q_INVOKABLE void useScriptedSupport(const QVariantMap &page)
+    {
+        auto repository = std::make_shared<ScriptedSupportPages>();
+        repository->page = page;
+        locator().put<SupportUseCase>(std::make_shared<SupportUseCase>(repository));
+    }
+    // A downloader whose finished download of the film `id` has its file, in
+    // a record store and a documents folder of their own; answers the status
+    // of the film's entry.
+    Q_INVOKABLE QString useDownloadedFilm(const QString &id)
+    {
+        m_documents = std::make_unique<QTemporaryDir>();
+        qputenv("LUNAVEO_DOCUMENTS_DIR", m_documents->path().toUtf8());
+        auto store = std::make_shared<RecordStore>();
+        store->init(QString());
+        registerRecordAdapters(*store);
+        Video film;
+        film.id = id;
+        film.type = QStringLiteral("video");
+        film.title = QStringLiteral("Downloaded film");
+        store->openTypedBox<Video>(RecordBoxes::downloadedVideos).put(id.toLongLong(), film);
+        const QString path = InternalDownloadEngine::downloadFolder() + QLatin1Char('/')
+                             + InternalDownloadEngine::buildDownloadFileName(film);
+        QDir().mkpath(InternalDownloadEngine::downloadFolder());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("film") != 4)
+            return QString();
+        file.close();
+        locator().put<RecordStore>(store);
+        DownloaderServiceSetup().put();
+        DownloaderService *service = ControllerRegistry::instance().find<DownloaderService>();
+        if (!service)
+            return QString();
+        runTask(service->initialized());
+        DownloadInfo *info = service->download(id);
+        return info ? info->statusName() : QString();
+    }
+    Q_INVOKABLE void endDownloads()
+    {
+        ControllerRegistry::instance().remove<DownloaderService>();
+        locator().remove<RecordStore>();
+        qunsetenv("LUNAVEO_DOCUMENTS_DIR");
+        m_documents.reset();
+    }
     Q_INVOKABLE void reset()
     {
         OverlayHost *host = overlayHost();
@@ -356,6 +489,7 @@ private:
     QPointer<PlayerSettingsWorld> m_world;
     QTemporaryDir m_imageFolder;
     std::shared_ptr<ScriptedSignIn> m_signIn;
+    std::unique_ptr<QTemporaryDir> m_documents;
 };
 
 // Prepares the process as the app's entry does before the first screen: the

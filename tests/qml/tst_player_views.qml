@@ -451,7 +451,7 @@ Item {
             verify(frame.picker._openPicker())
             tryVerify(function() { return pickerPanels().length === 1 })
             var panel = pickerPanels()[0]
-            verify(textItem(panel, "گزینهای موجود نیست"))
+            verify(textItem(panel, "گزینه‌ای موجود نیست"))
             var close = null
             function findClose(item) {
                 for (var i = 0; i < item.children.length && !close; ++i) {

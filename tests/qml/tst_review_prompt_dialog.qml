@@ -27,7 +27,7 @@ Item {
             anchors.fill: parent
             backdrop: screen
             title: "از Lunaveo راضی هستی؟"
-            message: "اگر از تماشای فیلم و سریال با Lunaveo لذت میبری، با یک امتیاز ۵ ستاره در گوگلپلی به ما کمک کن تا بهتر شویم."
+            message: "اگر از تماشای فیلم و سریال با Lunaveo لذت می‌بری، با یک امتیاز ۵ ستاره در گوگل‌پلی به ما کمک کن تا بهتر شویم."
             positiveLabel: "ثبت امتیاز ۵ ستاره"
             negativeLabel: "فعلاً نه"
             feedbackLabel: "مشکلی دارم"

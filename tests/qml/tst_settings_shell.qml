@@ -13,11 +13,11 @@ Item {
         SettingsDesktopShell {
             section: 7 // the watch list
             title: "لیست من"
-            subtitle: "عنوانهای ذخیرهشده برای تماشا"
+            subtitle: "عنوانهای ذخیره‌شده برای تماشا"
             maxWidth: 1100
             SettingsDesktopPanel {
                 width: parent.width
-                title: "اعلانها"
+                title: "اعلان‌ها"
                 subtitle: "دستهها و ساعات سکوت"
                 icon: "notifications_none"
                 Column {
@@ -25,8 +25,8 @@ Item {
                     spacing: 10
                     SettingsDesktopToggleRow {
                         width: parent.width
-                        title: "اعلان قسمتهای تازه"
-                        subtitle: "وقتی قسمت تازهای از سریالهای دنبالشده منتشر شود"
+                        title: "اعلان قسمت‌های تازه"
+                        subtitle: "وقتی قسمت تازهای از سریال‌های دنبالشده منتشر شود"
                         icon: "notifications_none"
                         value: true
                     }
@@ -197,7 +197,7 @@ Item {
         function test_renderShell(data) {
             var shell = createTemporaryObject(shellComponent, host, { width: data.w, height: 800 })
             Renders.check(testCase, shell, { width: data.w, height: 800,
-                                             texts: ["لیست من", "اعلانها", "اعلان قسمتهای تازه", "پیشنهادهای ویژه",
+                                             texts: ["لیست من", "اعلان‌ها", "اعلان قسمت‌های تازه", "پیشنهادهای ویژه",
                                                      "فعال", "غیرفعال", "ذخیره تغییرات"],
                                              items: ["settingsSidebar", "settingsHeader"] })
             Renders.save(testCase, shell, "settings-shell-" + data.tag)

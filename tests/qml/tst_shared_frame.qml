@@ -62,10 +62,10 @@ Item {
                 poster: ""
                 imdb: "7.4"
                 actions: [
-                    { id: "favorite", icon: "favorite_border", label: "افزودن به علاقهمندیها", accent: "#F44336" },
+                    { id: "favorite", icon: "favorite_border", label: "افزودن به علاقه‌مندی‌ها", accent: "#F44336" },
                     { id: "my_list", icon: "bookmark_border", label: "افزودن به لیست من", accent: "#2196F3" },
                     { id: "download", icon: "download", label: "دانلود", accent: "#4CAF50" },
-                    { id: "share", icon: "share", label: "اشتراکگذاری", accent: "#FF9800" },
+                    { id: "share", icon: "share", label: "اشتراک‌گذاری", accent: "#FF9800" },
                     { id: "details", icon: "info_outline", label: "مشاهده جزئیات", accent: "#9C27B0" }
                 ]
             }
@@ -161,8 +161,8 @@ Item {
             var sheet = createTemporaryObject(quickActionsComponent, host, { width: data.w, height: 800 })
             verify(findChild(sheet, "movie_quick_actions_panel"))
             Renders.check(testCase, sheet, { width: data.w, height: 800,
-                                             texts: ["ساعت‌های شیشه‌ای نیلوفر", "افزودن به علاقهمندیها",
-                                                     "افزودن به لیست من", "دانلود", "اشتراکگذاری", "مشاهده جزئیات"],
+                                             texts: ["ساعت‌های شیشه‌ای نیلوفر", "افزودن به علاقه‌مندی‌ها",
+                                                     "افزودن به لیست من", "دانلود", "اشتراک‌گذاری", "مشاهده جزئیات"],
                                              items: ["movie_quick_actions_panel", "quickActionsTitle"] })
             Renders.save(testCase, sheet, "quick-actions-" + data.tag)
         }

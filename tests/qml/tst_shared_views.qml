@@ -63,9 +63,9 @@ Item {
                 width: parent.width
                 spacing: 16
                 DsButton { label: "ادامه"; variant: "primary" }
-                DsButton { label: "دانلود و بهروزرسانی"; icon: "download"; variant: "primary" }
+                DsButton { label: "دانلود و به‌روزرسانی"; icon: "download"; variant: "primary" }
                 DsButton { label: "بعداً"; variant: "secondary" }
-                DsButton { label: "نه، دوباره امتحان میکنم"; variant: "text" }
+                DsButton { label: "نه، دوباره امتحان می‌کنم"; variant: "text" }
                 DsButton { label: "غیرفعال"; actionable: false }
             }
             DsButton { width: parent.width; expand: true; label: "تلاش مجدد"; icon: "refresh" }
@@ -213,7 +213,7 @@ Item {
         function test_renderButtons(data) {
             var sheet = createTemporaryObject(sheetComponent, host, { width: data.w, height: data.h })
             Renders.check(testCase, sheet, { width: data.w, height: data.h,
-                                             texts: ["ادامه", "دانلود و بهروزرسانی", "بعداً", "نه، دوباره امتحان میکنم",
+                                             texts: ["ادامه", "دانلود و به‌روزرسانی", "بعداً", "نه، دوباره امتحان می‌کنم",
                                                      "غیرفعال", "تلاش مجدد", "پرداخت و فعال\u200cسازی", "7.4",
                                                      "۱۲ هزار بازدید", "۲۰۲۴"] })
             Renders.save(testCase, sheet, "buttons")

@@ -26,13 +26,13 @@ Item {
             loader.item.height = host.height
             shell = loader.item
             stack = shell.stackView
-            Router.offAll("/genreDetail")
+            Router.offAll("/notification-preferences")
             tryCompare(stack, "busy", false)
         }
 
         function test_routeWithoutItsScreenShowsThePlaceholder() {
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/genreDetail")
+            compare(stack.currentItem.routeName, "/notification-preferences")
             verify(FirstFrameGate.released)
         }
 
@@ -52,7 +52,7 @@ Item {
             verify(Router.back())
             compare(shell._exitEasing, Easing.InCubic)
             tryCompare(stack, "depth", 1)
-            compare(stack.currentItem.routeName, "/genreDetail")
+            compare(stack.currentItem.routeName, "/notification-preferences")
         }
 
         function test_samePathTwiceStacksTwoPages() {
@@ -76,14 +76,14 @@ Item {
         function test_replaceAndReplaceAll() {
             Router.toNamed("/plans")
             tryCompare(stack, "busy", false)
-            Router.off("/add-device")
+            Router.off("/watch-history")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 2)
-            compare(stack.currentItem.routeName, "/add-device")
-            Router.offAll("/genreDetail")
+            compare(stack.currentItem.routeName, "/watch-history")
+            Router.offAll("/notification-preferences")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/genreDetail")
+            compare(stack.currentItem.routeName, "/notification-preferences")
         }
 
         function test_argumentsFromQml() {

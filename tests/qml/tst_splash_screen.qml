@@ -52,7 +52,7 @@ Item {
             verify(label)
             compare(label.text, "نسخه ۱.۰.۰")
             var status = findChild(splash, "statusText")
-            compare(status.text, "در حال آمادهسازی...")
+            compare(status.text, "در حال آماده‌سازی...")
         }
 
         function test_bodyFadesIn() {

@@ -3,8 +3,11 @@
 QCoro::Task<QVariant> FakeDialogPresenter::showDialog(QString dialog, QVariantMap properties)
 {
     shown.append(Shown{dialog, properties});
-    if (!holdAnswers)
-        co_return answer;
+    if (!holdAnswers) {
+        // A copy: every dialog gets the same answer.
+        const QVariant given = answer;
+        co_return given;
+    }
     auto pending = std::make_shared<Pending>();
     m_open.append(pending);
     co_await pending->closed.next();

@@ -152,12 +152,12 @@ QCoro::Task<QList<TypeShow>> V2BrowseService::fetchGenresForType(bool isSeries)
 
 QCoro::Task<HomeCatagory> V2BrowseService::listMovies(int page, int limit)
 {
-    return fetchCatalogPage(QStringLiteral("video"), limit, page, QStringLiteral("/movies"), QStringLiteral("فیلمها"));
+    return fetchCatalogPage(QStringLiteral("video"), limit, page, QStringLiteral("/movies"), QStringLiteral("فیلم‌ها"));
 }
 
 QCoro::Task<HomeCatagory> V2BrowseService::listSeries(int page, int limit)
 {
-    return fetchCatalogPage(QStringLiteral("session"), limit, page, QStringLiteral("/series"), QStringLiteral("سریالها"));
+    return fetchCatalogPage(QStringLiteral("session"), limit, page, QStringLiteral("/series"), QStringLiteral("سریال‌ها"));
 }
 
 QCoro::Task<HomeCatagory> V2BrowseService::fetchCatalogPage(QString cardType, int limit, int page, QString path,

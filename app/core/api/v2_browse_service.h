@@ -29,7 +29,7 @@ public:
     QCoro::Task<QList<TypeShow>> fetchGenres();
     // GET "/genres" for "series" or "movie": the "all" chip, then the chips.
     QCoro::Task<QList<TypeShow>> fetchGenresForType(bool isSeries);
-    // One grid row "فیلمها" (films) or "سریالها" (series) of page `page`
+    // One grid row "فیلم‌ها" (films) or "سریال‌ها" (series) of page `page`
     // (1 when below 1).
     QCoro::Task<HomeCatagory> listMovies(int page, int limit = 30);
     QCoro::Task<HomeCatagory> listSeries(int page, int limit = 30);

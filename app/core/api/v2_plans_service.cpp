@@ -243,7 +243,7 @@ QCoro::Task<PlanModel> V2PlansService::fetchPlans(bool bustCache)
 
     PlanModel model;
     model.status = QStringLiteral("success");
-    model.title = QStringLiteral("پلنهای اشتراک");
+    model.title = QStringLiteral("پلن‌های اشتراک");
     model.pricingRegion = region;
     model.displayCurrency = currency;
     model.data = plans;

@@ -52,4 +52,18 @@ inline const QString publicWebsiteUrl = QStringLiteral("https://lunaveo.orvanta.
 // FEEDBACK_MARKET replaces it.
 inline const QString feedbackMarketKey = QStringLiteral("FEEDBACK_MARKET");
 inline const QString feedbackMarket = QStringLiteral("desktop");
+// The API base whose web payment pages the plans open when the resolved
+// base is a local address. The dotenv key PAYMENT_DEFAULT_API_BASE replaces
+// it (scripts/run points it at the sandbox).
+inline const QString paymentDefaultApiBaseKey = QStringLiteral("PAYMENT_DEFAULT_API_BASE");
+inline const QString paymentDefaultApiBase = QStringLiteral("https://api-v2.orvanta.test");
+// The plans page's Telegram channel handle and the service's terms and
+// privacy pages. The dotenv keys PLANS_TELEGRAM_HANDLE, TERMS_PAGE_URL and
+// PRIVACY_PAGE_URL replace them.
+inline const QString plansTelegramHandleKey = QStringLiteral("PLANS_TELEGRAM_HANDLE");
+inline const QString plansTelegramHandle = QStringLiteral("lunaveo_offers");
+inline const QString termsPageUrlKey = QStringLiteral("TERMS_PAGE_URL");
+inline const QString termsPageUrl = QStringLiteral("https://lunaveo.orvanta.test/terms");
+inline const QString privacyPageUrlKey = QStringLiteral("PRIVACY_PAGE_URL");
+inline const QString privacyPageUrl = QStringLiteral("https://lunaveo.orvanta.test/privacy");
 }

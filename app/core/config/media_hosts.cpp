@@ -24,4 +24,9 @@ QString defaultFileHost()
     return settingOr(kFileHostKey, kBuiltInFileHost);
 }
 
+QString artistsImageBase()
+{
+    return settingOr(kArtistsImageBaseKey, kBuiltInArtistsImageBase);
+}
+
 } // namespace MediaHosts

@@ -12,8 +12,13 @@ QString imageHost();
 // ("FILE_HOST_URL").
 QString defaultFileHost();
 
+// Base of the artists' pictures ("ARTISTS_IMAGE_BASE_URL").
+QString artistsImageBase();
+
 inline constexpr const char *kImageHostKey = "IMAGE_HOST_URL";
 inline constexpr const char *kFileHostKey = "FILE_HOST_URL";
+inline constexpr const char *kArtistsImageBaseKey = "ARTISTS_IMAGE_BASE_URL";
+inline constexpr const char *kBuiltInArtistsImageBase = "https://artists.orvanta.test";
 inline constexpr const char *kBuiltInImageHost = "https://img.orvanta.test";
 inline constexpr const char *kBuiltInFileHost = "https://files.orvanta.test";
 

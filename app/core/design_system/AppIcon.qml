@@ -20,6 +20,7 @@ Text {
         "shield": "\ue9e0",
         "error": "\ue000",
         "download": "\uf090",
+        "web": "\ue051",
         "system_update": "\ue62a",
         "new_releases": "\ue031",
         "smartphone": "\ue32c",
@@ -28,6 +29,9 @@ Text {
         "refresh": "\ue5d5",
         "hourglass_empty": "\ue88b",
         "broken_image": "\ue3ad",
+        "support_agent": "\uf0e2",
+        "cloud_off": "\ue2c1",
+        "open_in_full": "\uf1ce",
         "person_outline": "\ue7ff",
         "person": "\ue7fd",
         "arrow_back": "\ue5c4",
@@ -46,6 +50,7 @@ Text {
         "high_quality": "\ue024",
         "favorite_border": "\ue87e",
         "bookmark_border": "\ue867",
+        "more_vert": "\ue5d4",
         "share": "\ue80d",
         "movie": "\ue02c",
         "menu": "\ue5d2",
@@ -100,7 +105,19 @@ Text {
         "auto_stories": "\ue666",
         "rate_review": "\ue560",
         "unfold_more": "\ue5d7",
-        "recommend": "\ue9d2"
+        "recommend": "\ue9d2",
+        "headset_mic": "\ue311",
+        "tv": "\ue333",
+        "supervisor_account": "\ue8d3",
+        "notifications": "\ue7f4",
+        "explicit": "\ue01e",
+        "payment": "\ue8a1",
+        "help": "\ue887",
+        "local_activity": "\ue53f",
+        "cancel": "\ue5c9",
+        "account_circle": "\ue853",
+        "event": "\ue878",
+        "crop_free": "\ue3c2"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

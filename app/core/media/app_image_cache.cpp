@@ -1,6 +1,8 @@
 #include "app/core/media/app_image_cache.h"
 
 #include "platform/clock.h"
+#include "toolkit/service_registry.h"
+#include "app/core/services/seams.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -64,6 +66,13 @@ bool AppImageCache::isFetchable(const QString &url)
 QString AppImageCache::objectName(const QString &url)
 {
     return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void AppImageCache::preload(const QString &url, std::optional<int> decodeWidth)
+{
+    if (!isFetchable(url))
+        return;
+    startDetached(image(url, decodeWidth), QStringLiteral("image pre-load"));
 }
 
 QCoro::Task<QImage> AppImageCache::image(QString url, std::optional<int> decodeWidth)
@@ -142,13 +151,20 @@ QCoro::Task<QByteArray> AppImageCache::download(QString url)
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(int(m_settings.transferTimeoutMs));
+    QPointer<AppImageCache> self(this);
+    if (ImageRequestHeaders *source = locator().find<ImageRequestHeaders>()) {
+        const QList<QPair<QByteArray, QByteArray>> headers = co_await source->headersFor(url);
+        if (!self)
+            throw std::runtime_error("image cache gone");
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+    }
     QNetworkReply *reply = m_network.get(request);
     const qint64 limit = m_settings.maxDownloadBytes;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64) {
         if (limit > 0 && received > limit)
             reply->abort();
     });
-    QPointer<AppImageCache> self(this);
     co_await qCoro(reply, &QNetworkReply::finished);
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -63,6 +63,9 @@ public:
     // when nullopt or when the picture is narrower); a null image when the
     // URL is refused or the picture cannot be fetched or decoded.
     QCoro::Task<QImage> image(QString url, std::optional<int> decodeWidth);
+    // Fetches and decodes the picture ahead of its view, not waited for;
+    // nothing for a URL that may not be fetched.
+    void preload(const QString &url, std::optional<int> decodeWidth);
 
     // Whether the URL may be fetched at all (http/https, a host, no
     // credentials, not blank).

@@ -29,7 +29,7 @@ QString genreSortOptionLabel(GenreSortOption option)
 {
     switch (option) {
     case GenreSortOption::newest: return QStringLiteral("جدیدترین");
-    case GenreSortOption::popular: return QStringLiteral("محبوبترین");
+    case GenreSortOption::popular: return QStringLiteral("محبوب‌ترین");
     case GenreSortOption::rating: break;
     }
     return QStringLiteral("بیشترین امتیاز");

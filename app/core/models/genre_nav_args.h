@@ -25,7 +25,7 @@ QString genreContentTabText(GenreContentTab tab);
 
 // Sort options of the genre page, in display order.
 enum class GenreSortOption { newest, popular, rating };
-// "جدیدترین", "محبوبترین", "بیشترین امتیاز".
+// "جدیدترین", "محبوب‌ترین", "بیشترین امتیاز".
 QString genreSortOptionLabel(GenreSortOption option);
 // The option's name, which is also the "sort" request value.
 QString genreSortOptionName(GenreSortOption option);

@@ -1,5 +1,7 @@
 #include "app/core/models/map_list_model.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kRowRole = Qt::UserRole;
 }
@@ -9,6 +11,19 @@ MapListModel::MapListModel(QStringList keys, QObject *parent) : CountedListModel
 void MapListModel::setRows(QList<QVariantMap> rows)
 {
     resetRows(m_rows, std::move(rows));
+}
+
+void MapListModel::setRowsAppending(QList<QVariantMap> rows)
+{
+    const qsizetype held = m_rows.size();
+    if (held == 0 || rows.size() <= held || !std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin())) {
+        setRows(std::move(rows));
+        return;
+    }
+    beginInsertRows(QModelIndex(), int(held), int(rows.size()) - 1);
+    m_rows = std::move(rows);
+    endInsertRows();
+    Q_EMIT countChanged();
 }
 
 QVariant MapListModel::data(const QModelIndex &index, int role) const

@@ -20,6 +20,9 @@ public:
     MapListModel(QStringList keys, QObject *parent = nullptr);
 
     void setRows(QList<QVariantMap> rows);
+    // As setRows, but when the rows held begin `rows` only the new tail is
+    // inserted, so a paged grid keeps its place.
+    void setRowsAppending(QList<QVariantMap> rows);
     const QList<QVariantMap> &rows() const { return m_rows; }
     int count() const override { return int(m_rows.size()); }
     Q_INVOKABLE QVariantMap get(int row) const { return m_rows.value(row); }

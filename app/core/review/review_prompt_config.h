@@ -42,8 +42,8 @@ struct ReviewPromptConfig
     // An https link with a host, normalised; empty otherwise.
     QString store_url;
     QString title = QStringLiteral("از Lunaveo راضی هستی؟");
-    QString message = QStringLiteral("اگر از تماشای فیلم و سریال با Lunaveo لذت میبری، با یک امتیاز ۵ ستاره در "
-                                     "گوگلپلی به ما کمک کن تا بهتر شویم.");
+    QString message = QStringLiteral("اگر از تماشای فیلم و سریال با Lunaveo لذت می‌بری، با یک امتیاز ۵ ستاره در "
+                                     "گوگل‌پلی به ما کمک کن تا بهتر شویم.");
     QString positive_label = QStringLiteral("ثبت امتیاز ۵ ستاره");
     QString negative_label = QStringLiteral("فعلاً نه");
     QString feedback_label = QStringLiteral("مشکلی دارم");

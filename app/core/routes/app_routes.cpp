@@ -3,6 +3,8 @@
 #include "toolkit/router.h"
 #include "app/core/services/local_store.h"
 #include "app/core/routes/detail_route.h"
+#include "app/core/models/genre_nav_args.h"
+#include "app/core/models/zhanner.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -83,10 +85,35 @@ QVariantMap playListArguments(const RouteMatch &m)
     return out;
 }
 
+// [genre, hero tag]: the genre typed (a map is read as one) and the tag
+// its picture carries.
 QVariantMap zhannerDetailArguments(const RouteMatch &m)
 {
     const QVariantList list = m.arguments.typeId() == QMetaType::QVariantList ? m.arguments.toList() : QVariantList();
-    return QVariantMap{{QStringLiteral("zhanner"), list.value(0)}, {QStringLiteral("title"), list.value(1).toString()}};
+    const Zhanner genre = Zhanner::fromVariant(list.value(0)).value_or(Zhanner{});
+    return QVariantMap{{QStringLiteral("genre"), QVariant::fromValue(genre)},
+                       {QStringLiteral("heroTag"), list.value(1).toString()}};
+}
+
+// The genre to open, as the typed record or as a map of its fields; a map
+// without a slug opens nothing of its own and gives an empty slug.
+QVariantMap genreDetailArguments(const RouteMatch &m)
+{
+    GenreNavArgs args;
+    if (m.arguments.metaType() == QMetaType::fromType<GenreNavArgs>()) {
+        args = m.arguments.value<GenreNavArgs>();
+    } else {
+        const QVariantMap map = argumentsMap(m);
+        args.slug = textOf(map, QStringLiteral("slug"));
+        const auto optionalText = [&map](const char *key) -> std::optional<QString> {
+            const QString text = textOf(map, QLatin1String(key));
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        };
+        args.title = optionalText("title");
+        args.image = optionalText("image");
+        args.description = optionalText("description");
+    }
+    return QVariantMap{{QStringLiteral("args"), QVariant::fromValue(args)}};
 }
 
 QVariantMap favoritesArguments(const RouteMatch &) { return QVariantMap{{QStringLiteral("kind"), QStringLiteral("favorite")}}; }

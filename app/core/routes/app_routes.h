@@ -41,19 +41,19 @@ struct RouteDefinition;
     ROUTE(detail,                  "/detail/:tag",               DetailPage,                   Built,   detailArguments) \
     ROUTE(video,                   "/video/:tag",                VideoPlayerRoute,             Built,   noArguments) \
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Built,   photoViewerArguments) \
-    ROUTE(artist,                  "/artist",                    ArtistPage,                   Planned, artistArguments) \
-    ROUTE(artistList,              "/artist_list",               ArtistList,                   Planned, noArguments) \
+    ROUTE(artist,                  "/artist",                    ArtistPage,                   Built,   artistArguments) \
+    ROUTE(artistList,              "/artist_list",               ArtistList,                   Built,   noArguments) \
     ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
-    ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Planned, zhannerDetailArguments) \
-    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Planned, noArguments) \
+    ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Built,   zhannerDetailArguments) \
+    ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Built,   genreDetailArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
-    ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Planned, noArguments) \
+    ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Built,   noArguments) \
     ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
     ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
     ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Built,   noArguments) \
-    ROUTE(plans,                   "/plans",                     PlanScreen,                   Planned, noArguments) \
-    ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Planned, noArguments) \
+    ROUTE(plans,                   "/plans",                     PlanScreen,                   Built,   noArguments) \
+    ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Built  , noArguments) \
     ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
     ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
     ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \

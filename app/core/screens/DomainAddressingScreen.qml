@@ -58,7 +58,7 @@ Rectangle {
             Text {
                 objectName: "addressingTitle"
                 width: parent.width
-                text: "آدرسدهی سرور"
+                text: "آدرس‌دهی سرور"
                 font: Theme.headlineMedium.font
                 color: Theme.text
                 horizontalAlignment: Text.AlignHCenter

@@ -3,7 +3,7 @@ import Lunaveo
 
 // Confirms a wrong answer to the store access gate: "آیا مطمئنید؟" with two
 // text buttons; a tap outside does not close it. Answers true for "بله،
-// مطمئنم" and false for "نه، دوباره امتحان میکنم".
+// مطمئنم" and false for "نه، دوباره امتحان می‌کنم".
 Item {
     id: dialog
     property Item backdrop: null
@@ -53,7 +53,7 @@ Item {
                     objectName: "retryButton"
                     variant: "text"
                     accent: Theme.secondaryText
-                    label: "نه، دوباره امتحان میکنم"
+                    label: "نه، دوباره امتحان می‌کنم"
                     onClicked: dialog.answered(false)
                 }
                 DsButton {

@@ -10,10 +10,10 @@
 
 namespace AddressingTexts {
 const QString searching = QStringLiteral("در حال جستجوی سرور در دسترس...");
-const QString testing = QStringLiteral("در حال آزمایش دامنهها...");
+const QString testing = QStringLiteral("در حال آزمایش دامنه‌ها...");
 const QString checkingDomain = QStringLiteral("در حال بررسی دامنه ");
-const QString offline = QStringLiteral("اتصال اینترنت برقرار نیست. فهرست دامنهها نگه داشته شد.");
-const QString unreachable = QStringLiteral("دامنههای API در دسترس نیستند. آخرین فهرست دامنهها نگه داشته شد.");
+const QString offline = QStringLiteral("اتصال اینترنت برقرار نیست. فهرست دامنه‌ها نگه داشته شد.");
+const QString unreachable = QStringLiteral("دامنه‌های API در دسترس نیستند. آخرین فهرست دامنه‌ها نگه داشته شد.");
 }
 
 DomainAddressingScreenController::DomainAddressingScreenController(QObject *parent)

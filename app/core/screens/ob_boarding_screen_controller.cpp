@@ -23,7 +23,7 @@ QString ObBoardingScreenController::buttonLabel() const
 {
     if (m_ready)
         return QStringLiteral("شروع");
-    return useV2Api() ? QStringLiteral("در حال اتصال به سرور…") : QStringLiteral("در حال آمادهسازی…");
+    return useV2Api() ? QStringLiteral("در حال اتصال به سرور…") : QStringLiteral("در حال آماده‌سازی…");
 }
 
 qreal ObBoardingScreenController::buttonWidthFraction(qreal windowWidth)

@@ -20,8 +20,8 @@
 
 
 namespace SplashTexts {
-const QString preparing = QStringLiteral("در حال آمادهسازی...");
-const QString preparingApp = QStringLiteral("در حال آمادهسازی برنامه...");
+const QString preparing = QStringLiteral("در حال آماده‌سازی...");
+const QString preparingApp = QStringLiteral("در حال آماده‌سازی برنامه...");
 const QString connectingToServer = QStringLiteral("در حال اتصال به سرور...");
 const QString checkingConnection = QStringLiteral("در حال بررسی اتصال...");
 const QString checkingDomain = QStringLiteral("در حال بررسی دامنه ");

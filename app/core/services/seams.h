@@ -170,6 +170,27 @@ public:
     virtual void put() = 0;
 };
 
+// The downloader's entry for a title id (a QObject with the properties
+// "status" and "filePath"), for the title page. Absent, no entry, or a
+// finished download whose file has gone: nullptr.
+class DownloadEntryLookup
+{
+public:
+    static constexpr const char *seamName = "DownloadEntryLookup";
+    virtual ~DownloadEntryLookup() = default;
+    virtual QObject *downloadEntry(const QString &taskId) const = 0;
+};
+
+// The home page reloads its local lists (a download finished). Does nothing
+// while no home page controller is registered.
+class HomeLocalListsReload
+{
+public:
+    static constexpr const char *seamName = "HomeLocalListsReload";
+    virtual ~HomeLocalListsReload() = default;
+    virtual void headerloader() = 0;
+};
+
 // --- Server addressing and the clients -------------------------------------
 
 // Finding an API base before the first screen and moving the app to it.
@@ -381,13 +402,14 @@ public:
     virtual void open(QVariantMap profile) = 0;
 };
 
-// The push channels of a signed-in user.
+// The push channels of a signed-in user, or a guest's public push.
 class PushChannelRefresh
 {
 public:
     static constexpr const char *seamName = "PushChannelRefresh";
     virtual ~PushChannelRefresh() = default;
     virtual void refreshForUser() = 0;
+    virtual void refreshForGuest() = 0;
 };
 
 // The first-login profile set-up learns of a finished sign-in: who signed in
@@ -445,19 +467,6 @@ public:
     virtual QCoro::Task<bool> updateToken() = 0;
 };
 
-// The push steps of a sign-out, before the session is cleared: the token
-// detached from the account, the periodic refresh stopped, the MQTT listener
-// stopped. None of them fails. Absent, the sign-out skips them.
-class PushSignOut
-{
-public:
-    static constexpr const char *seamName = "PushSignOut";
-    virtual ~PushSignOut() = default;
-    virtual QCoro::Task<> unregisterPushToken() = 0;
-    virtual void stopPeriodicRefresh() = 0;
-    virtual QCoro::Task<> stopMqtt() = 0;
-};
-
 // The desktop notifier made ready (once a run), asking its permission when
 // `requestPermission`; false when it cannot be. Absent, no notification is
 // shown.
@@ -487,16 +496,6 @@ public:
     static constexpr const char *seamName = "NewsListReload";
     virtual ~NewsListReload() = default;
     virtual void reload() = 0;
-};
-
-// The open support chat reads its messages again (a support reply was
-// tapped). Absent while no support page is open.
-class SupportChatRefresh
-{
-public:
-    static constexpr const char *seamName = "SupportChatRefresh";
-    virtual ~SupportChatRefresh() = default;
-    virtual void refreshAgain() = 0;
 };
 
 // The advertising set-up at start.
@@ -640,14 +639,28 @@ public:
     virtual std::optional<V2Profile> activeProfile() const = 0;
 };
 
-// The home's bottom bar, as the app bar's assistant button switches its tab.
-// Filled by the home; absent, the tab stays as it is.
+// The home's bottom bar, as the app bar's assistant button and the account
+// page switch its tab. Filled by the home; absent, the tab stays as it is.
 class HomeTabSelection
 {
 public:
     static constexpr const char *seamName = "HomeTabSelection";
     virtual ~HomeTabSelection() = default;
     virtual void selectTab(int tab) = 0;
+    // The tab shown; -1 while the shell has no tab controller.
+    virtual int selectedTab() const = 0;
+};
+
+// How every screen opens a genre: the v2 genre page or, on the legacy
+// server, the legacy genre page. Filled by the genres; absent, the caller
+// pushes its route itself.
+class GenreNavigation
+{
+public:
+    static constexpr const char *seamName = "GenreNavigation";
+    virtual ~GenreNavigation() = default;
+    virtual void open(const QString &slug, const std::optional<QString> &title,
+                      const std::optional<QString> &image) = 0;
 };
 
 // --- Player ---------------------------------------------------------------
@@ -818,6 +831,30 @@ public:
     virtual void openSupportPage() = 0;
 };
 
+// The request headers an image of the service's own API needs (the support
+// chat's attachments carry the bearer); set when the image is fetched, so
+// the address stays the image's only name. Filled by the support chat;
+// absent, images go without headers.
+class ImageRequestHeaders
+{
+public:
+    static constexpr const char *seamName = "ImageRequestHeaders";
+    virtual ~ImageRequestHeaders() = default;
+    // Empty for an address that needs none.
+    virtual QCoro::Task<QList<QPair<QByteArray, QByteArray>>> headersFor(QString url) = 0;
+};
+
+// The open support chat loaded again from the server, as a tapped support
+// push asks. Filled by the support chat; it does nothing while no chat page
+// is open.
+class SupportChatRefresh
+{
+public:
+    static constexpr const char *seamName = "SupportChatRefresh";
+    virtual ~SupportChatRefresh() = default;
+    virtual void refreshAgain() = 0;
+};
+
 // The search page's bootstrap data loaded again after the request headers
 // changed. Filled by the search page while its controller lives.
 class SearchBootstrapReload
@@ -846,4 +883,55 @@ public:
     static constexpr const char *seamName = "AccountPageRefresh";
     virtual ~AccountPageRefresh() = default;
     virtual void refresh() = 0;
+};
+
+// --- Plans and payments ---------------------------------------------------
+
+struct UserLoginModel;
+struct UserLoginParams;
+
+// The legacy account read again (the sign-in use case's login), for the
+// plans' subscription check outside the v2 interface. Filled by the plans
+// row from the sign-in use case; absent, the legacy check reports no answer.
+class LegacyAccountLogin
+{
+public:
+    static constexpr const char *seamName = "LegacyAccountLogin";
+    virtual ~LegacyAccountLogin() = default;
+    virtual QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params) = 0;
+};
+
+// The link dispatcher's payment step: true when the link was a payment
+// return and is taken. Filled by the plans; absent, such links go on to the
+// next step.
+class PaymentReturnLinks
+{
+public:
+    static constexpr const char *seamName = "PaymentReturnLinks";
+    virtual ~PaymentReturnLinks() = default;
+    virtual bool handleUri(const QUrl &uri) = 0;
+};
+
+// The AI-token page's balance, read again after a paid purchase. Filled by
+// the AI-token page while it is open; absent, there is no balance shown.
+class CreditBalanceRefresh
+{
+public:
+    static constexpr const char *seamName = "CreditBalanceRefresh";
+    virtual ~CreditBalanceRefresh() = default;
+    virtual void refreshBalance() = 0;
+};
+
+// The push side of a sign-out: the device's push token detached from the
+// account, the push channels' periodic refresh stopped and the MQTT channel
+// closed, in that order. Filled by the notifications; absent, there is
+// nothing of them to stop.
+class PushSignOut
+{
+public:
+    static constexpr const char *seamName = "PushSignOut";
+    virtual ~PushSignOut() = default;
+    virtual QCoro::Task<> unregisterPushToken() = 0;
+    virtual void stopPeriodicRefresh() = 0;
+    virtual QCoro::Task<> stopMqtt() = 0;
 };

@@ -18,7 +18,7 @@ Item {
         MyText { width: parent.width; text: "تنظیمات"; color: "white"; size: 28; fontWeight: Font.ExtraBold }
         MyText {
             width: parent.width
-            text: "حساب، محتوا، کتابخانه و دستگاهها — همه در یک صفحه"
+            text: "حساب، محتوا، کتابخانه و دستگاه‌ها — همه در یک صفحه"
             color: "#8A8C95"
             size: 12
         }

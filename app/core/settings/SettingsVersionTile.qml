@@ -26,7 +26,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         MyText { text: "نسخه برنامه"; color: "white"; size: 13; fontWeight: Font.DemiBold }
-        MyText { text: "نسخه نصبشده روی این دستگاه"; color: "#8A8C95"; size: 10 }
+        MyText { text: "نسخه نصب‌شده روی این دستگاه"; color: "#8A8C95"; size: 10 }
     }
     Text {
         objectName: "versionText"

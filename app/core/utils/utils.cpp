@@ -219,3 +219,22 @@ QCoro::Task<std::optional<QString>> Utils::compressImage(QString file, int quali
     }
     co_return std::nullopt;
 }
+
+QString Utils::timeAgo(const QDateTime &time)
+{
+    const qint64 seconds = time.secsTo(Clock::instance().now());
+    if (seconds < 60)
+        return QStringLiteral("همین الان");
+    if (seconds < 3600)
+        return QString::number(seconds / 60) + QStringLiteral(" دقیقه پیش");
+    if (seconds < 86400)
+        return QString::number(seconds / 3600) + QStringLiteral(" ساعت پیش");
+    const qint64 days = seconds / 86400;
+    if (days < 7)
+        return QString::number(days) + QStringLiteral(" روز پیش");
+    if (days < 30)
+        return QString::number(days / 7) + QStringLiteral(" هفته پیش");
+    if (days >= 365)
+        return QString::number(days / 365) + QStringLiteral(" سال پیش");
+    return QString::number(days / 30) + QStringLiteral(" ماه پیش");
+}

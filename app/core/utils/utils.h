@@ -2,6 +2,7 @@
 
 #include "app/core/resources/data_state.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QCoro/QCoroTask>
@@ -55,4 +56,10 @@ QCoro::Task<> authorizeDevice();
 QCoro::Task<std::optional<QString>> compressImage(QString file, int quality = 20);
 // The path compressImage writes to for `file` at `epochMs`.
 QString compressedImagePath(const QString &file, qint64 epochMs);
+
+// How long ago `time` was, against the platform clock: "همین الان" under a
+// minute (and for a time ahead), then whole minutes, hours, days, weeks
+// (under 30 days), months (of 30 days) and years (of 365 days), in Latin
+// digits ("3 دقیقه پیش").
+QString timeAgo(const QDateTime &time);
 }

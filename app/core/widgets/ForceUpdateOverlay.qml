@@ -64,7 +64,7 @@ Item {
                 Text {
                     objectName: "forceUpdateTitle"
                     width: parent.width
-                    text: "بهروزرسانی الزامی"
+                    text: "به‌روزرسانی الزامی"
                     font: Theme.headlineMedium.font
                     color: Theme.text
                     horizontalAlignment: Text.AlignHCenter
@@ -98,7 +98,7 @@ Item {
                         visible: !links.opening
                         expand: true
                         icon: "download"
-                        label: "دانلود و بهروزرسانی"
+                        label: "دانلود و به‌روزرسانی"
                         actionable: overlay.actionable && !links.opening
                         onClicked: links.openForced(overlay.actionableUrl)
                     }

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Lunaveo
 
 // The legacy server's optional update: a plain dialog with the title, the
-// changelog (or the message), "بعداً" (answers "later") and "بهروزرسانی",
+// changelog (or the message), "بعداً" (answers "later") and "به‌روزرسانی",
 // which opens the address and leaves the dialog open. A tap outside closes it.
 Item {
     id: dialog
@@ -16,7 +16,7 @@ Item {
     signal answered(var answer)
 
     readonly property var inset: DialogInset.dialogInsetPadding(width)
-    readonly property string shownTitle: title.length > 0 ? title : "بهروزرسانی جدید"
+    readonly property string shownTitle: title.length > 0 ? title : "به‌روزرسانی جدید"
     readonly property string shownText: changelog.length > 0 ? changelog
                                         : message.length > 0 ? message : "نسخهٔ جدید در دسترس است."
 
@@ -90,7 +90,7 @@ Item {
                 DsButton {
                     objectName: "legacyUpdateButton"
                     variant: "text"
-                    label: "بهروزرسانی"
+                    label: "به‌روزرسانی"
                     onClicked: links.openSafe(dialog.url)
                 }
             }

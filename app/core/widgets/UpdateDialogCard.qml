@@ -3,7 +3,7 @@ import Lunaveo
 
 // The optional update's card, right to left: the update icon on a red disc,
 // the title, the version on offer, the release notes when there are any,
-// and the buttons "بعداً" and "بهروزرسانی".
+// and the buttons "بعداً" and "به‌روزرسانی".
 Rectangle {
     id: card
     property string latestLabel: ""
@@ -37,7 +37,7 @@ Rectangle {
         }
         Text {
             width: parent.width
-            text: "بهروزرسانی جدید"
+            text: "به‌روزرسانی جدید"
             font: Theme.headlineSmall.font
             color: Theme.text
             horizontalAlignment: Text.AlignHCenter
@@ -69,7 +69,7 @@ Rectangle {
             DsButton {
                 objectName: "updateButton"
                 width: (parent.width - parent.spacing) / 2
-                label: "بهروزرسانی"
+                label: "به‌روزرسانی"
                 onClicked: card.update()
             }
         }

@@ -76,7 +76,7 @@ Rectangle {
                 width: Math.min(scroller.width * 0.84, 360)
                 expand: true
                 icon: "download"
-                label: "دانلود و بهروزرسانی"
+                label: "دانلود و به‌روزرسانی"
                 onClicked: links.openDownload(controller.url)
             }
         }

@@ -11,7 +11,7 @@ namespace PremiumSubscriptionDialog {
 // The QML type the dialog presenter shows.
 inline const QString dialogName = QStringLiteral("PremiumSubscriptionDialog");
 inline const QString defaultTitle = QStringLiteral("اشتراک ویژه");
-inline const QString defaultMessage = QStringLiteral("با خرید اشتراک، فیلمها و سریالها را بدون تبلیغات تماشا کنید.");
+inline const QString defaultMessage = QStringLiteral("با خرید اشتراک، فیلم‌ها و سریال‌ها را بدون تبلیغات تماشا کنید.");
 // The answer of the watch-with-ad button.
 inline const QString watchWithAdsAnswer = QStringLiteral("watch_with_ads");
 // The answer of "خرید اشتراک".

@@ -44,7 +44,7 @@ QCoro::Task<bool> CriticismPageController::submit(QString text)
     if (!self || !isCriticismAccepted(body))
         co_return false;
     showSnack(QStringLiteral("تشکر از شما"),
-              QStringLiteral("با تشکر از شما ما در مسیر توسعه بهترین اپلیکیشن از شما میباشیم"), AlertMode::success);
+              QStringLiteral("با تشکر از شما ما در مسیر توسعه بهترین اپلیکیشن از شما می‌باشیم"), AlertMode::success);
     Q_EMIT self->accepted();
     co_return true;
 }

@@ -72,6 +72,17 @@ public:
     void refreshActive() override { HomeV2WatchPartyBannerState::refreshActive(); }
 };
 
+// A download finished: the home page reads its local lists again.
+class HomeControllerLocalListsReload : public HomeLocalListsReload
+{
+public:
+    void headerloader() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            startDetached(home->headerloader(), QStringLiteral("headerloader"));
+    }
+};
+
 class HomeBottomBarTabs : public HomeTabSelection
 {
 public:
@@ -79,6 +90,11 @@ public:
     {
         if (auto *tabs = ControllerRegistry::instance().get<BottomAppBarController>())
             tabs->selectTab(tab);
+    }
+    int selectedTab() const override
+    {
+        const auto *tabs = ControllerRegistry::instance().find<BottomAppBarController>();
+        return tabs ? tabs->selectedTab() : -1;
     }
 };
 } // namespace
@@ -96,4 +112,5 @@ void registerHomeRow(ServiceRegistry &registry)
     registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
     registry.put<WatchPartyBannerReload>(std::make_shared<HomeWatchPartyBannerReload>());
     registry.put<HomeTabSelection>(std::make_shared<HomeBottomBarTabs>());
+    registry.put<HomeLocalListsReload>(std::make_shared<HomeControllerLocalListsReload>());
 }

@@ -1,4 +1,6 @@
 #include "app/core/routes/app_routes.h"
+#include "app/core/models/genre_nav_args.h"
+#include "app/core/models/zhanner.h"
 
 #include "platform/debug_log.h"
 #include "toolkit/router.h"
@@ -91,10 +93,16 @@ private Q_SLOTS:
         QTest::newRow("photo viewer, not a map")
             << "/photoViewer" << QVariant(5) << "PhotoViewer" << QVariantMap{{QStringLiteral("photoUrl"), QString()}};
 
+        const QVariantMap genreMap{{QStringLiteral("id"), 4}, {QStringLiteral("tag"), QStringLiteral("اکشن")}};
         QTest::newRow("genre from a list")
-            << "/zhannerDetail" << QVariant(QVariantList{QStringLiteral("genre"), QStringLiteral("اکشن")})
+            << "/zhannerDetail" << QVariant(QVariantList{genreMap, QStringLiteral("genre-4")})
             << "ZhannerDetail"
-            << QVariantMap{{QStringLiteral("zhanner"), QStringLiteral("genre")}, {QStringLiteral("title"), QStringLiteral("اکشن")}};
+            << QVariantMap{{QStringLiteral("genre"), QVariant::fromValue(Zhanner{QStringLiteral("4"), QStringLiteral("اکشن"), std::nullopt})},
+                           {QStringLiteral("heroTag"), QStringLiteral("genre-4")}};
+        QTest::newRow("genre page from a map")
+            << "/genreDetail" << QVariant(QVariantMap{{QStringLiteral("slug"), QStringLiteral("drama")}, {QStringLiteral("title"), QStringLiteral("درام")}})
+            << "GenreDetailPage"
+            << QVariantMap{{QStringLiteral("args"), QVariant::fromValue(GenreNavArgs{QStringLiteral("drama"), QStringLiteral("درام"), std::nullopt, std::nullopt})}};
 
         QTest::newRow("favourites") << "/saved-favorites" << QVariant() << "SavedVideoScreen"
                                     << QVariantMap{{QStringLiteral("kind"), QStringLiteral("favorite")}};

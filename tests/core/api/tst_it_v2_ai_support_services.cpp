@@ -1,6 +1,7 @@
 #include "app/core/api/v2_ai_assistant_service.h"
 
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_session.h"
 #include "tests/support/sandbox_session.h"
 
 #include <QCryptographicHash>
@@ -231,8 +232,8 @@ private Q_SLOTS:
 
         const QString oldest = messages.first().toMap().value("id").toString();
         const QVariantMap older = runTask(support().fetchMessages(oldest));
-        QCOMPARE(older.value("messages").toList().size(), 7);
-        QVERIFY(!older.value("has_more").toBool());
+        QCOMPARE(older.value("messages").toList().size(), 50);
+        QVERIFY(older.value("has_more").toBool());
         QCOMPARE(queryOf(api.requests("/api/support/tickets/active/messages").at(1).toObject()),
                  QJsonObject({{"limit", "50"}, {"before_id", oldest}}));
     }
@@ -240,9 +241,9 @@ private Q_SLOTS:
     void supportMessages()
     {
         const QVariantMap sent = runTask(support().sendMessage("زیرنویس دوباره قطع شد"));
-        QCOMPARE(sent.value("message").toMap().value("body").toString(), QStringLiteral("زیرنویس دوباره قطع شد"));
+        QCOMPARE(sent.value("created").toMap().value("body").toString(), QStringLiteral("زیرنویس دوباره قطع شد"));
         const QVariantMap reply = runTask(support().generateReply());
-        QCOMPARE(reply.value("message").toMap().value("sender").toString(), QStringLiteral("ai"));
+        QCOMPARE(reply.value("created").toMap().value("sender").toString(), QStringLiteral("ai"));
         const QVariantMap escalated = runTask(support().escalate());
         QCOMPARE(escalated.value("ticket").toMap().value("status").toString(), QStringLiteral("escalated"));
         QCOMPARE(api.apiRequests(), QStringList({"POST /api/support/tickets/active/messages",
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QByteArray image("\xFF\xD8\xFF\xE0", 4);
         image += QByteArray(3000, 'j');
         const QVariantMap answer = runTask(support().sendImageMessage(text, image));
-        const QString attachment = answer.value("message").toMap().value("attachment_id").toString();
+        const QString attachment = answer.value("created").toMap().value("attachment_id").toString();
         QVERIFY(!attachment.isEmpty());
 
         QStringList seen;
@@ -280,9 +281,14 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, parts);
 
+        // Served back to the signed-in user only.
         HttpClient plain;
-        const HttpResponse served = runTask(plain.get(LunaveoApiClient::apiRootUrl() + "/support/attachments/" + attachment,
-                                                      {}, [] { RequestOptions o; o.responseType = ResponseType::bytes; return o; }()));
+        const QString address = LunaveoApiClient::apiRootUrl() + "/support/attachments/" + attachment;
+        RequestOptions bytes;
+        bytes.responseType = ResponseType::bytes;
+        QCOMPARE(thrownBy(plain.get(address, {}, bytes)), QStringLiteral("http 401 AUTH_REQUIRED"));
+        bytes.headers.set(QStringLiteral("Authorization"), "Bearer " + runTask(locator().get<V2Session>().accessToken()).value_or(QString()));
+        const HttpResponse served = runTask(plain.get(address, {}, bytes));
         QCOMPARE(served.body, image);
     }
 };

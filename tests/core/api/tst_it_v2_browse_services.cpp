@@ -148,7 +148,7 @@ private Q_SLOTS:
         }
         QCOMPARE(answer.data->rows->size(), 1);
         const HomeCatagoryItemModel row = answer.data->rows->at(0);
-        QCOMPARE(row.title, std::optional<QString>(series ? "سریالها" : "فیلمها"));
+        QCOMPARE(row.title, std::optional<QString>(series ? "سریال‌ها" : "فیلم‌ها"));
         QVERIFY(!row.id && !row.slug);
         QCOMPARE(QStringList({*row.viewName, *row.valueType, *row.viewWidth, *row.viewHeight, *row.viewColor, *row.colorAlpha}),
                  QStringList({"grid", "video", "140", "220", "#1A1A2E", "255"}));

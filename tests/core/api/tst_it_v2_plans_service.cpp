@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         const PlanModel model = runTask(plans().fetchPlans());
         QCOMPARE(model.status, std::optional<QString>("success"));
-        QCOMPARE(model.title, std::optional<QString>("پلنهای اشتراک"));
+        QCOMPARE(model.title, std::optional<QString>("پلن‌های اشتراک"));
         QVERIFY(!model.desc);
         QCOMPARE(model.pricingRegion, std::optional<QString>(region));
         QCOMPARE(model.displayCurrency, std::optional<QString>(currency));

@@ -149,7 +149,7 @@ private Q_SLOTS:
                                                           << QByteArray("{\"message\":\"expired\"}")
                                                           << "نشست شما منقضی شده. لطفاً دوباره وارد شوید." << A::login;
         QTest::newRow("receive time-out") << "http" << "" << int(HttpErrorKind::receiveTimeout) << 0 << QByteArray()
-                                          << "اتصال به سرور زمانبر شد. دوباره تلاش کنید." << A::retry;
+                                          << "اتصال به سرور زمان‌بر شد. دوباره تلاش کنید." << A::retry;
         QTest::newRow("connection lost") << "http" << "" << int(HttpErrorKind::connectionError) << 0 << QByteArray()
                                          << "اتصال اینترنت شما قطع شده است. در حال تلاش برای اتصال مجدد..."
                                          << A::retry;

@@ -57,8 +57,8 @@ public:
     std::shared_ptr<Search> s;
 };
 
-const QString offlineText = QStringLiteral("اتصال اینترنت برقرار نیست. فهرست دامنهها نگه داشته شد.");
-const QString unreachableText = QStringLiteral("دامنههای API در دسترس نیستند. آخرین فهرست دامنهها نگه داشته شد.");
+const QString offlineText = QStringLiteral("اتصال اینترنت برقرار نیست. فهرست دامنه‌ها نگه داشته شد.");
+const QString unreachableText = QStringLiteral("دامنه‌های API در دسترس نیستند. آخرین فهرست دامنه‌ها نگه داشته شد.");
 } // namespace
 
 // The domain addressing screen's searching, failing and retrying. What

@@ -24,7 +24,7 @@
 
 namespace {
 const QString kEdge = QStringLiteral("/api/health/edge");
-const QString kUnreachableText = QStringLiteral("دامنههای API در دسترس نیستند. آخرین فهرست دامنهها نگه داشته شد.");
+const QString kUnreachableText = QStringLiteral("دامنه‌های API در دسترس نیستند. آخرین فهرست دامنه‌ها نگه داشته شد.");
 } // namespace
 
 // The road to home against the sandbox, with the app's own update check and

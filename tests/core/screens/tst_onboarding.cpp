@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
         ObBoardingScreenController page;
-        QCOMPARE(page.buttonLabel(), QStringLiteral("در حال آمادهسازی…"));
+        QCOMPARE(page.buttonLabel(), QStringLiteral("در حال آماده‌سازی…"));
     }
 
     void buttonWidth_data()

@@ -158,6 +158,7 @@ class FakePush : public PushChannelRefresh
 public:
     explicit FakePush(std::shared_ptr<Script> s) : s(std::move(s)) {}
     void refreshForUser() override { s->calls << QStringLiteral("push"); }
+    void refreshForGuest() override { s->calls << QStringLiteral("guest push"); }
     std::shared_ptr<Script> s;
 };
 
@@ -644,13 +645,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("skip");
         QTest::addColumn<QStringList>("statuses");
         QTest::newRow("legacy") << false << false
-                                << QStringList{"در حال آمادهسازی برنامه...", "در حال بررسی اتصال...",
+                                << QStringList{"در حال آماده‌سازی برنامه...", "در حال بررسی اتصال...",
                                                "در حال بررسی دامنه 1", "در حال بررسی دامنه 2", "در حال تشخیص منطقه…"};
         QTest::newRow("v2, skip mode") << true << true
-                                       << QStringList{"در حال آمادهسازی برنامه...", "در حال اتصال به سرور...",
+                                       << QStringList{"در حال آماده‌سازی برنامه...", "در حال اتصال به سرور...",
                                                       "در حال بررسی نسخه برنامه..."};
         QTest::newRow("v2") << true << false
-                            << QStringList{"در حال آمادهسازی برنامه...", "در حال بررسی اتصال...",
+                            << QStringList{"در حال آماده‌سازی برنامه...", "در حال بررسی اتصال...",
                                            "در حال بررسی دامنه 1", "در حال بررسی دامنه 2",
                                            "در حال بررسی نسخه برنامه..."};
     }
@@ -661,7 +662,7 @@ private Q_SLOTS:
         QFETCH(QStringList, statuses);
         configure(v2, skip, false);
         m_controller = new SplashScreenController(this);
-        QCOMPARE(m_controller->statusText(), QStringLiteral("در حال آمادهسازی..."));
+        QCOMPARE(m_controller->statusText(), QStringLiteral("در حال آماده‌سازی..."));
         QStringList seen;
         connect(m_controller, &SplashScreenController::statusTextChanged, this,
                 [&seen, this] { seen << m_controller->statusText(); });

@@ -148,10 +148,10 @@ private Q_SLOTS:
 
         const QString name = film().title.value();
         QTest::newRow("added") << Answer([] { return success("added successfully"); })
-                               << "موفق" << name + " به علاقهمندیها اضافه شد" << int(AlertMode::success) << 1;
+                               << "موفق" << name + " به علاقه‌مندی‌ها اضافه شد" << int(AlertMode::success) << 1;
         QTest::newRow("removed is a warning")
             << Answer([] { return success("removed"); }) << "حذف شد"
-            << name + " از علاقهمندیها حذف شد" << int(AlertMode::warning) << 0;
+            << name + " از علاقه‌مندی‌ها حذف شد" << int(AlertMode::warning) << 0;
         QTest::newRow("failed result shows nothing")
             << Answer([] { return DataState<QString>(DataFailed{"offline"}); })
             << QString() << QString() << -1 << -1;

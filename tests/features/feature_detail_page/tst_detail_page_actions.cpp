@@ -154,8 +154,8 @@ private Q_SLOTS:
         open(series(VideoTypeEnum::free), {});
         runTask(actions->startSeries());
         QVERIFY(playback->calls.isEmpty());
-        QCOMPARE(snackTitle(), QStringLiteral("قسمتها"));
-        QCOMPARE(snackMessage(), QStringLiteral("اطلاعات قسمتها هنوز آماده نیست. چند لحظه بعد دوباره تلاش کنید."));
+        QCOMPARE(snackTitle(), QStringLiteral("قسمت‌ها"));
+        QCOMPARE(snackMessage(), QStringLiteral("اطلاعات قسمت‌ها هنوز آماده نیست. چند لحظه بعد دوباره تلاش کنید."));
     }
 
     void episodeWritesResumeAndLaunchesFlat()

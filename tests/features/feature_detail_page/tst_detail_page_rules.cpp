@@ -219,7 +219,7 @@ private Q_SLOTS:
                                                                       : std::optional<VideoTypeEnum>(VideoTypeEnum(access)));
         QCOMPARE(int(playVariant(video, premium)), variant);
         QCOMPARE(playLabel(playVariant(video, premium), false),
-                 variant == int(PlayVariant::play) ? QStringLiteral("تماشای فیلم") : QStringLiteral("برای کاربران بینهایت"));
+                 variant == int(PlayVariant::play) ? QStringLiteral("تماشای فیلم") : QStringLiteral("برای کاربران بی‌نهایت"));
     }
 
     void buttonsByType_data()

@@ -47,6 +47,10 @@ public:
     {
         co_return DataFailed(QStringLiteral("not used here"));
     }
+    QCoro::Task<DataState<RequestDeviceModel>> checkDeviceStatus(CheckDeviceStatusParams) override
+    {
+        co_return DataFailed(QStringLiteral("not used here"));
+    }
 
     static DataState<OTPModel> success() { return DataSuccess<OTPModel>{OTPModel{QStringLiteral("success"), QStringLiteral("OTP sent")}}; }
     static DataState<OTPModel> verified()

@@ -130,7 +130,7 @@ private Q_SLOTS:
         openPage();
         runTask(page->_saveChanges());
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::profileChoose);
-        QCOMPARE(stage.snackShown(), QStringLiteral("موفق: تغییرات پروفایلها ذخیره شد"));
+        QCOMPARE(stage.snackShown(), QStringLiteral("موفق: تغییرات پروفایل‌ها ذخیره شد"));
         QVERIFY(!page->saving());
     }
 };

@@ -662,6 +662,11 @@ private Q_SLOTS:
         // The page's picture takes the mode (it writes the engine's scaling).
         QQuickItem *picture = m_stage->page()->findChild<QQuickItem *>(QStringLiteral("videoSurface"))->parentItem();
         QTRY_COMPARE(picture->property("aspectMode").toInt(), int(PlayerAspectMode::ratio4x3));
+        // ...and the engine scales the picture to 4:3.
+        const auto aspectOverride = [&] {
+            return runTask(getMpvProperty(engine.data(), QStringLiteral("video-aspect-override"))).toDouble();
+        };
+        QTRY_VERIFY2(qAbs(aspectOverride() - 4.0 / 3.0) < 0.01, qPrintable(QString::number(aspectOverride())));
         player->closeSettingsPanel();
 
         QVERIFY(openFromTopBar(player, PlayerSettingsRoute::report));

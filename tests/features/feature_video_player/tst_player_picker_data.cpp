@@ -219,7 +219,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<_EpisodeEntry>>("entries");
         QTest::newRow("one untitled season")
             << QList<Eposiod>{season(" ", 2)}
-            << QList<_EpisodeEntry>{{true, "قسمتها", 2, -1}, {false, "قسمت 1", 0, 0}, {false, "قسمت 2", 0, 1}};
+            << QList<_EpisodeEntry>{{true, "قسمت‌ها", 2, -1}, {false, "قسمت 1", 0, 0}, {false, "قسمت 2", 0, 1}};
         Eposiod titled = season("فصل اول", 1);
         (*titled.episoids)[0].title = QStringLiteral(" آغاز ");
         QTest::newRow("titled") << QList<Eposiod>{titled}
@@ -484,7 +484,7 @@ private Q_SLOTS:
         const PlayerSatellites satellites = registerPlayerControllers();
         NewPageVideoPlayerController empty(std::make_shared<VideoPlayerUseCase>(nullptr), QVariantMap{}, satellites);
         runTask(empty.toggleEpisodePanel());
-        QCOMPARE(messages->shown, QStringList{QStringLiteral("قسمتها: لیست قسمتهای این سریال در دسترس نیست.")});
+        QCOMPARE(messages->shown, QStringList{QStringLiteral("قسمت‌ها: لیست قسمت‌های این سریال در دسترس نیست.")});
         QVERIFY(!empty.episodePanelOpen());
 
         NewPageVideoPlayerController player(

@@ -75,14 +75,14 @@ void reportToggle(const SearchVideo &item, const DataState<QString> &result, Pag
     const bool liked = flag == PageFlag::liked;
     if (removed) {
         if (liked)
-            MySnackBar::showMessage(kRemoved, titleOf(item) + QStringLiteral(" از علاقهمندیها حذف شد"),
+            MySnackBar::showMessage(kRemoved, titleOf(item) + QStringLiteral(" از علاقه‌مندی‌ها حذف شد"),
                                     AlertMode::warning);
         else
             MySnackBar::showMessage(kRemoved, titleOf(item) + QStringLiteral(" از لیست شما حذف شد"));
         return;
     }
     MySnackBar::showMessage(kSuccess, titleOf(item)
-                                          + (liked ? QStringLiteral(" به علاقهمندیها اضافه شد")
+                                          + (liked ? QStringLiteral(" به علاقه‌مندی‌ها اضافه شد")
                                                    : QStringLiteral(" به لیست شما اضافه شد")));
 }
 
@@ -183,7 +183,7 @@ QList<QuickActionItem> MovieQuickActions::actionsFor(const SearchVideo &item, co
 {
     QList<QuickActionItem> actions;
     actions.append(QuickActionItem{QStringLiteral("favorite"), QStringLiteral("favorite_border"),
-                    QStringLiteral("افزودن به علاقهمندیها"), QColor(0xF4, 0x43, 0x36), [item, dismiss] {
+                    QStringLiteral("افزودن به علاقه‌مندی‌ها"), QColor(0xF4, 0x43, 0x36), [item, dismiss] {
                         dismiss();
                         startDetached(toggleFavorite(item), QStringLiteral("favourite"));
                     }});
@@ -197,9 +197,9 @@ QList<QuickActionItem> MovieQuickActions::actionsFor(const SearchVideo &item, co
                         QColor(0x4C, 0xAF, 0x50), [dismiss] {
                             dismiss();
                             MySnackBar::showMessage(QStringLiteral("دانلود"),
-                                                    QStringLiteral("دانلود فقط در اپلیکیشن موبایل امکانپذیر است"));
+                                                    QStringLiteral("دانلود فقط در اپلیکیشن موبایل امکان‌پذیر است"));
                         }});
-    actions.append(QuickActionItem{QStringLiteral("share"), QStringLiteral("share"), QStringLiteral("اشتراکگذاری"),
+    actions.append(QuickActionItem{QStringLiteral("share"), QStringLiteral("share"), QStringLiteral("اشتراک‌گذاری"),
                     QColor(0xFF, 0x98, 0x00), [item, dismiss] {
                         dismiss();
                         share(item);
@@ -275,7 +275,7 @@ void MovieQuickActions::share(const SearchVideo &item)
         if (!clipboard)
             throw std::runtime_error("no clipboard");
         clipboard->setText(shareText(item));
-        MySnackBar::showMessage(QStringLiteral("کپی شد"), QStringLiteral("لینک فیلم در کلیپبورد کپی شد"));
+        MySnackBar::showMessage(QStringLiteral("کپی شد"), QStringLiteral("لینک فیلم در کلیپ‌بورد کپی شد"));
     } catch (...) {
         MySnackBar::showMessage(kError, QStringLiteral("امکان کپی لینک وجود ندارد"));
     }

@@ -82,8 +82,8 @@ QCoro::Task<> DetailPageActions::startSeries()
     const QList<Eposiod> seasons = seasonsOf(m_controller);
     const QList<EpisoidsData> flat = DetailPageRules::flattenEpisodes(seasons);
     if (flat.isEmpty()) {
-        MySnackBar::showMessage(QStringLiteral("قسمتها"),
-                                QStringLiteral("اطلاعات قسمتها هنوز آماده نیست. چند لحظه بعد دوباره تلاش کنید."));
+        MySnackBar::showMessage(QStringLiteral("قسمت‌ها"),
+                                QStringLiteral("اطلاعات قسمت‌ها هنوز آماده نیست. چند لحظه بعد دوباره تلاش کنید."));
         co_return;
     }
     if (!DetailPageRules::mayPlayDirectly(*video, DetailPageRules::currentUserIsPremium())) {
@@ -129,7 +129,7 @@ bool DetailPageActions::share()
         return false;
     }
     clipboard->setText(DetailPageRules::shareText(*video, publicWebsite()));
-    MySnackBar::showMessage(QStringLiteral("کپی شد"), QStringLiteral("لینک فیلم در کلیپبورد کپی شد"));
+    MySnackBar::showMessage(QStringLiteral("کپی شد"), QStringLiteral("لینک فیلم در کلیپ‌بورد کپی شد"));
     return true;
 }
 
@@ -139,7 +139,7 @@ void DetailPageActions::watchParty()
     const QString id = video ? video->id.value_or(QString()).trimmed() : QString();
     if (id.isEmpty()) {
         MySnackBar::showMessage(QStringLiteral("تماشای گروهی"),
-                                QStringLiteral("شناسه فیلم در دسترس نیست. صفحه را یکبار رفرش کنید."));
+                                QStringLiteral("شناسه فیلم در دسترس نیست. صفحه را یک‌بار رفرش کنید."));
         return;
     }
     if (WatchPartyEntrySheet *sheet = findSeam<WatchPartyEntrySheet>())

@@ -444,9 +444,14 @@ QCoro::Task<> DetailPageController::loadSuggestions(QString tagListText, QString
 
 void DetailPageController::checkDownloadedFile(QString titleTag)
 {
-    // This build keeps no download records to consult; the page follows the
-    // plain update as it would after a lookup.
-    Q_UNUSED(titleTag);
+    // The entry is only consulted: nothing on this page shows it. A failed
+    // lookup changes nothing either way.
+    if (DownloadEntryLookup *downloads = findSeam<DownloadEntryLookup>()) {
+        try {
+            downloads->downloadEntry(titleTag);
+        } catch (...) {
+        }
+    }
     Q_EMIT updated();
 }
 

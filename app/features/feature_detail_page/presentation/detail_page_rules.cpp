@@ -216,7 +216,7 @@ PlayVariant playVariant(const Video &video, bool premiumUser)
 QString playLabel(PlayVariant variant, bool desktop)
 {
     if (variant == PlayVariant::premiumOffer)
-        return QStringLiteral("برای کاربران بینهایت");
+        return QStringLiteral("برای کاربران بی‌نهایت");
     return desktop ? QStringLiteral("تماشا") : QStringLiteral("تماشای فیلم");
 }
 

@@ -73,7 +73,7 @@ bool mayPlayDirectly(const Video &video, bool premiumUser);
 enum class PlayVariant { play, premiumOffer };
 PlayVariant playVariant(const Video &video, bool premiumUser);
 // The play button's label: "تماشای فیلم" (card) or "تماشا" (hero) when the
-// user may play, "برای کاربران بینهایت" otherwise.
+// user may play, "برای کاربران بی‌نهایت" otherwise.
 QString playLabel(PlayVariant variant, bool desktop);
 bool partyAllowed(bool v2, const std::optional<QString> &type);
 

@@ -136,7 +136,7 @@ Rectangle {
     }
     Component {
         id: downloadsTab
-        HomeDownloadsPlaceholder {}
+        HomeTabPage { screen: "DownloadScreen" }
     }
     Component {
         id: profileTab

@@ -73,10 +73,10 @@ Rectangle {
             HomeV2SideNavItem { itemId: "home"; label: "خانه"; icon: "home"; navigation: nav; onTapped: nav.select(0) }
             HomeV2SideNavItem { itemId: "explore"; label: "کاوش"; icon: "explore"; navigation: nav; onTapped: nav.select(6) }
             HomeV2SideNavItem {
-                itemId: "favourites"; label: "علاقهمندیها"; icon: "favorite_border"; navigation: nav
+                itemId: "favourites"; label: "علاقه‌مندی‌ها"; icon: "favorite_border"; navigation: nav
                 onTapped: if (nav.shell) nav.shell.openFavourites()
             }
-            HomeV2SideNavItem { itemId: "genres"; label: "دستهبندیها"; icon: "category"; navigation: nav; onTapped: nav.select(4) }
+            HomeV2SideNavItem { itemId: "genres"; label: "دسته‌بندی‌ها"; icon: "category"; navigation: nav; onTapped: nav.select(4) }
             Rectangle { objectName: "_SideNavDivider"; width: parent.width - 32; x: 16; height: 1; color: "#14FFFFFF" }
             HomeV2SideNavItem { itemId: "movies"; label: "فیلم و سریال"; icon: "movie"; navigation: nav; onTapped: nav.select(1) }
             HomeV2SideNavItem {

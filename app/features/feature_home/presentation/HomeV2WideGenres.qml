@@ -37,7 +37,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - seeAll.width - 8
-            text: "دستهبندیها"
+            text: "دسته‌بندی‌ها"
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 18

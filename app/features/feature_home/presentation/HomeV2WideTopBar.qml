@@ -141,7 +141,7 @@ Item {
         }
         HoverHandler { id: bellHover }
         ToolTip.visible: bellHover.hovered
-        ToolTip.text: "اعلانها"
+        ToolTip.text: "اعلان‌ها"
     }
 
     // Profile.

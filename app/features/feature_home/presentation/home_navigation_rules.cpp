@@ -36,7 +36,7 @@ QList<HomeV2NavDestination> allDestinations()
         {QStringLiteral("خانه"), QStringLiteral("home"), QStringLiteral("home"), 0},
         {QStringLiteral("فیلم و سریال"), QStringLiteral("movie"), QStringLiteral("movie"), 1},
         {QStringLiteral("جستجو"), QStringLiteral("search"), QStringLiteral("search"), 6},
-        {QStringLiteral("دستهبندی"), QStringLiteral("category"), QStringLiteral("category"), 4},
+        {QStringLiteral("دسته‌بندی"), QStringLiteral("category"), QStringLiteral("category"), 4},
         {QStringLiteral("دانلودها"), QStringLiteral("download"), QStringLiteral("download"), 2},
         {QStringLiteral("پروفایل"), QStringLiteral("person"), QStringLiteral("person_outline"), 3},
     };

@@ -509,7 +509,7 @@ QCoro::Task<> HomePageController::loadMoreV2HomeSections()
                 const bool films = p % 2 == 1;
                 const QString cardType = films ? QStringLiteral("video") : QStringLiteral("session");
                 const QString path = films ? QStringLiteral("/movies") : QStringLiteral("/series");
-                const QString title = films ? QStringLiteral("فیلمها") : QStringLiteral("سریالها");
+                const QString title = films ? QStringLiteral("فیلم‌ها") : QStringLiteral("سریال‌ها");
                 fetched = co_await browse.fetchCatalogPage(cardType, catalogPageLimit, p, path, title);
                 if (!self)
                     co_return;

@@ -48,9 +48,11 @@ QCoro::Task<> HomeScreenController::start()
     // The steps use parts that a failed start-up may have left out; a
     // failing step is logged and the shell stays.
     try {
-        if (UserInfoService::isLoggedIn()) {
-            if (PushChannelRefresh *push = findSeam<PushChannelRefresh>())
+        if (PushChannelRefresh *push = findSeam<PushChannelRefresh>()) {
+            if (UserInfoService::isLoggedIn())
                 push->refreshForUser();
+            else
+                push->refreshForGuest();
         }
         if (m_home)
             m_home->startRefreshAll();
@@ -138,7 +140,7 @@ bool HomeScreenController::handleBack()
 void HomeScreenController::openFavourites()
 {
     if (m_bottom
-        && !m_bottom->requireLogin(QStringLiteral("برای مشاهده علاقهمندیها ابتدا وارد حساب کاربری خود شوید")))
+        && !m_bottom->requireLogin(QStringLiteral("برای مشاهده علاقه‌مندی‌ها ابتدا وارد حساب کاربری خود شوید")))
         return;
     Router::instance().toNamed(QStringLiteral("/saved-favorites"));
 }

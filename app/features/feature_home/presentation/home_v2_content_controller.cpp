@@ -2,6 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/models/map_list_model.h"
+#include "app/core/services/seams.h"
 #include "app/features/feature_home/domain/home_continue_watching_mapper.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "toolkit/router.h"
@@ -174,10 +175,13 @@ QCoro::Task<> HomeV2ContentController::_onScroll(double pixels, double maxExtent
 
 void HomeV2ContentController::openGenre(const QString &slug, const QString &label, const QString &icon)
 {
-    Q_UNUSED(label);
-    Q_UNUSED(icon);
     if (m_home)
         m_home->setSelectedGenreSlug(slug);
+    if (GenreNavigation *genres = findSeam<GenreNavigation>()) {
+        const auto given = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+        genres->open(slug, given(label), given(icon));
+        return;
+    }
     // The genre page of the v2 interface, or the legacy genre list's.
     Router::instance().toNamed(useV2Api() ? QStringLiteral("/genreDetail") : QStringLiteral("/zhannerDetail"));
 }

@@ -18,6 +18,11 @@ QCoro::Task<DataState<UserLoginModel>> OTPUseCase::login(UserLoginParams params)
     return m_repository->login(params);
 }
 
+QCoro::Task<DataState<RequestDeviceModel>> OTPUseCase::checkDeviceStatus(CheckDeviceStatusParams params)
+{
+    return m_repository->checkDeviceStatus(params);
+}
+
 void registerSignInRow(ServiceRegistry &registry)
 {
     auto auth = std::make_shared<AuthService>();

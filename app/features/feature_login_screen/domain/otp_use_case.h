@@ -16,6 +16,7 @@ public:
     QCoro::Task<DataState<OTPModel>> sendCode(QString phone);
     QCoro::Task<DataState<OTPModel>> verifyCode(QString code, QString phone);
     QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params);
+    QCoro::Task<DataState<RequestDeviceModel>> checkDeviceStatus(CheckDeviceStatusParams params);
 
 private:
     std::shared_ptr<OTPRepository> m_repository;

@@ -65,7 +65,7 @@ public:
 
     static inline const QString invalidPhoneText = QStringLiteral("شماره همراه را صحیح وارد کنید");
     static inline const QString sendFailedText = QStringLiteral("خطا در ارسال کد");
-    static inline const QString shortCodeText = QStringLiteral("کد وارد شده صحیح نمیباشد");
+    static inline const QString shortCodeText = QStringLiteral("کد وارد شده صحیح نمی‌باشد");
     static inline const QString notVerifiedText = QStringLiteral("خطا در تایید کد");
     static inline const QString verifyFailedText = QStringLiteral("خطا در تایید کد؛ دوباره تلاش کنید");
     static inline const QString expiredText = QStringLiteral("اعتبار کد ارسال شده به پایان رسیده است");

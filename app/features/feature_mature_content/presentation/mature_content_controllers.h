@@ -89,10 +89,10 @@ class MatureContentSettingsController : public PageController
     Q_PROPERTY(int storedBirthYear READ storedBirthYear NOTIFY stateChanged)
 
 public:
-    static inline const QString needsYearText = QStringLiteral("برای فعالسازی، سال تولد و تأیید سن لازم است.");
+    static inline const QString needsYearText = QStringLiteral("برای فعال‌سازی، سال تولد و تأیید سن لازم است.");
     static inline const QString invalidYearText = QStringLiteral("سال تولد معتبر نیست.");
     static inline const QString syncFailedText =
-        QStringLiteral("ذخیره شد؛ همگامسازی با سرور ناموفق بود. اینترنت را چک کنید.");
+        QStringLiteral("ذخیره شد؛ همگام‌سازی با سرور ناموفق بود. اینترنت را چک کنید.");
     static inline const QString shownText = QStringLiteral("محتوای +۱۸ نمایش داده می‌شود.");
     static inline const QString hiddenText = QStringLiteral("محتوای +۱۸ مخفی شد.");
 

@@ -1,5 +1,7 @@
 #include "app/features/feature_profile/data/profile_repository.h"
 
+#include "app/features/feature_profile/account/feature_profile_controller.h"
+
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/mature_content_navigation.h"
@@ -133,6 +135,7 @@ void registerProfileRow(ServiceRegistry &registry)
     registry.put<LegacySignInProfile>(std::make_shared<ProfileLegacyLoad>());
     registerProfilePinPage(registry);
     registerActiveProfileSource(registry);
+    registerAccountPageRefresh(registry);
     if (SignOutCleanups *cleanups = registry.find<SignOutCleanups>())
         cleanups->add(QStringLiteral("mature-content preferences"),
                       [] { return MatureContentPreferencesService().clear(); });

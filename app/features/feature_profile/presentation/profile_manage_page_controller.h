@@ -32,7 +32,7 @@ public:
     static inline const QString unlockFailedText = QStringLiteral("رمز نادرست است");
     static inline const QString deleteFailedText = QStringLiteral("حذف پروفایل ناموفق بود");
     static inline const QString saveFailedText = QStringLiteral("ذخیره تغییرات انجام نشد");
-    static inline const QString savedText = QStringLiteral("تغییرات پروفایلها ذخیره شد");
+    static inline const QString savedText = QStringLiteral("تغییرات پروفایل‌ها ذخیره شد");
 
     explicit ProfileManagePageController(QObject *parent = nullptr);
 

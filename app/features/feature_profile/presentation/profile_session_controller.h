@@ -38,8 +38,8 @@ public:
     static constexpr qint64 profilesCapMs = 12000;
     static constexpr qint64 retryPauseMs = 400;
     static inline const QString slowConnectionText =
-        QStringLiteral("اتصال کند بود — با پروفایل ذخیرهشده می‌توانید ادامه دهید");
-    static inline const QString loadFailedText = QStringLiteral("خطا در بارگذاری پروفایلها");
+        QStringLiteral("اتصال کند بود — با پروفایل ذخیره‌شده می‌توانید ادامه دهید");
+    static inline const QString loadFailedText = QStringLiteral("خطا در بارگذاری پروفایل‌ها");
 
     explicit ProfileSessionController(QObject *parent = nullptr);
 

@@ -115,7 +115,7 @@ Rectangle {
                 objectName: "episodesButton"
                 visible: bottomBar.player && !bottomBar.isInline ? bottomBar.player.episodesOffered && bottomBar.player.episodesLoading !== true : false
                 icon: "video_library"
-                tooltip: "قسمتها و فصلها"
+                tooltip: "قسمت‌ها و فصل‌ها"
                 active: bottomBar.player ? bottomBar.player.episodePanelOpen : false
                 compact: bottomBar.compact
                 onTapped: bottomBar.player.toggleEpisodes()
@@ -131,7 +131,7 @@ Rectangle {
                 readonly property bool full: bottomBar.player ? bottomBar.player.isDesktopFullscreen : false
                 visible: !bottomBar.isInline && !bottomBar.compact
                 icon: full ? "fullscreen_exit" : "fullscreen"
-                tooltip: full ? "خروج تمامصفحه" : "تمامصفحه"
+                tooltip: full ? "خروج تمام‌صفحه" : "تمام‌صفحه"
                 compact: bottomBar.compact
                 onTapped: bottomBar.player.toggleFullscreen()
             }

@@ -36,7 +36,7 @@ Rectangle {
             PlayerIcon { name: "video_library"; size: 20; anchors.verticalCenter: parent.verticalCenter }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "قسمتها"
+                text: "قسمت‌ها"
                 color: "white"
                 font.pixelSize: 16
                 font.bold: true

@@ -253,7 +253,7 @@ Item {
             Text { text: "باز کردن قفل"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
         }
         Accessible.role: Accessible.Button
-        Accessible.name: "باز کردن قفل کنترلها"
+        Accessible.name: "باز کردن قفل کنترل‌ها"
         TapHandler {
             onTapped: {
                 stack.display.toggleControlsLock()

@@ -82,7 +82,7 @@ Rectangle {
         anchors.top: topDivider.bottom
         anchors.topMargin: 12
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "گزینهای موجود نیست"
+        text: "گزینه‌ای موجود نیست"
         color: "#99FFFFFF"
         font.pixelSize: 13
     }

@@ -27,7 +27,7 @@ Rectangle {
             spacing: 12
             Text {
                 width: parent.width
-                text: "هنوز تماشا میکنید؟"
+                text: "هنوز تماشا می‌کنید؟"
                 color: "white"
                 font.pixelSize: 18
                 font.bold: true

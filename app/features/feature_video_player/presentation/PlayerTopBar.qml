@@ -92,7 +92,7 @@ Rectangle {
         PlayerIconButton {
             visible: !topBar.isInline
             icon: topBar.locked ? "lock_open" : "lock"
-            tooltip: topBar.locked ? "باز کردن قفل کنترلها" : "قفل کنترلها"
+            tooltip: topBar.locked ? "باز کردن قفل کنترل‌ها" : "قفل کنترل‌ها"
             active: topBar.locked
             compact: topBar.compact
             normalSide: 44

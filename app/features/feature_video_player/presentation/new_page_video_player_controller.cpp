@@ -190,7 +190,7 @@ QCoro::Task<> togglePipWithNotice()
     if (co_await pip->toggle())
         co_return;
     if (UserMessages *messages = findSeam<UserMessages>())
-        messages->showMessage(QStringLiteral("تصویر در تصویر"), QStringLiteral("فعالسازی تصویر در تصویر ممکن نشد."));
+        messages->showMessage(QStringLiteral("تصویر در تصویر"), QStringLiteral("فعال‌سازی تصویر در تصویر ممکن نشد."));
 }
 } // namespace
 
@@ -243,7 +243,7 @@ QCoro::Task<> NewPageVideoPlayerController::toggleEpisodePanel()
         co_return;
     if (m_catalog.seasonsForPanel().isEmpty()) {
         if (UserMessages *messages = findSeam<UserMessages>())
-            messages->showMessage(QStringLiteral("قسمتها"), QStringLiteral("لیست قسمتهای این سریال در دسترس نیست."));
+            messages->showMessage(QStringLiteral("قسمت‌ها"), QStringLiteral("لیست قسمت‌های این سریال در دسترس نیست."));
         co_return;
     }
     m_episodePanelOpen = !m_episodePanelOpen;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_video_player/presentation/player_clock_timer.h"
+#include "toolkit/clock_timer.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"

@@ -1,6 +1,7 @@
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 
 #include "app/core/services/seams.h"
+#include "app/core/utils/zwnj_text.h"
 #include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/domain/player_quality_target.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
@@ -49,13 +50,13 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 QString pickerBadge(const QString &label)
 {
     const QString trimmed = label.trimmed();
-    // Compared without zero-width non-joiners, which typed and stored texts
-    // may or may not carry.
-    static const QStringList quiet = {QStringLiteral("auto"),    QStringLiteral("پیشفرض"),
+    // Typed and stored labels may or may not carry their non-joiners.
+    static const QStringList quiet = {QStringLiteral("auto"),    QStringLiteral("پیش‌فرض"),
                                       QStringLiteral("پیش فرض"), QStringLiteral("fit"),
                                       QStringLiteral("fit to screen"), QStringLiteral("خاموش")};
-    const QString bare = QString(trimmed).remove(QChar(0x200C)).toLower();
-    if (trimmed.isEmpty() || quiet.contains(bare))
+    const QString lower = trimmed.toLower();
+    if (trimmed.isEmpty()
+        || std::any_of(quiet.begin(), quiet.end(), [&lower](const QString &q) { return sameIgnoringZwnj(q, lower); }))
         return QString();
     return trimmed.left(5);
 }
@@ -154,7 +155,7 @@ QList<_EpisodeEntry> episodePanelEntries(const QList<Eposiod> &seasons)
         const Eposiod &season = seasons.at(i);
         QString title = season.title.value_or(QString()).trimmed();
         if (title.isEmpty())
-            title = seasons.size() == 1 ? QStringLiteral("قسمتها") : QStringLiteral("فصل ") + QString::number(i + 1);
+            title = seasons.size() == 1 ? QStringLiteral("قسمت‌ها") : QStringLiteral("فصل ") + QString::number(i + 1);
         const QList<EpisoidsData> episodes = season.episoids.value_or(QList<EpisoidsData>());
         entries.append({true, title, int(episodes.size()), -1});
         for (int k = 0; k < episodes.size(); ++k) {

@@ -141,7 +141,7 @@ QCoro::Task<> PlayerPlaybackStart::onDailyAdQuotaReached()
 {
     co_await showPremiumSubscriptionDialog(
         QStringLiteral("سهمیهٔ تبلیغ امروز تمام شد"),
-        QStringLiteral("تعداد تبلیغهای مجاز امروز شما به پایان رسیده است. برای تماشای این محتوا اشتراک تهیه کنید."));
+        QStringLiteral("تعداد تبلیغ‌های مجاز امروز شما به پایان رسیده است. برای تماشای این محتوا اشتراک تهیه کنید."));
     QTimer::singleShot(0, &Router::instance(), [] { Router::instance().toNamed(AppRoutes::plans); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/models/playback_manifest.h"
-#include "app/features/feature_video_player/presentation/player_clock_timer.h"
+#include "toolkit/clock_timer.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -52,8 +52,11 @@ QString PlayerViewHelpers::speedHudText(double value, const QString &label)
     return label;
 }
 
-bool PlayerViewHelpers::loadDroppedFiles(PlayerEngine *player, const QList<QUrl> &urls)
+bool PlayerViewHelpers::loadDroppedFiles(QObject *engine, const QList<QUrl> &urls)
 {
+    auto *player = qobject_cast<PlayerEngine *>(engine);
+    if (!player)
+        return false;
     QStringList paths;
     for (const QUrl &url : urls)
         if (url.isLocalFile() && isSubtitleFileName(url.toLocalFile()))
@@ -64,8 +67,9 @@ bool PlayerViewHelpers::loadDroppedFiles(PlayerEngine *player, const QList<QUrl>
     return true;
 }
 
-void PlayerViewHelpers::applyAspectMode(PlayerEngine *player, int mode, double width, double height)
+void PlayerViewHelpers::applyAspectMode(QObject *engine, int mode, double width, double height)
 {
+    auto *player = qobject_cast<PlayerEngine *>(engine);
     if (!player || mode < 0 || mode > int(PlayerAspectMode::original))
         return;
     const double viewAspect = width > 0 && height > 0 ? width / height : 0.0;

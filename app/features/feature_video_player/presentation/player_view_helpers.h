@@ -39,8 +39,10 @@ public:
     // given inside the label, so it never reads "0.0x".
     Q_INVOKABLE static QString speedHudText(double value, const QString &label);
     // Dropped files: the subtitle files among them are loaded one after
-    // another; answers whether any was a subtitle file.
-    Q_INVOKABLE static bool loadDroppedFiles(PlayerEngine *player, const QList<QUrl> &urls);
+    // another; answers whether any was a subtitle file. The engines take
+    // QObject: QML hands a `var` over as a QObject, and a parameter of an
+    // engine class would arrive null.
+    Q_INVOKABLE static bool loadDroppedFiles(QObject *engine, const QList<QUrl> &urls);
 
     // Where a picker's list goes for a button whose global box is `button`
     // in a window `width` x `height`: {left, bottom, width, maxHeight}.
@@ -50,5 +52,5 @@ public:
     Q_INVOKABLE static double portraitVideoHeight(double width, double height, double available);
     // The display's aspect mode (a PlayerAspectMode value) as the engine's
     // own scaling, for a view `width` x `height`.
-    Q_INVOKABLE static void applyAspectMode(PlayerEngine *player, int mode, double width, double height);
+    Q_INVOKABLE static void applyAspectMode(QObject *engine, int mode, double width, double height);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/feature_video_player/presentation/player_clock_timer.h"
+#include "toolkit/clock_timer.h"
 #include "platform/platform_player_wake_lock_bridge.h"
 
 #include <QCoro/QCoroTask>

@@ -187,7 +187,7 @@ Rectangle {
                 width: parent.width
                 spacing: 6
                 AppIcon { name: "comment"; size: 14; color: Theme.secondaryText }
-                MyText { width: parent.width - 20 - (allLink.visible ? allLink.width : 0); text: "پاسخها (" + commentRow.replies.length + ")"; size: 12; fontWeight: Font.Bold; color: "white" }
+                MyText { width: parent.width - 20 - (allLink.visible ? allLink.width : 0); text: "پاسخ‌ها (" + commentRow.replies.length + ")"; size: 12; fontWeight: Font.Bold; color: "white" }
                 MyText {
                     id: allLink
                     objectName: "allRepliesLink"

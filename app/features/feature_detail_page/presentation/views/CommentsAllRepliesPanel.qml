@@ -1,7 +1,7 @@
 import QtQuick
 import Lunaveo
 
-// The panel of the all-replies dialog: a header with "همه پاسخها (n)" and a
+// The panel of the all-replies dialog: a header with "همه پاسخ‌ها (n)" and a
 // close button over the given body. It has no composer.
 Rectangle {
     id: panel
@@ -32,7 +32,7 @@ Rectangle {
         MyText {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - 44 - 34
-            text: "همه پاسخها (" + panel.count + ")"
+            text: "همه پاسخ‌ها (" + panel.count + ")"
             size: 16
             fontWeight: Font.Bold
             color: "white"

@@ -30,7 +30,7 @@ Item {
         else if (name === "share") actions.requestShare()
         else if (name === "party") actions.requestWatchParty()
     }
-    readonly property var labels: ({ like: "علاقهمندی", bookmark: "ذخیره", share: "اشتراک", party: "تماشای گروهی" })
+    readonly property var labels: ({ like: "علاقه‌مندی", bookmark: "ذخیره", share: "اشتراک", party: "تماشای گروهی" })
     function iconOf(name) {
         if (name === "like") return liked ? "favorite" : "favorite_border"
         if (name === "bookmark") return bookmarked ? "bookmark" : "bookmark_border"

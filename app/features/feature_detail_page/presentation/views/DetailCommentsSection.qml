@@ -255,15 +255,15 @@ Item {
             spacing: 6
             AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "rate_review"; size: 40; color: Theme.secondaryText }
             MyText { width: parent.width; text: "هنوز نظری ثبت نشده است"; size: 15; color: "white"; textAlign: Text.AlignHCenter }
-            MyText { width: parent.width; text: "اولین نفری باشید که نظر میدهد!"; size: 13; color: Theme.secondaryText; textAlign: Text.AlignHCenter }
+            MyText { width: parent.width; text: "اولین نفری باشید که نظر می‌دهد!"; size: 13; color: Theme.secondaryText; textAlign: Text.AlignHCenter }
         }
         Row {
             objectName: "sortBar"
             visible: section.body === "list"
             spacing: 8
-            MyText { text: "مرتبسازی:"; size: 13; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+            MyText { text: "مرتب‌سازی:"; size: 13; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             Repeater {
-                model: [["newest", "جدیدترین"], ["oldest", "قدیمیترین"]]
+                model: [["newest", "جدیدترین"], ["oldest", "قدیمی‌ترین"]]
                 Rectangle {
                     required property var modelData
                     objectName: "sort_" + modelData[0]

@@ -51,7 +51,7 @@ Rectangle {
                 // width would stand at its far (left) end.
                 MyText {
                     width: parent.width
-                    text: section.isDesktop ? "قسمتها و فصلها" : "قسمتها"
+                    text: section.isDesktop ? "قسمت‌ها و فصل‌ها" : "قسمت‌ها"
                     size: section.isDesktop ? 20 : 17
                     fontWeight: Font.Bold
                     color: "white"

@@ -78,7 +78,7 @@ Flickable {
                 ProgressRing { anchors.horizontalCenter: parent.horizontalCenter }
                 MyText {
                     width: parent.width
-                    text: "در حال بارگذاری قسمتها..."
+                    text: "در حال بارگذاری قسمت‌ها..."
                     size: 14
                     color: Theme.secondaryText
                     textAlign: Text.AlignHCenter

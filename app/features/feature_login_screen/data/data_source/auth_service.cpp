@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <stdexcept>
 
 namespace {
 const QString kPhoneScript = QStringLiteral("phone.php");
 const QString kLoginScript = QStringLiteral("login_v2.php");
+const QString kDeviceScript = QStringLiteral("device_login.php");
 
 SecureApiService &client() { return locator().get<SecureApiService>(); }
 
@@ -90,5 +92,18 @@ QCoro::Task<HttpResponse> AuthService::login(UserLoginParams params)
     const MultipartForm form = pictureForm(*params.profilePic);
     const QString path = withOrderedQuery(kLoginScript, fields);
     const HttpResponse response = co_await client().postMultipart(path, form);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> AuthService::deviceLogin(CheckDeviceStatusParams params)
+{
+    // The query is written into the path so its fields keep their order.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("type"), QStringLiteral("submit"));
+    query.addQueryItem(QStringLiteral("user_tag"), params.userTag);
+    query.addQueryItem(QStringLiteral("token_id"), params.tokenId);
+    query.addQueryItem(QStringLiteral("token"), params.token);
+    const QString path = kDeviceScript + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+    const HttpResponse response = co_await client().get(path);
     co_return response;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/models/user_login_params.h"
+#include "app/features/feature_login_screen/domain/device_link.h"
 #include "platform/http_response.h"
 
 #include <QList>
@@ -31,6 +32,9 @@ public:
     // A picture that cannot be read throws std::runtime_error before anything
     // is sent.
     QCoro::Task<HttpResponse> login(UserLoginParams params);
+    // GET "device_login.php" with "type" "submit", "user_tag", "token_id"
+    // and "token", in this order.
+    QCoro::Task<HttpResponse> deviceLogin(CheckDeviceStatusParams params);
 
     // The fields of "login_v2.php", in the order they are sent.
     static Fields loginFields(const UserLoginParams &params);

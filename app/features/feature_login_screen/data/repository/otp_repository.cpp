@@ -2,6 +2,8 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_auth_service.h"
+#include "app/core/api/v2_profiles_service.h"
+#include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/stored_keys.h"
@@ -337,4 +339,92 @@ QCoro::Task<DataState<UserLoginModel>> OTPRepsitoryImpl::legacyLogin(UserLoginPa
     if (failure)
         co_return DataFailed(failure->statusText);
     co_return legacyLoginAnswer(*response);
+}
+
+namespace {
+// A device answer that names an error (in any letter case) fails with its
+// message.
+DataState<RequestDeviceModel> deviceAnswer(const RequestDeviceModel &model)
+{
+    if (model.status && model.status->toLower() == QLatin1String("error")) {
+        const QString message = model.message.value_or(QString());
+        return DataFailed(message.isEmpty() ? OTPRepsitoryImpl::deviceLinkFailedMessage : message);
+    }
+    return DataSuccess<RequestDeviceModel>{model};
+}
+
+// The message of a failed request: the body's "message", else the client's
+// own text, else the connection text.
+QString deviceRequestFailure(const HttpException &error)
+{
+    if (const std::optional<QString> message = OTPRepsitoryImpl::messageOf(error.responseData()))
+        return *message;
+    const QString own = error.message().trimmed();
+    return own.isEmpty() ? OTPRepsitoryImpl::connectionFailedMessage : own;
+}
+} // namespace
+
+QCoro::Task<DataState<RequestDeviceModel>> OTPRepsitoryImpl::checkDeviceStatus(CheckDeviceStatusParams params)
+{
+    if (useV2Api())
+        co_return co_await v2DeviceLink(params);
+    co_return co_await legacyDeviceLink(params);
+}
+
+QCoro::Task<DataState<RequestDeviceModel>> OTPRepsitoryImpl::v2DeviceLink(CheckDeviceStatusParams params)
+{
+    const QString code = params.effectiveCode();
+    if (!isValidTvCode(code))
+        co_return DataFailed(tvCodeNeededMessage);
+    std::optional<RequestDeviceModel> model;
+    std::optional<QString> failure;
+    try {
+        model = co_await locator().get<V2TvService>().confirmTvCode(code);
+    } catch (const HttpException &error) {
+        failure = deviceRequestFailure(error);
+    } catch (...) {
+        failure = thrownText(std::current_exception());
+    }
+    if (failure)
+        co_return DataFailed(*failure);
+    co_return deviceAnswer(*model);
+}
+
+QCoro::Task<DataState<RequestDeviceModel>> OTPRepsitoryImpl::legacyDeviceLink(CheckDeviceStatusParams params)
+{
+    std::optional<HttpResponse> response;
+    std::optional<Failure> failure;
+    std::optional<QString> failedRequest;
+    try {
+        response = co_await m_legacy->deviceLogin(params);
+    } catch (const HttpException &error) {
+        if (error.hasResponse())
+            failure = failureOf(error);
+        else
+            failedRequest = deviceRequestFailure(error);
+    } catch (...) {
+        failedRequest = legacyLoginFailedMessage;
+    }
+    if (failedRequest)
+        co_return DataFailed(*failedRequest);
+    const QVariant body = failure ? failure->body : response->data;
+    const int status = failure ? failure->status.value_or(0) : response->statusCode;
+    const QString statusText = failure ? failure->statusText : response->statusMessage;
+    const std::optional<QVariantMap> map = readJsonMap(body);
+    if (!map)
+        co_return DataFailed(statusText.trimmed().isEmpty() ? invalidAnswerMessage : statusText);
+    if (status != 200) {
+        if (const std::optional<QString> message = messageOf(*map))
+            co_return DataFailed(*message);
+        co_return DataFailed(statusText.trimmed().isEmpty() ? deviceLinkFailedMessage : statusText);
+    }
+    std::optional<RequestDeviceModel> model;
+    try {
+        model = RequestDeviceModel::fromJson(*map);
+    } catch (...) {
+        // A field of the wrong type.
+    }
+    if (!model)
+        co_return DataFailed(legacyLoginFailedMessage);
+    co_return deviceAnswer(*model);
 }

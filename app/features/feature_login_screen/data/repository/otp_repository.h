@@ -2,8 +2,10 @@
 
 #include "app/core/resources/data_state.h"
 #include "app/core/models/otp_model.h"
+#include "app/core/models/request_device_model.h"
 #include "app/core/models/user_login_model.h"
 #include "app/core/models/user_login_params.h"
+#include "app/features/feature_login_screen/domain/device_link.h"
 
 #include <QString>
 #include <QVariant>
@@ -16,8 +18,8 @@
 class AuthService;
 class HttpException;
 
-// The three sign-in operations. Every operation answers a DataState and never
-// throws.
+// The sign-in operations and the television link. Every operation answers a
+// DataState and never throws.
 class OTPRepository
 {
 public:
@@ -25,6 +27,7 @@ public:
     virtual QCoro::Task<DataState<OTPModel>> sendCode(QString phone) = 0;
     virtual QCoro::Task<DataState<OTPModel>> verifyCode(QString code, QString phone) = 0;
     virtual QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params) = 0;
+    virtual QCoro::Task<DataState<RequestDeviceModel>> checkDeviceStatus(CheckDeviceStatusParams params) = 0;
 };
 
 // Chooses the server generation at each call: the v2 account service when
@@ -39,6 +42,10 @@ public:
     QCoro::Task<DataState<OTPModel>> sendCode(QString phone) override;
     QCoro::Task<DataState<OTPModel>> verifyCode(QString code, QString phone) override;
     QCoro::Task<DataState<UserLoginModel>> login(UserLoginParams params) override;
+    // v2: the effective code, six digits, confirmed by the television
+    // service. Legacy: "device_login.php", its answer read as a
+    // RequestDeviceModel. A status "error" (in any case) is a failure.
+    QCoro::Task<DataState<RequestDeviceModel>> checkDeviceStatus(CheckDeviceStatusParams params) override;
 
     // An answer body read leniently as an object: a map as it is, a text that
     // decodes to an object; nothing for anything else (blank or broken text,
@@ -60,6 +67,8 @@ public:
         QStringLiteral("سرور موقتاً در دسترس نیست. چند ثانیه بعد دوباره تلاش کنید.");
     static inline const QString connectionFailedMessage = QStringLiteral("خطا در ارتباط با سرور");
     static inline const QString legacyLoginFailedMessage = QStringLiteral("خطا در اینرنت ");
+    static inline const QString deviceLinkFailedMessage = QStringLiteral("خطا در ثبت دستگاه");
+    static inline const QString tvCodeNeededMessage = QStringLiteral("کد ۶ رقمی نمایش‌داده‌شده روی تلویزیون را وارد کنید");
 
 private:
     QCoro::Task<DataState<OTPModel>> legacyCodeRequest(bool verify, QString code, QString phone);
@@ -67,6 +76,8 @@ private:
     QCoro::Task<DataState<OTPModel>> v2Verify(QString code, QString phone);
     QCoro::Task<DataState<UserLoginModel>> v2Login(UserLoginParams params);
     QCoro::Task<DataState<UserLoginModel>> legacyLogin(UserLoginParams params);
+    QCoro::Task<DataState<RequestDeviceModel>> v2DeviceLink(CheckDeviceStatusParams params);
+    QCoro::Task<DataState<RequestDeviceModel>> legacyDeviceLink(CheckDeviceStatusParams params);
 
     std::shared_ptr<AuthService> m_legacy;
 };

@@ -9,8 +9,18 @@ Item {
     id: field
     property string code: ""
     property real availableWidth: 400
+    // The cells' sizes: the sign-in code by default; the television code
+    // sets its own.
+    property real minCell: 30
+    property real maxCell: 56
+    property real cellGap: 8
+    property real widthReserve: 40
+    property real digitRatio: 0.45
+    property real minDigit: 0
+    property real maxDigit: 1000
+    property color focusColor: Theme.accent
     readonly property real cellSize: availableWidth > 0
-                                     ? Math.max(30, Math.min(56, (availableWidth - 40) / 6)) : 52
+                                     ? Math.max(minCell, Math.min(maxCell, (availableWidth - widthReserve) / 6)) : 52
     signal completed(string code)
     signal submitted()
 
@@ -19,8 +29,13 @@ Item {
         field.code = ""
     }
     function focusInput() { input.forceActiveFocus() }
+    // Fills the cells from outside (a scanned code), without completed().
+    function setCode(text) {
+        input.text = text.substring(0, 6)
+        field.code = input.text
+    }
 
-    implicitWidth: cellSize * 6 + 40
+    implicitWidth: cellSize * 6 + cellGap * 5
     implicitHeight: cellSize
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
@@ -50,7 +65,7 @@ Item {
 
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: field.cellGap
         Repeater {
             model: 6
             delegate: Rectangle {
@@ -63,13 +78,13 @@ Item {
                 radius: 12
                 color: Theme.raisedSurface
                 border.width: current ? 2 : 1
-                border.color: current ? Theme.accent : (digit !== "" ? Qt.rgba(1, 1, 1, 0.4) : Qt.rgba(1, 1, 1, 0.16))
+                border.color: current ? field.focusColor : (digit !== "" ? Qt.rgba(1, 1, 1, 0.4) : Qt.rgba(1, 1, 1, 0.16))
                 Text {
                     id: digitText
                     anchors.centerIn: parent
                     text: cell.digit
                     font.family: Theme.fontFamily
-                    font.pixelSize: field.cellSize * 0.45
+                    font.pixelSize: Math.max(field.minDigit, Math.min(field.maxDigit, field.cellSize * field.digitRatio))
                     font.weight: Font.Bold
                     color: Theme.text
                     onTextChanged: if (text !== "") pop.restart()

@@ -41,7 +41,7 @@ Column {
     Text {
         width: section.width
         wrapMode: Text.WordWrap
-        text: "برای نمایش فیلمها و سریالهای +۱۸، سال تولد خود را به شمسی وارد کنید."
+        text: "برای نمایش فیلم‌ها و سریال‌های +۱۸، سال تولد خود را به شمسی وارد کنید."
         font.family: Theme.fontFamily
         font.pixelSize: 14
         color: Qt.rgba(1, 1, 1, 0.8)
@@ -86,7 +86,7 @@ Column {
         objectName: "ageTick"
         width: section.width
         checked: section.confirmed
-        text: "تأیید میکنم حداقل ۱۸ سال سن دارم و اطلاعاتم صحیح است."
+        text: "تأیید می‌کنم حداقل ۱۸ سال سن دارم و اطلاعاتم صحیح است."
         font.family: Theme.fontFamily
         font.pixelSize: 14
         contentItem: Text {

@@ -60,7 +60,7 @@ ProfileFlowBackground {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
-                    text: "می‌توانید مشخص کنید آیا فیلمها و سریالهای مناسب سن ۱۸+ در لیستها و پیشنهادها نمایش داده شوند یا خیر. هر زمان از بخش تنظیمات پروفایل می‌توانید این گزینه را تغییر دهید."
+                    text: "می‌توانید مشخص کنید آیا فیلم‌ها و سریال‌های مناسب سن ۱۸+ در لیست‌ها و پیشنهادها نمایش داده شوند یا خیر. هر زمان از بخش تنظیمات پروفایل می‌توانید این گزینه را تغییر دهید."
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     lineHeight: 1.4

@@ -102,7 +102,7 @@ Rectangle {
                     spacing: 14
                     Line {
                         width: parent.width
-                        text: "با فعال بودن این گزینه، فقط فیلمها و سریالهایی که رده سنی +۱۸ دارند در خانه، جستجو و پیشنهادها نشان داده می‌شوند. با خاموش بودن، همان محتوا مخفی می‌شود."
+                        text: "با فعال بودن این گزینه، فقط فیلم‌ها و سریال‌هایی که رده سنی +۱۸ دارند در خانه، جستجو و پیشنهادها نشان داده می‌شوند. با خاموش بودن، همان محتوا مخفی می‌شود."
                     }
                     Line {
                         width: parent.width
@@ -144,7 +144,7 @@ Rectangle {
                         visible: screen.showStoredYear
                         width: parent.width
                         color: "white"
-                        text: "سال تولد ثبتشده (شمسی): " + screen.storedYearText
+                        text: "سال تولد ثبت‌شده (شمسی): " + screen.storedYearText
                     }
                     DsButton {
                         objectName: "saveButton"
@@ -208,7 +208,7 @@ Rectangle {
             visible: controller.needsBirthYear
             width: parent.width
             title: "تأیید سن"
-            subtitle: "برای فعالسازی، سال تولد و تأیید سن لازم است"
+            subtitle: "برای فعال‌سازی، سال تولد و تأیید سن لازم است"
             icon: "verified_user"
             Loader {
                 id: wideSection
@@ -223,7 +223,7 @@ Rectangle {
         SettingsDesktopPanel {
             visible: screen.showStoredYear
             width: parent.width
-            title: "سال تولد ثبتشده"
+            title: "سال تولد ثبت‌شده"
             icon: "history"
             Line {
                 width: parent.width

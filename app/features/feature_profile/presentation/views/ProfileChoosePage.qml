@@ -49,7 +49,7 @@ ProfileFlowBackground {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "کی میخواد تماشا کنه؟"
+            text: "کی می‌خواد تماشا کنه؟"
             font.family: Theme.fontFamily
             font.pixelSize: 26
             font.bold: true
@@ -125,7 +125,7 @@ ProfileFlowBackground {
             anchors.horizontalCenter: parent.horizontalCenter
             variant: "secondary"
             icon: "refresh"
-            label: "تازهسازی"
+            label: "تازه‌سازی"
             onClicked: controller.refresh()
         }
         DsButton {
@@ -171,7 +171,7 @@ ProfileFlowBackground {
             anchors.horizontalCenter: parent.horizontalCenter
             variant: "text"
             icon: "manage_accounts"
-            label: "مدیریت پروفایلها"
+            label: "مدیریت پروفایل‌ها"
             accent: "white"
             onClicked: controller.openManage()
         }

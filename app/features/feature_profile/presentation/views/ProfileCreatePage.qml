@@ -82,7 +82,7 @@ ProfileFlowBackground {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: controller.editMode ? "اطلاعات پروفایل را بهروزرسانی کن" : "یه پروفایل جدید برای تماشای شخصی بساز"
+                    text: controller.editMode ? "اطلاعات پروفایل را به‌روزرسانی کن" : "یه پروفایل جدید برای تماشای شخصی بساز"
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     color: Qt.rgba(1, 1, 1, 0.7)

@@ -83,13 +83,13 @@ Rectangle {
         visible: screen.wide
         anchors.fill: parent
         section: 0 // the profiles section
-        title: "مدیریت پروفایلها"
-        subtitle: "ویرایش، قفل یا حذف پروفایلهای تماشا"
+        title: "مدیریت پروفایل‌ها"
+        subtitle: "ویرایش، قفل یا حذف پروفایل‌های تماشا"
         maxWidth: 980
 
         SettingsDesktopPanel {
             width: parent.width
-            title: "پروفایلهای تماشا"
+            title: "پروفایل‌های تماشا"
             subtitle: (screen.session ? screen.session.profiles.count : 0) + " پروفایل — هر پروفایل تنظیمات و قفل مستقل دارد."
             icon: "manage_accounts"
             SettingsDesktopPrimaryButton {
@@ -224,7 +224,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: "مدیریت پروفایلها"
+                        text: "مدیریت پروفایل‌ها"
                         font.family: Theme.fontFamily
                         font.pixelSize: 22
                         font.bold: true
@@ -233,7 +233,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: "پروفایلها رو ویرایش، قفل یا حذف کن"
+                        text: "پروفایل‌ها رو ویرایش، قفل یا حذف کن"
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         color: Qt.rgba(1, 1, 1, 0.7)

@@ -41,7 +41,7 @@ PlaybackFailure PlaybackFailure::fromCode(const std::optional<QString> &code, st
         if (c == QLatin1String("PIN_INVALID") || c == QLatin1String("PROFILE_LOCKED"))
             return {QStringLiteral("پروفایل قفل است. ابتدا PIN را وارد کنید."), A::goBack, QStringLiteral("بازگشت"), std::nullopt};
         if (c == QLatin1String("DEVICE_LIMIT_REACHED"))
-            return {QStringLiteral("این دستگاه برای پخش مجاز نیست یا سقف دستگاههای مجاز پر شده است."), A::goBack, QStringLiteral("بازگشت"), std::nullopt};
+            return {QStringLiteral("این دستگاه برای پخش مجاز نیست یا سقف دستگاه‌های مجاز پر شده است."), A::goBack, QStringLiteral("بازگشت"), std::nullopt};
         if (c == QLatin1String("CONCURRENT_STREAM_LIMIT_REACHED"))
             return {QStringLiteral("سقف پخش همزمان پر شده. اگر جایی باز مانده، چند دقیقه صبر کنید یا از دستگاه دیگر خارج شوید."), A::goBack, std::nullopt, std::nullopt};
         if (c == QLatin1String("CONTENT_NOT_ALLOWED_FOR_KIDS"))
@@ -49,7 +49,7 @@ PlaybackFailure PlaybackFailure::fromCode(const std::optional<QString> &code, st
         if (c == QLatin1String("CONTENT_NOT_AVAILABLE"))
             return {QStringLiteral("فایل پخش این محتوا در دسترس نیست."), A::goBack, std::nullopt, std::nullopt};
         if (c == QLatin1String("QUALITY_NOT_ALLOWED"))
-            return {QStringLiteral("کیفیت انتخابشده با اشتراک شما سازگار نیست."), A::subscription, std::nullopt, c};
+            return {QStringLiteral("کیفیت انتخاب‌شده با اشتراک شما سازگار نیست."), A::subscription, std::nullopt, c};
     }
     if (status == 401)
         return {QStringLiteral("نشست شما منقضی شده. لطفاً دوباره وارد شوید."), A::login, std::nullopt, std::nullopt};
@@ -116,7 +116,7 @@ PlaybackFailure PlaybackFailure::fromError(std::exception_ptr error)
         if (!code && serverMessage && failure.action == PlaybackFailureAction::retry)
             return retryFailure(*serverMessage);
         if (httpError.kind() == HttpErrorKind::connectionTimeout || httpError.kind() == HttpErrorKind::receiveTimeout)
-            return retryFailure(QStringLiteral("اتصال به سرور زمانبر شد. دوباره تلاش کنید."));
+            return retryFailure(QStringLiteral("اتصال به سرور زمان‌بر شد. دوباره تلاش کنید."));
         if (httpError.kind() == HttpErrorKind::connectionError)
             return retryFailure(QStringLiteral("اتصال اینترنت شما قطع شده است. در حال تلاش برای اتصال مجدد..."));
         return failure;

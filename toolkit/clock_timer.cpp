@@ -1,4 +1,4 @@
-#include "app/features/feature_video_player/presentation/player_clock_timer.h"
+#include "toolkit/clock_timer.h"
 
 #include "platform/clock.h"
 #include "toolkit/async.h"

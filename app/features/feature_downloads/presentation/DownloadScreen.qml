@@ -1,37 +1,40 @@
 import QtQuick
 import Lunaveo
 
-// The downloads tab on the desktop: a pinned 60-high header and the notice
-// that downloading lives in the mobile app.
+// The downloads tab on the desktop: a pinned 60-high header bar with the
+// tab's title row, and the notice that downloading lives in the mobile app.
+// It reads nothing from the downloader.
 Rectangle {
+    id: screen
+    property var page
     color: Theme.background
-    // Right to left, as the rest of the app outside the v2 home body.
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
     Rectangle {
-        id: header
+        id: headerBar
         objectName: "downloadScreenHeader"
         anchors.left: parent.left
         anchors.right: parent.right
         height: 60
         color: Theme.surface
-        Text {
-            anchors.centerIn: parent
-            text: "دانلودها"
-            textFormat: Text.PlainText
-            font: Theme.titleLarge.font
-            color: Theme.text
+        DownloadScreenHeader {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
         }
     }
 
     Column {
+        objectName: "downloadNotice"
         anchors.centerIn: parent
-        anchors.verticalCenterOffset: header.height / 2
+        anchors.verticalCenterOffset: headerBar.height / 2
         spacing: 20
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: "language"
+            name: "web"
             size: 80
             color: "grey"
         }

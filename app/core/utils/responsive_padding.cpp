@@ -1,0 +1,3 @@
+#include "app/core/utils/responsive_padding.h"
+
+double responsiveHorizontalPadding(double width) { return width > 600 ? 24 : 16; }

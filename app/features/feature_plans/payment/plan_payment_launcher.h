@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/core/models/plan_model.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// Turns a purchase on a plan card into the service's web payment page in
+// the browser: a "before" snapshot of the premium state, a one-time payment
+// URL from the server (or the fixed request URL when that fails), all behind
+// a loading dialog and one launch at a time. The registry holds the one
+// launcher.
+class PlanPaymentLauncher
+{
+public:
+    QCoro::Task<> buyPlan(PlanData plan, std::optional<QString> discountCode);
+    QCoro::Task<> buyAdmAddon(PlanData plan, std::optional<QString> discountCode);
+    QCoro::Task<> launch(std::optional<QString> discountCode, QString planId,
+                         std::optional<QString> basePlanId = std::nullopt,
+                         QString loadingMessage = defaultLoadingMessage);
+    bool isLaunching() const { return m_inProgress; }
+
+    static void showLaunchError(const QString &message);
+    static std::optional<QString> payerToken();
+    // The current API base; a local one is replaced by the production base
+    // (a setting).
+    static QString paymentBaseUrl();
+    static QMap<QString, QString> appVersionHeaders();
+    // base + "/api/payments/web/request?..." with every value percent-encoded.
+    static QString fallbackUrl(const QString &base, const QString &planId, const QString &token,
+                               const std::optional<QString> &basePlanId, const std::optional<QString> &discountCode,
+                               const QVariantMap &timeZone);
+    static QJsonObject initiateBody(const QString &planId, const QString &token,
+                                    const std::optional<QString> &basePlanId,
+                                    const std::optional<QString> &discountCode, const QVariantMap &timeZone);
+    // Opens a payment page: one on the payment base (scheme, host, port)
+    // that the API host policy allows, else through the safe-link test.
+    static QCoro::Task<bool> openPaymentPage(QString url, QString trustedBase);
+    static QCoro::Task<> capturePaymentBaseline();
+    static QCoro::Task<> refreshPaymentBaselineFromServer(qint64 launchStartedMs);
+    static bool baselinePremiumActive();
+    static std::optional<QDateTime> baselinePremiumExpiry();
+    // The last time a payment return link was handled (ms since the epoch),
+    // so a slow baseline refresh never records a completed payment.
+    static void noteReturnHandled();
+    // Account reads of baseline refreshes still under way, also those whose
+    // refresh stopped waiting at its time limit.
+    static int baselineReadsInFlight() { return s_baselineReads; }
+
+    static inline const QString defaultLoadingMessage = QStringLiteral("در حال اتصال به درگاه پرداخت...");
+    static inline const QString openFailedMessage = QStringLiteral("باز کردن صفحه پرداخت انجام نشد. لطفا دوباره تلاش کنید.");
+    static constexpr qint64 initiateCapMs = 20000;
+    static constexpr qint64 baselineRefreshCapMs = 15000;
+
+private:
+    QCoro::Task<> launchBody(std::optional<QString> discountCode, QString planId, std::optional<QString> basePlanId,
+                             QString token);
+    QCoro::Task<std::optional<QString>> initiate(QString base, QJsonObject body);
+
+    bool m_inProgress = false;
+    static inline qint64 s_lastReturnHandledMs = 0;
+    static inline int s_baselineReads = 0;
+};
+
+// The payment's dialog view.
+inline const QString paymentLoadingDialogView = QStringLiteral("PaymentLoadingDialog");

@@ -1,0 +1,55 @@
+#include "tests/support/test_browser.h"
+
+#include "platform/app_links.h"
+#include "platform/debug_log.h"
+#include "toolkit/async.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+// One GET; answers the status and the Location header. The wait resumes
+// inside the reply's finished signal, where the reply is still in use: it
+// may only be deleted later.
+QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(network.get(request),
+                                                                        [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
+    co_return std::make_pair(status, location);
+}
+} // namespace
+
+bool TestBrowser::launch(const QUrl &url)
+{
+    opened.append(url);
+    startDetached(visit(url), QStringLiteral("test browser"));
+    return true;
+}
+
+QCoro::Task<> TestBrowser::visit(QUrl url)
+{
+    // The request page sends the browser on to the payment page.
+    auto [status, location] = co_await browserGet(m_network, url);
+    if (status == 302 && location.scheme().startsWith(QLatin1String("http"))) {
+        url = location;
+        std::tie(status, location) = co_await browserGet(m_network, url);
+    }
+    if (status != 200 || choice.isEmpty())
+        co_return;
+    QUrl action = url;
+    action.setPath(url.path() + QLatin1Char('/') + choice);
+    std::tie(status, location) = co_await browserGet(m_network, action);
+    if (status != 302 || location.scheme() != QLatin1String("lunaveo"))
+        co_return;
+    returnLinks.append(location);
+    if (handBack && !AppLinks::sendToRunningInstance(m_socketName, {location}))
+        logWarning(QStringLiteral("[Test browser] the app did not take the link"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/core/services/seams.h"
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+// Stands in for the desktop's browser: a page handed to it is fetched (its
+// own redirects followed), the chosen action of the sandbox's payment page
+// taken without following the redirect to the app's "lunaveo:" link, and
+// that link handed to the running app through its link socket, as the
+// desktop's scheme handler does.
+class TestBrowser : public UrlLauncher
+{
+public:
+    explicit TestBrowser(QString socketName) : m_socketName(std::move(socketName)) {}
+
+    // "pay", "fail", "cancel", "receipt"; empty: only open the page.
+    QString choice = QStringLiteral("pay");
+    // Whether the link goes on to the app.
+    bool handBack = true;
+    QList<QUrl> opened;
+    QList<QUrl> returnLinks;
+
+    QString openerProgram() const override { return QStringLiteral("test-browser"); }
+    bool launch(const QUrl &url) override;
+
+private:
+    QCoro::Task<> visit(QUrl url);
+
+    QString m_socketName;
+    QNetworkAccessManager m_network;
+};
