@@ -5,6 +5,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/mqtt_lifecycle_coordinator.h"
 #include "app/core/services/mqtt_notification_service.h"
+#include "app/core/services/notification_deep_link_handler.h"
 #include "app/core/services/notification_token_service.h"
 #include "app/core/services/notification_tracking_service.h"
 #include "app/core/services/push_channels_service.h"
@@ -27,6 +28,28 @@ public:
     {
         if (auto *push = locator().find<PushChannelsService>())
             push->refreshForGuest();
+    }
+};
+
+// A tapped notification's action, routed by the links.
+class LinkActionRouting : public NotificationActionRouting
+{
+public:
+    QCoro::Task<> handleAction(QVariantMap action) override { return NotificationDeepLinkHandler::handleAction(std::move(action)); }
+};
+
+class RegisteredMqttSwitch : public MqttChannelSwitch
+{
+public:
+    QCoro::Task<> start() override
+    {
+        if (auto *mqtt = locator().find<MqttNotificationService>())
+            co_await mqtt->start();
+    }
+    QCoro::Task<> stop() override
+    {
+        if (auto *mqtt = locator().find<MqttNotificationService>())
+            co_await mqtt->stop();
     }
 };
 
@@ -269,6 +292,8 @@ void registerPushRow(ServiceRegistry &registry)
     registry.put<PushChannelRefresh>(std::make_shared<RegisteredPushRefresh>());
     registry.put<NotificationTokenSync>(std::make_shared<RegisteredTokenSync>());
     registry.put<PushSignOut>(std::make_shared<RegisteredPushSignOut>());
+    registry.put<NotificationActionRouting>(std::make_shared<LinkActionRouting>());
+    registry.put<MqttChannelSwitch>(std::make_shared<RegisteredMqttSwitch>());
     // The cloud push client's handler for background messages (the desktop
     // stand-in never calls it).
     if (CloudPushClient *client = cloudPushClient()) {

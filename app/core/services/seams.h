@@ -498,6 +498,41 @@ public:
     virtual void reload() = 0;
 };
 
+// The MQTT listener started or stopped as the user's push switch says.
+// Filled by the push notifications; absent, there is no listener to switch.
+class MqttChannelSwitch
+{
+public:
+    static constexpr const char *seamName = "MqttChannelSwitch";
+    virtual ~MqttChannelSwitch() = default;
+    virtual QCoro::Task<> start() = 0;
+    virtual QCoro::Task<> stop() = 0;
+};
+
+// The watch party as links reach it: the party controller found or made,
+// then a join by invite code or by event id; true when a party came back.
+// Filled by the watch party; absent, no join is tried and the link opens the
+// join page or the events page.
+class WatchPartyLinkJoin
+{
+public:
+    static constexpr const char *seamName = "WatchPartyLinkJoin";
+    virtual ~WatchPartyLinkJoin() = default;
+    virtual QCoro::Task<bool> joinParty(QString code) = 0;
+    virtual QCoro::Task<bool> joinPartyById(QString id) = 0;
+};
+
+// The Google sign-in waiting in the browser for its redirect. Filled by the
+// Google sign-in; absent, no link is taken as its redirect.
+class GoogleSignInRedirect
+{
+public:
+    static constexpr const char *seamName = "GoogleSignInRedirect";
+    virtual ~GoogleSignInRedirect() = default;
+    virtual bool isAwaitingCallback() const = 0;
+    virtual void completeCallback(const QUrl &uri) = 0;
+};
+
 // The advertising set-up at start.
 class AdsInit
 {
@@ -624,6 +659,9 @@ public:
     // Clears the flag, stores it and rebuilds the home's "notificationBadge"
     // views.
     virtual void clearUnreadNews() = 0;
+    // Counts the unread news rows again (a news item was read); nothing while
+    // no home is open.
+    virtual QCoro::Task<> recountUnreadNews() = 0;
 };
 
 struct V2Profile;
