@@ -81,6 +81,7 @@ QList<Seam> registeredSeams()
         seam<AccountPageRefresh>(),
         seam<NotificationBootstrap>(), seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
         seam<PushSignOut>(), seam<NotifierReadiness>(),
+        seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<NewsPageOpener>(), seam<MqttChannelSwitch>(),
     };
 }
 
@@ -89,12 +90,11 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<PartySocketRebase>(),
-        seam<NotificationActionRouting>(), seam<NewsListReload>(),
+        seam<WatchPartyLinkJoin>(), seam<GoogleSignInRedirect>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
-        seam<NewsPageOpener>(),
         seam<HomeClassicRowViews>(),
     };
 }
