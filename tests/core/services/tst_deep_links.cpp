@@ -10,6 +10,7 @@
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
 
