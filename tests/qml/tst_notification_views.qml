@@ -51,7 +51,7 @@ Item {
         // panels stacked.
         function test_wideOneColumn() {
             var page = pageAt(700, 800)
-            Renders.check(this, page, { texts: ["تنظیمات اعلان‌ها", "دریافت اعلان push", "نوع اعلان‌ها", "محتوای داغ"],
+            Renders.check(this, page, { texts: ["تنظیمات اعلان‌ها", "دریافت اعلان push", "نوع اعلان‌ها", "ادامه تماشا"],
                                         items: ["wideLayout", "pushPill"] })
             var first = findNamed(page, "wideCategory_continue_watching")
             var second = findNamed(page, "wideCategory_new_episode")
@@ -84,8 +84,8 @@ Item {
         // 600 wide: the app-bar layout.
         function test_narrow() {
             var page = pageAt(600, 800)
-            Renders.check(this, page, { texts: ["تنظیمات اعلان‌ها", "زبان اعلان", "ادامه تماشا"],
-                                        items: ["narrowLayout", "quietHoursEntry"] })
+            Renders.check(this, page, { texts: ["تنظیمات اعلان‌ها", "دریافت اعلان push", "ادامه تماشا"],
+                                        items: ["narrowLayout", "narrowPushRow"] })
             verify(!findNamed(page, "wideLayout").visible)
             Renders.save(this, page, "notification-preferences")
         }
