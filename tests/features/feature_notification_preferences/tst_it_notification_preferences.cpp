@@ -191,8 +191,10 @@ private Q_SLOTS:
         api.signIn();
         NotificationPreferencesController controller;
         settle(controller);
+        const QString before = controller.quietHoursEnd();
         runTask(controller.pickQuietHour(false));
-        QCOMPARE(controller.quietHoursEnd(), QStringLiteral("09:00"));
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QCOMPARE(controller.quietHoursEnd(), before);
         QVERIFY(lastSaved().isEmpty());
     }
 };

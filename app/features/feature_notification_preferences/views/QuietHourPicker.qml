@@ -21,16 +21,17 @@ Item {
         width: 72
         height: 180
         visibleItemCount: 5
-        delegate: Text {
-            required property int modelData
-            required property int index
-            text: (modelData < 10 ? "0" : "") + modelData
-            font.family: Theme.fontFamily
-            font.pixelSize: 22
-            color: "white"
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+        delegate: Component {
+            Text {
+                required property int modelData
+                text: (modelData < 10 ? "0" : "") + modelData
+                font.family: Theme.fontFamily
+                font.pixelSize: 22
+                color: "white"
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (Tumbler.tumbler.visibleItemCount / 2)
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 
