@@ -1,8 +1,11 @@
 #include "app/locator.h"
 
+#include "app/notification_service.h"
+
 #include "toolkit/async.h"
 #include "platform/debug_log.h"
 #include "app/features/feature_ai_assistant/ai_assistant_row.h"
+#include "app/features/feature_new_notification/news_row.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
@@ -97,9 +100,10 @@ const std::vector<LocatorRow> &locatorRows()
         {10, "Films and series pages", &registerMoviesSeriesRow},
         {11, "Plans", &registerPlansRowWithSignIn},
         {12, "Support", &registerSupportRow},
-        {13, "News", nullptr},
+        {13, "News", &registerNewsRow},
         {14, "Profile", &registerProfileRow},
         {15, "AI assistant", &registerAiAssistantRow},
+        {16, "Push notifications", &registerPushRow},
     };
     return rows;
 }

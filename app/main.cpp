@@ -5,8 +5,6 @@
 #include "app/config/app_theme.h"
 #include "app/core/config/app_channel_config.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/credit_payment_resume.h"
-#include "app/core/services/deep_link_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
 #include "app/core_services.h"
@@ -102,8 +100,6 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     debugLog(QStringLiteral("routeInitlizer: /"));
     installAppTheme();
     registerAppRoutes(Router::instance());
-    DeepLinkService::start();
-    startCreditPaymentResumeCheck();
     if (view) {
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
         view->engine()->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);

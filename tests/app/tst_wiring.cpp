@@ -80,6 +80,9 @@ QList<Seam> registeredSeams()
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
         seam<AccountPageRefresh>(), seam<CategoriesLayoutMapping>(), seam<CategoriesOpenGenre>(), seam<PlayListSeasons>(),
         seam<HomeClassicRowViews>(), seam<LegacyHomeGenres>(),
+        seam<NotificationBootstrap>(), seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
+        seam<PushSignOut>(), seam<NotifierReadiness>(),
+        seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<NewsPageOpener>(), seam<MqttChannelSwitch>(),
     };
 }
 
@@ -87,15 +90,11 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<NotificationBootstrap>(),
         seam<PartySocketRebase>(),
-        seam<PushChannelRefresh>(),
-        seam<NotificationTokenSync>(),
+        seam<WatchPartyLinkJoin>(), seam<GoogleSignInRedirect>(),
         seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
-        seam<NewsPageOpener>(),
-        seam<PushSignOut>(),
     };
 }
 } // namespace

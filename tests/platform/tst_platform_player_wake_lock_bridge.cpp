@@ -1,14 +1,11 @@
 #include "platform/platform_player_wake_lock_bridge.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/private_session_bus.h"
 #include "tests/support/run_task.h"
 #include "toolkit/async.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -45,16 +42,10 @@ class TestPlatformPlayerWakeLockBridge : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
-    int m_connections = 0;
+    PrivateSessionBus m_bus;
 
     // A client of its own on the private bus (a new unique name each time).
-    QDBusConnection client()
-    {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("wake-lock-test-%1").arg(++m_connections));
-    }
+    QDBusConnection client() { return m_bus.client(QStringLiteral("wake-lock-test")); }
 
     // Puts a fresh screen saver on the bus under the well-known name, served
     // by a connection of its own, as a restarted screen saver would be.
@@ -79,38 +70,9 @@ private Q_SLOTS:
     {
         // Never the desktop's own bus: "the session bus" of this process is
         // a closed socket, for the case without one.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + m_dir.filePath(QStringLiteral("closed"))).toUtf8());
-
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig>\n"
-                                  "  <type>session</type>\n"
-                                  "  <listen>unix:path=%1</listen>\n"
-                                  "  <auth>EXTERNAL</auth>\n"
-                                  "  <policy context=\"default\">\n"
-                                  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                  "    <allow eavesdrop=\"true\"/>\n"
-                                  "    <allow own=\"*\"/>\n"
-                                  "  </policy>\n"
-                                  "</busconfig>\n")
-                       .arg(m_dir.filePath(QStringLiteral("bus")))
-                       .toUtf8());
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--print-address"),
-                        QStringLiteral("--nofork")});
-        QVERIFY2(m_daemon.waitForStarted(), "dbus-daemon is not installed");
-        QTRY_VERIFY(m_daemon.canReadLine() || m_daemon.state() != QProcess::Running);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY2(!m_address.isEmpty(), m_daemon.readAllStandardError().constData());
-    }
-    void cleanupTestCase()
-    {
-        m_daemon.terminate();
-        QVERIFY(m_daemon.waitForFinished());
+        m_bus.closeProcessSessionBus();
+        const QString error = m_bus.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     // Inhibit once on enable, however often enable is called while the

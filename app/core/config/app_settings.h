@@ -40,6 +40,10 @@ inline const QString packageIdentifier = QStringLiteral("test.orvanta.lunaveo");
 // dotenv key STORE_ACCESS_HIDDEN_ANSWER replaces it.
 inline const QString storeAccessHiddenAnswerKey = QStringLiteral("STORE_ACCESS_HIDDEN_ANSWER");
 inline const QString storeAccessHiddenAnswer = QStringLiteral("golnarak");
+// The scheme of the Google sign-in's redirect link (the reversed OAuth
+// client id). The dotenv key GOOGLE_OAUTH_REDIRECT_SCHEME sets it; empty, no
+// link is a sign-in redirect.
+inline const QString googleRedirectSchemeKey = QStringLiteral("GOOGLE_OAUTH_REDIRECT_SCHEME");
 // The phone number whose sign-in puts the account into the demo catalogue.
 // The dotenv key DEMO_PHONE_NUMBER replaces it.
 inline const QString demoPhoneNumberKey = QStringLiteral("DEMO_PHONE_NUMBER");

@@ -9,6 +9,10 @@ Text {
 
     readonly property var glyphs: ({
         "check_circle": "\ue86c",
+        "live_tv": "\ue639",
+        "nights_stay": "\uea46",
+        "whatshot": "\ue80e",
+        "credit_card": "\ue870",
         "error_outline": "\ue001",
         "warning_amber": "\uf083",
         "info_outline": "\ue88f",

@@ -188,3 +188,12 @@ QUrl AppRouteNames::screenUrl(const QString &screen) const
         return QUrl(QStringLiteral("qrc:") + file);
     return kPlaceholderUrl;
 }
+
+QString playerRouteName(const QString &tag, std::optional<int> episodeIndex)
+{
+    QString name = QStringLiteral("/video/") + QString::fromLatin1(QUrl::toPercentEncoding(tag));
+    if (episodeIndex && *episodeIndex > 0)
+        name += QStringLiteral("?episode=")
+                + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*episodeIndex)));
+    return name;
+}

@@ -7,6 +7,7 @@
 #include <QtQml/QQmlPropertyMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 class Router;
@@ -48,7 +49,7 @@ struct RouteDefinition;
     ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Built,   genreDetailArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
     ROUTE(creditPurchase,          "/credit-purchase",           CreditPurchasePage,           Built,   noArguments) \
-    ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Planned, noArguments) \
+    ROUTE(notificationPreferences, "/notification-preferences",  NotificationPreferencesPage,  Built  , noArguments) \
     ROUTE(profileChoose,           "/profile-choose",            ProfileChoosePage,            Built,   noArguments) \
     ROUTE(profileCreate,           "/profile-create",            ProfileCreatePage,            Built,   noArguments) \
     ROUTE(profileManage,           "/profile-manage",            ProfileManagePage,            Built,   noArguments) \
@@ -90,6 +91,13 @@ std::vector<RouteDefinition> appRouteTable();
 
 // Installs the route table of the application.
 void registerAppRoutes(Router &router);
+
+// The name of the player route for a title: "/video/" and the tag as one
+// path segment (percent-encoded, so "?", "#" and "/" in a tag can neither add
+// a query nor another segment), then "?episode=<index>" when the index is
+// above 0. Every writer of the player route builds its name here; the router
+// decodes the segment once.
+QString playerRouteName(const QString &tag, std::optional<int> episodeIndex = std::nullopt);
 
 // The route paths for QML (singleton `AppRoutes`: AppRoutes.home is "/home"),
 // and the view that renders a screen. The paths cannot be changed from QML.

@@ -413,13 +413,14 @@ public:
     virtual void open(QVariantMap profile) = 0;
 };
 
-// The push channels of a signed-in user.
+// The push channels of a signed-in user, or a guest's public push.
 class PushChannelRefresh
 {
 public:
     static constexpr const char *seamName = "PushChannelRefresh";
     virtual ~PushChannelRefresh() = default;
     virtual void refreshForUser() = 0;
+    virtual void refreshForGuest() = 0;
 };
 
 // The first-login profile set-up learns of a finished sign-in: who signed in
@@ -475,6 +476,72 @@ public:
     virtual ~NotificationTokenSync() = default;
     // True when the server took the token.
     virtual QCoro::Task<bool> updateToken() = 0;
+};
+
+// The desktop notifier made ready (once a run), asking its permission when
+// `requestPermission`; false when it cannot be. Absent, no notification is
+// shown.
+class NotifierReadiness
+{
+public:
+    static constexpr const char *seamName = "NotifierReadiness";
+    virtual ~NotifierReadiness() = default;
+    virtual QCoro::Task<bool> ensureNotifierReady(bool requestPermission = true) = 0;
+};
+
+// Routes the action of a tapped notification (a link, or the action's
+// type). Absent, the action is logged and dropped.
+class NotificationActionRouting
+{
+public:
+    static constexpr const char *seamName = "NotificationActionRouting";
+    virtual ~NotificationActionRouting() = default;
+    virtual QCoro::Task<> handleAction(QVariantMap action) = 0;
+};
+
+// The open news list loads again (a "news" notification was tapped). Absent
+// while no news page is open.
+class NewsListReload
+{
+public:
+    static constexpr const char *seamName = "NewsListReload";
+    virtual ~NewsListReload() = default;
+    virtual void reload() = 0;
+};
+
+// The MQTT listener started or stopped as the user's push switch says.
+// Filled by the push notifications; absent, there is no listener to switch.
+class MqttChannelSwitch
+{
+public:
+    static constexpr const char *seamName = "MqttChannelSwitch";
+    virtual ~MqttChannelSwitch() = default;
+    virtual QCoro::Task<> start() = 0;
+    virtual QCoro::Task<> stop() = 0;
+};
+
+// The watch party as links reach it: the party controller found or made,
+// then a join by invite code or by event id; true when a party came back.
+// Filled by the watch party; absent, no join is tried and the link opens the
+// join page or the events page.
+class WatchPartyLinkJoin
+{
+public:
+    static constexpr const char *seamName = "WatchPartyLinkJoin";
+    virtual ~WatchPartyLinkJoin() = default;
+    virtual QCoro::Task<bool> joinParty(QString code) = 0;
+    virtual QCoro::Task<bool> joinPartyById(QString id) = 0;
+};
+
+// The Google sign-in waiting in the browser for its redirect. Filled by the
+// Google sign-in; absent, no link is taken as its redirect.
+class GoogleSignInRedirect
+{
+public:
+    static constexpr const char *seamName = "GoogleSignInRedirect";
+    virtual ~GoogleSignInRedirect() = default;
+    virtual bool isAwaitingCallback() const = 0;
+    virtual void completeCallback(const QUrl &uri) = 0;
 };
 
 // The advertising set-up at start.
@@ -616,6 +683,9 @@ public:
     // Clears the flag, stores it and rebuilds the home's "notificationBadge"
     // views.
     virtual void clearUnreadNews() = 0;
+    // Counts the unread news rows again (a news item was read); nothing while
+    // no home is open.
+    virtual QCoro::Task<> recountUnreadNews() = 0;
 };
 
 struct V2Profile;

@@ -64,6 +64,11 @@ public:
         else
             startDetached(localStoreWrite(HomePageController::updateBadgeKey, false), QStringLiteral("update badge"));
     }
+    QCoro::Task<> recountUnreadNews() override
+    {
+        if (HomePageController *home = ControllerRegistry::instance().find<HomePageController>())
+            co_await home->getNotificationNewsNew();
+    }
 };
 
 // A party changed: the home's current watch-party card loads again.

@@ -56,6 +56,7 @@ public:
         co_return;
     }
     void refreshForUser() override { calls << QStringLiteral("push ") + state(); }
+    void refreshForGuest() override { calls << QStringLiteral("guest push ") + state(); }
     QCoro::Task<> resolveStoreAccessAsFull() override
     {
         calls << QStringLiteral("resolve full");

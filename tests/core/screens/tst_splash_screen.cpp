@@ -158,6 +158,7 @@ class FakePush : public PushChannelRefresh
 public:
     explicit FakePush(std::shared_ptr<Script> s) : s(std::move(s)) {}
     void refreshForUser() override { s->calls << QStringLiteral("push"); }
+    void refreshForGuest() override { s->calls << QStringLiteral("guest push"); }
     std::shared_ptr<Script> s;
 };
 

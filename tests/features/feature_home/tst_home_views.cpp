@@ -3,6 +3,7 @@
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/splash_bootstrap_service.h"
+#include "app/core/services/stored_keys.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/presentation/home_screen_controller.h"
@@ -84,6 +85,15 @@ class FixedActiveProfile : public ActiveProfileSource
 public:
     std::optional<V2Profile> profile;
     std::optional<V2Profile> activeProfile() const override { return profile; }
+};
+
+// The push refresh the shell asks for after its start-up.
+class RecordingPushRefresh : public PushChannelRefresh
+{
+public:
+    QStringList calls;
+    void refreshForUser() override { calls << QStringLiteral("user"); }
+    void refreshForGuest() override { calls << QStringLiteral("guest"); }
 };
 
 } // namespace
@@ -375,6 +385,27 @@ private Q_SLOTS:
         const QVariantMap face = HomeViewRules().profileFace();
         QTEST(face.value(QStringLiteral("title")).toString(), "title");
         QTEST(face.value(QStringLiteral("avatarUrl")).toString(), "avatarUrl");
+    }
+
+    // A signed-in user's push channels are refreshed; nobody signed in
+    // registers the guest's public push instead.
+    void pushRefreshFollowsTheSignIn_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("signed in") << true << QStringLiteral("user");
+        QTest::newRow("guest") << false << QStringLiteral("guest");
+    }
+    void pushRefreshFollowsTheSignIn()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, call);
+        auto push = putSeam<PushChannelRefresh>(std::make_shared<RecordingPushRefresh>());
+        m_store->store().write(StoredKeys::logined, signedIn);
+        HomeScreenController shell;
+        if (!shell.ready())
+            QVERIFY(QSignalSpy(&shell, &HomeScreenController::readyChanged).wait());
+        QCOMPARE(push->calls, QStringList{call});
     }
 
     void back_data()

@@ -49,9 +49,11 @@ QCoro::Task<> HomeScreenController::start()
     // The steps use parts that a failed start-up may have left out; a
     // failing step is logged and the shell stays.
     try {
-        if (UserInfoService::isLoggedIn()) {
-            if (PushChannelRefresh *push = findSeam<PushChannelRefresh>())
+        if (PushChannelRefresh *push = findSeam<PushChannelRefresh>()) {
+            if (UserInfoService::isLoggedIn())
                 push->refreshForUser();
+            else
+                push->refreshForGuest();
         }
         if (m_home)
             m_home->startRefreshAll();

@@ -13,15 +13,6 @@ bool parseRouteBool(const QString &text)
     throw RouteFormatError(QStringLiteral("Invalid boolean"), text);
 }
 
-QString playerRouteName(const QString &tag, std::optional<int> episodeIndex)
-{
-    QString name = QStringLiteral("/video/") + QString::fromLatin1(QUrl::toPercentEncoding(tag));
-    if (episodeIndex && *episodeIndex > 0)
-        name += QStringLiteral("?episode=")
-                + QString::fromLatin1(QUrl::toPercentEncoding(QString::number(*episodeIndex)));
-    return name;
-}
-
 std::optional<Video> videoArgument(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<Video>())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/routes/app_routes.h"
 #include "app/core/models/video.h"
 #include "app/core/models/eposiod.h"
 #include "app/core/models/playback_manifest.h"
@@ -66,13 +67,6 @@ private:
 // "true" and "false" only; anything else throws RouteFormatError "Invalid
 // boolean" with the text as its source.
 bool parseRouteBool(const QString &text);
-
-// The name of the player route for a title: "/video/" and the tag as one
-// path segment (percent-encoded, so "?", "#" and "/" in a tag can neither add
-// a query nor another segment), then "?episode=<index>" when the index is
-// above 0. Every writer of the player route builds its name here; the router
-// decodes the segment once.
-QString playerRouteName(const QString &tag, std::optional<int> episodeIndex = std::nullopt);
 
 // Readers of the argument values. A record given as a record is taken as it
 // is; a map is read with the record's JSON reader.

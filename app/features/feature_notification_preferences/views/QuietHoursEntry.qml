@@ -1,0 +1,41 @@
+import QtQuick
+import Lunaveo
+
+// The quiet hours as one tappable line: the start, " تا " and the end, the
+// times written left to right.
+Rectangle {
+    id: entry
+    property string start: ""
+    property string end: ""
+    property string icon: "access_time"
+    signal tapped()
+
+    objectName: "quietHoursEntry"
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    implicitHeight: 52
+    radius: 12
+    color: "#1A1A25"
+    AppIcon {
+        id: glyph
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        name: entry.icon
+        size: 20
+        color: "#EE197B"
+    }
+    MyText {
+        objectName: "quietHoursText"
+        anchors.left: glyph.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        // Each time is isolated left to right inside the right-to-left line.
+        text: "\u2066" + entry.start + "\u2069" + " تا " + "\u2066" + entry.end + "\u2069"
+        color: "white"
+        size: 12
+    }
+    TapHandler { onTapped: entry.tapped() }
+}
