@@ -69,6 +69,19 @@ const char *connectionStateName(GstWebRTCPeerConnectionState state)
     return "new";
 }
 
+// Unlinks the source pad of `element` from its peer.
+void unlinkSource(GstElement *element)
+{
+    GstPad *source = gst_element_get_static_pad(element, "src");
+    if (!source)
+        return;
+    if (GstPad *peer = gst_pad_get_peer(source)) {
+        gst_pad_unlink(source, peer);
+        gst_object_unref(peer);
+    }
+    gst_object_unref(source);
+}
+
 // The loudest channel's value of a level message's "rms" (dBFS).
 std::optional<double> loudestRms(const GstStructure *structure)
 {
@@ -112,9 +125,15 @@ struct GstWebRtcPort::Promise
         if (auto handle = std::exchange(waiter, {}))
             handle.resume();
     }
-    bool await_ready() const noexcept { return done; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { waiter = handle; }
-    void await_resume() const noexcept {}
+    // The awaiter points here: QCoro copies what it awaits.
+    struct Awaiter
+    {
+        Promise *promise;
+        bool await_ready() const noexcept { return promise->done; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { promise->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+    Awaiter next() { return Awaiter{this}; }
 };
 
 bool GstWebRtcPort::ensureGstreamer()
@@ -224,20 +243,15 @@ void GstWebRtcPort::releasePipeline()
     ++*m_pipelineGeneration;
     GstElement *pipeline = m_pipeline;
     g_signal_handlers_disconnect_by_data(m_webrtc, this);
-    // A microphone that outlives the connection leaves the pipeline first.
+    // The whole pipeline stops first: webrtcbin holds the microphone's data
+    // until the connection is negotiated, and only its own stop lets go.
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    // A microphone that outlives the connection leaves the pipeline.
     if (m_micBin && m_micInPipeline) {
-        gst_element_set_state(m_micBin, GST_STATE_NULL);
-        if (GstPad *source = gst_element_get_static_pad(m_micBin, "src")) {
-            if (GstPad *peer = gst_pad_get_peer(source)) {
-                gst_pad_unlink(source, peer);
-                gst_object_unref(peer);
-            }
-            gst_object_unref(source);
-        }
+        unlinkSource(m_micBin);
         gst_bin_remove(GST_BIN(pipeline), m_micBin);
         m_micInPipeline = false;
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
@@ -277,7 +291,7 @@ QCoro::Task<> GstWebRtcPort::captureMicrophone()
     const QString description =
         QStringLiteral("%1 ! audioconvert ! audioresample ! level name=%2 interval=50000000 post-messages=true ! "
                        "volume name=%3 mute=true ! opusenc ! rtpopuspay pt=%4 ! "
-                       "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=%4")
+                       "capsfilter caps=\"application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,payload=%4\"")
             .arg(m_settings.sourceElement, QLatin1String(micLevelName), QLatin1String(micVolumeName))
             .arg(opusPayloadType);
     GError *error = nullptr;
@@ -347,18 +361,20 @@ void GstWebRtcPort::stopMicrophone()
     m_micAdded = false;
     m_micEnabled = false;
     m_micLevel.reset();
-    gst_element_set_state(bin, GST_STATE_NULL);
     if (m_micInPipeline && m_pipeline) {
-        // Its request pad on webrtcbin stays; silence goes nowhere.
-        GstPad *source = gst_element_get_static_pad(bin, "src");
-        if (source) {
+        // Held data is let go (flushing) before the branch stops.
+        if (GstPad *source = gst_element_get_static_pad(bin, "src")) {
             if (GstPad *peer = gst_pad_get_peer(source)) {
-                gst_pad_unlink(source, peer);
+                gst_pad_send_event(peer, gst_event_new_flush_start());
                 gst_object_unref(peer);
             }
             gst_object_unref(source);
         }
+        gst_element_set_state(bin, GST_STATE_NULL);
+        unlinkSource(bin);
         gst_bin_remove(GST_BIN(m_pipeline), bin);
+    } else {
+        gst_element_set_state(bin, GST_STATE_NULL);
     }
     m_micInPipeline = false;
     gst_object_unref(bin);
@@ -420,7 +436,8 @@ QCoro::Task<WebRtcPort::Description> GstWebRtcPort::makeDescription(bool offer, 
     const bool isOffer = offer;
     GstPromise *promise = gst_promise_new_with_change_func(
         [](GstPromise *done, gpointer data) {
-            const auto &[shared, port] = *static_cast<std::pair<std::shared_ptr<Promise>, QPointer<GstWebRtcPort>> *>(data);
+            // Copies: the last unref of the promise frees `data`.
+            const auto [shared, port] = *static_cast<std::pair<std::shared_ptr<Promise>, QPointer<GstWebRtcPort>> *>(data);
             QString sdp;
             QString error;
             const GstStructure *reply = gst_promise_get_reply(done);
@@ -456,7 +473,7 @@ QCoro::Task<WebRtcPort::Description> GstWebRtcPort::makeDescription(bool offer, 
             delete static_cast<std::pair<std::shared_ptr<Promise>, QPointer<GstWebRtcPort>> *>(data);
         });
     g_signal_emit_by_name(m_webrtc, isOffer ? "create-offer" : "create-answer", nullptr, promise);
-    co_await *state;
+    co_await state->next();
     if (!state->error.isEmpty())
         throw std::runtime_error(state->error.toStdString());
     co_return Description{isOffer ? QStringLiteral("offer") : QStringLiteral("answer"), state->sdp};
@@ -513,7 +530,8 @@ QCoro::Task<> GstWebRtcPort::applyDescription(bool local, Description descriptio
     auto *holder = new std::pair<std::shared_ptr<Promise>, QPointer<GstWebRtcPort>>(state, this);
     GstPromise *promise = gst_promise_new_with_change_func(
         [](GstPromise *done, gpointer data) {
-            const auto &[shared, port] = *static_cast<std::pair<std::shared_ptr<Promise>, QPointer<GstWebRtcPort>> *>(data);
+            // Copies: the last unref of the promise frees `data`.
+            const auto [shared, port] = *static_cast<std::pair<std::shared_ptr<Promise>, QPointer<GstWebRtcPort>> *>(data);
             QString error;
             const GstStructure *reply = gst_promise_get_reply(done);
             GError *failure = nullptr;
@@ -534,7 +552,7 @@ QCoro::Task<> GstWebRtcPort::applyDescription(bool local, Description descriptio
     g_signal_emit_by_name(m_webrtc, local ? "set-local-description" : "set-remote-description", gstDescription,
                           promise);
     gst_webrtc_session_description_free(gstDescription);
-    co_await *state;
+    co_await state->next();
     if (!state->error.isEmpty())
         throw std::runtime_error(state->error.toStdString());
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 namespace {
 WebRtcAudioSettings toneSettings()
@@ -26,14 +27,28 @@ QJsonObject loopbackConfiguration()
     return configuration;
 }
 
-// Candidates go straight to the other side, as the party channel would
-// carry them.
-void crossCandidates(GstWebRtcPort &from, GstWebRtcPort &to)
+// Candidates go to the other side as the party channel carries them; the
+// receiver keeps those that come before its remote description, as the
+// voice controller does, and adds them once it has one (flushCandidates).
+struct CandidateRelay
 {
-    QObject::connect(&from, &WebRtcPort::localCandidate, &to, [&to](const WebRtcPort::Candidate &candidate) {
-        if (to.hasPeerConnection())
+    QList<WebRtcPort::Candidate> pending;
+};
+
+void crossCandidates(GstWebRtcPort &from, GstWebRtcPort &to, CandidateRelay &relay)
+{
+    QObject::connect(&from, &WebRtcPort::localCandidate, &to, [&to, &relay](const WebRtcPort::Candidate &candidate) {
+        if (to.hasPeerConnection() && to.hasRemoteDescription())
             to.addRemoteCandidate(candidate);
+        else
+            relay.pending.append(candidate);
     });
+}
+
+void flushCandidates(GstWebRtcPort &to, CandidateRelay &relay)
+{
+    for (const WebRtcPort::Candidate &candidate : std::exchange(relay.pending, {}))
+        to.addRemoteCandidate(candidate);
 }
 
 // Waits on the port's own events (levels, states) until `done` holds.
@@ -63,8 +78,10 @@ class TestGstWebRtcPort : public QObject
             port->addLocalAudio();
             QObject::connect(port, &WebRtcPort::remoteTrack, port, [port] { port->bindRemoteOutput(); });
         }
-        crossCandidates(a, b);
-        crossCandidates(b, a);
+        CandidateRelay toA;
+        CandidateRelay toB;
+        crossCandidates(a, b, toB);
+        crossCandidates(b, a, toA);
         const WebRtcPort::Description offer = runTask(a.createOffer(false));
         QVERIFY(offer.sdp.contains(QStringLiteral("OPUS/48000")) || offer.sdp.contains(QStringLiteral("opus/48000")));
         QVERIFY(offer.sdp.contains(QStringLiteral("a=group:BUNDLE")));
@@ -72,9 +89,11 @@ class TestGstWebRtcPort : public QObject
         QCOMPARE(a.signalingState(), WebRtcPort::SignalingState::haveLocalOffer);
         runTask(b.setRemoteDescription(offer));
         QVERIFY(b.hasRemoteDescription());
+        flushCandidates(b, toB);
         const WebRtcPort::Description answer = runTask(b.createAnswer());
         runTask(b.setLocalDescription(answer));
         runTask(a.setRemoteDescription(answer));
+        flushCandidates(a, toA);
         QVERIFY(waitUntil(a, [&] { return a.connectionState() == "connected" && b.connectionState() == "connected"; }));
     }
 
@@ -126,8 +145,10 @@ private Q_SLOTS:
             runTask(port->captureMicrophone());
             port->addLocalAudio();
         }
-        crossCandidates(a, b);
-        crossCandidates(b, a);
+        CandidateRelay toA;
+        CandidateRelay toB;
+        crossCandidates(a, b, toB);
+        crossCandidates(b, a, toA);
         const WebRtcPort::Description offerA = runTask(a.createOffer(false));
         runTask(a.setLocalDescription(offerA));
         const WebRtcPort::Description offerB = runTask(b.createOffer(false));
@@ -137,9 +158,11 @@ private Q_SLOTS:
         QCOMPARE(a.signalingState(), WebRtcPort::SignalingState::stable);
         QVERIFY(a.hasAudioSender());
         runTask(a.setRemoteDescription(offerB));
+        flushCandidates(a, toA);
         const WebRtcPort::Description answer = runTask(a.createAnswer());
         runTask(a.setLocalDescription(answer));
         runTask(b.setRemoteDescription(answer));
+        flushCandidates(b, toB);
         QVERIFY(waitUntil(a, [&] { return a.connectionState() == "connected" && b.connectionState() == "connected"; }));
     }
 

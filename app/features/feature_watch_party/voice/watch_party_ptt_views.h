@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
+
 #include <QColor>
 #include <QMetaObject>
 #include <QObject>
@@ -9,7 +11,6 @@
 
 class QJSEngine;
 class QQmlEngine;
-class WatchPartyVoiceController;
 class WatchPartyVoiceSession;
 
 // The form of the pill above a held push-to-talk button.

@@ -10,11 +10,11 @@ import Lunaveo
 Item {
     id: floater
     property real size: 44
-    property int mode: WatchPartyPttFloaterMode.loading
+    property int mode: WatchPartyPttFloaterMode.WatchPartyPttFloaterMode.loading
     // 0..1 over 260 ms, and the 900 ms pulse forth and back.
     property real enter: 0
     property real pulse: 0
-    readonly property bool speaking: mode === WatchPartyPttFloaterMode.speaking
+    readonly property bool speaking: mode === WatchPartyPttFloaterMode.WatchPartyPttFloaterMode.speaking
 
     implicitWidth: pill.width
     implicitHeight: pill.height
