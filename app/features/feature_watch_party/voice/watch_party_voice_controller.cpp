@@ -433,11 +433,16 @@ QCoro::Task<> WatchPartyVoiceController::createAndSendOffer()
 {
     if (!m_hasPeerConnection || m_makingOffer)
         co_return;
+    co_await sendOffer(false);
+}
+
+QCoro::Task<> WatchPartyVoiceController::sendOffer(bool iceRestart)
+{
     QPointer<WatchPartyVoiceController> self(this);
     m_makingOffer = true;
     std::exception_ptr failure;
     try {
-        const WebRtcPort::Description offer = co_await m_port->createOffer(false);
+        const WebRtcPort::Description offer = co_await m_port->createOffer(iceRestart);
         if (self) {
             co_await m_port->setLocalDescription(offer);
             if (self) {
@@ -605,22 +610,12 @@ QCoro::Task<> WatchPartyVoiceController::restartIce()
     if (m_disposed || !m_hasPeerConnection || m_makingOffer || !isOfferer())
         co_return;
     QPointer<WatchPartyVoiceController> self(this);
-    m_makingOffer = true;
     try {
-        const WebRtcPort::Description offer = co_await m_port->createOffer(true);
-        if (self) {
-            co_await m_port->setLocalDescription(offer);
-            if (self) {
-                m_session->sendVoiceSignal(remotePeerId().value_or(QString()), QStringLiteral("offer"), offer.sdp, {});
-                m_offerSent = true;
-            }
-        }
+        co_await sendOffer(true);
     } catch (...) {
         if (self)
             voiceLog(QStringLiteral("ice restart failed: ") + describeCurrent());
     }
-    if (self)
-        m_makingOffer = false;
 }
 
 // ---- remote audio -----------------------------------------------------------

@@ -115,6 +115,8 @@ private:
     QCoro::Task<> ensureSilentMic();
     QCoro::Task<> captureSilentMic();
     QCoro::Task<> createAndSendOffer();
+    // Makes an offer, sets it locally and sends it to the peer.
+    QCoro::Task<> sendOffer(bool iceRestart);
     QCoro::Task<> applyRemoteSignal(QVariantMap signal);
     QCoro::Task<> rollbackLocalOffer();
     void flushPendingCandidates();
