@@ -34,6 +34,7 @@
 #include "app/core/services/user_session_service.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/features/feature_plans/plans_row.h"
+#include "app/features/feature_watch_party/voice/watch_party_voice_row.h"
 #include "app/features/feature_credit_purchase/presentation/credit_purchase_controller.h"
 #include "app/core/models/user_login_params.h"
 #include "platform/key_value_store.h"
@@ -104,6 +105,7 @@ const std::vector<LocatorRow> &locatorRows()
         {14, "Profile", &registerProfileRow},
         {15, "AI assistant", &registerAiAssistantRow},
         {16, "Push notifications", &registerPushRow},
+        {17, "Watch party voice", &registerWatchPartyVoiceRow},
     };
     return rows;
 }

@@ -23,13 +23,13 @@ set(LUNAVEO_TEST_PRECOMPILED_HEADERS
   <QSignalSpy> <QTemporaryDir> <QTest>)
 
 
-# GLib's headers must come before Qt's (they use names that Qt defines as
+# GLib's headers (and GStreamer's, which include them) must come before Qt's (they use names that Qt defines as
 # macros), which a precompiled header included ahead of everything cannot
 # allow: sources that include them are compiled without it.
 function(lunaveo_skip_precompiled_headers_for_glib)
   foreach(source ${ARGN})
     if(source MATCHES "\\.cpp$")
-      file(STRINGS ${source} glib REGEX "^[ \t]*#[ \t]*include[ \t]*<(gio|glib)")
+      file(STRINGS ${source} glib REGEX "^[ \t]*#[ \t]*include[ \t]*<(gio|glib|gst)")
       if(glib)
         set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()

@@ -17,6 +17,9 @@
 #include "app/features/feature_support/data/support_repository.h"
 #include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
+#include "tests/support/fake_watch_party_voice_session.h"
+#include "tests/support/fake_webrtc_port.h"
+#include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 #include "app/core/media/app_image_cache.h"
@@ -507,6 +510,44 @@ public:
     Q_INVOKABLE int sandboxRequests(const QString &path) const
     {
         return int(Sandbox::instance().requests(0, path).size());
+    }
+    // The snack shown last, as "<title>: <message>".
+    Q_INVOKABLE QString lastSnack() const
+    {
+        const QVariantMap snack = overlayHost()->snackProperties();
+        return snack.value(QStringLiteral("title")).toString() + QStringLiteral(": ")
+               + snack.value(QStringLiteral("message")).toString();
+    }
+    // A private room of "7" (this profile, the host) and "8" ("سارا") with
+    // its voice over a fake WebRTC stack: "idle", "connecting" (the floor
+    // never answers), "busy" (سارا holds the floor); "none" removes it.
+    Q_INVOKABLE void voiceStage(const QString &state)
+    {
+        ControllerRegistry::instance().remove<WatchPartyVoiceController>();
+        ControllerRegistry::instance().remove<WatchPartyVoiceSession>();
+        if (state == QLatin1String("none"))
+            return;
+        storeValue(StoredKeys::v2ProfileId, QStringLiteral("7"));
+        auto *session = new FakeWatchPartyVoiceSession();
+        session->setRoom(QStringLiteral("wp_1"), {QStringLiteral("7"), QStringLiteral("8")});
+        session->members[1].name = QStringLiteral("سارا");
+        session->party->members = session->members;
+        if (state == QLatin1String("connecting"))
+            session->ackDelayMs = 600000;
+        ControllerRegistry::instance().put<WatchPartyVoiceSession>(session, true);
+        auto port = std::make_unique<FakeWebRtcPort>();
+        port->level = 0.15;
+        auto *voice = new WatchPartyVoiceController(QStringLiteral("wp_1"), QStringLiteral("7"), session, std::move(port));
+        ControllerRegistry::instance().put<WatchPartyVoiceController>(voice, true);
+        voice->onInit();
+        if (state == QLatin1String("busy"))
+            voice->onPttActive({{QStringLiteral("profile_id"), QStringLiteral("8")}, {QStringLiteral("name"), QStringLiteral("سارا")}});
+        Q_EMIT session->currentPartyChanged();
+    }
+    Q_INVOKABLE int voicePttStarts() const
+    {
+        auto *session = qobject_cast<FakeWatchPartyVoiceSession *>(WatchPartyVoiceSession::find());
+        return session ? session->pttStarts : -1;
     }
     Q_INVOKABLE void reset()
     {

@@ -122,7 +122,9 @@ Text {
         "cancel": "\ue5c9",
         "account_circle": "\ue853",
         "event": "\ue878",
-        "crop_free": "\ue3c2"
+        "crop_free": "\ue3c2",
+        "mic": "\ue029",
+        "mic_none": "\ue02a"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

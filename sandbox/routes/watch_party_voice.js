@@ -1,0 +1,57 @@
+'use strict';
+
+const { EventEmitter } = require('events');
+const { sendJson } = require('../lib/base');
+
+// The push-to-talk floor of the party rooms, kept here for the live channel
+// (sockets/watch_party.js, through lib/voice_floor.js): one holder per room.
+//
+//   GET  /__sandbox/watch-parties/voice -> {"holders": {party id: profile id},
+//        "ack_delay_ms", "withhold_ack"}
+//   POST /__sandbox/watch-parties/voice {"ack_delay_ms"?, "withhold_ack"?}
+//        -> the "voice:ptt_start" acknowledgement comes late, or never (the
+//        client's 5 s limit runs out; the floor is not taken)
+//   POST /__sandbox/watch-parties/voice/end-turn {"party_id"} -> the holder's
+//        turn ends: "voice:ptt_inactive" to the room
+module.exports = function register(router, context) {
+  const events = new EventEmitter();
+  events.setMaxListeners(0);
+  const floor = {
+    holders: new Map(),
+    ackDelayMs: 0,
+    withholdAck: false,
+    events,
+  };
+  router.onReset(() => {
+    floor.holders.clear();
+    floor.ackDelayMs = 0;
+    floor.withholdAck = false;
+  });
+  context.watchPartyVoice = floor;
+
+  const bodyOf = (req) => (req.body.json && typeof req.body.json === 'object' ? req.body.json : {});
+  router.control('GET', 'watch-parties/voice', () => ({
+    holders: Object.fromEntries(floor.holders),
+    ack_delay_ms: floor.ackDelayMs,
+    withhold_ack: floor.withholdAck,
+  }));
+  router.control('POST', 'watch-parties/voice', (req, res) => {
+    const body = bodyOf(req);
+    if (body.ack_delay_ms !== undefined) {
+      if (!Number.isInteger(body.ack_delay_ms) || body.ack_delay_ms < 0) {
+        return sendJson(res, 400, { message: '"ack_delay_ms" must be a whole number', error_code: 'bad_control' });
+      }
+      floor.ackDelayMs = body.ack_delay_ms;
+    }
+    if (body.withhold_ack !== undefined) floor.withholdAck = body.withhold_ack === true;
+    return { ok: true, ack_delay_ms: floor.ackDelayMs, withhold_ack: floor.withholdAck };
+  });
+  router.control('POST', 'watch-parties/voice/end-turn', (req) => {
+    const partyId = String(bodyOf(req).party_id || '');
+    const holder = floor.holders.get(partyId);
+    if (holder === undefined) return { ok: false };
+    floor.holders.delete(partyId);
+    events.emit('released', { partyId, profileId: holder });
+    return { ok: true, profile_id: holder };
+  });
+};
