@@ -78,7 +78,7 @@ QList<Seam> registeredSeams()
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
-        seam<AccountPageRefresh>(),
+        seam<AccountPageRefresh>(), seam<GoogleSignInRedirect>(),
     };
 }
 

@@ -9,6 +9,7 @@
 #include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
+#include "app/features/feature_login_screen/google/google_sign_in_macos_oauth.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
@@ -17,6 +18,7 @@
 #include "app/features/feature_support/data/support_repository.h"
 #include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/run_task.h"
 #include "toolkit/async.h"
 #include "app/features/feature_plans/data/plan_data_layer.h"
@@ -466,6 +468,24 @@ public:
         qunsetenv("LUNAVEO_DOCUMENTS_DIR");
         m_documents.reset();
     }
+    // Links handed to the desktop are only written down (the Google
+    // button's browser page); ending the sign-in cancels its redirect wait.
+    Q_INVOKABLE void useRecordingBrowser()
+    {
+        m_desktopLauncher = locator().getShared<UrlLauncher>();
+        locator().put<UrlLauncher>(std::make_shared<RecordingLauncher>());
+    }
+    Q_INVOKABLE int browserPagesOpened() const
+    {
+        auto *launcher = dynamic_cast<RecordingLauncher *>(locator().find<UrlLauncher>());
+        return launcher ? int(launcher->launched.size()) : 0;
+    }
+    Q_INVOKABLE void endGoogleSignIn()
+    {
+        GoogleSignInMacosOAuth::cancelPendingCallback();
+        if (m_desktopLauncher)
+            locator().put<UrlLauncher>(std::exchange(m_desktopLauncher, nullptr));
+    }
     Q_INVOKABLE void reset()
     {
         OverlayHost *host = overlayHost();
@@ -489,6 +509,7 @@ private:
     QPointer<PlayerSettingsWorld> m_world;
     QTemporaryDir m_imageFolder;
     std::shared_ptr<ScriptedSignIn> m_signIn;
+    std::shared_ptr<UrlLauncher> m_desktopLauncher;
     std::unique_ptr<QTemporaryDir> m_documents;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/app_links.h"
 #include "platform/debug_log.h"
+#include "app/core/config/addressing_settings.h"
+#include "app/core/config/app_settings.h"
 #include "app/core/services/host_window_channel.h"
 #include "app/core/services/seams.h"
 
@@ -42,6 +44,25 @@ bool DeepLinkService::dispatch(const QUrl &url)
         if (payments->handleUri(url))
             return true;
     }
+    // Only while a sign-in waits for it; otherwise the redirect is an
+    // ordinary link for the steps after this one.
+    if (GoogleSignInRedirect *google = findSeam<GoogleSignInRedirect>()) {
+        if (google->isAwaitingCallback() && isGoogleSignInRedirect(url)) {
+            google->completeCallback(url);
+            return true;
+        }
+    }
     logInfo(QStringLiteral("[Links] no step took the link"));
     return false;
+}
+
+QString googleRedirectScheme()
+{
+    return AddressingSettings::value(AppSettings::googleOAuthRedirectSchemeKey, AppSettings::googleOAuthRedirectScheme);
+}
+
+bool isGoogleSignInRedirect(const QUrl &url)
+{
+    return url.scheme().compare(googleRedirectScheme(), Qt::CaseInsensitive) == 0
+           && url.path() == QLatin1String("/oauth2callback");
 }

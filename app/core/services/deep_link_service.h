@@ -14,3 +14,9 @@ public:
     // True when a step took the link.
     static bool dispatch(const QUrl &url);
 };
+
+// The scheme the Google sign-in redirect comes back on (a setting).
+QString googleRedirectScheme();
+// The link is the Google sign-in redirect: the redirect scheme, and the path
+// exactly "/oauth2callback".
+bool isGoogleSignInRedirect(const QUrl &url);
