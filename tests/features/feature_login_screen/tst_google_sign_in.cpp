@@ -1,4 +1,5 @@
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/resources/alert_mode.h"
 #include "app/core/services/deep_link_service.h"
 #include "app/features/feature_login_screen/google/google_sign_in_macos_oauth.h"
 #include "app/features/feature_login_screen/google/google_sign_in_web_button.h"
