@@ -472,7 +472,8 @@ public:
     // button's browser page); ending the sign-in cancels its redirect wait.
     Q_INVOKABLE void useRecordingBrowser()
     {
-        m_desktopLauncher = locator().getShared<UrlLauncher>();
+        if (locator().isRegistered<UrlLauncher>())
+            m_desktopLauncher = locator().getShared<UrlLauncher>();
         locator().put<UrlLauncher>(std::make_shared<RecordingLauncher>());
     }
     Q_INVOKABLE int browserPagesOpened() const
@@ -485,6 +486,8 @@ public:
         GoogleSignInMacosOAuth::cancelPendingCallback();
         if (m_desktopLauncher)
             locator().put<UrlLauncher>(std::exchange(m_desktopLauncher, nullptr));
+        else
+            locator().remove<UrlLauncher>();
     }
     Q_INVOKABLE void reset()
     {

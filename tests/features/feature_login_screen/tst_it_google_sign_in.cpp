@@ -12,17 +12,16 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/peer_settle.h"
 #include "tests/support/sandbox_session.h"
+#include "tests/support/test_browser.h"
 #include "toolkit/async.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/router.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTest>
 #include <QUrlQuery>
-#include <QCoro/QCoroNetworkReply>
 
 #include <functional>
 #include <memory>
@@ -56,13 +55,7 @@ public:
 private:
     QCoro::Task<> visit(QUrl url)
     {
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            m_network.get(request), [](QNetworkReply *r) { r->deleteLater(); });
-        co_await reply.get();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QUrl location(QString::fromUtf8(reply->rawHeader("Location")));
+        const auto [status, location] = co_await browserGet(m_network, url);
         if (status != 302 || location.scheme() != QLatin1String("lunaveo"))
             co_return;
         redirects << location;
