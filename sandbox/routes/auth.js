@@ -16,8 +16,10 @@ const { sendJson, sleep } = require('../lib/base');
 //        service's code for a wrong code
 //   POST /api/auth/google {"id_token", "display_name"?, "device"} with the
 //        fixed test token (auth.json "google.id_token",
-//        "sandbox-google-id-token") -> the same answer; any other token
-//        answers 401 {"error_code": "invalid_id_token"}
+//        "sandbox-google-id-token"), or an id token of the stand-in Google
+//        provider (google_oauth.js: signature and audience checked) -> the
+//        same answer; any other token answers 401
+//        {"error_code": "invalid_id_token"}
 //   POST /api/auth/refresh {"refresh_token"}, GET /api/auth/me
 //
 // Every sign-in signs in the one demo user (auth.json "user") and lists its
@@ -172,10 +174,13 @@ module.exports = function register(router, context) {
 
   router.post('/api/auth/google', (req, res) => {
     const body = req.body.json || {};
-    if (body.id_token !== demo.google.id_token) {
+    const claims = body.id_token === demo.google.id_token ? null : context.google.verifyIdToken(body.id_token);
+    if (body.id_token !== demo.google.id_token && !claims) {
       return unauthorized(res, 'ورود با گوگل تأیید نشد', 'invalid_id_token');
     }
-    return signedIn('google', { display_name: body.display_name ?? null, device: body.device ?? null });
+    const details = { display_name: body.display_name ?? null, device: body.device ?? null };
+    if (claims) details.email = claims.email;
+    return signedIn('google', details);
   });
 
   router.post('/api/auth/refresh', async (req, res) => {

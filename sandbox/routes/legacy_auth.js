@@ -14,7 +14,10 @@ const { withDates } = require('../lib/data');
 //        part "pic" and the fields in the query -> the "login" user record
 //        with "full_name" and "user_auth" as sent, sent as JSON text
 //        (text/html, as the scripts answer). The request log keeps the form
-//        text in the order sent, or the parts with their names.
+//        text in the order sent, or the parts with their names. With
+//        "sign_in_method" = "google" the "google_token" must be an id token
+//        of the stand-in Google provider (google_oauth.js) whose "sub" is
+//        the "google_id" sent; otherwise 401 "Google token rejected".
 //   GET  /v10/orvanta/device_login.php?type=submit&user_tag&token_id&token
 //        -> the television link answer chosen by the control below
 //           ("device_answers": "success" by default).
@@ -26,7 +29,8 @@ const { withDates } = require('../lib/data');
 //           answer that failure; null clears it
 //   POST /__sandbox/legacy-auth/device {"answer": <name of "device_answers">}
 //        -> device_login.php answers that way until the next reset
-module.exports = function register(router, { data }) {
+module.exports = function register(router, context) {
+  const { data } = context;
   let failure = null;
   let deviceAnswer = 'success';
   router.onReset(() => {
@@ -50,6 +54,14 @@ module.exports = function register(router, { data }) {
 
   router.post('/v10/orvanta/login_v2.php', (request, res) => {
     const sent = fields(request);
+    if (sent.sign_in_method === 'google') {
+      const claims = context.google.verifyIdToken(sent.google_token);
+      if (!claims || !sent.google_id || claims.sub !== sent.google_id) {
+        res.writeHead(401, 'Google token rejected', { 'Content-Type': 'text/html; charset=utf-8' });
+        res.end('Google token rejected');
+        return undefined;
+      }
+    }
     const user = withDates(data.get('legacy_auth').login);
     user.full_name = sent.full_name ?? '';
     user.user_auth = sent.user_auth ?? '';

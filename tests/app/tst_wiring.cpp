@@ -83,6 +83,7 @@ QList<Seam> registeredSeams()
         seam<NotificationBootstrap>(), seam<PushChannelRefresh>(), seam<NotificationTokenSync>(),
         seam<PushSignOut>(), seam<NotifierReadiness>(),
         seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<NewsPageOpener>(), seam<MqttChannelSwitch>(),
+        seam<GoogleSignInRedirect>(),
     };
 }
 
@@ -91,7 +92,7 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<PartySocketRebase>(),
-        seam<WatchPartyLinkJoin>(), seam<GoogleSignInRedirect>(),
+        seam<WatchPartyLinkJoin>(),
         seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),

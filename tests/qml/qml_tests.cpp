@@ -9,6 +9,7 @@
 #include "app/features/feature_downloads/data/downloader_service.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
+#include "app/features/feature_login_screen/google/google_sign_in_macos_oauth.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
@@ -20,6 +21,7 @@
 #include "tests/support/fake_watch_party_voice_session.h"
 #include "tests/support/fake_webrtc_port.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 #include "app/core/media/app_image_cache.h"
@@ -549,6 +551,27 @@ public:
         auto *session = qobject_cast<FakeWatchPartyVoiceSession *>(WatchPartyVoiceSession::find());
         return session ? session->pttStarts : -1;
     }
+    // Links handed to the desktop are only written down (the Google
+    // button's browser page); ending the sign-in cancels its redirect wait.
+    Q_INVOKABLE void useRecordingBrowser()
+    {
+        if (locator().isRegistered<UrlLauncher>())
+            m_desktopLauncher = locator().getShared<UrlLauncher>();
+        locator().put<UrlLauncher>(std::make_shared<RecordingLauncher>());
+    }
+    Q_INVOKABLE int browserPagesOpened() const
+    {
+        auto *launcher = dynamic_cast<RecordingLauncher *>(locator().find<UrlLauncher>());
+        return launcher ? int(launcher->launched.size()) : 0;
+    }
+    Q_INVOKABLE void endGoogleSignIn()
+    {
+        GoogleSignInMacosOAuth::cancelPendingCallback();
+        if (m_desktopLauncher)
+            locator().put<UrlLauncher>(std::exchange(m_desktopLauncher, nullptr));
+        else
+            locator().remove<UrlLauncher>();
+    }
     Q_INVOKABLE void reset()
     {
         OverlayHost *host = overlayHost();
@@ -580,6 +603,7 @@ private:
     QPointer<PlayerSettingsWorld> m_world;
     QTemporaryDir m_imageFolder;
     std::shared_ptr<ScriptedSignIn> m_signIn;
+    std::shared_ptr<UrlLauncher> m_desktopLauncher;
     std::unique_ptr<QTemporaryDir> m_documents;
     std::unique_ptr<SandboxApi> m_sandbox;
     std::unique_ptr<QTemporaryDir> m_pictures;

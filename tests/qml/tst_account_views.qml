@@ -90,11 +90,15 @@ Item {
             compare(Router.depth, depth + 1)
         }
 
-        function test_addDevice() {
+        function test_addDevice_data() {
+            return [ { tag: "600", width: 600, layout: "narrowLayout" }, { tag: "1000", width: 1000, layout: "wideLayout" },
+                     { tag: "1400", width: 1400, layout: "wideLayout" } ]
+        }
+        function test_addDevice(data) {
             var page = createTemporaryObject(addDeviceComponent, host,
-                                             { width: 1000, height: 800, page: driver.openRoute("/add-device", undefined) })
+                                             { width: data.width, height: 800, page: driver.openRoute("/add-device", undefined) })
             Renders.check(testCase, page, { texts: ["افزودن TV / اندروید باکس", "ثبت دستگاه", "اشتراک فعال", "0/6"],
-                                            items: ["wideLayout", "add_device_pin", "scanButton"] })
+                                            items: [data.layout, "add_device_pin", "scanButton"] })
             Renders.save(testCase, page, "add-device")
         }
 

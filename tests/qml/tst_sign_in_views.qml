@@ -57,6 +57,36 @@ Item {
             Renders.save(testCase, page, "login-phone")
         }
 
+        // The Google button under "یا ورود با" on the phone step: a press
+        // opens the browser and the button waits, disabled, until the
+        // sign-in ends.
+        function test_googleButton_data() {
+            return [ { tag: "narrow", width: 600, height: 54 }, { tag: "wide", width: 1280, height: 56 } ]
+        }
+        function test_googleButton(data) {
+            driver.useRecordingBrowser()
+            var page = login(data.width, "", "")
+            var place = findChild(page, "otherSignInPlace")
+            verify(place.visible)
+            var button = findChild(page, "googleSignInButton")
+            verify(button.visible)
+            compare(button.height, data.height)
+            verify(button.width <= 400)
+            compare(Renders.plain(findChild(page, "googleSignInLabel").text), "ورود با گوگل")
+            Renders.save(testCase, page, "login-google")
+            mouseClick(button)
+            tryCompare(button, "signingIn", true)
+            compare(driver.browserPagesOpened(), 1)
+            compare(findChild(page, "googleSignInLabel").text, "در حال ورود...")
+            mouseClick(button)
+            compare(driver.browserPagesOpened(), 1)
+            Renders.save(testCase, page, "login-google-signing-in")
+            driver.endGoogleSignIn()
+            tryCompare(button, "signingIn", false)
+            compare(findChild(page, "googleSignInLabel").text, "ورود با گوگل")
+            driver.reset()
+        }
+
         // Letters and "+" are dropped as they are typed; the button sends the
         // normalised number and moves to the code cells; the sixth digit
         // verifies; a wrong code shows its line in step 1.

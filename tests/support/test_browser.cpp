@@ -10,10 +10,8 @@
 
 #include <memory>
 
-namespace {
-// One GET; answers the status and the Location header. The wait resumes
-// inside the reply's finished signal, where the reply is still in use: it
-// may only be deleted later.
+// The wait resumes inside the reply's finished signal, where the reply is
+// still in use: it may only be deleted later.
 QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUrl url)
 {
     QNetworkRequest request(url);
@@ -25,7 +23,6 @@ QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUr
     const QUrl location = url.resolved(QUrl(QString::fromUtf8(reply->rawHeader("Location"))));
     co_return std::make_pair(status, location);
 }
-} // namespace
 
 bool TestBrowser::launch(const QUrl &url)
 {

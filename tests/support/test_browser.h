@@ -6,6 +6,13 @@
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
+#include <QCoro/QCoroTask>
+
+#include <utility>
+
+// One GET as a browser sends it, its redirect not followed: the status and
+// the Location header (resolved against `url`).
+QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUrl url);
 
 // Stands in for the desktop's browser: a page handed to it is fetched (its
 // own redirects followed), the chosen action of the sandbox's payment page

@@ -40,10 +40,6 @@ inline const QString packageIdentifier = QStringLiteral("test.orvanta.lunaveo");
 // dotenv key STORE_ACCESS_HIDDEN_ANSWER replaces it.
 inline const QString storeAccessHiddenAnswerKey = QStringLiteral("STORE_ACCESS_HIDDEN_ANSWER");
 inline const QString storeAccessHiddenAnswer = QStringLiteral("golnarak");
-// The scheme of the Google sign-in's redirect link (the reversed OAuth
-// client id). The dotenv key GOOGLE_OAUTH_REDIRECT_SCHEME sets it; empty, no
-// link is a sign-in redirect.
-inline const QString googleRedirectSchemeKey = QStringLiteral("GOOGLE_OAUTH_REDIRECT_SCHEME");
 // The phone number whose sign-in puts the account into the demo catalogue.
 // The dotenv key DEMO_PHONE_NUMBER replaces it.
 inline const QString demoPhoneNumberKey = QStringLiteral("DEMO_PHONE_NUMBER");
@@ -70,4 +66,20 @@ inline const QString termsPageUrlKey = QStringLiteral("TERMS_PAGE_URL");
 inline const QString termsPageUrl = QStringLiteral("https://lunaveo.orvanta.test/terms");
 inline const QString privacyPageUrlKey = QStringLiteral("PRIVACY_PAGE_URL");
 inline const QString privacyPageUrl = QStringLiteral("https://lunaveo.orvanta.test/privacy");
+// Google sign-in through the system browser (authorization code with
+// PKCE). The client id of the desktop app; the scheme the redirect
+// "<scheme>:/oauth2callback" comes back on, which the desktop must hand to
+// this program (host/lunaveo.desktop registers "lunaveo"); Google's
+// authorization and token endpoints, https outside local mode. The dotenv
+// keys GOOGLE_OAUTH_CLIENT_ID, GOOGLE_OAUTH_REDIRECT_SCHEME,
+// GOOGLE_OAUTH_AUTHORIZATION_ENDPOINT and GOOGLE_OAUTH_TOKEN_ENDPOINT
+// replace them (scripts/run points the endpoints at the sandbox).
+inline const QString googleOAuthClientIdKey = QStringLiteral("GOOGLE_OAUTH_CLIENT_ID");
+inline const QString googleOAuthClientId = QStringLiteral("lunaveo-desktop.apps.orvanta.test");
+inline const QString googleOAuthRedirectSchemeKey = QStringLiteral("GOOGLE_OAUTH_REDIRECT_SCHEME");
+inline const QString googleOAuthRedirectScheme = QStringLiteral("lunaveo");
+inline const QString googleOAuthAuthorizationEndpointKey = QStringLiteral("GOOGLE_OAUTH_AUTHORIZATION_ENDPOINT");
+inline const QString googleOAuthAuthorizationEndpoint = QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth");
+inline const QString googleOAuthTokenEndpointKey = QStringLiteral("GOOGLE_OAUTH_TOKEN_ENDPOINT");
+inline const QString googleOAuthTokenEndpoint = QStringLiteral("https://oauth2.googleapis.com/token");
 }

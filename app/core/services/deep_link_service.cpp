@@ -9,6 +9,8 @@
 #include "platform/dotenv.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
+#include "app/core/config/addressing_settings.h"
+#include "app/core/services/host_window_channel.h"
 
 #include <QObject>
 
@@ -80,13 +82,18 @@ bool DeepLinkService::dispatch(const QUrl &url)
         if (payments->handleUri(url))
             return true;
     }
+    // Only while a sign-in waits for it; otherwise the redirect is an
+    // ordinary link for the steps after this one.
     if (GoogleSignInRedirect *google = findSeam<GoogleSignInRedirect>()) {
         if (google->isAwaitingCallback() && isGoogleSignInRedirect(url)) {
             google->completeCallback(url);
             return true;
         }
     }
-    return handlePartyLink(url);
+    if (handlePartyLink(url))
+        return true;
+    logInfo(QStringLiteral("[Links] no step took the link"));
+    return false;
 }
 
 bool DeepLinkService::handlePartyLink(const QUrl &url)
@@ -154,8 +161,13 @@ QStringList decodedPathSegments(const QUrl &url)
     return segments;
 }
 
+QString googleRedirectScheme()
+{
+    return AddressingSettings::value(AppSettings::googleOAuthRedirectSchemeKey, AppSettings::googleOAuthRedirectScheme);
+}
+
 bool isGoogleSignInRedirect(const QUrl &url)
 {
-    const QString scheme = DotEnv::instance().value(AppSettings::googleRedirectSchemeKey).trimmed().toLower();
-    return !scheme.isEmpty() && url.scheme() == scheme && url.path() == QLatin1String("/oauth2callback");
+    return url.scheme().compare(googleRedirectScheme(), Qt::CaseInsensitive) == 0
+           && url.path() == QLatin1String("/oauth2callback");
 }

@@ -35,6 +35,8 @@ public:
 // inside its segment.
 QStringList decodedPathSegments(const QUrl &url);
 
-// The Google sign-in's redirect: the configured redirect scheme and the path
-// "/oauth2callback".
+// The scheme the Google sign-in redirect comes back on (a setting).
+QString googleRedirectScheme();
+// The link is the Google sign-in redirect: the redirect scheme, and the path
+// exactly "/oauth2callback".
 bool isGoogleSignInRedirect(const QUrl &url);

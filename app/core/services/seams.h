@@ -974,6 +974,20 @@ public:
     virtual bool handleUri(const QUrl &uri) = 0;
 };
 
+// The link dispatcher's Google step: the sign-in flow waiting for its
+// browser redirect. Filled by the sign-in; absent, no redirect is awaited
+// and such links go on to the next step.
+class GoogleSignInRedirect
+{
+public:
+    static constexpr const char *seamName = "GoogleSignInRedirect";
+    virtual ~GoogleSignInRedirect() = default;
+    // A redirect wait is pending and not finished.
+    virtual bool isAwaitingCallback() const = 0;
+    // Finishes the pending wait with `uri`, once; nothing without one.
+    virtual void completeCallback(const QUrl &uri) = 0;
+};
+
 // The AI-token page's balance, read again after a paid purchase. Filled by
 // the AI-token page while it is open; absent, there is no balance shown.
 class CreditBalanceRefresh

@@ -2,6 +2,7 @@
 
 #include "app/core/services/profile_setup_guard.h"
 #include "app/features/feature_login_screen/data/data_source/auth_service.h"
+#include "app/features/feature_login_screen/google/google_sign_in_macos_oauth.h"
 #include "toolkit/service_registry.h"
 
 OTPUseCase::OTPUseCase(std::shared_ptr<OTPRepository> repository) : m_repository(std::move(repository)) {}
@@ -31,4 +32,5 @@ void registerSignInRow(ServiceRegistry &registry)
     registry.put<OTPRepository>(repository);
     registry.put<OTPUseCase>(std::make_shared<OTPUseCase>(repository));
     registerProfileSetupGuard(registry);
+    registry.put<GoogleSignInRedirect>(std::make_shared<GoogleSignInRedirectStep>());
 }

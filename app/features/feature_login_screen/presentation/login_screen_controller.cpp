@@ -1,5 +1,7 @@
 #include "app/features/feature_login_screen/presentation/login_screen_controller.h"
 
+#include "app/features/feature_login_screen/google/google_sign_in_web_button.h"
+
 #include "app/core/services/profile_setup_guard.h"
 #include "app/core/models/sign_in_params.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
@@ -209,11 +211,7 @@ void LoginScreenController::openProfileCompletion(const QString &phone)
     SignInParams params;
     params.phone = phone;
     params.googleToken = QString();
-    const QString screen = ProfileSetupGuard::signInProfileScreen;
-    const QVariant arguments = QVariant::fromValue(params);
-    Router &router = Router::instance();
-    if (!router.replaceWithScreen(route().id, QLatin1Char('/') + screen, screen, arguments))
-        router.pushAndRemoveAll(screen, screen, arguments);
+    replaceWithProfileCompletion(route().id, params);
 }
 
 void LoginScreenController::submit(const QString &code)

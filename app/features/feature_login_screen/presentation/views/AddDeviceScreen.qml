@@ -79,7 +79,8 @@ Rectangle {
                             }
                         }
                     }
-                    AppIcon { name: "chevron_right"; size: 22; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    // Forward, in a right-to-left page, points left.
+                    AppIcon { name: "chevron_left"; size: 22; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }

@@ -307,12 +307,47 @@ Rectangle {
                     }
                 }
 
-                // The place of the other sign-in methods (phone step).
-                Item {
+                // The other sign-in methods (phone step): a divider with
+                // "یا ورود با" in its middle, then the Google button.
+                Column {
                     objectName: "otherSignInPlace"
                     visible: controller.step === 0
-                    width: parent.width
-                    height: 0
+                    width: screen.controlWidth
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 16
+                    Item {
+                        width: parent.width
+                        height: orLabel.implicitHeight
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: orLabel.left
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            height: 1
+                            color: Qt.rgba(1, 1, 1, 0.14)
+                        }
+                        Text {
+                            id: orLabel
+                            anchors.centerIn: parent
+                            text: "یا ورود با"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            color: Theme.secondaryText
+                        }
+                        Rectangle {
+                            anchors.left: orLabel.right
+                            anchors.leftMargin: 12
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            height: 1
+                            color: Qt.rgba(1, 1, 1, 0.14)
+                        }
+                    }
+                    GoogleSignInWebButton {
+                        wide: screen.width > 600
+                        width: Math.min(parent.width, 400)
+                        anchors.horizontalCenter: parent.horizontalCenter
+                    }
                 }
             }
         }
