@@ -533,17 +533,6 @@ public:
     virtual QCoro::Task<bool> joinPartyById(QString id) = 0;
 };
 
-// The Google sign-in waiting in the browser for its redirect. Filled by the
-// Google sign-in; absent, no link is taken as its redirect.
-class GoogleSignInRedirect
-{
-public:
-    static constexpr const char *seamName = "GoogleSignInRedirect";
-    virtual ~GoogleSignInRedirect() = default;
-    virtual bool isAwaitingCallback() const = 0;
-    virtual void completeCallback(const QUrl &uri) = 0;
-};
-
 // The advertising set-up at start.
 class AdsInit
 {
