@@ -248,7 +248,7 @@ Rectangle {
                                         font.bold: true
                                         color: Theme.text
                                     }
-                                    AppIcon { name: "chevron_right"; size: 18; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                                    AppIcon { name: "chevron_left"; size: 18; color: Theme.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                                 }
                             }
                         }
