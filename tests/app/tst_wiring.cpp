@@ -79,6 +79,7 @@ QList<Seam> registeredSeams()
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
         seam<AccountPageRefresh>(),
+        seam<PartySocketRebase>(),
     };
 }
 
@@ -87,7 +88,6 @@ QList<Seam> waitingSeams()
 {
     return {
         seam<NotificationBootstrap>(),
-        seam<PartySocketRebase>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
         seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
