@@ -79,7 +79,7 @@ QList<Seam> registeredSeams()
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
         seam<AccountPageRefresh>(),
-        seam<PartySocketRebase>(),
+        seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
     };
 }
 
@@ -97,6 +97,7 @@ QList<Seam> waitingSeams()
         seam<NewsPageOpener>(),
         seam<HomeClassicRowViews>(),
         seam<PushSignOut>(),
+        seam<WatchPartyVoice>(), seam<WatchPartyReactionRemoteBridge>(),
     };
 }
 } // namespace
