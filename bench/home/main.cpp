@@ -160,7 +160,14 @@ int main(int argc, char *argv[])
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(LUNAVEO_APP_PROGRAM), {});
+    // LUNAVEO_BENCH_WRAPPER runs the app under a profiler (heaptrack, perf
+    // record ...); the figures then read the wrapper's process.
+    const QStringList wrapper =
+        qEnvironmentVariable("LUNAVEO_BENCH_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (wrapper.isEmpty())
+        process.start(QStringLiteral(LUNAVEO_APP_PROGRAM), {});
+    else
+        process.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(LUNAVEO_APP_PROGRAM));
     AppOutput output(process);
     QElapsedTimer clock;
     clock.start();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -296,4 +297,28 @@ QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidt
     if (!image.isNull() && decodeWidth && image.width() > *decodeWidth)
         image = image.scaledToWidth(*decodeWidth, Qt::SmoothTransformation);
     return image;
+}
+
+QImage roundedCrop(const QImage &image, double aspect, double radiusFraction)
+{
+    if (image.isNull() || !(aspect > 0))
+        return image;
+    QRect cut = image.rect();
+    if (double(image.width()) / image.height() > aspect)
+        cut.setWidth(qBound(1, int(std::lround(image.height() * aspect)), image.width()));
+    else
+        cut.setHeight(qBound(1, int(std::lround(image.width() / aspect)), image.height()));
+    cut.moveCenter(image.rect().center());
+    cut = cut.intersected(image.rect());
+    const QImage source = image.copy(cut);
+    QImage shaped(source.size(), QImage::Format_ARGB32_Premultiplied);
+    shaped.fill(Qt::transparent);
+    QPainter painter(&shaped);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(source));
+    const qreal radius = qBound(0.0, radiusFraction, 0.5) * source.width();
+    painter.drawRoundedRect(QRectF(shaped.rect()), radius, radius);
+    painter.end();
+    return shaped;
 }

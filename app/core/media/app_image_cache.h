@@ -117,3 +117,8 @@ private:
 // picture is narrower), keeping the aspect ratio; a null image when the bytes
 // are no picture.
 QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth);
+
+// `image` cover-cropped to the aspect ratio `aspect` (width / height, centred
+// as a cropping view centres it) with its corners rounded to `radiusFraction`
+// of the cropped width, anti-aliased; transparent outside the corners.
+QImage roundedCrop(const QImage &image, double aspect, double radiusFraction);

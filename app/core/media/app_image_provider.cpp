@@ -9,12 +9,17 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQuickTextureFactory>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 // One answer; finished() is emitted once, from the event loop's thread.
 class AppImageResponse : public QQuickImageResponse
 {
 public:
+    explicit AppImageResponse(std::optional<AppImageProvider::RoundedCrop> crop) : m_crop(crop) {}
+
     void finish(const QImage &image)
     {
         {
@@ -24,9 +29,14 @@ public:
         Q_EMIT finished();
     }
 
+    // Called on the loader's thread: the cut is made there, off the UI thread.
     QQuickTextureFactory *textureFactory() const override
     {
         QMutexLocker lock(&m_mutex);
+        if (m_crop && !m_image.isNull()) {
+            m_image = roundedCrop(m_image, m_crop->aspectHundredths / 100.0, m_crop->radiusThousandths / 1000.0);
+            m_crop.reset();
+        }
         return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
@@ -38,7 +48,8 @@ public:
 
 private:
     mutable QMutex m_mutex;
-    QImage m_image;
+    mutable QImage m_image;
+    mutable std::optional<AppImageProvider::RoundedCrop> m_crop;
 };
 
 QCoro::Task<> serve(AppImageResponse *response, AppImageProvider::Request request)
@@ -52,15 +63,33 @@ QCoro::Task<> serve(AppImageResponse *response, AppImageProvider::Request reques
 }
 } // namespace
 
-QString AppImageProvider::sourceFor(const QString &url, std::optional<int> decodeWidth)
+std::optional<AppImageProvider::RoundedCrop> AppImageProvider::cropFor(qreal width, qreal height, qreal radius)
+{
+    if (!(width > 0) || !(height > 0) || !(radius > 0) || !std::isfinite(width) || !std::isfinite(height))
+        return std::nullopt;
+    RoundedCrop crop;
+    crop.aspectHundredths = qMax(1, int(std::lround(width / height * 100)));
+    // At most a half-width radius (a circle); steps of 5 thousandths.
+    const double fraction = std::min(0.5, double(radius) / double(width));
+    crop.radiusThousandths = int(std::lround(fraction * 200)) * 5;
+    if (crop.radiusThousandths <= 0)
+        return std::nullopt;
+    return crop;
+}
+
+QString AppImageProvider::sourceFor(const QString &url, std::optional<int> decodeWidth,
+                                    std::optional<RoundedCrop> crop)
 {
     if (url.trimmed().isEmpty())
         return QString();
     const QByteArray encoded = url.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("image://%1/%2/%3")
-        .arg(QLatin1String(providerId))
-        .arg(decodeWidth && *decodeWidth > 0 ? *decodeWidth : 0)
-        .arg(QString::fromLatin1(encoded));
+    QString source = QStringLiteral("image://%1/%2/%3")
+                         .arg(QLatin1String(providerId))
+                         .arg(decodeWidth && *decodeWidth > 0 ? *decodeWidth : 0)
+                         .arg(QString::fromLatin1(encoded));
+    if (crop)
+        source += QStringLiteral("/c%1r%2").arg(crop->aspectHundredths).arg(crop->radiusThousandths);
+    return source;
 }
 
 std::optional<AppImageProvider::Request> AppImageProvider::parseId(const QString &id)
@@ -72,7 +101,17 @@ std::optional<AppImageProvider::Request> AppImageProvider::parseId(const QString
     const int width = id.left(slash).toInt(&ok);
     if (!ok || width < 0)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(id.mid(slash + 1).toLatin1(),
+    // Base64url has no slash: a second one starts the crop.
+    const qsizetype cropSlash = id.indexOf(QLatin1Char('/'), slash + 1);
+    std::optional<RoundedCrop> crop;
+    if (cropSlash >= 0) {
+        static const QRegularExpression cropForm(QStringLiteral("^c([1-9][0-9]{0,5})r([1-9][0-9]{0,2})$"));
+        const QRegularExpressionMatch match = cropForm.match(id.mid(cropSlash + 1));
+        if (!match.hasMatch() || match.captured(2).toInt() > 500)
+            return std::nullopt;
+        crop = RoundedCrop{match.captured(1).toInt(), match.captured(2).toInt()};
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(id.mid(slash + 1, cropSlash < 0 ? -1 : cropSlash - slash - 1).toLatin1(),
                                                         QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
                                                             | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -81,13 +120,14 @@ std::optional<AppImageProvider::Request> AppImageProvider::parseId(const QString
     request.url = QString::fromUtf8(*decoded);
     if (width > 0)
         request.decodeWidth = width;
+    request.crop = crop;
     return request;
 }
 
 QQuickImageResponse *AppImageProvider::requestImageResponse(const QString &id, const QSize &)
 {
-    auto *response = new AppImageResponse;
     const std::optional<Request> request = parseId(id);
+    auto *response = new AppImageResponse(request ? request->crop : std::nullopt);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [response, request] {

@@ -73,3 +73,18 @@ QString CachedImageRules::sourceAtWidth(const QString &url, int width) const
 {
     return AppImageProvider::sourceFor(url, width > 0 ? std::optional<int>(width) : std::nullopt);
 }
+
+QString CachedImageRules::roundedSource(const QString &url, int tier, int memCacheWidth, qreal width, qreal height,
+                                        qreal radius) const
+{
+    const std::optional<int> callerWidth = memCacheWidth > 0 ? std::optional<int>(memCacheWidth) : std::nullopt;
+    return AppImageProvider::sourceFor(url, CachedImage::decodeWidth(callerWidth, tierOf(tier)),
+                                       AppImageProvider::cropFor(width, height, radius));
+}
+
+QString CachedImageRules::roundedSourceAtWidth(const QString &url, int decodeWidth, qreal width, qreal height,
+                                               qreal radius) const
+{
+    return AppImageProvider::sourceFor(url, decodeWidth > 0 ? std::optional<int>(decodeWidth) : std::nullopt,
+                                       AppImageProvider::cropFor(width, height, radius));
+}

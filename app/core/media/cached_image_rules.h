@@ -50,6 +50,14 @@ public:
     Q_INVOKABLE QString source(const QString &url, int tier, int memCacheWidth) const;
     // The source of a picture decoded at exactly `width` (the circular image).
     Q_INVOKABLE QString sourceAtWidth(const QString &url, int width) const;
+    // `source` cut to a picture drawn `width` x `height` with rounded
+    // corners of `radius` (cover-cropped, corners in the bitmap); the plain
+    // source while the size or the radius is not known yet.
+    Q_INVOKABLE QString roundedSource(const QString &url, int tier, int memCacheWidth, qreal width, qreal height,
+                                      qreal radius) const;
+    // `sourceAtWidth` cut the same way.
+    Q_INVOKABLE QString roundedSourceAtWidth(const QString &url, int decodeWidth, qreal width, qreal height,
+                                             qreal radius) const;
 
     static PosterImageTier tierOf(int tier);
 };

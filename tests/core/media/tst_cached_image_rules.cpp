@@ -1,3 +1,4 @@
+#include "app/core/media/app_image_cache.h"
 #include "app/core/media/app_image_provider.h"
 #include "app/core/media/cached_image_rules.h"
 
@@ -89,6 +90,78 @@ private Q_SLOTS:
         QVERIFY(!AppImageProvider::parseId(QStringLiteral("x/aGk")));
         QVERIFY(!AppImageProvider::parseId(QStringLiteral("-5/aGk")));
         QVERIFY(!AppImageProvider::parseId(QStringLiteral("200/!!!")));
+        // A crop that is not one, or a radius past a circle.
+        QVERIFY(!AppImageProvider::parseId(QStringLiteral("200/aGk/")));
+        QVERIFY(!AppImageProvider::parseId(QStringLiteral("200/aGk/c0r5")));
+        QVERIFY(!AppImageProvider::parseId(QStringLiteral("200/aGk/c67r")));
+        QVERIFY(!AppImageProvider::parseId(QStringLiteral("200/aGk/c67r505")));
+        QVERIFY(!AppImageProvider::parseId(QStringLiteral("200/aGk/c67r50/x")));
+    }
+
+    // A rounded view's source carries its crop, quantised so that a small
+    // change of the drawn size keeps the same source; no size or no radius
+    // is the plain source.
+    void roundedSource_data()
+    {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<int>("aspect");
+        QTest::addColumn<int>("radiusThousandths");
+        QTest::newRow("poster 2:3") << 150.0 << 225.0 << 11.0 << 67 << 75;
+        QTest::newRow("a pixel wider, same source") << 151.0 << 226.5 << 11.0 << 67 << 75;
+        QTest::newRow("wide banner") << 1200.0 << 400.0 << 16.0 << 300 << 15;
+        QTest::newRow("circle") << 60.0 << 60.0 << 30.0 << 100 << 500;
+        QTest::newRow("radius past a circle") << 60.0 << 60.0 << 90.0 << 100 << 500;
+        QTest::newRow("not laid out yet") << 0.0 << 225.0 << 11.0 << 0 << 0;
+        QTest::newRow("square corners") << 150.0 << 225.0 << 0.0 << 0 << 0;
+        QTest::newRow("tiny radius rounds to none") << 1000.0 << 500.0 << 1.0 << 0 << 0;
+    }
+    void roundedSource()
+    {
+        QFETCH(qreal, width);
+        QFETCH(qreal, height);
+        QFETCH(qreal, radius);
+        QFETCH(int, aspect);
+        QFETCH(int, radiusThousandths);
+        const QString url = QStringLiteral("https://img.example/p.jpg");
+        CachedImageRules rules;
+        const QString source = rules.roundedSource(url, int(CachedImageRules::Card), -1, width, height, radius);
+        const auto request = AppImageProvider::parseId(source.mid(QStringLiteral("image://lunaveo-cache/").size()));
+        QVERIFY(request);
+        QCOMPARE(request->url, url);
+        QCOMPARE(request->decodeWidth.value_or(0), 200);
+        if (aspect == 0) {
+            QVERIFY(!request->crop);
+            QCOMPARE(source, rules.source(url, int(CachedImageRules::Card), -1));
+        } else {
+            QVERIFY(request->crop);
+            QCOMPARE(request->crop->aspectHundredths, aspect);
+            QCOMPARE(request->crop->radiusThousandths, radiusThousandths);
+        }
+    }
+
+    // The cut picture: cover-cropped to the aspect around its centre, clear
+    // outside the rounded corners, untouched inside.
+    void roundedCropCutsAndRounds()
+    {
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (int x = 100; x < 200; ++x)
+            for (int y = 0; y < 300; ++y)
+                picture.setPixel(x, y, qRgb(0, 0, 255));
+        const QImage cut = roundedCrop(picture, 1.0 / 3.0, 0.2);
+        QCOMPARE(cut.size(), QSize(100, 300));
+        QCOMPARE(qAlpha(cut.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(cut.pixel(99, 299)), 0);
+        QCOMPARE(cut.pixel(50, 150), qRgb(0, 0, 255));
+        QCOMPARE(cut.pixel(0, 150), qRgb(0, 0, 255));
+        QCOMPARE(cut.pixel(25, 2), qRgb(0, 0, 255));
+
+        const QImage wide = roundedCrop(picture, 2.0, 0.5);
+        QCOMPARE(wide.size(), QSize(300, 150));
+        QCOMPARE(qAlpha(wide.pixel(150, 75)), 255);
+        QVERIFY(roundedCrop(QImage(), 1.0, 0.1).isNull());
     }
 };
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lunaveo
 
 // A person's picture in a 60-point circle, decoded at 60 × 60 through the
@@ -11,7 +10,8 @@ Item {
     property real radius: 30
     property bool dark: Theme.dark
 
-    readonly property string source: CachedImageRules.sourceAtWidth(imageUrl, 60)
+    // The circle is cut into the picture itself.
+    readonly property string source: CachedImageRules.roundedSourceAtWidth(imageUrl, 60, 60, 60, 30)
     readonly property bool failed: source.length === 0 || picture.status === Image.Error
     readonly property bool loaded: picture.status === Image.Ready
 
@@ -67,10 +67,6 @@ Item {
             asynchronous: true
             mirror: false
             visible: root.loaded
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle { width: 60; height: 60; radius: 30 }
-            }
         }
     }
 }

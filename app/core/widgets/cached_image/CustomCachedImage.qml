@@ -24,7 +24,12 @@ Item {
 
     readonly property real side: CachedImageRules.placeholderSide(width > 0 ? width : -1, height > 0 ? height : -1,
                                                                   maxWidth, maxHeight)
-    readonly property string source: CachedImageRules.source(imageUrl, tier, memCacheWidth)
+    // A cropping view rounds its corners in the picture itself; only other
+    // fits need a layer with a mask.
+    readonly property bool roundsInPicture: borderRadius > 0 && fit === Image.PreserveAspectCrop
+    readonly property string source: roundsInPicture
+        ? CachedImageRules.roundedSource(imageUrl, tier, memCacheWidth, width, height, borderRadius)
+        : CachedImageRules.source(imageUrl, tier, memCacheWidth)
     readonly property bool failed: source.length === 0 || picture.status === Image.Error
     readonly property bool loaded: picture.status === Image.Ready
     readonly property bool shimmering: !loaded && !failed && CachedImageRules.usesHeroShimmer(heroShimmer, tier)
@@ -32,7 +37,7 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: root.borderRadius > 0
+        layer.enabled: root.borderRadius > 0 && !root.roundsInPicture
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: content.width

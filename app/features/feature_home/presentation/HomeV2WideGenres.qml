@@ -85,13 +85,14 @@ Rectangle {
                     anchors.fill: parent
                     radius: 11
                     color: card.image.length > 0 ? "#1E1F25" : "#2A1418"
-                    clip: true
-                    layer.enabled: true
+                    // The picture and the shade round their own corners: a
+                    // clip is square, and a layer per tile only costs memory.
                     CustomCachedImage {
                         visible: card.image.length > 0
                         anchors.fill: parent
                         imageUrl: card.image
                         memCacheWidth: 360
+                        borderRadius: 11
                     }
                     AppIcon {
                         visible: card.image.length === 0
@@ -102,6 +103,7 @@ Rectangle {
                     }
                     Rectangle {
                         anchors.fill: parent
+                        radius: 11
                         gradient: Gradient {
                             GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.08) }
                             GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.72) }
