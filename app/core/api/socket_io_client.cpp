@@ -196,6 +196,41 @@ QUrl SocketIoClient::engineUrl(const QUrl &url)
     return engine;
 }
 
+namespace {
+QCoro::Task<> untilSocketSignal(std::shared_ptr<detail::CompletionSignal> signal) { co_await signal->next(); }
+} // namespace
+
+void SocketIoClient::dispose(SocketIoClient *&socket, QObject *listener)
+{
+    if (!socket)
+        return;
+    SocketIoClient *going = socket;
+    socket = nullptr;
+    going->disconnect(listener);
+    going->close();
+    going->deleteLater();
+}
+
+QCoro::Task<bool> SocketIoClient::untilConnected(QPointer<SocketIoClient> socket, qint64 timeoutMs)
+{
+    if (!socket)
+        co_return false;
+    if (socket->isConnected())
+        co_return true;
+    auto done = std::make_shared<detail::CompletionSignal>();
+    QMetaObject::Connection once = QObject::connect(socket.data(), &SocketIoClient::connected, done.get(),
+                                                    [done] { done->finish(); });
+    bool connected = true;
+    try {
+        QCoro::Task<> waiting = untilSocketSignal(done);
+        co_await withTimeout(std::move(waiting), timeoutMs);
+    } catch (const TimeoutException &) {
+        connected = false;
+    }
+    QObject::disconnect(once);
+    co_return connected;
+}
+
 qint64 SocketIoClient::backoffDelay(int attempt, double random)
 {
     const double base = std::min(double(reconnectionDelayMaxMs),

@@ -138,6 +138,15 @@ public:
     // nothing.
     virtual void emitWithAck(const QString &event, const QVariantList &args, qint64 timeoutMs, AckCallback callback);
 
+    // Lets go of `socket` (set to null): `listener` stops hearing it, it
+    // closes, and it is deleted once the event loop is back (a caller may be
+    // inside one of its signals).
+    static void dispose(SocketIoClient *&socket, QObject *listener);
+
+    // Completes once `socket` says "connected" (at once when it is), with
+    // true, or with false after `timeoutMs` or when the socket is gone.
+    static QCoro::Task<bool> untilConnected(QPointer<SocketIoClient> socket, qint64 timeoutMs);
+
     // "ws(s)://<origin>/socket.io/?EIO=4&transport=websocket" for `url`.
     static QUrl engineUrl(const QUrl &url);
     // The delay before reconnection attempt `attempt` (0 for the first)

@@ -18,15 +18,7 @@ const QString kPartyLog = QStringLiteral("[WatchParty] ");
 
 WatchPartySocketTracker *partySocketTracker() { return locator().find<WatchPartySocketTracker>(); }
 
-QCoro::Task<QVariantMap> partySocketAuth()
-{
-    const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
-    QVariantMap auth;
-    auth.insert(QStringLiteral("token"), token.value_or(QString()));
-    co_return auth;
-}
-
-QCoro::Task<> untilPartySocketConnected(std::shared_ptr<detail::CompletionSignal> signal)
+QCoro::Task<> untilPartyAnswer(std::shared_ptr<detail::CompletionSignal> signal)
 {
     co_await signal->next();
 }
@@ -74,13 +66,7 @@ WatchPartySocketClient *WatchPartySocketClient::current()
 void WatchPartySocketClient::dropSocket()
 {
     m_presence.stop();
-    if (!m_socket)
-        return;
-    SocketIoClient *socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->close();
-    socket->deleteLater();
+    SocketIoClient::dispose(m_socket, this);
 }
 
 void WatchPartySocketClient::createSocket()
@@ -88,7 +74,7 @@ void WatchPartySocketClient::createSocket()
     const QUrl url(ApiBaseUrlResolver::resolve() + QStringLiteral("/watch-party"));
     m_socket = m_factory ? m_factory(url) : new SocketIoClient(url);
     m_socket->setParent(this);
-    m_socket->setAuthProvider(&partySocketAuth);
+    m_socket->setAuthProvider(&v2SocketAuth);
     auto &api = locator().get<LunaveoApiClient>();
     if (api.isInitialized())
         m_socket->setTls(api.httpClient().tls());
@@ -134,20 +120,10 @@ QCoro::Task<> WatchPartySocketClient::connect()
 
 QCoro::Task<> WatchPartySocketClient::waitForConnection()
 {
-    if (isConnected())
-        co_return;
-    auto done = std::make_shared<detail::CompletionSignal>();
-    QMetaObject::Connection once;
-    if (m_socket)
-        once = QObject::connect(m_socket, &SocketIoClient::connected, done.get(), [done] { done->finish(); });
-    try {
-        QCoro::Task<> connected = untilPartySocketConnected(done);
-        co_await withTimeout(std::move(connected), connectTimeoutMs);
-    } catch (const TimeoutException &) {
-        QObject::disconnect(once);
+    const QPointer<SocketIoClient> socket = m_socket;
+    const bool connected = co_await SocketIoClient::untilConnected(socket, connectTimeoutMs);
+    if (!connected)
         throw PartySocketTimeout();
-    }
-    QObject::disconnect(once);
 }
 
 void WatchPartySocketClient::rejoinRoom()
@@ -198,7 +174,7 @@ QCoro::Task<> WatchPartySocketClient::joinRoomWithAck()
                               *answered = answer.has_value();
                               done->finish();
                           });
-    co_await untilPartySocketConnected(done);
+    co_await untilPartyAnswer(done);
     if (!self)
         co_return;
     if (!*answered)
@@ -346,7 +322,7 @@ QCoro::Task<std::optional<QVariantMap>> WatchPartySocketClient::requestPttStart(
                                   *result = objectPayload(*answer);
                               done->finish();
                           });
-    co_await untilPartySocketConnected(done);
+    co_await untilPartyAnswer(done);
     const std::optional<QVariantMap> answer = *result;
     co_return answer;
 }
@@ -404,7 +380,7 @@ QCoro::Task<std::optional<WatchPartyTimeSample>> WatchPartySocketClient::pingTim
                               }
                               done->finish();
                           });
-    co_await untilPartySocketConnected(done);
+    co_await untilPartyAnswer(done);
     const std::optional<WatchPartyTimeSample> result = *sample;
     co_return result;
 }

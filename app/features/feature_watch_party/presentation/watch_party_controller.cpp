@@ -59,27 +59,22 @@ QCoro::Task<RoomCallOutcome> attemptRoomCall(std::function<QCoro::Task<WatchPart
     co_return outcome;
 }
 
-bool isLimitReached(const std::exception_ptr &error)
+// Whether `error` is an `Failure`.
+template<typename Failure>
+bool failedWith(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const TimeoutException &) {
+    } catch (const Failure &) {
         return true;
     } catch (...) {
         return false;
     }
 }
 
-bool isHttpFailure(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+// The operation's own limit ran out (not the HTTP client's time-outs).
+bool isLimitReached(const std::exception_ptr &error) { return failedWith<TimeoutException>(error); }
+bool isHttpFailure(const std::exception_ptr &error) { return failedWith<HttpException>(error); }
 
 void logHttpFailure(const QString &operation, const std::exception_ptr &error)
 {
@@ -280,7 +275,7 @@ void WatchPartyController::cancelSocketSubscriptions()
     m_streamsBound = false;
 }
 
-void WatchPartyController::resetForNewParty()
+void WatchPartyController::dropRoomState()
 {
     m_lobbyVoiceWanted = false;
     cancelSocketSubscriptions();
@@ -299,26 +294,14 @@ void WatchPartyController::resetForNewParty()
         playback->detachWatchPartySync();
 }
 
+void WatchPartyController::resetForNewParty() { dropRoomState(); }
+
 QCoro::Task<> WatchPartyController::leaveLocally()
 {
     m_sessionActive = false;
-    m_lobbyVoiceWanted = false;
-    cancelSocketSubscriptions();
-    if (auto *bridge = findSeam<WatchPartyReactionRemoteBridge>())
-        bridge->detach();
     m_socket.disconnect();
-    setChatMessages({});
-    setRecentReactions({});
     setChatInput(QString());
-    if (m_playbackPartyId) {
-        m_playbackPartyId.reset();
-        Q_EMIT playbackPartyIdChanged();
-    }
-    resetPlaybackState();
-    m_autoStartRequested = false;
-    setLastPosition(0, false);
-    if (auto *playback = findSeam<WatchPartyPlayback>())
-        playback->detachWatchPartySync();
+    dropRoomState();
     if (auto *voice = findSeam<WatchPartyVoice>())
         co_await voice->teardownRegistered();
 }

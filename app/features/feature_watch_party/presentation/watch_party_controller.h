@@ -140,6 +140,9 @@ private:
     void resetPlaybackState();
     void updateLastKnownPlayback();
     void cancelSocketSubscriptions();
+    // What a room leaves behind locally (chat, reactions, playback state,
+    // the channel's subscriptions); the session and the socket stay.
+    void dropRoomState();
     void resetForNewParty();
     QCoro::Task<> leaveLocally();
     QCoro::Task<> leaveActiveBeforeSwitch();
