@@ -8,6 +8,9 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 #include "app/features/feature_home/home_row.h"
 #include "app/features/feature_zhanner/zhanner_row.h"
+#include "app/features/feature_categories/categories_row.h"
+#include "app/features/feature_play_list/play_list_row.h"
+#include "app/features/feature_movies_series/movies_series_row.h"
 #include "app/features/feature_artist/artist_row.h"
 #include "app/features/feature_artist/domain/artist_page_use_cases.h"
 #include "app/features/feature_artist/presentation/artist_list_controller.h"
@@ -45,6 +48,13 @@ public:
     }
 };
 
+// The categories tab browses the genres beside the legacy genre pages.
+void registerGenresRowWithCategories(ServiceRegistry &registry)
+{
+    registerLegacyGenresRow(registry);
+    registerCategoriesRow(registry);
+}
+
 void registerPlansRowWithSignIn(ServiceRegistry &registry)
 {
     registerPlansRow(registry);
@@ -81,11 +91,11 @@ const std::vector<LocatorRow> &locatorRows()
         {3, "Home", &registerHomeRow},
         {4, "Sign-in", &registerSignInRow},
         {5, "Player reporting", &registerPlayerReportingRow},
-        {6, "Play lists", nullptr},
-        {7, "Legacy genres", &registerLegacyGenresRow},
+        {6, "Play lists", &registerPlayListRow},
+        {7, "Legacy genres", &registerGenresRowWithCategories},
         {8, "Artists", &registerArtistsRow},
         {9, "Local records", &registerLocalRecordsRow},
-        {10, "Films and series pages", nullptr},
+        {10, "Films and series pages", &registerMoviesSeriesRow},
         {11, "Plans", &registerPlansRowWithSignIn},
         {12, "Support", &registerSupportRow},
         {13, "News", nullptr},

@@ -49,17 +49,21 @@ module.exports = function register(router, context) {
     failingPage = null;
   });
 
-  // The made-up titles of a generated genre, as {title, kind, dubbed}.
+  // The made-up titles of a generated genre, as {title, kind, dubbed}. They
+  // borrow the catalogue's pictures in turn, so their cards show one; the
+  // query keeps each title's address its own.
+  const pictured = [...catalogue.bySlug.values()].map(({ title }) => title).filter((t) => t.posterUrl && t.backdropUrl);
   const generatedTitles = (genre) =>
     Array.from({ length: genre.count }, (_, i) => {
       const n = i + 1;
+      const pictures = pictured[n % pictured.length];
       const title = {
         id: `${genre.slug}-${n}`,
         title: `${genre.title} ${n}`,
         slug: `${genre.slug}-${n}`,
         description: '',
-        posterUrl: `posters/${genre.slug}-${n}.jpg`,
-        backdropUrl: `backdrops/${genre.slug}-${n}.jpg`,
+        posterUrl: `${pictures.posterUrl}?title=${genre.slug}-${n}`,
+        backdropUrl: `${pictures.backdropUrl}?title=${genre.slug}-${n}`,
         imdbRating: 5 + (n % 40) / 10,
       };
       if (n % 5 !== 0) title.releaseYear = 2000 + (n % 24);

@@ -23,10 +23,20 @@ const { catalogueOf } = require('../lib/catalogue');
 //       collections with fewer than 3 items ("cat_new" 0, "cat_family" 2,
 //       "cat_short" 1, "cat_series" 0, "cat_missing" 1 whose collection does
 //       not exist) and one with 4 ("cat_editors")
-//   GET /api/collections/<slug>?platform=ios&mature_allowed=
+//       The categories layout also holds 57 genres in its grid (counts 12,
+//       7.5, "12", 0, then made-up genres), 12 in its row, a second grid of
+//       the tracking id "cat_genres", a second collection of "family-night",
+//       a "hero_banner" section, and "cat_all_titles" (3 items inline) whose
+//       collection is "all-titles"
+//   POST /__sandbox/layouts/categories {"variant": "demo" | "empty" |
+//       "failing" | null} -> the categories layout served: the demo one, one
+//       without sections, or a 500 answer (a reset serves the demo again)
+//   GET /api/collections/<slug>?platform=ios&mature_allowed=&limit=&offset=
 //       {"id", "slug", "title", "display_type"?, "items": [{"content",
-//       "contentType", "customTitle"?}]}; unknown slugs answer 404
-//       "COLLECTION_NOT_FOUND"
+//       "contentType", "customTitle"?}]}, the items from "offset" and at
+//       most "limit" of them when given; unknown slugs answer 404
+//       "COLLECTION_NOT_FOUND". "all-titles" has 45 films and series (the
+//       catalogue's, then made-up ones), "empty-collection" none
 //   POST /__sandbox/layouts/home-sections {"count": 40} -> the home layout
 //       becomes its first section followed by count - 1 copies of its
 //       sections with items, each with a title and tracking id of its own
@@ -115,11 +125,49 @@ module.exports = function register(router, context) {
 
   router.get('/api/layouts/home', (req) => layoutFor('home', req));
   router.get('/api/layouts/profile', (req) => layoutFor('profile', req));
-  router.get('/api/layouts/categories', (req) => layoutFor('categories', req));
+  // The categories layout served: "demo", "empty" or "failing".
+  let categoriesVariant = 'demo';
+  router.onReset(() => { categoriesVariant = 'demo'; });
+  router.control('POST', 'layouts/categories', (req, res) => {
+    const variant = req.body.json ? req.body.json.variant : null;
+    if (variant !== null && !['demo', 'empty', 'failing'].includes(variant)) {
+      return sendJson(res, 400, { message: '"variant" must be "demo", "empty", "failing" or null', error_code: 'bad_control' });
+    }
+    categoriesVariant = variant || 'demo';
+    return { ok: true, variant: categoriesVariant };
+  });
+  router.get('/api/layouts/categories', (req, res) => {
+    if (categoriesVariant === 'failing') return sendJson(res, 500, { message: 'layout unavailable', error_code: 'LAYOUT_FAILED' });
+    if (categoriesVariant === 'empty') return { sections: [] };
+    return layoutFor('categories', req);
+  });
 
+  // "all-titles": every title the audience may see, then made-up films and
+  // series up to 45; "empty-collection": no items.
+  const generatedCollection = (slug, audience) => {
+    if (slug === 'empty-collection') return { id: 'col_empty', slug, title: 'مجموعهٔ خالی', items: [] };
+    if (slug !== 'all-titles') return null;
+    const items = [...catalogue.bySlug.keys()]
+      .filter((titleSlug) => catalogue.listable(titleSlug, audience))
+      .map((titleSlug) => ({ content: catalogue.contentObject(titleSlug), contentType: catalogue.bySlug.get(titleSlug).kind }));
+    for (let n = items.length + 1; items.length < 45; n += 1) {
+      const kind = n % 3 === 0 ? 'series' : 'movie';
+      items.push({
+        content: { id: `gen_${n}`, title: `عنوان ${n}`, slug: `generated-title-${n}`, content_type: kind, imdbRating: 6.5, posterUrl: '' },
+        contentType: kind,
+      });
+    }
+    return { id: 'col_all_titles', slug, title: 'همه عنوان‌ها', items };
+  };
+
+  // "limit" and "offset" page the items when given.
   router.get('/api/collections/:slug', (req, res) => {
-    const collection = catalogue.collection(req.params.slug, audienceOf(req));
+    const audience = audienceOf(req);
+    const collection = generatedCollection(req.params.slug, audience) || catalogue.collection(req.params.slug, audience);
     if (!collection) return sendJson(res, 404, { message: 'مجموعه پیدا نشد', error_code: 'COLLECTION_NOT_FOUND' });
+    const offset = Math.max(0, Number.parseInt(req.query.offset ?? '0', 10) || 0);
+    const limit = Number.parseInt(req.query.limit ?? '', 10);
+    collection.items = collection.items.slice(offset, Number.isFinite(limit) && limit > 0 ? offset + limit : undefined);
     return collection;
   });
 

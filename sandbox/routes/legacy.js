@@ -12,6 +12,13 @@
 //        probe) no rows; page "0" starts with a "carousel_slider" row
 //        ("ویژه", two cards) and two grid rows, page "1" has two more grid
 //        rows, later pages none (data/legacy.json "home_pages")
+//   POST /v10/orvanta/home.php?typePage=video|session&page&showType&q&user_tag
+//        &support_area -> the catalogue tab's films or series: pages 0 to 2
+//        hold two "grid" rows each ("<typePage>_<n>"), page 0 first a
+//        "catagory" and a "continue_watchin" row; later pages no rows
+//   POST /v10/orvanta/movies_serias.php?type=getShowType -> the "all" chip
+//        and the catalogue's genres as [{"id", "typeShow", "typeShowTitle",
+//        "iconUrl" | "icon"}]
 //   GET  /v10/orvanta/artist.php?type=get&mtype=suggestion&version&user_tag
 //        &limit&page&name -> {"status": "success", "result": [...]}: "limit"
 //        artists from "page" * "limit" (three artists; the artist list, whose
@@ -36,9 +43,48 @@
 const { catalogueOf } = require('../lib/catalogue');
 
 module.exports = function register(router, { data }) {
+  // The films ("typePage" "video") and series ("session") pages of the
+  // catalogue tab: pages 0 to 2 hold two grid rows each, the first also a
+  // "catagory" and a "continue_watchin" row; later pages no rows.
+  const card = (entry, kind) => ({
+    id: String(entry.title.id), title: entry.title.title,
+    imdb: entry.title.imdbRating !== undefined ? String(entry.title.imdbRating) : '',
+    tag: entry.title.slug, desc: '', thumbnail_1x: entry.title.posterUrl || '', thumbnail_2x: entry.title.backdropUrl || '',
+    type: kind, common_tag: entry.title.slug,
+  });
+  const catalogueRow = (id, title, viewName, cards) => ({
+    id, slug: '', title, values: '', value_type: 'video', view_width: '', view_height: '', view_color: '',
+    view_name: viewName, color_alpha: '', data: cards,
+  });
+  const cataloguePage = (typePage, page) => {
+    const series = typePage === 'session';
+    const entries = [...catalogueOf(data).bySlug.values()].filter((e) => (e.kind === 'series') === series
+      && e.title.maturityLevel !== 'adult');
+    const cards = entries.map((e) => card(e, series ? 'session' : 'video'));
+    if (!(page >= 0 && page <= 2)) return [];
+    const label = series ? 'سریال' : 'فیلم';
+    const rows = [];
+    if (page === 0) {
+      rows.push(catalogueRow('cat_chips', 'دسته‌ها', 'catagory', cards.slice(0, 2)));
+      rows.push(catalogueRow('continue', 'ادامه تماشا', 'continue_watchin', cards.slice(0, 1)));
+    }
+    for (let r = 0; r < 2; r += 1) {
+      const n = page * 2 + r + 1;
+      const start = (n * 3) % Math.max(1, cards.length);
+      const slice = [...cards.slice(start), ...cards.slice(0, start)].slice(0, 8);
+      rows.push(catalogueRow(`${typePage}_${n}`, `${label}\u200cهای بخش ${n}`, 'grid', slice));
+    }
+    return rows;
+  };
+
   const home = (request) => {
     const legacy = data.get('legacy');
     const page = request.query.page;
+    const typePage = request.query.typePage;
+    if (typePage === 'video' || typePage === 'session') {
+      const rows = cataloguePage(typePage, Number(page));
+      return { ...legacy.home, data: { ...legacy.home.data, page: typePage, data: rows } };
+    }
     if (page === undefined) return legacy.home;
     const rows = legacy.home_pages[Number(page)] || [];
     return { ...legacy.home, data: { ...legacy.home.data, data: rows } };
@@ -114,6 +160,15 @@ module.exports = function register(router, { data }) {
       });
     }
     return { status: 'success', code: '200', message: 'playlist', data: cards };
+  });
+
+  // The catalogue tab's chips.
+  router.post('/v10/orvanta/movies_serias.php', (request) => {
+    if (request.query.type !== 'getShowType') return [];
+    return [
+      { id: '0', typeShow: 'all', typeShowTitle: 'همه', iconUrl: null },
+      ...catalogueOf(data).document.genres.map((g) => ({ id: g.id, typeShow: g.slug, typeShowTitle: g.title, icon: g.image_url || null })),
+    ];
   });
 
   const update = (request) => {

@@ -13,6 +13,9 @@ const { sendJson } = require('../lib/base');
 //   POST /v10/orvanta/user_bookmark.php, user_favorite.php
 //        ?vid_tag&user_tag&type=add|remove&version
 //        -> "video added successfully" / "video removed successfully"
+//        ?user_tag&type=get&version -> the saved titles as light items (data/
+//        legacy_title.json "saved": films and series, one without a rating,
+//        "view" on some), or the text "Server busy" while switched
 //   POST /v10/orvanta/suggestion.php -> a list of light title items
 //   POST /v10/orvanta/photogallery.php?gallery_id -> the gallery's entries
 //        (an unknown id: an empty list)
@@ -32,7 +35,13 @@ const { sendJson } = require('../lib/base');
 //   GET  /v10/orvanta/play_list.php?version&playlist_id&playlist_type&keyWord
 //        &video_ids&vtype -> the seasons of the series whose key (common tag)
 //        is "playlist_id": {"status", "code": "200", "message", "data":
-//        [{"title", "episoids": [...]}]}; another key answers code "404"
+//        [{"title", "episoids": [...]}]}; any other key is a play list:
+//        {"status", "code": "200", "message", "data": 20 titles (the title
+//        record) of 45 made-up ones "pl_<n>" of the kind "vtype", those
+//        listed in "video_ids" (a JSON list) left out}
+//   POST /__sandbox/legacy-title/play-list {"form": "numeric-code" |
+//        "not-json" | "normal"} -> the play list answers "code" as the number
+//        200, or a body that is not JSON
 //
 //   POST /v10/orvanta/criticism_reciver.php?critcism_type&critcism_text
 //        &version&market -> the text "success" (or the answer switched to)
@@ -51,6 +60,8 @@ const { sendJson } = require('../lib/base');
 //        no delay)
 //   POST /__sandbox/legacy-title/ip {"country"?: "US", "fail"?: true}
 //        the location's country, or a 500 answer
+//   POST /__sandbox/legacy-title/saved {"notJson"?: true}
+//        the saved lists' "get" answers the text "Server busy"
 //   GET  /__sandbox/legacy-title -> bookmarks, favourites, comments added,
 //        replies, likes, spoiler reports and feedback received
 module.exports = function register(router, { data }) {
@@ -76,6 +87,8 @@ module.exports = function register(router, { data }) {
       counter: 0,
       criticismAnswer: 'success',
       criticism: [],
+      playListForm: 'normal',
+      savedNotJson: false,
     };
   };
   reset();
@@ -108,6 +121,10 @@ module.exports = function register(router, { data }) {
     if (request.query.type === 'remove') {
       list[userTag] = entries.filter((t) => t !== tag);
       return sendText(res, 200, 'video removed successfully');
+    }
+    if (request.query.type === 'get') {
+      if (state.savedNotJson) return sendText(res, 200, 'Server busy');
+      return sendJson(res, 200, demo().saved[list === state.bookmarks ? 'bookmark' : 'favorite']);
     }
     return sendText(res, 200, 'unknown type');
   };
@@ -177,10 +194,43 @@ module.exports = function register(router, { data }) {
     }
   });
 
-  router.get(`${base}play_list.php`, (request) => {
+  // A play list of 45 made-up titles of the kind asked ("vtype"), those
+  // listed in "video_ids" left out, 20 per answer.
+  const playListTitles = (query) => {
+    let listed = [];
+    try {
+      const parsed = JSON.parse(query.video_ids ?? '[]');
+      listed = Array.isArray(parsed) ? parsed : [];
+    } catch (error) {
+      listed = [];
+    }
+    const taken = new Set(listed.map(String));
+    const key = query.keyWord || query.playlist_id || '';
+    const titles = [];
+    for (let n = 1; n <= 45 && titles.length < 20; n += 1) {
+      const id = `pl_${n}`;
+      if (taken.has(id)) continue;
+      const series = query.vtype === 'series' || (query.vtype !== 'movie' && n % 3 === 0);
+      titles.push({
+        id, title: `${key} ${n}`.trim(), imdb: String(5 + (n % 40) / 10), tag: `playlist-title-${n}`,
+        desc: '', thumbnail_1x: `posters/playlist-${n}.jpg`, thumbnail_2x: n % 2 === 0 ? `backdrops/playlist-${n}.jpg` : '',
+        view: String(100 + n), type: series ? 'session' : 'video', common_tag: `playlist-title-${n}`,
+      });
+    }
+    return titles;
+  };
+
+  router.get(`${base}play_list.php`, (request, res) => {
     const seasons = (demo().seasons ?? {})[request.query.playlist_id ?? ''];
-    if (!seasons) return { status: 'error', code: '404', message: 'playlist not found', data: null };
-    return { status: 'success', code: '200', message: 'seasons', data: seasons };
+    if (seasons) return { status: 'success', code: '200', message: 'seasons', data: seasons };
+    if (state.playListForm === 'not-json') return sendText(res, 200, '<html>maintenance</html>');
+    const titles = playListTitles(request.query);
+    return { status: 'success', code: state.playListForm === 'numeric-code' ? 200 : '200', message: 'playlist', data: titles };
+  });
+  router.control('POST', 'legacy-title/play-list', (request) => {
+    const body = request.body?.json ?? {};
+    state.playListForm = ['numeric-code', 'not-json'].includes(body.form) ? body.form : 'normal';
+    return { form: state.playListForm };
   });
 
   router.post(`${base}criticism_reciver.php`, (request, res) => {
@@ -208,6 +258,10 @@ module.exports = function register(router, { data }) {
     const body = request.body?.json ?? {};
     state.delay = { tag: String(body.tag ?? ''), ms: Number.isFinite(body.ms) ? Math.max(0, body.ms) : 0 };
     return state.delay;
+  });
+  router.control('POST', 'legacy-title/saved', (request) => {
+    state.savedNotJson = (request.body?.json ?? {}).notJson === true;
+    return { notJson: state.savedNotJson };
   });
   router.control('GET', 'legacy-title', () => ({
     bookmarks: state.bookmarks,

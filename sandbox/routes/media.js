@@ -15,6 +15,10 @@
 //       collection slug and id
 //   GET /orvanta/image/artists/300/<tag>.jpg  an artist's avatar: the
 //                                    picture "people/<tag>.jpg" of the file base
+//                                    (also under "100/", the home's artist row)
+//   GET /files/image/tags/500/<id>.jpg  a genre's tile (the classic home's genre
+//                                    strip): the picture of the catalogue genre
+//                                    with that id
 //   GET /orvanta/images/<path>       the file base: every relative image path
 //                                    the demo data names ("posters/<slug>.jpg",
 //                                    "backdrops/...", "stills/...", ...)
@@ -25,6 +29,7 @@
 const fs = require('fs');
 const path = require('path');
 const { sendJson } = require('../lib/base');
+const { catalogueOf } = require('../lib/catalogue');
 
 const TYPES = {
   '.m3u8': 'application/vnd.apple.mpegurl',
@@ -91,7 +96,7 @@ function serveFile(request, res, root, relative) {
   return undefined;
 }
 
-module.exports = function register(router, { mediaDir }) {
+module.exports = function register(router, { data, mediaDir }) {
   router.get('/media/hls/*', (request, res) => serveFile(request, res, path.join(mediaDir, 'hls'), request.params.rest));
   router.get('/media/ads/*', (request, res) => serveFile(request, res, path.join(mediaDir, 'ads'), request.params.rest));
   router.get('/media/subtitles/*', (request, res) =>
@@ -100,6 +105,14 @@ module.exports = function register(router, { mediaDir }) {
     serveFile(request, res, path.join(mediaDir, 'images', 'videos'), `${request.params.size}/${request.params.name}`));
   router.get('/orvanta/image/artists/300/:name', (request, res) =>
     serveFile(request, res, path.join(mediaDir, 'images', 'orvanta', 'people'), request.params.name));
+  router.get('/orvanta/image/artists/100/:name', (request, res) =>
+    serveFile(request, res, path.join(mediaDir, 'images', 'orvanta', 'people'), request.params.name));
+  router.get('/files/image/tags/500/:name', (request, res) => {
+    const id = path.basename(request.params.name, '.jpg');
+    const genre = catalogueOf(data).document.genres.find((g) => g.id === id);
+    if (!genre || !genre.image_url) return sendJson(res, 404, { message: 'Not found' });
+    return serveFile(request, res, path.join(mediaDir, 'images', 'orvanta'), genre.image_url);
+  });
   router.get('/orvanta/images/*', (request, res) =>
     serveFile(request, res, path.join(mediaDir, 'images', 'orvanta'), request.params.rest));
 };

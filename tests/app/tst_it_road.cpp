@@ -147,10 +147,12 @@ class TestItRoad : public QObject
     {
         QTest::keyClick(m_view.get(), key, modifiers);
     }
-    // Drags the page under `item` upwards (towards its end), or downwards
+    // Drags the page named `pageName` upwards (towards its end), or downwards
     // (towards its start) when `back`, a quarter of the window at a time,
-    // until `found` answers an item (at most 20 drags).
-    QQuickItem *scrollTo(const QQuickItem *item, const std::function<QQuickItem *()> &found, bool back = false)
+    // until `found` answers an item (at most 20 drags). The page is found
+    // again before every drag: the home rebuilds its list while it loads
+    // again, and a page held across drags may be gone.
+    QQuickItem *scrollTo(const QString &pageName, const std::function<QQuickItem *()> &found, bool back = false)
     {
         // Every list or page the item lies in has come to rest.
         const auto resting = [](const QQuickItem *target) {
@@ -164,6 +166,11 @@ class TestItRoad : public QObject
             if (QQuickItem *target = found(); target && navigatorSettled()) {
                 if (QTest::qWaitFor([&] { return found() && resting(found()); }, 5000))
                     return found();
+            }
+            const QQuickItem *item = shown(pageName);
+            if (!item) {
+                static_cast<void>(QTest::qWaitFor([&] { return shown(pageName) != nullptr; }, 5000));
+                continue;
             }
             const QPoint from = centreOf(item) + QPoint(0, back ? -m_view->height() / 6 : m_view->height() / 6);
             const int distance = back ? -m_view->height() / 4 : m_view->height() / 4;
@@ -386,7 +393,7 @@ private Q_SLOTS:
         Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("catalogue/delay"),
                                     QJsonObject{{"slug", film}, {"ms", 1500}});
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        QQuickItem *cardOfFilm = scrollTo(shown("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
         QVERIFY(cardOfFilm);
         click(cardOfFilm);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
@@ -460,12 +467,12 @@ private Q_SLOTS:
         // it lasts 15 s or more.
         Sandbox::instance().control(QStringLiteral("POST"), QStringLiteral("playback/options"), QJsonObject{{"clip", "long"}});
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        QQuickItem *cardOfSeries = scrollTo(shown("home_wide_scroll_view"), [this, &series] { return card(series); });
+        QQuickItem *cardOfSeries = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &series] { return card(series); });
         QVERIFY(cardOfSeries);
         click(cardOfSeries);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + series, kStep);
         QTRY_VERIFY_WITH_TIMEOUT(shown("seriesStartButton"), kStep);
-        QQuickItem *first = scrollTo(shown("detailPage"), [this] { return shown("episodeRow", "index", 0); });
+        QQuickItem *first = scrollTo(QStringLiteral("detailPage"), [this] { return shown("episodeRow", "index", 0); });
         QVERIFY(first);
         click(first);
         QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/video/")), kStep);
@@ -517,7 +524,10 @@ private Q_SLOTS:
             return cards.isEmpty() ? nullptr : cards.last();
         };
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        if (!scrollTo(shown("home_wide_scroll_view"), continueCard, true)) {
+        // The row lies just under the hero: below a page that shows its top
+        // (it loaded again), above one left scrolled into the rows.
+        const bool atTop = shown("home_wide_profile_button") != nullptr;
+        if (!scrollTo(QStringLiteral("home_wide_scroll_view"), continueCard, !atTop)) {
             QStringList offered;
             const QList<QQuickItem *> cards = shownWhere([](QQuickItem *item) {
                 return item->objectName().startsWith(QLatin1String("home_wide_continue_")) && item->property("item").isValid();
@@ -558,7 +568,7 @@ private Q_SLOTS:
         };
 
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        QQuickItem *cardOfFilm = scrollTo(shown("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
         QVERIFY(cardOfFilm);
         QCOMPARE(::kill(sandbox, SIGUSR1), 0);
         m_refusing = sandbox;
@@ -574,7 +584,7 @@ private Q_SLOTS:
         QCOMPARE(::kill(sandbox, SIGUSR2), 0);
         m_refusing = 0;
         QTRY_VERIFY_WITH_TIMEOUT(sandboxAnswers(), kStep);
-        cardOfFilm = scrollTo(shown("home_wide_scroll_view"), [this, &film] { return card(film); });
+        cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
         QVERIFY(cardOfFilm);
         click(cardOfFilm);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);

@@ -78,7 +78,8 @@ QList<Seam> registeredSeams()
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),
-        seam<AccountPageRefresh>(),
+        seam<AccountPageRefresh>(), seam<CategoriesLayoutMapping>(), seam<CategoriesOpenGenre>(), seam<PlayListSeasons>(),
+        seam<HomeClassicRowViews>(), seam<LegacyHomeGenres>(),
         seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
     };
 }
@@ -90,12 +91,10 @@ QList<Seam> waitingSeams()
         seam<NotificationBootstrap>(),
         seam<PushChannelRefresh>(),
         seam<NotificationTokenSync>(),
-        seam<CategoriesLayoutMapping>(), seam<WatchPartyPlayback>(),
+        seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
-        seam<PlayListSeasons>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<NewsPageOpener>(),
-        seam<HomeClassicRowViews>(),
         seam<PushSignOut>(),
         seam<WatchPartyVoice>(), seam<WatchPartyReactionRemoteBridge>(),
     };

@@ -18,6 +18,11 @@
 #include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
 #include "tests/support/run_task.h"
+#include "tests/support/sandbox_session.h"
+#include "app/core/media/app_image_cache.h"
+#include "app/core/services/app_startup.h"
+#include "app/features/feature_artist/artist_row.h"
+#include "app/features/feature_artist/presentation/artist_list_controller.h"
 #include "toolkit/async.h"
 #include "app/features/feature_plans/data/plan_data_layer.h"
 #include "app/features/feature_plans/presentation/plan_screen_controller.h"
@@ -466,6 +471,43 @@ public:
         qunsetenv("LUNAVEO_DOCUMENTS_DIR");
         m_documents.reset();
     }
+    // The app's services on the sandbox (the legacy scripts too when
+    // `legacy`), with an image cache in a folder of its own, so pictures load
+    // from the sandbox; the artists' controller is made afresh on them.
+    // Answers the sandbox's address. Ended by endSandbox().
+    Q_INVOKABLE QString useSandbox(bool legacy)
+    {
+        m_sandbox = std::make_unique<SandboxApi>();
+        m_sandbox->start();
+        m_sandbox->useLegacyApi(legacy);
+        registerArtistsRow(locator());
+        restoreRunState();
+        m_pictures = std::make_unique<QTemporaryDir>();
+        AppImageCacheSettings settings = AppImageCacheSettings::defaults();
+        settings.directory = m_pictures->path();
+        locator().put<AppImageCache>(std::make_shared<AppImageCache>(settings));
+        ControllerRegistry::instance().forceDelete<ArtistListController>();
+        return Sandbox::instance().url();
+    }
+    Q_INVOKABLE void endSandbox()
+    {
+        ControllerRegistry::instance().forceDelete<ArtistListController>();
+        m_sandbox.reset();
+        m_pictures.reset();
+        restoreRunState();
+    }
+    // The sandbox's log, answers and demo state as at its start.
+    Q_INVOKABLE void resetSandbox() { Sandbox::instance().reset(); }
+    // A scripted answer of the sandbox (its "path", "status", "delay_ms" ...).
+    Q_INVOKABLE void sandboxAnswer(const QVariantMap &answer)
+    {
+        Sandbox::instance().setAnswer(QJsonObject::fromVariantMap(answer));
+    }
+    // How many requests the sandbox has had for `path` (exactly).
+    Q_INVOKABLE int sandboxRequests(const QString &path) const
+    {
+        return int(Sandbox::instance().requests(0, path).size());
+    }
     Q_INVOKABLE void reset()
     {
         OverlayHost *host = overlayHost();
@@ -477,6 +519,14 @@ public:
     }
 
 private:
+    // What the test process keeps for its run, as the set-up put it, after
+    // the registry was emptied.
+    static void restoreRunState()
+    {
+        if (!locator().isRegistered<AppStartup>())
+            registerRunState(locator());
+        overlayHost();
+    }
     static OverlayHost *overlayHost()
     {
         if (!locator().isRegistered<OverlayHost>())
@@ -490,6 +540,8 @@ private:
     QTemporaryDir m_imageFolder;
     std::shared_ptr<ScriptedSignIn> m_signIn;
     std::unique_ptr<QTemporaryDir> m_documents;
+    std::unique_ptr<SandboxApi> m_sandbox;
+    std::unique_ptr<QTemporaryDir> m_pictures;
 };
 
 // Prepares the process as the app's entry does before the first screen: the

@@ -53,7 +53,15 @@ Rectangle {
     }
     Component {
         id: searchShimmerComponent
-        SearchShimmer {}
+        // On the search page's dark background, as it shows there.
+        Rectangle {
+            property alias shimmer: searchShimmer
+            color: "#0A0A0A"
+            SearchShimmer {
+                id: searchShimmer
+                anchors.fill: parent
+            }
+        }
     }
     // A home with two genres, the second opened last.
     QtObject {
@@ -183,14 +191,22 @@ Rectangle {
             Renders.save(testCase, strip, "home-genre-chips")
         }
 
-        // Ten cells, three to a row, each row a quarter of the window high.
+        // Ten cells, three to a row, each row a quarter of the window high,
+        // drawn lighter than the page whatever the scene graph runs.
         function test_searchShimmer() {
-            var shimmer = createTemporaryObject(searchShimmerComponent, host, { width: 600, height: 800, windowHeight: 800 })
+            var page = createTemporaryObject(searchShimmerComponent, host, { width: 600, height: 800 })
+            var shimmer = page.shimmer
+            shimmer.windowHeight = 800
+            waitForRendering(page)
             var grid = findChild(shimmer, "searchShimmerGrid")
             compare(grid.columns, 3)
             compare(shimmer.contentHeight, 4 * 200)
             compare(grid.width, 600)
-            Renders.save(testCase, shimmer, "search-shimmer")
+            var picture = grabImage(page)
+            verify(Qt.colorEqual(picture.pixel(2, 2), "#0A0A0A"), "the gap shows the page")
+            var cell = picture.pixel(100, 100)
+            verify(cell.r > 0.06, "a cell shows lighter than the page: " + cell)
+            Renders.save(testCase, page, "search-shimmer")
         }
 
         function test_partyCardSignedOut() {

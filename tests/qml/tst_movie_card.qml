@@ -8,10 +8,14 @@ Item {
     width: 1280
     height: 800
 
+    // The sandbox's file base, where the posters come from.
+    property string files: ""
     readonly property var series: ({ id: "s1", title: "باغ ماهی‌های کاغذی", imdb: "8.1", tag: "garden-of-paper-fish",
                                      type: "session", posterUrl: "" })
     readonly property var film: ({ id: "m1", title: "ساعت‌های شیشه‌ای نیلوفر", imdb: "7.4", tag: "niloufar-glass-clocks",
                                    type: "video", posterUrl: "" })
+    readonly property string seriesPoster: files.length > 0 ? files + "/posters/garden-of-paper-fish.jpg" : ""
+    readonly property string filmPoster: files.length > 0 ? files + "/posters/niloufar-glass-clocks.jpg" : ""
 
     Component {
         id: cardComponent
@@ -33,12 +37,12 @@ Item {
             anchors.fill: parent
             anchors.margins: 24
             spacing: 16
-            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.film; customTap: true }
-            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.series; progress: 0.4; customTap: true }
-            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.series; titlePlacement: "overlay"
-                        caption: "۲۰۲۴ · دوبله"; customTap: true }
-            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.film; titlePlacement: "overlay"
-                        progress: 1.4; customTap: true }
+            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.film; imageUrl: host.filmPoster; customTap: true }
+            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.series; imageUrl: host.seriesPoster; progress: 0.4; customTap: true }
+            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.series; imageUrl: host.seriesPoster
+                        titlePlacement: "overlay"; caption: "۲۰۲۴ · دوبله"; customTap: true }
+            MovieCard { width: 150; height: 290; screenWidth: sheet.screen; item: host.film; imageUrl: host.filmPoster
+                        titlePlacement: "overlay"; progress: 1.4; customTap: true }
         }
     }
     Component {
@@ -125,16 +129,29 @@ Item {
             compare(findChild(card, "typeLabel").text, "سریال")
         }
 
+        function cleanup() {
+            if (host.files.length > 0) {
+                driver.endSandbox()
+                host.files = ""
+            }
+        }
+
         function test_renderCards_data() {
             return [ { tag: "wide", screen: 1280 }, { tag: "medium", screen: 800 }, { tag: "compact", screen: 600 } ]
         }
         // Four cards with their posters, both titles, the caption and the
         // two progress bars.
         function test_renderCards(data) {
+            host.files = driver.useSandbox(false) + "/orvanta/images"
             var sheet = createTemporaryObject(sheetComponent, host, { width: 720, height: 360, screen: data.screen })
             Renders.check(testCase, sheet, { width: 720, height: 360,
                                              texts: [host.film.title, host.series.title, "۲۰۲۴ · دوبله"] })
             compare(Renders.countShown(sheet, "poster"), 4)
+            tryVerify(function() {
+                return Renders.shownItems(sheet).filter(function(item) {
+                    return item.objectName === "picture" && item.status === Image.Ready && item.opacity === 1
+                }).length === 4
+            }, 10000, "the four posters, faded in")
             compare(Renders.countShown(sheet, "progressBar"), 2)
             Renders.save(testCase, sheet, "movie-card-" + data.tag)
         }

@@ -430,6 +430,13 @@ Item {
             fuzzyCompare(at.x, 620 - 130, 0.5)
             fuzzyCompare(at.y + panel.height, 700 - 8, 0.5)
             verify(textItem(panel, "بهترین کیفیت بر اساس اتصال"))
+            // Pictured once it has faded in.
+            tryVerify(function() {
+                var shown = 1
+                for (var at = panel; at; at = at.parent)
+                    shown *= at.opacity
+                return shown === 1
+            })
             Renders.save(testCase, host.parent, "player-quality-picker")
             var auto = textItem(panel, "Auto")
             mouseClick(auto)

@@ -37,11 +37,11 @@ Item {
         }
 
         function test_namedRouteFadesInAndGoesBack() {
-            verify(Router.toNamed("/watch-history"))
+            verify(Router.toNamed("/watch-party/join"))
             compare(stack.depth, 2)
             var page = stack.currentItem
-            compare(page.routeName, "/watch-history")
-            compare(findChild(page, "routeName").text, "/watch-history")
+            compare(page.routeName, "/watch-party/join")
+            compare(findChild(page, "routeName").text, "/watch-party/join")
             compare(shell._direct, false)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.OutCubic)
@@ -56,9 +56,9 @@ Item {
         }
 
         function test_samePathTwiceStacksTwoPages() {
-            Router.toNamed("/watch-history")
+            Router.toNamed("/watch-party/join")
             tryCompare(stack, "busy", false)
-            Router.toNamed("/watch-history")
+            Router.toNamed("/watch-party/join")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 3)
             verify(stack.get(1) !== stack.get(2))
@@ -76,10 +76,10 @@ Item {
         function test_replaceAndReplaceAll() {
             Router.toNamed("/plans")
             tryCompare(stack, "busy", false)
-            Router.off("/watch-history")
+            Router.off("/watch-party/join")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 2)
-            compare(stack.currentItem.routeName, "/watch-history")
+            compare(stack.currentItem.routeName, "/watch-party/join")
             Router.offAll("/notification-preferences")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 1)

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 
 #include <QList>
+#include <QStringList>
 
 // The home data the tests script: answers in order, the calls kept.
 class ScriptedHomeRepository : public HomeCategoryRepository
@@ -16,6 +17,9 @@ public:
     QList<DataState<QList<ArtistItemData>>> artistAnswers;
     QList<int> artistPages;
     int configCalls = 0;
+    // The saved lists' answers, by list; the user tags asked.
+    QList<DataState<QList<SearchVideo>>> savedAnswers;
+    QStringList savedCalls;
 
     QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams params) override
     {
@@ -39,5 +43,23 @@ public:
     {
         ++configCalls;
         co_return DataFailed(QStringLiteral("offline"));
+    }
+    QCoro::Task<DataState<QList<SearchVideo>>> getFavorites(QString userTag) override
+    {
+        savedCalls << QStringLiteral("favorite:") + userTag;
+        co_return nextSaved();
+    }
+    QCoro::Task<DataState<QList<SearchVideo>>> getBookmarks(QString userTag) override
+    {
+        savedCalls << QStringLiteral("bookmark:") + userTag;
+        co_return nextSaved();
+    }
+
+private:
+    DataState<QList<SearchVideo>> nextSaved()
+    {
+        if (savedAnswers.isEmpty())
+            return DataFailed(QStringLiteral("no answer scripted"));
+        return savedAnswers.takeFirst();
     }
 };

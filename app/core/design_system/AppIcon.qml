@@ -108,6 +108,7 @@ Text {
         "recommend": "\ue9d2",
         "headset_mic": "\ue311",
         "tv": "\ue333",
+        "playlist_play": "\ue05f",
         "supervisor_account": "\ue8d3",
         "notifications": "\ue7f4",
         "explicit": "\ue01e",

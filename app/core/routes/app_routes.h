@@ -43,7 +43,7 @@ struct RouteDefinition;
     ROUTE(photoViewer,             "/photoViewer",               PhotoViewer,                  Built,   photoViewerArguments) \
     ROUTE(artist,                  "/artist",                    ArtistPage,                   Built,   artistArguments) \
     ROUTE(artistList,              "/artist_list",               ArtistList,                   Built,   noArguments) \
-    ROUTE(playList,                "/play_list",                 PlayListScreen,               Planned, playListArguments) \
+    ROUTE(playList,                "/play_list",                 PlayListScreen,               Built,   playListArguments) \
     ROUTE(zhannerDetail,           "/zhannerDetail",             ZhannerDetail,                Built,   zhannerDetailArguments) \
     ROUTE(genreDetail,             "/genreDetail",               GenreDetailPage,              Built,   genreDetailArguments) \
     ROUTE(loginScreen,             "/login_screen",              LoginScreen,                  Built,   noArguments) \
@@ -55,9 +55,9 @@ struct RouteDefinition;
     ROUTE(plans,                   "/plans",                     PlanScreen,                   Built,   noArguments) \
     ROUTE(addDevice,               "/add-device",                AddDeviceScreen,              Built  , noArguments) \
     ROUTE(matureContentSettings,   "/mature-content-settings",   MatureContentSettingsScreen,  Built,   noArguments) \
-    ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Planned, noArguments) \
-    ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Planned, favoritesArguments) \
-    ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Planned, watchlistArguments) \
+    ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Built,   noArguments) \
+    ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Built,   favoritesArguments) \
+    ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Built,   watchlistArguments) \
     ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Planned, watchPartyJoinArguments) \
     ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Planned, noArguments) \
     ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Planned, watchPartyWatchArguments)

@@ -152,6 +152,17 @@ public:
                                              const QMap<QString, QVariantMap> &collections) = 0;
 };
 
+// The genre the categories tab shows in place of its page, as the home
+// shell's back sees it. Absent: no genre is open.
+class CategoriesOpenGenre
+{
+public:
+    static constexpr const char *seamName = "CategoriesOpenGenre";
+    virtual ~CategoriesOpenGenre() = default;
+    virtual bool genreOpen() const = 0;
+    virtual void closeGenre() = 0;
+};
+
 // The typed record store, opened while the registry is set up.
 class RecordDatabase
 {
@@ -568,6 +579,19 @@ public:
     virtual QUrl rowView(const QString &viewName) = 0;
     // The genre strip `HomeZhannerView`'s component (takes `homeController`).
     virtual QUrl genreStripView() = 0;
+};
+
+struct Zhanner;
+
+// The legacy genre list that the classic home's genre strip shows. Filled by
+// the genres; absent, the strip has no tiles.
+class LegacyHomeGenres
+{
+public:
+    static constexpr const char *seamName = "LegacyHomeGenres";
+    virtual ~LegacyHomeGenres() = default;
+    // The genres, or nothing when they could not be loaded (logged).
+    virtual QCoro::Task<std::optional<QList<Zhanner>>> loadLegacyGenres() = 0;
 };
 
 // The news page, as the bell of the app bar opens it. Filled by the

@@ -7,6 +7,7 @@
 #include "app/features/feature_home/data/repository/home_category_repository.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
+#include "app/features/feature_home/presentation/home_classic_views.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/features/feature_home/presentation/home_v2_banner_states.h"
 #include "toolkit/async.h"
@@ -126,4 +127,5 @@ void registerHomeRow(ServiceRegistry &registry)
     registry.put<HomeDataRefresh>(std::make_shared<HomeControllerDataRefresh>());
     registry.put<HomeTabSelection>(std::make_shared<HomeBottomBarTabs>());
     registry.put<HomeLocalListsReload>(std::make_shared<HomeControllerLocalListsReload>());
+    registerHomeClassicViews(registry);
 }

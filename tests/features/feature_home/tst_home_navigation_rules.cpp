@@ -218,6 +218,26 @@ private Q_SLOTS:
         QCOMPARE(footerText(FooterStatus::failed), QStringLiteral("خطا"));
         QCOMPARE(footerText(FooterStatus::noMore), QStringLiteral("بیشتر نیست"));
     }
+
+    // The tab a link to the shell names: only the eight tabs' numbers.
+    void linkedTab_data()
+    {
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("categories") << QVariantMap{{"tab", "4"}} << 4;
+        QTest::newRow("home") << QVariantMap{{"tab", "0"}} << 0;
+        QTest::newRow("settings") << QVariantMap{{"tab", "7"}} << 7;
+        QTest::newRow("past the last") << QVariantMap{{"tab", "8"}} << -1;
+        QTest::newRow("negative") << QVariantMap{{"tab", "-1"}} << -1;
+        QTest::newRow("not a number") << QVariantMap{{"tab", "genres"}} << -1;
+        QTest::newRow("none") << QVariantMap{} << -1;
+    }
+    void linkedTab()
+    {
+        QFETCH(QVariantMap, params);
+        QFETCH(int, tab);
+        QCOMPARE(HomeNavigationRules::linkedTab(params).value_or(-1), tab);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHomeNavigationRules)

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("row without cards") << true << QString(HomeViewName::grid) << 0 << QVariant(true) << QString() << strip;
         QTest::newRow("unknown view") << true << QStringLiteral("mystery") << 3 << QVariant(true) << QString() << strip;
         QTest::newRow("logined as text") << true << QString(HomeViewName::grid) << 1 << QVariant(QStringLiteral("true")) << grid << QString();
-        QTest::newRow("not built") << false << QString(HomeViewName::grid) << 3 << QVariant(true) << QString() << QString();
+        QTest::newRow("absent") << false << QString(HomeViewName::grid) << 3 << QVariant(true) << QString() << QString();
     }
     void classicRowViews()
     {
@@ -153,6 +153,8 @@ private Q_SLOTS:
         QFETCH(QVariant, logined);
         if (filled)
             putSeam<HomeClassicRowViews>(std::make_shared<ClassicRows>());
+        else
+            locator().remove<HomeClassicRowViews>();
         m_store->store().write(QStringLiteral("logined"), logined);
         HomeViewRules rules;
         QTEST(rules.classicRowView(viewName, itemCount), "rowView");

@@ -182,7 +182,7 @@ private Q_SLOTS:
         body.preloadImages(601);
         QCOMPARE(body.preloaded().size(), 30);
         QCOMPARE(QSet<QString>(body.preloaded().begin(), body.preloaded().end()).size(), 30);
-        QVERIFY(body.preloaded().first().contains(QStringLiteral("/long-road-")));
+        QVERIFY(body.preloaded().first().contains(QStringLiteral("title=long-road-")));
     }
 };
 

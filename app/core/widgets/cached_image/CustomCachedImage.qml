@@ -37,7 +37,9 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        layer.enabled: root.borderRadius > 0 && !root.roundsInPicture
+        // The mask needs shaders, which the software renderer cannot run (the
+        // picture would not show at all): there those corners stay square.
+        layer.enabled: root.borderRadius > 0 && !root.roundsInPicture && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
             maskSource: Rectangle {
                 width: content.width

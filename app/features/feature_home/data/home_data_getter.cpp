@@ -70,6 +70,40 @@ QCoro::Task<HttpResponse> HomeDataGetter::getArtistSuggestions(int page)
     co_return response;
 }
 
+namespace {
+QVariantMap savedListQuery(const QString &userTag)
+{
+    return {{QStringLiteral("user_tag"), userTag}, {QStringLiteral("type"), QStringLiteral("get")},
+            {QStringLiteral("version"), appBuildNumber()}};
+}
+
+RequestOptions savedListOptions()
+{
+    RequestOptions options = anyStatus();
+    options.responseType = ResponseType::text;
+    return options;
+}
+} // namespace
+
+QCoro::Task<HttpResponse> HomeDataGetter::getFavorites(QString userTag)
+{
+    return postSavedList(QStringLiteral("user_favorite.php"), std::move(userTag));
+}
+
+QCoro::Task<HttpResponse> HomeDataGetter::getBookmarks(QString userTag)
+{
+    return postSavedList(QStringLiteral("user_bookmark.php"), std::move(userTag));
+}
+
+QCoro::Task<HttpResponse> HomeDataGetter::postSavedList(QString script, QString userTag)
+{
+    const QVariantMap query = savedListQuery(userTag);
+    const RequestOptions options = savedListOptions();
+    const HttpResponse response =
+        co_await requestWithDomainFailover(QStringLiteral("POST"), script, _client, RequestBody(), options, query);
+    co_return response;
+}
+
 QCoro::Task<std::optional<HttpResponse>> HomeDataGetter::fetchConfigCandidate(QString url)
 {
     try {

@@ -30,6 +30,11 @@ public:
     // "limit" 20, "page") through the domain failover; every status is an
     // answer.
     virtual QCoro::Task<HttpResponse> getArtistSuggestions(int page);
+    // POST "user_favorite.php" / "user_bookmark.php" ("user_tag", "type" get,
+    // "version") through the domain failover, the body as text; every status
+    // is an answer.
+    virtual QCoro::Task<HttpResponse> getFavorites(QString userTag);
+    virtual QCoro::Task<HttpResponse> getBookmarks(QString userTag);
     // The configuration bootstrap: every URL of configBootstrapUrls() asked
     // at once; the first usable answer wins. Throws HttpException ("هیچ آدرس
     // کانفیگی تعریف نشده" without URLs, "همهٔ منابع کانفیگ در دسترس نبودند"
@@ -68,5 +73,7 @@ public:
     static QString configTimeoutMessage() { return QStringLiteral("زمان دریافت کانفیگ تمام شد"); }
 
 private:
+    QCoro::Task<HttpResponse> postSavedList(QString script, QString userTag);
+
     HttpClient _client;
 };

@@ -22,6 +22,14 @@ public:
         return _repository->getArtistSuggestions(page);
     }
     QCoro::Task<DataState<QString>> fetchConfig() { return _repository->fetchConfig(); }
+    QCoro::Task<DataState<QList<SearchVideo>>> getFavorites(QString userTag)
+    {
+        return _repository->getFavorites(std::move(userTag));
+    }
+    QCoro::Task<DataState<QList<SearchVideo>>> getBookmarks(QString userTag)
+    {
+        return _repository->getBookmarks(std::move(userTag));
+    }
 
 private:
     std::shared_ptr<HomeCategoryRepository> _repository;

@@ -22,6 +22,14 @@ void HomeRowsModel::sync(const QList<HomeCatagoryItemModel> &rows)
     resetRows(m_rows, rows);
 }
 
+void HomeRowsModel::updateRow(int index, const HomeCatagoryItemModel &row)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_rows[index] = row;
+    Q_EMIT dataChanged(this->index(index), this->index(index));
+}
+
 QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())

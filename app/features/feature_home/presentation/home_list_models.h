@@ -37,6 +37,8 @@ public:
     explicit HomeRowsModel(QObject *parent = nullptr) : CountedListModel(parent) {}
 
     void sync(const QList<HomeCatagoryItemModel> &rows);
+    // One row changed in place: announced as that row's change only.
+    void updateRow(int index, const HomeCatagoryItemModel &row);
     const QList<HomeCatagoryItemModel> &rows() const { return m_rows; }
     int count() const override { return int(m_rows.size()); }
 

@@ -203,4 +203,13 @@ QString footerText(FooterStatus status)
     return QStringLiteral("بیشتر نیست");
 }
 
+std::optional<int> linkedTab(const QVariantMap &params)
+{
+    bool number = false;
+    const int tab = params.value(QStringLiteral("tab")).toString().toInt(&number);
+    if (!number || tab < 0 || tab > 7)
+        return std::nullopt;
+    return tab;
+}
+
 } // namespace HomeNavigationRules

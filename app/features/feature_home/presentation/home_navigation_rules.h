@@ -104,4 +104,8 @@ enum class FooterStatus { idle, canLoading, loading, failed, noMore };
 // The footer's text; empty while loading (it shows the spinner).
 QString footerText(FooterStatus status);
 
+// The tab a link to the shell names ("/home?tab=4"), 0 to 7; nullopt for
+// none or any other value.
+std::optional<int> linkedTab(const QVariantMap &params);
+
 } // namespace HomeNavigationRules

@@ -129,7 +129,8 @@ HomePageController::HomePageController(std::shared_ptr<HomeCatagoryUseCase> home
       m_rowsModel(new HomeRowsModel(this)),
       m_chipsModel(new HomeGenreChipsModel(this)),
       m_historyModel(new MapListModel(historyKeys(), this)),
-      m_artistsModel(new MapListModel(artistKeys(), this))
+      m_artistsModel(new MapListModel(artistKeys(), this)),
+      m_genresModel(new MapListModel({QStringLiteral("id"), QStringLiteral("tag"), QStringLiteral("pics")}, this))
 {
 }
 
@@ -144,6 +145,41 @@ QAbstractListModel *HomePageController::homeDataListModel() const { return m_row
 QAbstractListModel *HomePageController::genreChipsListModel() const { return m_chipsModel; }
 QAbstractListModel *HomePageController::historyRowsListModel() const { return m_historyModel; }
 QAbstractListModel *HomePageController::artistsListModel() const { return m_artistsModel; }
+
+QAbstractListModel *HomePageController::genresListModel() const { return m_genresModel; }
+
+bool HomePageController::appendRowItems(quint64 epoch, int rowIndex, const HomeCatagoryItemModel &expected,
+                                        const QList<HomeItemData> &items)
+{
+    if (epoch != m_layoutEpoch || !m_homeData || !m_homeData->data || !m_homeData->data->rows)
+        return false;
+    QList<HomeCatagoryItemModel> &held = *m_homeData->data->rows;
+    if (rowIndex < 0 || rowIndex >= held.size() || held.at(rowIndex) != expected)
+        return false;
+    HomeCatagoryItemModel &row = held[rowIndex];
+    if (!row.items)
+        row.items = QList<HomeItemData>();
+    row.items->append(items);
+    m_rowsModel->updateRow(rowIndex, row);
+    return true;
+}
+
+QCoro::Task<> HomePageController::loadLegacyGenres()
+{
+    LegacyHomeGenres *source = findSeam<LegacyHomeGenres>();
+    if (!source)
+        co_return;
+    QPointer<HomePageController> self(this);
+    const std::optional<QList<Zhanner>> genres = co_await source->loadLegacyGenres();
+    if (!self || !genres)
+        co_return;
+    m_genres = *genres;
+    QList<QVariantMap> rows;
+    for (const Zhanner &genre : m_genres)
+        rows.append(genre.toJson().toVariantMap());
+    m_genresModel->setRows(rows);
+    Q_EMIT updated();
+}
 
 QList<HomeCatagoryItemModel> HomePageController::rows() const
 {
@@ -228,6 +264,7 @@ bool HomePageController::isBannerRow(const HomeCatagoryItemModel &row) { return 
 
 void HomePageController::adoptLayout(HomeCatagory layout)
 {
+    ++m_layoutEpoch;
     m_homeData = std::move(layout);
     if (m_homeData->data && m_homeData->data->rows)
         m_homeData->data->rows->removeIf(isBannerRow);
@@ -262,6 +299,7 @@ bool HomePageController::paintFromCache()
     std::optional<HomeCatagory> cached = HomeLayoutCache::read();
     if (!hasRows(cached))
         return false;
+    ++m_layoutEpoch;
     m_homeData = std::move(cached);
     setStatus(PageStatus::success);
     rebuild();
@@ -410,6 +448,7 @@ QCoro::Task<> HomePageController::getHomeData(bool loadMore, bool tvMode, std::o
 
     if (clear) {
         supersedeLoads();
+        ++m_layoutEpoch;
         m_homeData.reset();
         setStatus(PageStatus::loading);
         rebuild();
@@ -445,6 +484,7 @@ QCoro::Task<> HomePageController::getHomeData(bool loadMore, bool tvMode, std::o
 
     if (const std::optional<HomeCatagory> layout = result.data()) {
         if (useV2Api() || !m_homeData || clear || !loadMore) {
+            ++m_layoutEpoch;
             m_homeData = *layout;
         } else if (layout->data && layout->data->rows) {
             if (!m_homeData->data)
@@ -594,6 +634,7 @@ QCoro::Task<> HomePageController::refreshProfileLayout()
                          .arg(started.cacheKey));
             co_return;
         }
+        ++m_layoutEpoch;
         m_homeData = layout;
         QCoro::Task<> write = HomeLayoutCache::write(*layout);
         rebuild();
@@ -685,6 +726,8 @@ QCoro::Task<> HomePageController::refreshAll()
     if (UserSessionService *session = locator().find<UserSessionService>())
         startDetached(session->refreshPremium(), QStringLiteral("refreshPremium"));
     startDetached(getNotificationNewsNew(), QStringLiteral("getNotificationNewsNew"));
+    if (!useV2Api())
+        startDetached(loadLegacyGenres(), QStringLiteral("loadLegacyGenres"));
     co_await getHomeData(false, tvModeNow());
 }
 
@@ -722,6 +765,7 @@ QCoro::Task<> HomePageController::reloadForProfile()
 void HomePageController::resetForReload(bool dropGenres)
 {
     supersedeLoads();
+    ++m_layoutEpoch;
     m_homeData.reset();
     setStatus(PageStatus::loading);
     resetPaging();

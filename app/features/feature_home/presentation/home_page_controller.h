@@ -5,6 +5,7 @@
 #include "app/core/models/home_catagory.h"
 #include "app/features/feature_home/data/models/home_genre_chip.h"
 #include "app/core/models/type_show.h"
+#include "app/core/models/zhanner.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -58,6 +59,8 @@ class HomePageController : public QObject
     Q_PROPERTY(QAbstractListModel *genreChips READ genreChipsListModel CONSTANT)
     Q_PROPERTY(QAbstractListModel *historyRows READ historyRowsListModel CONSTANT)
     Q_PROPERTY(QAbstractListModel *artists READ artistsListModel CONSTANT)
+    // The legacy genre list of the classic home's genre strip.
+    Q_PROPERTY(QAbstractListModel *genres READ genresListModel CONSTANT)
     Q_PROPERTY(QString selectedGenreSlug READ selectedGenreSlug WRITE setSelectedGenreSlug NOTIFY updated)
     Q_PROPERTY(bool isLoadingMore READ loadingMoreNow NOTIFY updated)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY updated)
@@ -84,6 +87,7 @@ public:
     const QList<HomeGenreChip> &genreChips() const { return m_genreChips; }
     const QList<QVariantMap> &historyRows() const { return m_historyRows; }
     const QList<ArtistItemData> &artists() const { return m_artists; }
+    const QList<Zhanner> &genres() const { return m_genres; }
     QString selectedGenreSlug() const { return m_selectedGenreSlug; }
     void setSelectedGenreSlug(const QString &slug);
     bool loadingMoreNow() const { return isLoadingMore; }
@@ -99,6 +103,7 @@ public:
     QAbstractListModel *genreChipsListModel() const;
     QAbstractListModel *historyRowsListModel() const;
     QAbstractListModel *artistsListModel() const;
+    QAbstractListModel *genresListModel() const;
 
     int pageSize = 0;
     int page = 0;
@@ -130,12 +135,27 @@ public:
     QCoro::Task<> hasDataInLocalStorage();
     QCoro::Task<> headerloader();
     QCoro::Task<> getNotificationNewsNew();
+    // The legacy genre list through the genres' seam (none without it).
+    QCoro::Task<> loadLegacyGenres();
+
+    // Which layout is held: it moves on whenever the rows are replaced (not
+    // when pages are appended), so an answer started for another one can be
+    // told apart.
+    quint64 layoutEpoch() const { return m_layoutEpoch; }
+    // Appends cards to row `rowIndex` when the layout is still the one of
+    // `epoch` and that row is still `expected`; only that row's change is
+    // announced. Answers whether the cards were appended.
+    bool appendRowItems(quint64 epoch, int rowIndex, const HomeCatagoryItemModel &expected,
+                        const QList<HomeItemData> &items);
 
     // For the views: each starts its load without waiting.
     Q_INVOKABLE void startRefreshAll();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void loadMore();
     Q_INVOKABLE void startArtistSuggestions();
+    // The views drawn again from the held state (the classic gallery's
+    // page tap).
+    Q_INVOKABLE void rebuildViews() { rebuild(); }
     // Turns the unread-news flag off and stores it.
     Q_INVOKABLE void clearUnreadNews();
 
@@ -228,6 +248,8 @@ private:
     QList<HomeGenreChip> m_genreChips;
     QString m_selectedGenreSlug;
     QList<ArtistItemData> m_artists;
+    QList<Zhanner> m_genres;
+    quint64 m_layoutEpoch = 0;
     QList<QVariantMap> m_historyRows;
     bool m_hasUnreadNews = false;
     quint64 m_generation = 0;
@@ -238,6 +260,7 @@ private:
     HomeGenreChipsModel *m_chipsModel;
     MapListModel *m_historyModel;
     MapListModel *m_artistsModel;
+    MapListModel *m_genresModel;
 };
 
 // After the request headers changed: the search bootstrap again (when the

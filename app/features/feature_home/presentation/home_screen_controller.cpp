@@ -40,6 +40,7 @@ QCoro::Task<> HomeScreenController::start()
     if (!self)
         co_return;
     lookupControllers();
+    selectLinkedTab();
     m_ready = true;
     Q_EMIT readyChanged();
     if (!succeeded)
@@ -62,6 +63,21 @@ QCoro::Task<> HomeScreenController::start()
         co_return;
     // After the first frame of the shell.
     QTimer::singleShot(0, this, [this] { postFrameStep(); });
+}
+
+void HomeScreenController::onRoute(const RouteEntry &route)
+{
+    m_linkedTab = HomeNavigationRules::linkedTab(route.params);
+    if (m_lookedUp)
+        selectLinkedTab();
+}
+
+void HomeScreenController::selectLinkedTab()
+{
+    // Through the tab controller, so the tabs that need a sign-in still ask
+    // for it.
+    if (m_linkedTab && m_bottom)
+        m_bottom->selectTab(*std::exchange(m_linkedTab, std::nullopt));
 }
 
 void HomeScreenController::lookupControllers()
@@ -122,14 +138,16 @@ bool HomeScreenController::handleBack()
     if (!m_bottom)
         return true;
     const int tab = m_bottom->selectedTab();
-    // The categories tab's open genre belongs to the categories page; until
-    // that page exists no genre can be open.
-    switch (HomeNavigationRules::backAction(tab, false)) {
+    // The categories tab's open genre belongs to the categories page.
+    CategoriesOpenGenre *categories = findSeam<CategoriesOpenGenre>();
+    switch (HomeNavigationRules::backAction(tab, categories && categories->genreOpen())) {
     case HomeNavigationRules::BackAction::leave:
         return true;
     case HomeNavigationRules::BackAction::selectHome:
-    case HomeNavigationRules::BackAction::closeGenre:
         m_bottom->selectTab(0);
+        return false;
+    case HomeNavigationRules::BackAction::closeGenre:
+        categories->closeGenre();
         return false;
     }
     return false;

@@ -6,6 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 class BottomAppBarController;
 class HomePageController;
 
@@ -60,13 +62,19 @@ Q_SIGNALS:
     void readyChanged();
     void controllersChanged();
 
+protected:
+    void onRoute(const RouteEntry &route) override;
+
 private:
     QCoro::Task<> start();
+    // Selects the linked tab once the tab controller is there.
+    void selectLinkedTab();
     QCoro::Task<> postFrameStep();
 
     bool m_ready = false;
     bool m_useV2 = true;
     bool m_lookedUp = false;
+    std::optional<int> m_linkedTab;
     QPointer<HomePageController> m_home;
     QPointer<BottomAppBarController> m_bottom;
 };

@@ -90,7 +90,8 @@ Rectangle {
             anchors.margins: 10
             visible: ArtistListController.artistCount > 0
             model: ArtistListController.artists
-            cellWidth: width / root.columns
+            // Whole pixels: a cell a hair too wide leaves the row a column short.
+            cellWidth: Math.floor(width / root.columns)
             cellHeight: cellWidth / 0.7
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds

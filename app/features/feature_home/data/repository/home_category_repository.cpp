@@ -2,6 +2,9 @@
 
 #include "app/core/api/v2_layout_service.h"
 #include "app/core/api/lunaveo_api_client.h"
+#include "app/core/api/v2_lists_service.h"
+#include "app/core/config/api_mode.h"
+#include "app/core/utils/utils.h"
 #include "app/core/utils/record_json.h"
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "platform/debug_log.h"
@@ -9,6 +12,10 @@
 #include "platform/json_value.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 HomeCategoryRepositoryImpl::HomeCategoryRepositoryImpl(std::shared_ptr<HomeDataGetter> dataGetter, int retryCount)
     : _dataGetter(std::move(dataGetter)), _retryCount(retryCount)
@@ -104,6 +111,77 @@ QCoro::Task<DataState<QString>> HomeCategoryRepositoryImpl::fetchConfig()
             co_return DataFailed(response.statusMessage);
         const QString text = HomeDataGetter::configText(response.data).value_or(response.text());
         co_return DataSuccess<QString>{text};
+    } catch (...) {
+        co_return DataFailed(errorText(std::current_exception()));
+    }
+}
+
+namespace {
+// The legacy list answer: a JSON list of title objects.
+DataState<QList<SearchVideo>> savedListOf(const HttpResponse &response)
+{
+    if (response.statusCode != 200)
+        return DataFailed(response.statusMessage);
+    const QString text = response.data.typeId() == QMetaType::QString ? response.data.toString()
+                                                                      : QString::fromUtf8(response.body);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!isJson(text) || !document.isArray())
+        return DataFailed(text);
+    QList<SearchVideo> videos;
+    for (const QJsonValue &entry : document.array()) {
+        if (!entry.isObject())
+            return DataFailed(text);
+        videos.append(SearchVideo::fromJson(entry.toObject().toVariantMap()));
+    }
+    return DataSuccess<QList<SearchVideo>>{videos};
+}
+} // namespace
+
+QCoro::Task<DataState<QList<SearchVideo>>> HomeCategoryRepositoryImpl::getFavorites(QString userTag)
+{
+    return getSavedList(SavedList::favorites, std::move(userTag));
+}
+
+QCoro::Task<DataState<QList<SearchVideo>>> HomeCategoryRepositoryImpl::getBookmarks(QString userTag)
+{
+    return getSavedList(SavedList::bookmarks, std::move(userTag));
+}
+
+QCoro::Task<DataState<QList<SearchVideo>>> HomeCategoryRepositoryImpl::getSavedList(SavedList list, QString userTag)
+{
+    const bool favorites = list == SavedList::favorites;
+    if (useV2Api()) {
+        try {
+            QList<SearchVideo> videos;
+            if (favorites) {
+                if (V2FavoritesService *service = locator().find<V2FavoritesService>())
+                    videos = co_await service->fetchFavorites();
+            } else if (V2WatchlistService *service = locator().find<V2WatchlistService>()) {
+                videos = co_await service->fetchWatchlist();
+            }
+            if (!videos.isEmpty())
+                co_return DataSuccess<QList<SearchVideo>>{videos};
+        } catch (...) {
+            logWarning(QStringLiteral("the v2 saved list failed, asking the legacy script: ")
+                       + errorText(std::current_exception()));
+        }
+    }
+    if (userTag.trimmed().isEmpty())
+        co_return DataFailed(QStringLiteral("no user tag stored"));
+    try {
+        std::optional<HttpResponse> response;
+        if (favorites) {
+            HttpResponse answer = co_await _dataGetter->getFavorites(userTag);
+            response = std::move(answer);
+        } else {
+            HttpResponse answer = co_await _dataGetter->getBookmarks(userTag);
+            response = std::move(answer);
+        }
+        const DataState<QList<SearchVideo>> result = savedListOf(*response);
+        co_return result;
+    } catch (const HttpException &http) {
+        const QString fallback = favorites ? QStringLiteral("favorite request failed") : QStringLiteral("bookmark request failed");
+        co_return DataFailed(http.message().isEmpty() ? fallback : http.message());
     } catch (...) {
         co_return DataFailed(errorText(std::current_exception()));
     }

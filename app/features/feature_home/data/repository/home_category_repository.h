@@ -4,6 +4,7 @@
 #include "app/core/resources/data_state.h"
 #include "app/core/models/artist_models.h"
 #include "app/core/models/home_catagory.h"
+#include "app/core/models/search_video.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,10 @@ public:
     virtual QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams params) = 0;
     virtual QCoro::Task<DataState<QList<ArtistItemData>>> getArtistSuggestions(int page) = 0;
     virtual QCoro::Task<DataState<QString>> fetchConfig() = 0;
+    // The user's favourites / watch list: the v2 list when it has entries,
+    // else the legacy script.
+    virtual QCoro::Task<DataState<QList<SearchVideo>>> getFavorites(QString userTag) = 0;
+    virtual QCoro::Task<DataState<QList<SearchVideo>>> getBookmarks(QString userTag) = 0;
 };
 
 class HomeCategoryRepositoryImpl : public HomeCategoryRepository
@@ -39,6 +44,10 @@ public:
     QCoro::Task<DataState<HomeCatagory>> getHomeData(HomeRequestParams params) override;
     QCoro::Task<DataState<QList<ArtistItemData>>> getArtistSuggestions(int page) override;
     QCoro::Task<DataState<QString>> fetchConfig() override;
+    // Without a user tag the legacy request is not sent (DataFailed). A 200
+    // whose text is not a JSON list is DataFailed with the text.
+    QCoro::Task<DataState<QList<SearchVideo>>> getFavorites(QString userTag) override;
+    QCoro::Task<DataState<QList<SearchVideo>>> getBookmarks(QString userTag) override;
 
     // The retries spent so far; never reset, so at most two per run.
     int retryCount() const { return _retryCount; }
@@ -52,6 +61,9 @@ public:
     static QString errorText(std::exception_ptr error);
 
 private:
+    enum class SavedList { favorites, bookmarks };
+    QCoro::Task<DataState<QList<SearchVideo>>> getSavedList(SavedList list, QString userTag);
+
     std::shared_ptr<HomeDataGetter> _dataGetter;
     int _retryCount = 0;
 };

@@ -24,7 +24,8 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 3
         anchors.rightMargin: 3
-        cellWidth: width / 3
+        // Whole pixels: a cell a hair too wide leaves the row a column short.
+        cellWidth: Math.floor(width / 3)
         cellHeight: cellWidth / 0.7
         topMargin: 220 + 5
         bottomMargin: 5 + 60
