@@ -26,6 +26,7 @@
 #include "app/features/feature_search/presentation/search_page_controller.h"
 #include "app/features/feature_search/search_row.h"
 #include "app/features/feature_support/support_row.h"
+#include "app/features/feature_watch_party/watch_party_row.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/core/services/seams.h"
@@ -106,6 +107,7 @@ const std::vector<LocatorRow> &locatorRows()
         {15, "AI assistant", &registerAiAssistantRow},
         {16, "Push notifications", &registerPushRow},
         {17, "Watch party voice", &registerWatchPartyVoiceRow},
+        {18, "Watch party", &registerWatchPartyRow},
     };
     return rows;
 }

@@ -26,3 +26,21 @@ void ClockTimer::stop()
     ++m_state->generation;
     m_state->active = false;
 }
+
+void ClockPeriodicTimer::start(qint64 ms, std::function<void()> fire)
+{
+    m_interval = ms;
+    m_fire = std::make_shared<std::function<void()>>(std::move(fire));
+    arm();
+}
+
+void ClockPeriodicTimer::arm()
+{
+    // The shot re-arms before it calls back, so a callback may stop or
+    // restart the timer (or end its owner) safely.
+    const std::shared_ptr<std::function<void()>> fire = m_fire;
+    m_shot.start(m_interval, [this, fire] {
+        arm();
+        (*fire)();
+    });
+}

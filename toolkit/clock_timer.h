@@ -32,3 +32,24 @@ private:
     static QCoro::Task<> run(std::shared_ptr<State> state, quint64 generation, qint64 ms, std::function<void()> fire);
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+// A periodic timer on the process clock: `fire` runs every `ms` after
+// start(), the first time `ms` after it. Starting it again restarts the
+// period; stop() and the destructor end it.
+class ClockPeriodicTimer
+{
+public:
+    ClockPeriodicTimer() = default;
+    ClockPeriodicTimer(const ClockPeriodicTimer &) = delete;
+    ClockPeriodicTimer &operator=(const ClockPeriodicTimer &) = delete;
+
+    void start(qint64 ms, std::function<void()> fire);
+    void stop() { m_shot.stop(); }
+    bool isActive() const { return m_shot.isActive(); }
+
+private:
+    void arm();
+    ClockTimer m_shot;
+    qint64 m_interval = 0;
+    std::shared_ptr<std::function<void()>> m_fire;
+};

@@ -293,6 +293,14 @@ bool Router::back()
     return true;
 }
 
+int Router::backWhileNameContains(const QString &text)
+{
+    int popped = 0;
+    while (!m_stack.isEmpty() && m_stack.last().name.contains(text) && back())
+        ++popped;
+    return popped;
+}
+
 QString Router::currentRoute() const { return m_stack.isEmpty() ? QString() : m_stack.last().name; }
 
 QVariantMap Router::currentEntry() const { return m_stack.isEmpty() ? QVariantMap() : m_stack.last().toMap(); }

@@ -101,6 +101,9 @@ public:
                                       const QVariant &arguments = QVariant());
     // Pop the top page; false when only one page is left.
     Q_INVOKABLE bool back();
+    // Pop pages from the top for as long as the top route's name contains
+    // `text` (never the last page); answers how many were popped.
+    int backWhileNameContains(const QString &text);
 
     QString currentRoute() const;
     int depth() const { return int(m_stack.size()); }

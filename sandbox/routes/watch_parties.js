@@ -1,11 +1,12 @@
 'use strict';
 
+const { EventEmitter } = require('events');
 const { sendJson } = require('../lib/base');
 const { withDates } = require('../lib/data');
 const { catalogueOf } = require('../lib/catalogue');
 
-// Watch-party rooms over REST (data/watch_parties.json); the live channel is
-// not served here. Every call needs a valid access token; the calls that act
+// Watch-party rooms over REST (data/watch_parties.json); the live channel,
+// sockets/watch_party.js, works on the same rooms through context.watchParties. Every call needs a valid access token; the calls that act
 // for a profile take "profile_id" (body, or query on GET), which must be one
 // of the user's profiles (400 "PROFILE_REQUIRED"), with a valid PIN token
 // for a locked one (403 "PROFILE_LOCKED").
@@ -52,11 +53,23 @@ const { catalogueOf } = require('../lib/catalogue');
 //
 //   GET  /__sandbox/watch-parties -> rooms, reminders, reports, minutes
 //   POST /__sandbox/watch-parties/minutes {"remaining"} -> sets the minutes left
+//
+// The live channel's switches (see sockets/watch_party.js):
+//   POST /__sandbox/watch-parties/socket {"clock_offset_ms"?, "time_ping_delay_ms"?,
+//        "time_ping_form"? ("object", "list" or "missing"), "stall_join"?}
+//   POST /__sandbox/watch-parties/drop {"profile_id"?} -> closes the transports
+//        (of one profile, or all) under the clients, as a lost network would
+//   POST /__sandbox/watch-parties/kick {"party_id", "profile_id", "banned"?}
+//        -> "party:kicked" to the room
+//   POST /__sandbox/watch-parties/end {"party_id", "reason"?, "text"?} ->
+//        "party:ended" to the room: {"reason"}, {} without one, or the text
 module.exports = function register(router, context) {
   const demo = context.data.get('watch_parties');
   const errors = demo.errors;
   const catalogue = catalogueOf(context.data);
   const titleExists = (id) => catalogue.byId.has(id) || catalogue.episodes.has(id);
+  const events = new EventEmitter();
+  events.setMaxListeners(0);
   let state;
   const reset = () => {
     const quota = context.subscription ? context.subscription.current().quota : null;
@@ -68,7 +81,9 @@ module.exports = function register(router, context) {
       reports: [],
       minutes: quota && Number.isInteger(quota.watch_party_minutes_remaining) ? quota.watch_party_minutes_remaining : 0,
       minutesLimit: quota && Number.isInteger(quota.watch_party_minutes_limit) ? quota.watch_party_minutes_limit : 0,
+      socket: { clock_offset_ms: 0, time_ping_delay_ms: 0, time_ping_form: 'object', stall_join: false },
     };
+    events.emit('reset');
   };
   reset();
   router.onReset(reset);
@@ -103,10 +118,41 @@ module.exports = function register(router, context) {
     return false;
   };
 
+  // The server's clock, which a test may move ahead of the client's.
+  const now = () => Date.now() + state.socket.clock_offset_ms;
+  // The playback snapshot of a room: the position held at the anchor time
+  // (server clock), moving at the rate while playing.
+  const playback = (room) => {
+    if (!room.playback) {
+      room.playback = { position_ms: (room.position_sec || 0) * 1000, anchor_ms: null, rate: 1, seq: 0 };
+    }
+    return room.playback;
+  };
+  const syncOf = (room) => {
+    const p = playback(room);
+    const snapshot = {
+      party_id: room.id,
+      position_sec: Math.trunc(p.position_ms / 1000),
+      position_ms: p.position_ms,
+      is_playing: room.is_playing === true,
+      host_profile_id: room.host_profile_id,
+      server_time_ms: now(),
+      seq: p.seq,
+      content_type: room.content_type,
+      content_id: room.content_id,
+      status: room.status,
+      playback_rate: p.rate,
+    };
+    if (p.anchor_ms !== null) snapshot.playback_anchor_at = new Date(p.anchor_ms).toISOString();
+    return snapshot;
+  };
+
   const wire = (room) => {
     const answer = structuredClone(room);
     delete answer.banned;
     delete answer.messages;
+    delete answer.playback;
+    answer.sync = syncOf(room);
     answer.member_count = room.members.length;
     answer.online_count = room.members.filter((m) => m.online).length;
     return answer;
@@ -241,6 +287,10 @@ module.exports = function register(router, context) {
     if (!running(room)) return fail(res, errors.ended);
     room.status = 'playing';
     room.is_playing = true;
+    const p = playback(room);
+    p.anchor_ms = now();
+    p.seq += 1;
+    events.emit('state', room);
     return { party: wire(room) };
   });
 
@@ -250,7 +300,10 @@ module.exports = function register(router, context) {
     const room = state.rooms.get(req.params.id);
     if (!room) return fail(res, errors.not_found);
     room.members = room.members.filter((m) => m.profile_id !== profile.id);
-    if (room.host_profile_id === profile.id) room.status = 'ended';
+    if (room.host_profile_id === profile.id && running(room)) {
+      room.status = 'ended';
+      events.emit('ended', { party_id: room.id, payload: { reason: 'HOST_LEFT' } });
+    }
     return { ok: true };
   });
 
@@ -273,6 +326,7 @@ module.exports = function register(router, context) {
     const target = String(body.target_profile_id || '');
     room.members = room.members.filter((m) => m.profile_id !== target);
     if (body.ban === true && !room.banned.includes(target)) room.banned.push(target);
+    events.emit('kicked', { party_id: room.id, profile_id: target, banned: body.ban === true });
     return { ok: true };
   });
 
@@ -324,4 +378,43 @@ module.exports = function register(router, context) {
     state.minutes = remaining;
     return { ok: true, minutes_remaining: state.minutes };
   });
+
+  const controlBody = (req) => (req.body.json && typeof req.body.json === 'object' ? req.body.json : {});
+  router.control('POST', 'watch-parties/socket', (req) => {
+    const body = controlBody(req);
+    for (const key of Object.keys(state.socket)) {
+      if (body[key] !== undefined) state.socket[key] = body[key];
+    }
+    return { ok: true, socket: state.socket };
+  });
+  router.control('POST', 'watch-parties/drop', (req) => {
+    const body = controlBody(req);
+    events.emit('drop', body.profile_id ? String(body.profile_id) : null);
+    return { ok: true };
+  });
+  router.control('POST', 'watch-parties/kick', (req) => {
+    const body = controlBody(req);
+    events.emit('kicked', { party_id: String(body.party_id || ''), profile_id: String(body.profile_id || ''), banned: body.banned === true });
+    return { ok: true };
+  });
+  router.control('POST', 'watch-parties/end', (req) => {
+    const body = controlBody(req);
+    const room = state.rooms.get(String(body.party_id || ''));
+    if (room) room.status = 'ended';
+    let payload = {};
+    if (typeof body.text === 'string') payload = body.text;
+    else if (body.reason !== undefined) payload = { reason: body.reason };
+    events.emit('ended', { party_id: String(body.party_id || ''), payload });
+    return { ok: true };
+  });
+
+  context.watchParties = {
+    events,
+    room: (id) => state.rooms.get(id) || null,
+    knobs: () => state.socket,
+    now,
+    playback,
+    syncOf,
+    wire,
+  };
 };

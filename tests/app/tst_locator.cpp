@@ -227,7 +227,7 @@ private Q_SLOTS:
         runTask(setupLocator());
         QVERIFY(ControllerRegistry::instance().isRegistered<BottomAppBarController>());
         QVERIFY(ControllerRegistry::instance().isPermanent<ProfileSessionController>());
-        QCOMPARE(locatorRows().size(), std::size_t(17));
+        QCOMPARE(locatorRows().size(), std::size_t(18));
         for (std::size_t i = 0; i < locatorRows().size(); ++i)
             QCOMPARE(locatorRows()[i].number, int(i + 1));
     }

@@ -84,6 +84,7 @@ QList<Seam> registeredSeams()
         seam<PushSignOut>(), seam<NotifierReadiness>(),
         seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<NewsPageOpener>(), seam<MqttChannelSwitch>(),
         seam<GoogleSignInRedirect>(),
+        seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
     };
 }
 
@@ -91,11 +92,11 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<PartySocketRebase>(),
         seam<WatchPartyLinkJoin>(),
         seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
+        seam<WatchPartyVoice>(), seam<WatchPartyReactionRemoteBridge>(),
     };
 }
 } // namespace

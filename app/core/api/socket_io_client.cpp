@@ -179,6 +179,7 @@ SocketIoClient::~SocketIoClient()
     m_transport->disconnect(this);
     m_transport->close();
     m_acks.clear();
+    m_held.clear();
 }
 
 QUrl SocketIoClient::engineUrl(const QUrl &url)
@@ -193,6 +194,41 @@ QUrl SocketIoClient::engineUrl(const QUrl &url)
     query.addQueryItem(QStringLiteral("transport"), QStringLiteral("websocket"));
     engine.setQuery(query);
     return engine;
+}
+
+namespace {
+QCoro::Task<> untilSocketSignal(std::shared_ptr<detail::CompletionSignal> signal) { co_await signal->next(); }
+} // namespace
+
+void SocketIoClient::dispose(SocketIoClient *&socket, QObject *listener)
+{
+    if (!socket)
+        return;
+    SocketIoClient *going = socket;
+    socket = nullptr;
+    going->disconnect(listener);
+    going->close();
+    going->deleteLater();
+}
+
+QCoro::Task<bool> SocketIoClient::untilConnected(QPointer<SocketIoClient> socket, qint64 timeoutMs)
+{
+    if (!socket)
+        co_return false;
+    if (socket->isConnected())
+        co_return true;
+    auto done = std::make_shared<detail::CompletionSignal>();
+    QMetaObject::Connection once = QObject::connect(socket.data(), &SocketIoClient::connected, done.get(),
+                                                    [done] { done->finish(); });
+    bool connected = true;
+    try {
+        QCoro::Task<> waiting = untilSocketSignal(done);
+        co_await withTimeout(std::move(waiting), timeoutMs);
+    } catch (const TimeoutException &) {
+        connected = false;
+    }
+    QObject::disconnect(once);
+    co_return connected;
 }
 
 qint64 SocketIoClient::backoffDelay(int attempt, double random)
@@ -224,8 +260,10 @@ void SocketIoClient::close()
     const bool wasConnected = m_state == State::connected;
     m_state = State::idle;
     m_transport->close();
-    failPendingAcks();
-    if (wasConnected)
+    m_held.clear();
+    QPointer<SocketIoClient> self(this);
+    failAllAcks();
+    if (self && wasConnected)
         Q_EMIT disconnected(QStringLiteral("io client disconnect"));
 }
 
@@ -333,14 +371,18 @@ void SocketIoClient::onPacket(const SocketIoPacket &packet)
             return;
         m_state = State::connected;
         m_failedAttempts = 0;
+        flushHeld();
         Q_EMIT connected();
         return;
     case SocketIoPacket::connectError: {
-        // The server refused this client (its auth, say): reported, and no
-        // attempt follows on its own.
+        // The server refused this attempt (a stale token, say): reported, and
+        // tried again after the back-off with the auth asked anew.
         const QVariant data = packet.data;
-        lose(QStringLiteral("connect error"), false);
-        Q_EMIT connectFailed(data);
+        debugLog(kLog + QStringLiteral("connect refused: ") + compactJson(data));
+        QPointer<SocketIoClient> self(this);
+        lose(QStringLiteral("connect error"), true);
+        if (self)
+            Q_EMIT connectFailed(data);
         return;
     }
     case SocketIoPacket::disconnect:
@@ -351,7 +393,19 @@ void SocketIoClient::onPacket(const SocketIoPacket &packet)
             return;
         QVariantList args = packet.data.toList();
         const QString name = args.takeFirst().toString();
+        QPointer<SocketIoClient> self(this);
         Q_EMIT eventReceived(name, args);
+        if (self && packet.id && m_ackResponder) {
+            const quint64 generation = m_attemptGeneration;
+            const int id = *packet.id;
+            auto answered = std::make_shared<bool>(false);
+            m_ackResponder(name, args, [self, generation, id, answered](const QVariantList &reply) {
+                if (*answered || !self || self->m_attemptGeneration != generation || !self->isConnected())
+                    return;
+                *answered = true;
+                self->send(SocketIoPacket{SocketIoPacket::ack, self->m_nsp, id, reply});
+            });
+        }
         return;
     }
     case SocketIoPacket::ack: {
@@ -382,15 +436,21 @@ void SocketIoClient::lose(const QString &reason, bool reconnect)
     ++m_attemptGeneration;
     m_pingWatch.stop();
     m_transport->close();
-    failPendingAcks();
     m_state = State::idle;
     if (!wasConnected)
         ++m_failedAttempts;
-    if (reconnect && m_wanted && m_reconnection)
+    if (reconnect && m_wanted && m_reconnection) {
         scheduleReconnect();
-    else
+    } else {
         m_wanted = false;
-    if (wasConnected)
+        m_held.clear();
+    }
+    QPointer<SocketIoClient> self(this);
+    if (m_wanted)
+        failSentAcks();
+    else
+        failAllAcks();
+    if (self && wasConnected)
         Q_EMIT disconnected(reason);
 }
 
@@ -415,7 +475,25 @@ void SocketIoClient::armPingWatch()
     });
 }
 
-void SocketIoClient::failPendingAcks()
+void SocketIoClient::failSentAcks()
+{
+    // Acks of held emits stay: their packets go out on the next connect.
+    std::vector<AckCallback> lost;
+    for (auto it = m_acks.begin(); it != m_acks.end();) {
+        if (it->second.sent) {
+            lost.push_back(std::move(it->second.callback));
+            it = m_acks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (AckCallback &callback : lost) {
+        if (callback)
+            callback(std::nullopt);
+    }
+}
+
+void SocketIoClient::failAllAcks()
 {
     std::map<int, PendingAck> pending;
     pending.swap(m_acks);
@@ -425,9 +503,35 @@ void SocketIoClient::failPendingAcks()
     }
 }
 
+void SocketIoClient::flushHeld()
+{
+    QList<SocketIoPacket> held;
+    held.swap(m_held);
+    for (const SocketIoPacket &packet : held) {
+        if (packet.id) {
+            const auto it = m_acks.find(*packet.id);
+            if (it == m_acks.end())
+                continue; // its ack timed out while it waited: the caller gave up on it
+            it->second.sent = true;
+        }
+        send(packet);
+    }
+}
+
 void SocketIoClient::send(const SocketIoPacket &packet) { m_transport->sendText(packet.encode()); }
 
 void SocketIoClient::emitEvent(const QString &event, const QVariantList &args)
+{
+    QVariantList data{event};
+    data.append(args);
+    const SocketIoPacket packet{SocketIoPacket::event, m_nsp, std::nullopt, data};
+    if (m_state == State::connected)
+        send(packet);
+    else if (m_wanted)
+        m_held.append(packet);
+}
+
+void SocketIoClient::emitVolatile(const QString &event, const QVariantList &args)
 {
     if (m_state != State::connected)
         return;
@@ -439,13 +543,14 @@ void SocketIoClient::emitEvent(const QString &event, const QVariantList &args)
 void SocketIoClient::emitWithAck(const QString &event, const QVariantList &args, qint64 timeoutMs,
                                  AckCallback callback)
 {
-    if (m_state != State::connected) {
+    if (m_state != State::connected && !m_wanted) {
         if (callback)
             callback(std::nullopt);
         return;
     }
     const int id = m_nextAckId++;
-    PendingAck pending{std::move(callback), std::make_unique<ClockTimer>()};
+    const bool now = m_state == State::connected;
+    PendingAck pending{std::move(callback), std::make_unique<ClockTimer>(), now};
     QPointer<SocketIoClient> self(this);
     pending.timer->start(timeoutMs, [self, id] {
         if (!self)
@@ -461,5 +566,9 @@ void SocketIoClient::emitWithAck(const QString &event, const QVariantList &args,
     m_acks.emplace(id, std::move(pending));
     QVariantList data{event};
     data.append(args);
-    send(SocketIoPacket{SocketIoPacket::event, m_nsp, id, data});
+    const SocketIoPacket packet{SocketIoPacket::event, m_nsp, id, data};
+    if (now)
+        send(packet);
+    else
+        m_held.append(packet);
 }

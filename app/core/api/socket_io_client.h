@@ -80,17 +80,27 @@ private:
 // A Socket.IO client of one namespace (the URL's path; the main namespace
 // when it has none), over Engine.IO v4 on a WebSocket only. The server pings
 // and the client answers; a ping missing for the interval plus the time-out
-// closes the connection. A connection lost (not closed by either side's
-// Socket.IO layer) is made again after a back-off of 1 s doubling up to 5 s,
-// each delay varied by up to half of it, without limit. The auth object is
-// asked for before every attempt. Everything runs on the event loop; every
-// timer belongs to the client, so destroying it at any time is safe.
+// closes the connection. A connection lost, or refused by the server's
+// connect error, is made again after a back-off of 1 s doubling up to 5 s,
+// each delay varied by up to half of it, without limit; only close() and a
+// DISCONNECT from the server end it. The auth object is asked for before
+// every attempt, so a renewed token gets the next attempt in. Emits made
+// while not connected are held and sent in order on the next connect, unless
+// they are volatile. Everything runs on the event loop; every timer belongs
+// to the client, so destroying it at any time is safe.
+//
+// The public calls are virtual so that tests can put a scripted channel in
+// place of the whole client.
 class SocketIoClient : public QObject
 {
     Q_OBJECT
 public:
     using AuthProvider = std::function<QCoro::Task<QVariantMap>()>;
     using AckCallback = std::function<void(std::optional<QVariantList>)>;
+    // Answers a server event that asked for an acknowledgement; the reply
+    // sends it (once, and only on the connection the event came on).
+    using AckReply = std::function<void(const QVariantList &)>;
+    using AckResponder = std::function<void(const QString &event, const QVariantList &args, AckReply reply)>;
 
     // `url`: the origin (http or https) and the namespace as path. Without a
     // transport a WebSocketTransport is made.
@@ -102,18 +112,40 @@ public:
     void setTls(const HttpTlsConfig &tls) { m_tls = tls; }
     // Defaults to true.
     void setReconnection(bool on) { m_reconnection = on; }
+    // Server events that ask for an acknowledgement are handed here (as well
+    // as to eventReceived); without a responder they go unanswered.
+    void setAckResponder(AckResponder responder) { m_ackResponder = std::move(responder); }
 
     // Starts connecting (and keeps reconnecting when the connection is lost).
-    void open();
-    // Sends DISCONNECT and closes; no reconnection follows.
-    void close();
-    bool isConnected() const { return m_state == State::connected; }
+    virtual void open();
+    // Sends DISCONNECT and closes; no reconnection follows and held emits
+    // are dropped.
+    virtual void close();
+    virtual bool isConnected() const { return m_state == State::connected; }
+    // Connected, or on its way there (opening, or waiting to reconnect):
+    // false before open() and after close() or the server's DISCONNECT.
+    virtual bool isActive() const { return m_wanted; }
     QString nsp() const { return m_nsp; }
+    QUrl url() const { return m_url; }
 
-    void emitEvent(const QString &event, const QVariantList &args = {});
+    // Held while not connected and sent on the next connect.
+    virtual void emitEvent(const QString &event, const QVariantList &args = {});
+    // Sent only when connected, dropped otherwise.
+    virtual void emitVolatile(const QString &event, const QVariantList &args = {});
     // The callback gets the ack's arguments, or nothing after `timeoutMs`
-    // or when the client closes first.
-    void emitWithAck(const QString &event, const QVariantList &args, qint64 timeoutMs, AckCallback callback);
+    // (counted from this call, held or not), when the connection it went out
+    // on is lost, or when the client closes first. An ack after that does
+    // nothing.
+    virtual void emitWithAck(const QString &event, const QVariantList &args, qint64 timeoutMs, AckCallback callback);
+
+    // Lets go of `socket` (set to null): `listener` stops hearing it, it
+    // closes, and it is deleted once the event loop is back (a caller may be
+    // inside one of its signals).
+    static void dispose(SocketIoClient *&socket, QObject *listener);
+
+    // Completes once `socket` says "connected" (at once when it is), with
+    // true, or with false after `timeoutMs` or when the socket is gone.
+    static QCoro::Task<bool> untilConnected(QPointer<SocketIoClient> socket, qint64 timeoutMs);
 
     // "ws(s)://<origin>/socket.io/?EIO=4&transport=websocket" for `url`.
     static QUrl engineUrl(const QUrl &url);
@@ -144,13 +176,16 @@ private:
     void lose(const QString &reason, bool reconnect);
     void scheduleReconnect();
     void armPingWatch();
-    void failPendingAcks();
+    void failSentAcks();
+    void failAllAcks();
+    void flushHeld();
     void send(const SocketIoPacket &packet);
 
     QUrl m_url;
     QString m_nsp;
     std::unique_ptr<SocketIoTransport> m_transport;
     AuthProvider m_auth;
+    AckResponder m_ackResponder;
     HttpTlsConfig m_tls = HttpTlsConfig::systemTrust();
     bool m_reconnection = true;
     bool m_wanted = false;
@@ -168,6 +203,9 @@ private:
     {
         AckCallback callback;
         std::unique_ptr<ClockTimer> timer;
+        bool sent = false;
     };
     std::map<int, PendingAck> m_acks;
+    // Events waiting for the connection, in the order they were emitted.
+    QList<SocketIoPacket> m_held;
 };

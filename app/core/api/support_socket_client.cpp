@@ -12,15 +12,6 @@
 namespace {
 SupportSocketTracker *supportTracker() { return locator().find<SupportSocketTracker>(); }
 
-QCoro::Task<QVariantMap> socketAuth()
-{
-    const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
-    QVariantMap auth;
-    auth.insert(QStringLiteral("token"), token.value_or(QString()));
-    co_return auth;
-}
-
-QCoro::Task<> untilFinished(std::shared_ptr<detail::CompletionSignal> signal) { co_await signal->next(); }
 } // namespace
 
 SupportSocketClient::SupportSocketClient(QObject *parent) : QObject(parent) {}
@@ -29,13 +20,7 @@ SupportSocketClient::~SupportSocketClient() { dropSocket(); }
 
 void SupportSocketClient::dropSocket()
 {
-    if (!m_socket)
-        return;
-    SocketIoClient *socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->close();
-    delete socket;
+    SocketIoClient::dispose(m_socket, this);
 }
 
 QCoro::Task<> SupportSocketClient::connect(std::optional<QString> ticketId)
@@ -53,7 +38,7 @@ QCoro::Task<> SupportSocketClient::connect(std::optional<QString> ticketId)
     dropSocket();
     const QUrl url(ApiBaseUrlResolver::resolve() + QStringLiteral("/support"));
     m_socket = new SocketIoClient(url, nullptr, this);
-    m_socket->setAuthProvider(&socketAuth);
+    m_socket->setAuthProvider(&v2SocketAuth);
     auto &api = locator().get<LunaveoApiClient>();
     if (api.isInitialized())
         m_socket->setTls(api.httpClient().tls());
@@ -85,20 +70,10 @@ QCoro::Task<> SupportSocketClient::connect(std::optional<QString> ticketId)
 
 QCoro::Task<> SupportSocketClient::waitForConnect()
 {
-    if (isConnected())
-        co_return;
-    auto done = std::make_shared<detail::CompletionSignal>();
-    QMetaObject::Connection once;
-    if (m_socket)
-        once = QObject::connect(m_socket, &SocketIoClient::connected, done.get(), [done] { done->finish(); });
-    try {
-        QCoro::Task<> connected = untilFinished(done);
-        co_await withTimeout(std::move(connected), waitForConnectMs);
-    } catch (const TimeoutException &) {
-        QObject::disconnect(once);
+    const QPointer<SocketIoClient> socket = m_socket;
+    const bool connected = co_await SocketIoClient::untilConnected(socket, waitForConnectMs);
+    if (!connected)
         throw TimeoutException(waitForConnectMs);
-    }
-    QObject::disconnect(once);
 }
 
 void SupportSocketClient::joinTicket()

@@ -265,3 +265,11 @@ QString generatedDeviceId()
 {
     return QStringLiteral("lunaveo-") + QString::number(Clock::instance().nowMs());
 }
+
+QCoro::Task<QVariantMap> v2SocketAuth()
+{
+    const std::optional<QString> token = co_await locator().get<V2Session>().accessToken();
+    QVariantMap auth;
+    auth.insert(QStringLiteral("token"), token.value_or(QString()));
+    co_return auth;
+}

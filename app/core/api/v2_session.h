@@ -4,6 +4,7 @@
 #include "toolkit/async.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -69,3 +70,7 @@ bool hasLoginState();
 // A device id for a login or refresh that finds none stored: "lunaveo-" and
 // the current time in milliseconds.
 QString generatedDeviceId();
+
+// The auth object of the real-time channels: {"token": the access token},
+// an empty token when there is none.
+QCoro::Task<QVariantMap> v2SocketAuth();

@@ -936,6 +936,54 @@ public:
     virtual void refresh() = 0;
 };
 
+// The home page's data loaded afresh (cleared first) after a watch party
+// ended. Filled by the home row; absent, there is no home to reload.
+class HomeDataRefresh
+{
+public:
+    static constexpr const char *seamName = "HomeDataRefresh";
+    virtual ~HomeDataRefresh() = default;
+    virtual QCoro::Task<> reloadHomeData() = 0;
+};
+
+// The account page told that the profile's data changed (its "profile"
+// notice). Filled by the account page; absent, nothing listens.
+class AccountProfileNotice
+{
+public:
+    static constexpr const char *seamName = "AccountProfileNotice";
+    virtual ~AccountProfileNotice() = default;
+    virtual void notifyProfileChanged() = 0;
+};
+
+// --- Watch party ------------------------------------------------------------
+
+// The push-to-talk voice of the current private party. Filled by the voice
+// part; absent, there is no voice.
+class WatchPartyVoice
+{
+public:
+    static constexpr const char *seamName = "WatchPartyVoice";
+    virtual ~WatchPartyVoice() = default;
+    // Starts or reuses the voice controller of the current private party
+    // (nothing while no party session is active). Never fails.
+    virtual QCoro::Task<> ensureVoice() = 0;
+    // Tears the registered voice controller down and removes it, within 2 s.
+    // Never fails.
+    virtual QCoro::Task<> teardownRegistered() = 0;
+};
+
+// The floating reactions of the other members, fed by the party controller.
+// Filled by the party pages; absent, no remote reaction floats.
+class WatchPartyReactionRemoteBridge
+{
+public:
+    static constexpr const char *seamName = "WatchPartyReactionRemoteBridge";
+    virtual ~WatchPartyReactionRemoteBridge() = default;
+    virtual void attach(QObject *partyController) = 0;
+    virtual void detach() = 0;
+};
+
 // --- Plans and payments ---------------------------------------------------
 
 struct UserLoginModel;

@@ -78,6 +78,18 @@ public:
     void refreshActive() override { HomeV2WatchPartyBannerState::refreshActive(); }
 };
 
+// A watch party ended: the home page loads its data afresh.
+class HomeControllerDataRefresh : public HomeDataRefresh
+{
+public:
+    QCoro::Task<> reloadHomeData() override
+    {
+        QPointer<HomePageController> home = ControllerRegistry::instance().find<HomePageController>();
+        if (home)
+            co_await home->getHomeData(false, false, true);
+    }
+};
+
 // A download finished: the home page reads its local lists again.
 class HomeControllerLocalListsReload : public HomeLocalListsReload
 {
@@ -117,6 +129,7 @@ void registerHomeRow(ServiceRegistry &registry)
     registry.put<HomeNewsBadge>(std::make_shared<HomeControllerNewsBadge>());
     registry.put<HomeContentReload>(std::make_shared<HomeControllerContentReload>());
     registry.put<WatchPartyBannerReload>(std::make_shared<HomeWatchPartyBannerReload>());
+    registry.put<HomeDataRefresh>(std::make_shared<HomeControllerDataRefresh>());
     registry.put<HomeTabSelection>(std::make_shared<HomeBottomBarTabs>());
     registry.put<HomeLocalListsReload>(std::make_shared<HomeControllerLocalListsReload>());
     registerHomeClassicViews(registry);

@@ -79,6 +79,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("reencoded");
         QTest::newRow("connect with auth") << "40/support,{\"token\":\"a\"}" << true << "40/support,{\"token\":\"a\"}";
+        QTest::newRow("connect to the party") << "40/watch-party,{\"token\":\"a\"}" << true
+                                              << "40/watch-party,{\"token\":\"a\"}";
+        QTest::newRow("connect answer") << "40/watch-party,{\"sid\":\"x\"}" << true << "40/watch-party,{\"sid\":\"x\"}";
         QTest::newRow("event main namespace") << "42[\"hi\",{\"a\":1}]" << true << "42[\"hi\",{\"a\":1}]";
         QTest::newRow("event with ack id") << "42/support,7[\"ticket:join\",{}]" << true << "42/support,7[\"ticket:join\",{}]";
         QTest::newRow("ack") << "43/support,7[{\"ticket_id\":\"tk\"}]" << true << "43/support,7[{\"ticket_id\":\"tk\"}]";
@@ -181,9 +184,9 @@ private Q_SLOTS:
         QVERIFY2(gaps.at(3) >= 2500 && gaps.at(3) <= 5050, qPrintable(QString::number(gaps.at(3))));
     }
 
-    // Events reach the owner; acks come back by id or time out; bad and
-    // oversized frames are dropped; a refused connect is reported and not
-    // retried.
+    // Events reach the owner; acks come back by id or time out (a late one
+    // changes nothing); bad and oversized frames are dropped; a refused
+    // connect is reported and tried again with the auth asked anew.
     void eventsAcksAndRefusals()
     {
         SocketRig rig;
@@ -206,16 +209,87 @@ private Q_SLOTS:
         Q_EMIT rig.wire->textReceived("43/support,0[{\"ticket_id\":\"tk_1\"}]");
         rig.clock.advance(1000);
         QCOMPARE(answers, (QStringList{"tk_1", "none"}));
+        Q_EMIT rig.wire->textReceived("43/support,1[{\"ticket_id\":\"late\"}]");
+        QCOMPARE(answers, (QStringList{"tk_1", "none"}));
 
         QSignalSpy refused(&rig.client, &SocketIoClient::connectFailed);
         Q_EMIT rig.wire->closed("gone");
         rig.clock.advance(SocketIoClient::reconnectionDelayMaxMs);
         rig.wire->serverOpens();
-        Q_EMIT rig.wire->textReceived("44/support,{\"message\":\"AUTH_REQUIRED\"}");
+        QCOMPARE(rig.wire->sent.last(), QStringLiteral("40/support,{\"token\":\"t2\"}"));
+        Q_EMIT rig.wire->textReceived("44/support,{\"message\":\"ACCESS_TOKEN_EXPIRED\"}");
         QCOMPARE(refused.count(), 1);
+        QVERIFY(rig.client.isActive());
+        rig.clock.advance(SocketIoClient::reconnectionDelayMaxMs);
+        rig.wire->serverOpens();
+        QCOMPARE(rig.wire->sent.last(), QStringLiteral("40/support,{\"token\":\"t3\"}"));
+        Q_EMIT rig.wire->textReceived(QStringLiteral("40/support,{\"sid\":\"y\"}"));
+        QVERIFY(rig.client.isConnected());
+
+        // The server's DISCONNECT ends it: no attempt follows.
+        Q_EMIT rig.wire->textReceived("41/support,");
+        QVERIFY(!rig.client.isActive());
         const qsizetype opens = rig.wire->opens.size();
         rig.clock.advance(30000);
         QCOMPARE(rig.wire->opens.size(), opens);
+    }
+
+    // Emits made while the connection is down wait for it and go out in
+    // their order (acks included); volatile ones are dropped; nothing is
+    // held after close().
+    void heldEmitsGoOutOnConnect()
+    {
+        SocketRig rig;
+        rig.connect();
+        Q_EMIT rig.wire->closed("network");
+        QVERIFY(!rig.client.isConnected());
+        rig.client.emitEvent("sync:seek", {QVariantMap{{"position_ms", 1000}}});
+        rig.client.emitVolatile("presence:ping", {QVariantMap()});
+        QStringList answers;
+        rig.client.emitWithAck("party:join", {QVariantMap()}, 20000,
+                               [&answers](std::optional<QVariantList> a) { answers << (a ? "ok" : "none"); });
+        rig.client.emitWithAck("time:ping", {QVariantMap()}, 100,
+                               [&answers](std::optional<QVariantList> a) { answers << (a ? "late" : "gave up"); });
+        rig.clock.advance(100);
+        QCOMPARE(answers, QStringList{"gave up"});
+        rig.client.emitEvent("sync:play", {QVariantMap{{"position_ms", 2000}}});
+
+        const qsizetype before = rig.wire->sent.size();
+        rig.clock.advance(SocketIoClient::reconnectionDelayMaxMs);
+        rig.wire->serverOpens();
+        Q_EMIT rig.wire->textReceived(QStringLiteral("40/support,{\"sid\":\"y\"}"));
+        QCOMPARE(rig.wire->sent.mid(before + 1),
+                 (QStringList{"42/support,[\"sync:seek\",{\"position_ms\":1000}]",
+                              "42/support,0[\"party:join\",{}]",
+                              "42/support,[\"sync:play\",{\"position_ms\":2000}]"}));
+        Q_EMIT rig.wire->textReceived("43/support,0[{\"ok\":true}]");
+        QCOMPARE(answers, (QStringList{"gave up", "ok"}));
+
+        rig.client.close();
+        rig.client.emitEvent("chat:send", {QVariantMap()});
+        rig.client.open();
+        rig.clock.advance(0);
+        rig.wire->serverOpens();
+        const qsizetype reopened = rig.wire->sent.size();
+        Q_EMIT rig.wire->textReceived(QStringLiteral("40/support,{\"sid\":\"z\"}"));
+        QCOMPARE(rig.wire->sent.size(), reopened);
+    }
+
+    // A server event that asks for an acknowledgement is answered once,
+    // through the responder, on the connection it came on.
+    void serverEventsAskingAnAck()
+    {
+        SocketRig rig;
+        rig.client.setAckResponder([](const QString &event, const QVariantList &args, SocketIoClient::AckReply reply) {
+            reply({QVariantMap{{"event", event}, {"got", args.value(0)}}});
+            reply({QStringLiteral("twice")});
+        });
+        rig.connect();
+        QSignalSpy events(&rig.client, &SocketIoClient::eventReceived);
+        Q_EMIT rig.wire->textReceived("42/support,5[\"question\",1]");
+        QCOMPARE(events.count(), 1);
+        QCOMPARE(rig.wire->sent.last(), QStringLiteral("43/support,5[{\"event\":\"question\",\"got\":1}]"));
+        QCOMPARE(rig.wire->sent.count(QStringLiteral("43/support,5[\"twice\"]")), 0);
     }
 
     // Destroyed while it waits for its auth: nothing follows.

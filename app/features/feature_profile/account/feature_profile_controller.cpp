@@ -102,9 +102,20 @@ public:
             profile->notifyListeners();
     }
 };
+
+class ProfileChangedNotice : public AccountProfileNotice
+{
+public:
+    void notifyProfileChanged() override
+    {
+        if (auto *profile = ControllerRegistry::instance().find<FeatureProfileController>())
+            profile->notifyListeners();
+    }
+};
 } // namespace
 
 void registerAccountPageRefresh(ServiceRegistry &registry)
 {
     registry.put<AccountPageRefresh>(std::make_shared<ProfileTabRefresh>());
+    registry.put<AccountProfileNotice>(std::make_shared<ProfileChangedNotice>());
 }

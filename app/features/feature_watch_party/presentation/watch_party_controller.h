@@ -1,0 +1,191 @@
+#pragma once
+
+#include "app/core/api/watch_party_socket_client.h"
+#include "app/core/models/watch_party_chat_message.h"
+#include "app/core/models/watch_party_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The profile's watch-party minutes: -1 as the limit is unlimited, 0 not in
+// the plan.
+struct WatchPartyQuota
+{
+    bool canStart = false;
+    QString label;
+    qint64 limit = 0;
+    qint64 remaining = 0;
+};
+
+// From the stored "watch_party_minutes_remaining" and
+// "watch_party_minutes_limit" (text that is no whole number counts as 0).
+WatchPartyQuota readWatchPartyQuota();
+
+// The one session controller of the watch party, for the whole run: the room
+// the current profile is in, its REST calls, the party channel and the live
+// view of the room (members, chat, playback snapshot) kept in step with it.
+// The profile of every operation is the stored "v2_profile_id", read again at
+// each use. Asynchronous work of an older session (`sessionGeneration`) is
+// dropped.
+class WatchPartyController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool hasParty READ hasParty NOTIFY currentPartyChanged)
+    Q_PROPERTY(QString quotaLabel READ quotaLabel NOTIFY quotaChanged)
+    Q_PROPERTY(bool quotaCanStart READ quotaCanStart NOTIFY quotaChanged)
+    Q_PROPERTY(QString chatInput READ chatInput WRITE setChatInput NOTIFY chatInputChanged)
+    Q_PROPERTY(QStringList recentReactions READ recentReactions NOTIFY recentReactionsChanged)
+    Q_PROPERTY(qint64 lastPositionSec READ lastPositionSec NOTIFY lastPositionSecChanged)
+    Q_PROPERTY(bool lastIsPlaying READ lastIsPlaying NOTIFY lastIsPlayingChanged)
+
+public:
+    explicit WatchPartyController(QObject *parent = nullptr);
+    ~WatchPartyController() override;
+
+    static WatchPartyController *create(QQmlEngine *, QJSEngine *);
+
+    // Limits of the room operations.
+    static constexpr qint64 createTimeoutMs = 15000;
+    static constexpr qint64 joinTimeoutMs = 30000;
+    static constexpr qint64 leaveBeforeSwitchStepMs = 6000;
+    static constexpr int recentReactionLimit = 12;
+
+    WatchPartySocketClient &socket() { return m_socket; }
+
+    bool isLoading() const { return m_isLoading; }
+    bool hasParty() const { return m_currentParty.has_value(); }
+    const std::optional<WatchPartyModel> &currentParty() const { return m_currentParty; }
+    WatchPartyQuota quota() const { return m_quota; }
+    QString quotaLabel() const { return m_quota.label; }
+    bool quotaCanStart() const { return m_quota.canStart; }
+    QString chatInput() const { return m_chatInput; }
+    void setChatInput(const QString &text);
+    QStringList recentReactions() const { return m_recentReactions; }
+    const QList<WatchPartyChatMessage> &chatMessages() const { return m_chatMessages; }
+    qint64 lastPositionSec() const { return m_lastPositionSec; }
+    bool lastIsPlaying() const { return m_lastIsPlaying; }
+    std::optional<QString> playbackPartyId() const { return m_playbackPartyId; }
+    bool playbackReady() const { return m_playbackReady; }
+    bool sessionActive() const { return m_sessionActive; }
+    int sessionGeneration() const { return m_sessionGeneration; }
+    bool lobbyVoiceWanted() const { return m_lobbyVoiceWanted; }
+    bool streamsBound() const { return m_streamsBound; }
+
+    // Room operations; none of them throws unless said so.
+    QCoro::Task<std::optional<WatchPartyModel>> createParty(QString contentId, QString contentType,
+                                                            QString visibility);
+    QCoro::Task<std::optional<WatchPartyModel>> joinParty(QString inviteCode, bool surfaceErrors = true);
+    QCoro::Task<std::optional<WatchPartyModel>> joinPartyById(QString partyId);
+    void adoptParty(const WatchPartyModel &party);
+    // A failed request passes to the caller before anything local changes.
+    QCoro::Task<> leaveParty();
+    QCoro::Task<> endLobbySession(int generation);
+    QCoro::Task<> refreshQuota();
+    std::optional<QString> takeLastError();
+    bool isHost() const;
+    void markPlaybackReady();
+    void setPlaybackPartyId(const QString &partyId);
+    qint64 currentPlaybackSecond() const;
+
+    // The live channel. ensureJoined: one join per party id at a time; a
+    // failure passes to the caller.
+    QCoro::Task<> ensureJoined(WatchPartyModel party);
+    void bindSocketStreams();
+    QCoro::Task<> resumeLobbySession();
+    // A failure passes to the caller.
+    QCoro::Task<> loadActiveParty();
+    QCoro::Task<> refreshParty();
+    QCoro::Task<> loadChatHistory();
+    QCoro::Task<> startPartyAsHost();
+    QCoro::Task<> setGuestControls();
+    QCoro::Task<bool> kickMember(QString targetProfileId, bool ban = false);
+    QCoro::Task<bool> reportMessage(QString messageId);
+    QCoro::Task<> sendReaction(QString emoji);
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void currentPartyChanged();
+    void quotaChanged();
+    void chatInputChanged();
+    void chatMessagesChanged();
+    void recentReactionsChanged();
+    void lastPositionSecChanged();
+    void lastIsPlayingChanged();
+    void playbackPartyIdChanged();
+    void playbackReadyChanged();
+
+private:
+    struct JoinFlight;
+
+    void setLoading(bool loading);
+    void setCurrentParty(std::optional<WatchPartyModel> party);
+    void setLastPosition(qint64 second, std::optional<bool> playing = std::nullopt);
+    void setChatMessages(QList<WatchPartyChatMessage> messages);
+    void setRecentReactions(QStringList reactions);
+    void recordError(const QString &message, bool surface);
+    void beginSession();
+    void resetPlaybackState();
+    void updateLastKnownPlayback();
+    void cancelSocketSubscriptions();
+    // What a room leaves behind locally (chat, reactions, playback state,
+    // the channel's subscriptions); the session and the socket stay.
+    void dropRoomState();
+    void resetForNewParty();
+    QCoro::Task<> leaveLocally();
+    QCoro::Task<> leaveActiveBeforeSwitch();
+    void applyJoinedParty(const WatchPartyModel &party);
+    void connectLiveInBackground(const WatchPartyModel &party);
+    QCoro::Task<> connectAndJoin(WatchPartyModel party, QString profileId);
+    QCoro::Task<> runJoinFlight(std::shared_ptr<JoinFlight> flight, WatchPartyModel party, QString profileId);
+    void markSelfInLobby(const QString &profileId);
+    bool isJoinedTo(const QString &partyId) const;
+    // The handlers of the channel's events.
+    void onMembers(const QList<WatchPartyMemberModel> &members);
+    void _applySyncSnapshot(const WatchPartySyncModel &sync);
+    void onChat(const WatchPartyChatMessage &message);
+    void _forwardReactionToSync(const QVariantMap &reaction);
+    void onKicked(const QVariantMap &payload);
+    void onEnded(const std::optional<QVariantMap> &payload);
+    // Closes the party's routes from the top, then leaves locally.
+    void endFromChannel();
+    QCoro::Task<std::optional<WatchPartyModel>> runRoomCall(QString what, std::function<QCoro::Task<WatchPartyModel>()> call,
+                                                            qint64 limitMs);
+
+    WatchPartySocketClient m_socket;
+    bool m_isLoading = false;
+    std::optional<WatchPartyModel> m_currentParty;
+    WatchPartyQuota m_quota;
+    std::optional<QString> m_playbackPartyId;
+    bool m_playbackReady = false;
+    QList<WatchPartyChatMessage> m_chatMessages;
+    QStringList m_recentReactions;
+    QString m_chatInput;
+    QList<QMetaObject::Connection> m_subscriptions;
+    bool m_streamsBound = false;
+    bool m_lobbyVoiceWanted = false;
+    bool m_sessionActive = false;
+    int m_sessionGeneration = 0;
+    std::shared_ptr<JoinFlight> m_joinInFlight;
+    std::optional<QString> m_lastError;
+    bool m_autoStartRequested = false;
+    qint64 m_lastPositionSec = 0;
+    bool m_lastIsPlaying = false;
+};
+
+// The registered controller, made and registered (permanent) when missing.
+WatchPartyController *ensureWatchPartyController();
+// The registered controller, or none; never makes one.
+WatchPartyController *findWatchPartyController();

@@ -1,0 +1,12 @@
+#include "app/features/feature_watch_party/watch_party_row.h"
+
+#include "toolkit/service_registry.h"
+#include "app/core/api/watch_party_socket_client.h"
+#include "app/core/services/seams.h"
+
+void registerWatchPartyRow(ServiceRegistry &registry)
+{
+    const auto tracker = std::make_shared<WatchPartySocketTracker>();
+    registry.put<WatchPartySocketTracker>(tracker);
+    registry.put<PartySocketRebase>(tracker);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class ServiceRegistry;
+
+// The watch party's services and the seams it fills: the party channel's
+// re-point after a switch of API base.
+void registerWatchPartyRow(ServiceRegistry &registry);

@@ -1,0 +1,92 @@
+#include "app/features/feature_watch_party/sync/watch_party_volume_ducker.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_player_engine.h"
+#include "tests/support/run_task.h"
+
+#include <QTest>
+
+// The film lowered for a speaker and brought back, on a fake engine.
+class TestWatchPartyVolumeDucker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void duckAndRestore_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<double>("ducked");
+        QTest::addColumn<double>("restored");
+        QTest::newRow("full") << 100.0 << 20.0 << 100.0;
+        QTest::newRow("sixty") << 60.0 << 12.0 << 60.0;
+        QTest::newRow("raised to the floor") << 45.0 << 10.0 << 45.0;
+        QTest::newRow("too low counts as full") << 30.0 << 20.0 << 100.0;
+    }
+    void duckAndRestore()
+    {
+        QFETCH(double, volume);
+        FakeClock clock;
+        FakePlayerEngine engine;
+        runTask(engine.setVolume(volume));
+        QList<double> settings;
+        WatchPartyVolumeDucker ducker(&engine, [&settings](double v) { settings << v; });
+        runTask(ducker.duck());
+        QTEST(engine.volume(), "ducked");
+        QVERIFY(ducker.isDucked());
+        QVERIFY(settings.isEmpty());
+        runTask(ducker.restore());
+        QTEST(engine.volume(), "restored");
+        QVERIFY(!ducker.isDucked());
+        QCOMPARE(settings, QList<double>{engine.volume() / 100.0});
+        QCOMPARE(engine.writes().last().name, QStringLiteral("mute"));
+        QCOMPARE(engine.writes().last().value, QStringLiteral("no"));
+    }
+
+    void ensureAudibleRaisesASilentFilm()
+    {
+        FakePlayerEngine engine;
+        runTask(engine.setVolume(0.0));
+        WatchPartyVolumeDucker ducker(&engine);
+        runTask(ducker.ensureAudible());
+        QCOMPARE(engine.volume(), 100.0);
+        QCOMPARE(engine.writes().size(), 1);
+        QCOMPARE(engine.writes().first().value, QStringLiteral("no"));
+    }
+
+    void restoreWhileNotDucked_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<double>("after");
+        QTest::newRow("too low") << 25.0 << 100.0;
+        QTest::newRow("audible") << 70.0 << 70.0;
+    }
+    void restoreWhileNotDucked()
+    {
+        QFETCH(double, volume);
+        FakePlayerEngine engine;
+        runTask(engine.setVolume(volume));
+        WatchPartyVolumeDucker ducker(&engine);
+        runTask(ducker.restore());
+        QTEST(engine.volume(), "after");
+    }
+
+    // A second grant keeps the first saved volume and restarts the 20 s.
+    void safetyTimerAfterTheLastDuck()
+    {
+        FakeClock clock;
+        FakePlayerEngine engine;
+        runTask(engine.setVolume(80.0));
+        WatchPartyVolumeDucker ducker(&engine);
+        runTask(ducker.duck());
+        clock.advance(10000);
+        runTask(ducker.duck());
+        QCOMPARE(ducker.savedVolume(), std::optional<double>(80.0));
+        clock.advance(19999);
+        QCOMPARE(engine.volume(), 16.0);
+        clock.advance(1);
+        QCOMPARE(engine.volume(), 80.0);
+        QVERIFY(!ducker.isDucked());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWatchPartyVolumeDucker)
+#include "tst_watch_party_volume_ducker.moc"
