@@ -73,12 +73,7 @@ module.exports = function register(router, context) {
   reset();
   router.onReset(reset);
 
-  const signedIn = (req, res) => {
-    const who = context.auth.check(req);
-    if (who.userId) return who.userId;
-    sendJson(res, who.status, { message: who.message, error_code: who.error_code });
-    return null;
-  };
+  const signedIn = (req, res) => context.auth.userOrRefuse(req, res);
   const bodyOf = (req) => (req.body.json && typeof req.body.json === 'object' ? req.body.json : {});
   const plain = (text) => String(text === undefined || text === null ? '' : text).replace(/\u200c/g, '').trim();
 

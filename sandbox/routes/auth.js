@@ -108,6 +108,14 @@ module.exports = function register(router, context) {
       }
       return { userId: entry.userId };
     },
+    // The signed-in user's id; otherwise the refusal is answered and null
+    // returned.
+    userOrRefuse(request, res) {
+      const who = context.auth.check(request);
+      if (who.userId) return who.userId;
+      sendJson(res, who.status, { message: who.message, error_code: who.error_code });
+      return null;
+    },
   };
 
   const signedIn = (method, details) => {

@@ -33,12 +33,7 @@ module.exports = function register(router, context) {
   reset();
   router.onReset(reset);
 
-  const signedIn = (req, res) => {
-    const who = context.auth.check(req);
-    if (who.userId) return who.userId;
-    sendJson(res, who.status, { message: who.message, error_code: who.error_code });
-    return null;
-  };
+  const signedIn = (req, res) => context.auth.userOrRefuse(req, res);
 
   router.get('/api/users/me/mature-preferences', (req, res) => {
     const userId = signedIn(req, res);

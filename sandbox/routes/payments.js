@@ -62,12 +62,7 @@ module.exports = function register(router, context) {
 
   const newId = () => `pay_${crypto.randomBytes(5).toString('hex')}`;
   const baseOf = (req) => req.base.urls[req.scheme] || req.base.urls.http;
-  const signedIn = (req, res) => {
-    const who = context.auth.check(req);
-    if (who.userId) return who.userId;
-    sendJson(res, who.status, { message: who.message, error_code: who.error_code });
-    return null;
-  };
+  const signedIn = (req, res) => context.auth.userOrRefuse(req, res);
 
   // For routes/ai.js: a credit purchase's payment and its page.
   context.payments = {

@@ -88,12 +88,7 @@ module.exports = function register(router, context) {
   reset();
   router.onReset(reset);
 
-  const signedIn = (req, res) => {
-    const who = context.auth.check(req);
-    if (who.userId) return who.userId;
-    sendJson(res, who.status, { message: who.message, error_code: who.error_code });
-    return null;
-  };
+  const signedIn = (req, res) => context.auth.userOrRefuse(req, res);
 
   const present = (m) => {
     const out = { ...m, sender_type: m.sender };

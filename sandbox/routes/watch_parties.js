@@ -111,12 +111,7 @@ module.exports = function register(router, context) {
     }
     return profile;
   };
-  const signedIn = (req, res) => {
-    const who = context.auth.check(req);
-    if (who.userId) return true;
-    sendJson(res, who.status, { message: who.message, error_code: who.error_code });
-    return false;
-  };
+  const signedIn = (req, res) => context.auth.userOrRefuse(req, res) !== null;
 
   // The server's clock, which a test may move ahead of the client's.
   const now = () => Date.now() + state.socket.clock_offset_ms;
