@@ -32,8 +32,12 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        // Each time is isolated left to right inside the right-to-left line.
-        text: "\u2066" + entry.start + "\u2069" + " تا " + "\u2066" + entry.end + "\u2069"
+        // Each time is isolated left to right inside the right-to-left line
+        // (the marks made at run time: as literals the compiled view would
+        // carry lone direction marks in its generated source).
+        readonly property string isolateStart: String.fromCharCode(0x2066)
+        readonly property string isolateEnd: String.fromCharCode(0x2069)
+        text: isolateStart + entry.start + isolateEnd + " تا " + isolateStart + entry.end + isolateEnd
         color: "white"
         size: 12
     }
