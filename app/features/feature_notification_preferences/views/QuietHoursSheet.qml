@@ -55,7 +55,7 @@ Item {
                         anchors.right: parent.right
                         anchors.rightMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\u2066" + modelData.time + "\u2069"
+                        text: String.fromCharCode(0x2066) + modelData.time + String.fromCharCode(0x2069)
                         color: Qt.rgba(1, 1, 1, 0.7)
                         size: 12
                     }

@@ -284,7 +284,7 @@ Rectangle {
             Text {
                 objectName: "versionLine"
                 // The version keeps its own left-to-right order.
-                text: "نسخه: " + "\u2066" + controller.versionLabel + "\u2069"
+                text: "نسخه: " + String.fromCharCode(0x2066) + controller.versionLabel + String.fromCharCode(0x2069)
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
                 color: Theme.secondaryText
