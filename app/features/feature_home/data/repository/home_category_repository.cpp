@@ -35,6 +35,9 @@ QString HomeCategoryRepositoryImpl::errorText(std::exception_ptr error)
 
 QCoro::Task<DataState<HomeCatagory>> HomeCategoryRepositoryImpl::getHomeData(HomeRequestParams params)
 {
+    // The retry count is ours: an answer that comes after the registry let
+    // this repository go must still find it.
+    const std::shared_ptr<HomeCategoryRepositoryImpl> keepAlive = weak_from_this().lock();
     for (;;) {
         std::exception_ptr failure;
         if (useV2Api()) {

@@ -32,7 +32,8 @@ public:
     virtual QCoro::Task<DataState<QList<SearchVideo>>> getBookmarks(QString userTag) = 0;
 };
 
-class HomeCategoryRepositoryImpl : public HomeCategoryRepository
+class HomeCategoryRepositoryImpl : public HomeCategoryRepository,
+                                   public std::enable_shared_from_this<HomeCategoryRepositoryImpl>
 {
 public:
     explicit HomeCategoryRepositoryImpl(std::shared_ptr<HomeDataGetter> dataGetter, int retryCount = 0);
