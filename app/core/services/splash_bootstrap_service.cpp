@@ -298,11 +298,13 @@ QCoro::Task<> SplashBootstrapService::prefetchHomeLayout()
 {
     if (!useV2Api())
         co_return;
-    HomeLayoutSource *source = findSeam<HomeLayoutSource>();
-    if (!source) {
+    if (!findSeam<HomeLayoutSource>()) {
         debugLog(QStringLiteral("ℹ️ Home layout prefetch skipped: no layout service"));
         co_return;
     }
+    // Held for the whole prefetch: the registry may let the service go while
+    // the answer is on its way.
+    const std::shared_ptr<HomeLayoutSource> source = locator().getShared<HomeLayoutSource>();
     try {
         const HomeCatagory layout = co_await source->fetchHome();
         const bool hasSections = layout.data && layout.data->rows && !layout.data->rows->isEmpty();
