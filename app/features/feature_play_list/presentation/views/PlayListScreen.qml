@@ -63,14 +63,16 @@ Rectangle {
         id: grid
         objectName: "playlist_grid_" + screen.columns
         visible: screen.status === PageStatus.PageStatus.success
-        x: (screen.width - screen.contentWidth) / 2 + screen.padding
-        width: screen.contentWidth - 2 * screen.padding
+        // Each cell carries the 12-point gap, so the view reaches half a gap
+        // past each margin and a full row fits.
+        x: (screen.width - screen.contentWidth) / 2 + screen.padding - 6
+        width: screen.contentWidth - 2 * screen.padding + 12
         height: parent.height
         model: controller.items
         boundsBehavior: Flickable.DragAndOvershootBounds
-        readonly property real innerWidth: width
-        readonly property real cellW: (innerWidth - (screen.columns - 1) * 12) / screen.columns
-        cellWidth: (innerWidth + 12) / screen.columns
+        readonly property real innerWidth: width - 12
+        readonly property real cellW: cellWidth - 12
+        cellWidth: Math.floor(width / screen.columns)
         cellHeight: cellW / 0.58 + 16
         // The list is pulled past its end with the pointer down.
         property bool pulledPastEnd: false
