@@ -185,6 +185,15 @@ class Catalogue {
     for (const { title } of this.bySlug.values()) names.push(title.slug, title.id);
     return names;
   }
+
+  // The n-th (from 0, round and round) of the posters and backdrops the
+  // catalogue's titles name: pictures the media host has, for made-up
+  // cards that need one.
+  demoPicture(n, kind = 'poster') {
+    const key = kind === 'backdrop' ? 'backdropUrl' : 'posterUrl';
+    const pictures = [...this.bySlug.values()].map(({ title }) => title[key]).filter(Boolean);
+    return pictures.length ? pictures[n % pictures.length] : '';
+  }
 }
 
 const cache = new WeakMap();

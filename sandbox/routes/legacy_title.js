@@ -1,6 +1,7 @@
 'use strict';
 
 const { sendJson } = require('../lib/base');
+const { catalogueOf } = require('../lib/catalogue');
 
 // The title page's scripts of the older form-based interface, with the demo
 // data of data/legacy_title.json. Every parameter comes in the query string,
@@ -38,7 +39,8 @@ const { sendJson } = require('../lib/base');
 //        [{"title", "episoids": [...]}]}; any other key is a play list:
 //        {"status", "code": "200", "message", "data": 20 titles (the title
 //        record) of 45 made-up ones "pl_<n>" of the kind "vtype", those
-//        listed in "video_ids" (a JSON list) left out}
+//        listed in "video_ids" (a JSON list) left out, with the catalogue's
+//        posters and backdrops round and round}
 //   POST /__sandbox/legacy-title/play-list {"form": "numeric-code" |
 //        "not-json" | "normal"} -> the play list answers "code" as the number
 //        200, or a body that is not JSON
@@ -65,6 +67,7 @@ const { sendJson } = require('../lib/base');
 //   GET  /__sandbox/legacy-title -> bookmarks, favourites, comments added,
 //        replies, likes, spoiler reports and feedback received
 module.exports = function register(router, { data }) {
+  const catalogue = catalogueOf(data);
   const demo = () => {
     const d = data.get('legacy_title');
     const pages = data.get('legacy_title_pages');
@@ -213,7 +216,7 @@ module.exports = function register(router, { data }) {
       const series = query.vtype === 'series' || (query.vtype !== 'movie' && n % 3 === 0);
       titles.push({
         id, title: `${key} ${n}`.trim(), imdb: String(5 + (n % 40) / 10), tag: `playlist-title-${n}`,
-        desc: '', thumbnail_1x: `posters/playlist-${n}.jpg`, thumbnail_2x: n % 2 === 0 ? `backdrops/playlist-${n}.jpg` : '',
+        desc: '', thumbnail_1x: catalogue.demoPicture(n - 1), thumbnail_2x: n % 2 === 0 ? catalogue.demoPicture(n - 1, 'backdrop') : '',
         view: String(100 + n), type: series ? 'session' : 'video', common_tag: `playlist-title-${n}`,
       });
     }

@@ -3,12 +3,15 @@
 #include "app/features/feature_zhanner/presentation/zhanner_controllers.h"
 #include "app/features/feature_zhanner/zhanner_row.h"
 
+#include "app/core/models/search_video.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/service_registry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSet>
 #include <QTest>
 
@@ -110,6 +113,28 @@ private Q_SLOTS:
         for (const HomeItemData &item : page.items())
             ids.insert(item.id.value_or(QString()));
         QCOMPARE(ids.size(), 80);
+    }
+
+    // The cards' posters, addressed as the card view addresses them, are
+    // pictures the sandbox serves.
+    void postersAreServed()
+    {
+        ZhannerDetailController page;
+        page.setGenre(Zhanner{QStringLiteral("drama"), QStringLiteral("درام"), std::nullopt}, QString());
+        settleZhannerPage(page);
+        QCOMPARE(page.status(), PageStatus::success);
+        QSet<QString> urls;
+        for (const HomeItemData &item : page.items())
+            urls.insert(SearchVideo::fromJson(item.toJson().toVariantMap()).posterUrl());
+        QVERIFY(!urls.contains(QString()));
+        QNetworkAccessManager network;
+        for (const QString &url : std::as_const(urls)) {
+            std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+            QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+            QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(url + QStringLiteral(": ") + reply->errorString()));
+            QVERIFY2(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QStringLiteral("image/")),
+                     qPrintable(url));
+        }
     }
 
     // On the v2 server every load answers the same titles: pulling up adds
