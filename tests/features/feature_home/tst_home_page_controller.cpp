@@ -286,23 +286,46 @@ private Q_SLOTS:
     }
 
     // Legacy paging: amount "10" and page "0", then page "1" appended; the
-    // television mode interleaves the carousel's banners.
+    // television mode interleaves the carousel's banners anew on each page,
+    // while the server's own "banner" row ("S") stays where it was sent.
     void legacyPaging()
     {
         m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{
             layoutOf({row(QStringLiteral("K"), HomeViewName::carouselSlider, {QStringLiteral("x")}),
-                      row(QStringLiteral("B")), row(QStringLiteral("C"))})});
+                      row(QStringLiteral("B")), row(QStringLiteral("S"), HomeViewName::banner, {QStringLiteral("s")}),
+                      row(QStringLiteral("C"))})});
         m_repository->homeAnswers << DataState<HomeCatagory>(
             DataSuccess<HomeCatagory>{layoutOf({row(QStringLiteral("D"))})});
         runTask(home().getHomeData(false, true));
         QCOMPARE(home().status(), PageStatus::success);
         QCOMPARE(m_repository->homeCalls.at(0).amount, QStringLiteral("10"));
         QCOMPARE(m_repository->homeCalls.at(0).page, QStringLiteral("0"));
-        QCOMPARE(titlesOf(home().rows()), (QStringList{"K", "B", "banner", "C", "banner"}));
+        QCOMPARE(titlesOf(home().rows()), (QStringList{"K", "B", "banner", "S", "C"}));
 
         runTask(home().getHomeData(true, true));
         QCOMPARE(m_repository->homeCalls.at(1).page, QStringLiteral("1"));
-        QCOMPARE(titlesOf(home().rows()), (QStringList{"K", "B", "banner", "C", "D"}));
+        QCOMPARE(titlesOf(home().rows()), (QStringList{"K", "B", "banner", "S", "C", "D"}));
+    }
+
+    // A "banner" row of the server: drawn by the classic home, dropped by v2.
+    void serverBannerRows_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("legacy keeps it") << false << QStringList{"A", "S", "B"};
+        QTest::newRow("v2 drops it") << true << QStringList{"A", "B"};
+    }
+    void serverBannerRows()
+    {
+        QFETCH(bool, v2);
+        QFETCH(QStringList, titles);
+        useV2(v2);
+        m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{
+            layoutOf({row(QStringLiteral("A")), row(QStringLiteral("S"), HomeViewName::banner, {QStringLiteral("s")}),
+                      row(QStringLiteral("B"))})});
+        runTask(home().getHomeData(false));
+        QCOMPARE(home().status(), PageStatus::success);
+        QCOMPARE(titlesOf(home().rows()), titles);
     }
 
     // A failed legacy load ends in the error state, not loading, and the

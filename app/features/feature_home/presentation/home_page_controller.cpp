@@ -262,6 +262,19 @@ std::optional<HomeCatagory> HomePageController::takePrefetchedLayout() { return 
 
 bool HomePageController::isBannerRow(const HomeCatagoryItemModel &row) { return row.viewName == HomeViewName::banner; }
 
+bool HomePageController::isInterleavedBannerRow(const HomeCatagoryItemModel &row)
+{
+    if (!isBannerRow(row) || !row.items || row.items->size() != 1)
+        return false;
+    const HomeItemData &item = row.items->first();
+    return row == bannerRow(item, true) || row == bannerRow(item, false);
+}
+
+bool HomePageController::isDroppedBannerRow(const HomeCatagoryItemModel &row)
+{
+    return useV2Api() ? isBannerRow(row) : isInterleavedBannerRow(row);
+}
+
 void HomePageController::adoptLayout(HomeCatagory layout)
 {
     ++m_layoutEpoch;
@@ -494,7 +507,7 @@ QCoro::Task<> HomePageController::getHomeData(bool loadMore, bool tvMode, std::o
             m_homeData->data->rows->append(*layout->data->rows);
         }
         if (m_homeData->data && m_homeData->data->rows)
-            m_homeData->data->rows->removeIf(isBannerRow);
+            m_homeData->data->rows->removeIf(isDroppedBannerRow);
         if (!m_homeData->data || !m_homeData->data->rows) {
             setStatus(PageStatus::error);
             rebuild();

@@ -174,6 +174,13 @@ public:
     // genre chips start without waiting.
     void adoptLayout(HomeCatagory layout);
     static bool isBannerRow(const HomeCatagoryItemModel &row);
+    // A banner row this controller interleaved from the carousel (exactly
+    // the row it makes), as opposed to a "banner" row of the server's.
+    static bool isInterleavedBannerRow(const HomeCatagoryItemModel &row);
+    // The banner rows a fresh answer drops: every one in v2 mode (the v2
+    // home shows none); in legacy mode only the interleaved ones, since the
+    // classic home draws the server's own banner rows.
+    static bool isDroppedBannerRow(const HomeCatagoryItemModel &row);
     // v2: paints the cached layout when it has a row.
     bool paintFromCache();
     void resetPaging();
