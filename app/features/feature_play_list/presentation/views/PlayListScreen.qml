@@ -59,6 +59,23 @@ Rectangle {
         onBack: controller.goBack()
     }
 
+    // The header's picture spans the whole content column; it stands behind
+    // the grid and moves with the grid's header space, so its edges are the
+    // column's, whatever the grid's own inset.
+    PlaylistHeader {
+        id: playlistHeader
+        visible: grid.visible
+        x: (screen.width - screen.contentWidth) / 2
+        y: grid.originY - grid.contentY
+        width: screen.contentWidth
+        title: controller.headerTitle
+        subtitle: controller.headerSubtitle
+        imageUrl: controller.headerImage
+        headerHeight: controller.headerHeight(width)
+        titleSize: controller.headerTitleSize(width)
+        padding: screen.padding
+    }
+
     GridView {
         id: grid
         objectName: "playlist_grid_" + screen.columns
@@ -85,20 +102,10 @@ Rectangle {
                 controller.loadMore()
         }
 
+        // Room for the header drawn behind the grid.
         header: Item {
             width: grid.innerWidth
             height: playlistHeader.height + 4
-            PlaylistHeader {
-                id: playlistHeader
-                x: -screen.padding
-                width: screen.contentWidth
-                title: controller.headerTitle
-                subtitle: controller.headerSubtitle
-                imageUrl: controller.headerImage
-                headerHeight: controller.headerHeight(width)
-                titleSize: controller.headerTitleSize(width)
-                padding: screen.padding
-            }
         }
 
         delegate: Item {
