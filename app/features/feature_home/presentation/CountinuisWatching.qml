@@ -29,6 +29,14 @@ Rectangle {
         id: cards
         maxCards: view.config.maxCards
     }
+    // Every card keeps room for two lines of title, so a title on one line
+    // and one on two give posters of one size.
+    FontMetrics {
+        id: titleMetrics
+        font.family: Theme.fontFamily
+        font.pixelSize: view.config.textSize
+        font.weight: Font.DemiBold
+    }
 
     Column {
         id: headingBlock
@@ -101,6 +109,7 @@ Rectangle {
             width: view.config.cardWidth
             spacing: view.config.gap / 2
             Rectangle {
+                objectName: "continuePoster"
                 width: parent.width
                 height: list.height - titleText.height - parent.spacing
                 radius: 12
@@ -184,7 +193,9 @@ Rectangle {
             }
             Text {
                 id: titleText
+                objectName: "continueTitle"
                 width: parent.width
+                height: Math.ceil(titleMetrics.lineSpacing * 2)
                 text: entry.model.title
                 color: "white"
                 wrapMode: Text.WordWrap
