@@ -83,6 +83,7 @@ Rectangle {
 
                 HomeHeaderBar {
                     visible: !controller.useV2 && home.selectedTab === 0
+                    tabController: home.controller.bottomController
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.top: parent.top
