@@ -7,6 +7,7 @@
 #include "app/features/feature_ai_assistant/presentation/ai_assistant_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_downloads/data/downloader_service.h"
+#include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
 #include "app/features/feature_login_screen/google/google_sign_in_macos_oauth.h"
@@ -42,6 +43,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJSValue>
 #include <QPointer>
 #include <QImage>
@@ -315,6 +317,29 @@ public:
             store.initInMemory();
         // A JavaScript array or object arrives wrapped; the store keeps plain values.
         store.write(key, value.typeId() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value);
+    }
+    // Watch-history rows ({"tag", "video_detail", "data"}) in a record store
+    // of a folder of its own, as the player leaves them; the home controller
+    // made after this reads them.
+    Q_INVOKABLE void seedHistory(const QVariant &rows)
+    {
+        m_records = std::make_unique<QTemporaryDir>();
+        auto store = std::make_shared<RecordStore>();
+        runTask(initRecordDatabase(store, m_records->path()));
+        auto tables = std::make_shared<DictionaryDataBaseHelper>(store);
+        locator().put<DictionaryDataBaseHelper>(tables);
+        const QVariant plain = rows.typeId() == qMetaTypeId<QJSValue>() ? rows.value<QJSValue>().toVariant() : rows;
+        const auto asText = [](const QVariant &value) {
+            if (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList)
+                return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+            return value.toString();
+        };
+        for (const QVariant &entry : plain.toList()) {
+            const QVariantMap row = entry.toMap();
+            runTask(tables->addHistory(row.value(QStringLiteral("tag")).toString(),
+                                       asText(row.value(QStringLiteral("video_detail"))),
+                                       asText(row.value(QStringLiteral("data")))));
+        }
     }
     Q_INVOKABLE void removeStored(const QString &key)
     {
@@ -607,6 +632,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_documents;
     std::unique_ptr<SandboxApi> m_sandbox;
     std::unique_ptr<QTemporaryDir> m_pictures;
+    std::unique_ptr<QTemporaryDir> m_records;
 };
 
 // Prepares the process as the app's entry does before the first screen: the
