@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -342,6 +343,21 @@ private Q_SLOTS:
         QCOMPARE(headerBox.left(), left);
         QCOMPARE(headerBox.width(), column);
         QCOMPARE(headerBox.top(), 0.0);
+        // The count stands alone: a dot beside Persian digits reads as one
+        // more zero ("· ۲۰" as "۲۰۰").
+        static const QRegularExpression persianDigit(QStringLiteral("[۰-۹]"));
+        static const QRegularExpression countAlone(QStringLiteral("^[۰-۹]+ عنوان$"));
+        QStringList counts;
+        QList<QQuickItem *> below{header};
+        while (!below.isEmpty()) {
+            QQuickItem *item = below.takeFirst();
+            below << item->childItems();
+            const QString text = item->isVisible() ? item->property("text").toString() : QString();
+            if (text.contains(persianDigit))
+                counts << text;
+        }
+        QCOMPARE(counts, QStringList{QStringLiteral("۲۰ عنوان")});
+        QVERIFY(counts.first().contains(countAlone));
 
         const int columns = PlayListController::gridColumns(width);
         const double padding = PlayListController::sidePadding(width);

@@ -250,11 +250,18 @@ QString PlayListController::headerTitle() const
 
 QString PlayListController::headerSubtitle() const
 {
+    const QString count = headerCount();
+    if (count.isEmpty())
+        return headerKind();
+    return headerKind() + QStringLiteral(" · ") + count;
+}
+
+QString PlayListController::headerCount() const
+{
     const qsizetype count = m_model && m_model->data ? m_model->data->size() : 0;
     if (count == 0)
-        return kindLabel(m_videoType);
-    return kindLabel(m_videoType) + QStringLiteral(" · ") + toPersianDigits(QString::number(count))
-        + QStringLiteral(" عنوان");
+        return QString();
+    return toPersianDigits(QString::number(count)) + QStringLiteral(" عنوان");
 }
 
 QString PlayListController::headerImage() const

@@ -28,6 +28,10 @@ class PlayListController : public PageController
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY updated)
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY updated)
     Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY updated)
+    // The subtitle's two parts, drawn apart: a dot beside Persian digits
+    // reads as one more zero ("· ۲۰" as "۲۰۰").
+    Q_PROPERTY(QString headerKind READ headerKind NOTIFY updated)
+    Q_PROPERTY(QString headerCount READ headerCount NOTIFY updated)
     Q_PROPERTY(QString headerImage READ headerImage NOTIFY updated)
     // One map per title: the card's keys ("id", "title", "imdb", "tag",
     // "thumbnail_1x", "type", ...) and "posterUrl".
@@ -47,6 +51,10 @@ public:
     VideoTypeType videoType() const { return m_videoType; }
     QString headerTitle() const;
     QString headerSubtitle() const;
+    QString headerKind() const { return kindLabel(m_videoType); }
+    // The loaded titles' number in Persian digits and " عنوان"; empty while
+    // none is loaded.
+    QString headerCount() const;
     QString headerImage() const;
     QAbstractListModel *itemsModel() const;
 

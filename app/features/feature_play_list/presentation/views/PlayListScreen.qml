@@ -69,7 +69,8 @@ Rectangle {
         y: grid.originY - grid.contentY
         width: screen.contentWidth
         title: controller.headerTitle
-        subtitle: controller.headerSubtitle
+        kind: controller.headerKind
+        count: controller.headerCount
         imageUrl: controller.headerImage
         headerHeight: controller.headerHeight(width)
         titleSize: controller.headerTitleSize(width)
@@ -112,7 +113,10 @@ Rectangle {
             required property var row
             width: grid.cellWidth
             height: grid.cellHeight
+            // Half the gap on each side of the card, so the outer cards
+            // meet the margins on both sides.
             PlaylistPosterCard {
+                x: 6
                 width: grid.cellW
                 height: grid.cellW / 0.58
                 item: row
@@ -164,7 +168,8 @@ Rectangle {
         id: header
         objectName: "_PlaylistHeader"
         property string title: ""
-        property string subtitle: ""
+        property string kind: ""
+        property string count: ""
         property string imageUrl: ""
         property real headerHeight: 240
         property real titleSize: 28
@@ -204,19 +209,39 @@ Rectangle {
             anchors.rightMargin: header.padding
             anchors.bottomMargin: 24
             spacing: 6
-            Text {
+            // The kind, a bar, then the count: a dot between them would
+            // read as a zero of the count.
+            Row {
                 objectName: "playlistSubtitle"
                 width: parent.width
-                text: header.subtitle
-                textFormat: Text.PlainText
-                font.family: Theme.fontFamily
-                font.pixelSize: 14
-                font.bold: true
-                color: "#E53935"
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignLeft
+                spacing: 8
+                Text {
+                    objectName: "playlistKind"
+                    text: header.kind
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: "#E53935"
+                }
+                Rectangle {
+                    visible: header.count.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 1.5
+                    height: 12
+                    color: "#E53935"
+                    opacity: 0.7
+                }
+                Text {
+                    objectName: "playlistCount"
+                    visible: header.count.length > 0
+                    text: header.count
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: "#E53935"
+                }
             }
             Text {
                 objectName: "playlistTitle"
