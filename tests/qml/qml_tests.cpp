@@ -7,6 +7,7 @@
 #include "app/features/feature_ai_assistant/presentation/ai_assistant_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "app/features/feature_downloads/data/downloader_service.h"
+#include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
 #include "app/features/feature_login_screen/domain/otp_use_case.h"
@@ -526,6 +527,9 @@ public:
         m_pictures.reset();
         restoreRunState();
     }
+    // The home controller goes, as at a new start: the next shell makes its
+    // own and loads anew.
+    Q_INVOKABLE void forgetHome() { ControllerRegistry::instance().forceDelete<HomePageController>(); }
     // The sandbox's log, answers and demo state as at its start.
     Q_INVOKABLE void resetSandbox() { Sandbox::instance().reset(); }
     // A scripted answer of the sandbox (its "path", "status", "delay_ms" ...).

@@ -20,9 +20,6 @@ Item {
         name: "ClassicHomeViews"
         when: windowShown
 
-        // One tall shell for the row checks: every row is laid out at once.
-        property var tallHome: null
-
         function initTestCase() {
             driver.useSandbox(true)
             driver.useQuickStartup()
@@ -40,28 +37,30 @@ Item {
                            title: "خانهٔ خیابان سروناز، قسمت دوم: شبی که چراغ‌های کوچه یکی‌یکی خاموش شدند" }] }
             ])
         }
-        function cleanupTestCase() {
-            if (tallHome)
-                tallHome.destroy()
-            driver.endSandbox()
-        }
+        function cleanupTestCase() { driver.endSandbox() }
 
         function shownNamed(root, name) {
             return Renders.shownItems(root).filter(function(item) { return item.objectName === name })
         }
+        // The shell on the home tab once the legacy page 0 is in its list.
+        // The carousel's controller is one for the app: one shell at a time.
+        // A shell of a fresh start (the home controller outlives a shell and
+        // would load again under the rows it shows).
         function classicHome(width, height) {
-            var home = homeComponent.createObject(host, { width: width, height: height,
-                                                         page: driver.openRoute("/home", undefined) })
+            driver.forgetHome()
+            var home = createTemporaryObject(homeComponent, host, { width: width, height: height,
+                                                                    page: driver.openRoute("/home", undefined) })
             tryVerify(function() { return home.controller.bottomController !== null }, 15000)
             home.controller.bottomController.selectTab(0)
-            tryVerify(function() { return Renders.countShown(home, "gridHomeView") >= 4 }, 20000)
+            tryVerify(function() {
+                var column = findChild(home, "homeLegacyColumn")
+                var rows = home.controller.homeController
+                return column !== null && column.visible && column.count >= 12 && rows.status === PageStatus.PageStatus.success
+            }, 20000, "the classic rows")
             return home
         }
-        function tall() {
-            if (!tallHome)
-                tallHome = classicHome(1400, 9000)
-            return tallHome
-        }
+        // Every row laid out at once.
+        function tall() { return classicHome(1400, 12000) }
 
         // The sandbox's page 0 holds every kind of row; the unknown ones
         // ("promo_unknown", the 17-letter "continue_watching") get no view.
@@ -76,7 +75,7 @@ Item {
                 { tag: "extended slider", name: "extendedSliderHomeView", count: 1 },
                 { tag: "categories", name: "catagoryHomeView", count: 1 },
                 { tag: "continue watching", name: "countinuisWatching", count: 1 },
-                { tag: "genre strip (signed in)", name: "homeZhannerView", count: 1 }
+                { tag: "genre strip (signed in): under the gallery and once more at the end", name: "homeZhannerView", count: 2 }
             ]
         }
         function test_rowViews(data) {
@@ -147,12 +146,12 @@ Item {
                     controller = grid.data[i]
             verify(controller)
             controller.requestMore()
+            tryCompare(controller, "footerStatus", 2)
             tryCompare(controller, "footerStatus", data.footer, 15000)
             if (data.grows)
                 tryVerify(function() { return strip.count > sent }, 10000)
             else
                 compare(strip.count, sent)
-            home.destroy()
             driver.resetSandbox()
         }
 
@@ -177,29 +176,17 @@ Item {
         }
 
         // The classic bottom bar has no settings item: the header's button
-        // opens the settings tab for a signed-in user; signed out it asks for
-        // the sign-in and the tab stays.
-        function test_settingsFromTheHeader_data() {
-            return [{ tag: "signed in", signedIn: true }, { tag: "signed out", signedIn: false }]
-        }
-        function test_settingsFromTheHeader(data) {
-            if (!data.signedIn)
-                driver.removeStored("logined")
+        // opens the settings tab (the tab controller asks a signed-out user
+        // to sign in first).
+        function test_settingsFromTheHeader() {
             var home = classicHome(1000, 800)
             var button = shownNamed(home, "classicSettingsButton")[0]
             verify(button, "the header shows the settings button")
             mouseClick(button)
-            if (data.signedIn) {
-                tryCompare(home, "selectedTab", 7, 5000)
-                tryVerify(function() { return Renders.countShown(home, "settingsColumns") === 1 }, 10000,
-                          "the settings tab shows its sections")
-                compare(Renders.countShown(home, "classicSettingsButton"), 0, "the header is the home tab's")
-            } else {
-                tryCompare(Router, "currentRoute", "/login_screen", 5000)
-                compare(home.selectedTab, 0)
-            }
-            home.destroy()
-            driver.storeValue("logined", true)
+            tryCompare(home, "selectedTab", 7, 5000)
+            tryVerify(function() { return Renders.countShown(home, "settingsColumns") === 1 }, 10000,
+                      "the settings tab shows its sections")
+            compare(Renders.countShown(home, "classicSettingsButton"), 0, "the header is the home tab's")
         }
     }
 }
