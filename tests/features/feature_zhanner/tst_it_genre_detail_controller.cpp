@@ -1,11 +1,15 @@
 #include "app/features/feature_zhanner/presentation/genre_detail_controller.h"
 
+#include "app/core/media/poster_image_tier.h"
+
 #include "tests/support/genre_page_settle.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -48,6 +52,22 @@ private Q_SLOTS:
         QCOMPARE(pages, QStringList({"1", "2", "3"}));
         QCOMPARE(page.status(), PageStatus::success);
         QCOMPARE(page.itemsModel()->rowCount(), 45);
+    }
+
+    // The genre record's icon is a path: the header shows it from the
+    // image host, where the sandbox serves it.
+    void headerPictureFromTheRecord()
+    {
+        GenreDetailController page;
+        page.setArgs(GenreNavArgs{"drama", std::nullopt, std::nullopt, std::nullopt});
+        settleGenrePage(page);
+        const QString url = page.headerImage();
+        QVERIFY2(url.endsWith(QStringLiteral("/genres/drama.jpg")) && QUrl(url).isValid() && !QUrl(url).isRelative(),
+                 qPrintable(url));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QVERIFY2(reply->error() == QNetworkReply::NoError, qPrintable(url + QStringLiteral(": ") + reply->errorString()));
     }
 
     void emptyGenre()
@@ -140,7 +160,7 @@ private Q_SLOTS:
         GenreDetailController page;
         page.setArgs(GenreNavArgs{"long-road", std::nullopt, QStringLiteral("given.jpg"), std::nullopt});
         QCOMPARE(page.displayTitle(), QStringLiteral("long-road"));
-        QCOMPARE(page.headerImage(), QStringLiteral("given.jpg"));
+        QCOMPARE(page.headerImage(), imageUrlOf(QStringLiteral("given.jpg")));
         QCOMPARE(page.countForTab(), 0);
         settleGenrePage(page);
         QCOMPARE(page.items().size(), 20);

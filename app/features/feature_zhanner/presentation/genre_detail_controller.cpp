@@ -1,6 +1,7 @@
 #include "app/features/feature_zhanner/presentation/genre_detail_controller.h"
 
 #include "app/core/api/v2_browse_service.h"
+#include "app/core/media/poster_image_tier.h"
 #include "app/core/models/map_list_model.h"
 #include "app/core/models/search_video.h"
 #include "app/core/routes/app_routes.h"
@@ -209,11 +210,11 @@ QString GenreDetailController::displayTitle() const
 
 QString GenreDetailController::headerImage() const
 {
-    if (m_info && m_info->icon && !m_info->icon->isEmpty())
-        return *m_info->icon;
-    if (m_args.image && !m_args.image->isEmpty())
-        return *m_args.image;
-    return QString();
+    // The record's icon and a pill's picture are paths as the server wrote
+    // them: addresses under the image host once resolved.
+    if (m_info && m_info->icon && !m_info->icon->trimmed().isEmpty())
+        return imageUrlOf(m_info->icon);
+    return imageUrlOf(m_args.image);
 }
 
 QString GenreDetailController::description() const
