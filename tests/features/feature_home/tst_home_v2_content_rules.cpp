@@ -311,10 +311,34 @@ private Q_SLOTS:
         QCOMPARE(cardFadeStart(0, true), std::nullopt);
     }
 
+    // The featured form only with its five places filled; a shorter list is
+    // one row of equal cards (no large card beside a small one and gaps).
+    void continueGridForm_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("featured");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("640, five") << 640.0 << 5 << true << 4;
+        QTest::newRow("639, five") << 639.0 << 5 << false << 2;
+        QTest::newRow("1200, two") << 1200.0 << 2 << false << 2;
+        QTest::newRow("1200, three") << 1200.0 << 3 << false << 3;
+        QTest::newRow("1200, four") << 1200.0 << 4 << false << 4;
+        QTest::newRow("1200, one") << 1200.0 << 1 << false << 2;
+        QTest::newRow("600, three") << 600.0 << 3 << false << 2;
+    }
+    void continueGridForm()
+    {
+        QFETCH(double, width);
+        QFETCH(int, count);
+        QFETCH(bool, featured);
+        QFETCH(int, columns);
+        QCOMPARE(continueGridFeatured(width, count), featured);
+        QCOMPARE(continueSimpleColumns(width, count), columns);
+    }
+
     void continueGrid()
     {
-        QVERIFY(continueGridFeatured(640));
-        QVERIFY(!continueGridFeatured(639));
         QCOMPARE(continueFeaturedHeight(800), 265.0);
         QCOMPARE(continueFeaturedHeight(1000), 300.0);
         QCOMPARE(continueFeaturedHeight(1200), 320.0);

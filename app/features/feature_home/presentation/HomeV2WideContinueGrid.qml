@@ -12,7 +12,7 @@ Column {
     property var metrics: HomeV2WideLayoutScope.metrics
     readonly property var shown: items ? items.slice(0, 5) : []
     readonly property real gridWidth: width - 2 * metrics.horizontalPadding
-    readonly property bool featured: HomeViewRules.continueGridFeatured(gridWidth)
+    readonly property bool featured: HomeViewRules.continueGridFeatured(gridWidth, shown.length)
 
     width: parent ? parent.width : 0
     visible: shown.length > 0
@@ -86,14 +86,14 @@ Column {
             }
         }
 
-        // Simple form: two columns of cells 1.65 wide to 1 high.
+        // Simple form: equal cells 1.65 wide to 1 high.
         Grid {
             id: simple
             objectName: "home_wide_continue_simple_grid"
             visible: !section.featured
-            columns: 2
+            columns: HomeViewRules.continueSimpleColumns(section.gridWidth, section.shown.length)
             spacing: 12
-            readonly property real cellWidth: (section.gridWidth - 12) / 2
+            readonly property real cellWidth: (section.gridWidth - 12 * (columns - 1)) / columns
             Repeater {
                 model: section.featured ? 0 : section.shown.length
                 ContinueCard {

@@ -225,9 +225,16 @@ std::optional<double> cardFadeStart(int index, bool reduceMotion)
     return std::min(0.45, 0.075 * index);
 }
 
-bool continueGridFeatured(double width)
+bool continueGridFeatured(double width, int count)
 {
-    return width >= 640;
+    return width >= 640 && count >= continueGridMaxItems;
+}
+
+int continueSimpleColumns(double width, int count)
+{
+    if (width < 640)
+        return 2;
+    return std::clamp(count, 2, 4);
 }
 
 double continueFeaturedHeight(double width)

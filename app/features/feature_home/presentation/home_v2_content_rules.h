@@ -115,8 +115,13 @@ std::optional<double> cardFadeStart(int index, bool reduceMotion);
 // --- Continue-watching grid ---------------------------------------------
 
 inline constexpr int continueGridMaxItems = 5;
-// The featured form from a grid width of 640 on; the simple two-column grid below.
-bool continueGridFeatured(double width);
+// The featured form from a grid width of 640 on, once its five places are
+// filled (with fewer, a large card beside one small one and empty places
+// reads as a broken row); otherwise the simple grid of equal cards.
+bool continueGridFeatured(double width, int count);
+// The simple grid's columns: two below 640; from 640 one per card, two to
+// four, so a short list stands in one row of equal cards.
+int continueSimpleColumns(double width, int count);
 // The featured form's height: 30 % of the width within 265 ... 320.
 double continueFeaturedHeight(double width);
 // The progress a continue card draws from its subtitle ("35%" is 0.35, kept

@@ -127,9 +127,14 @@ void HomeViewRules::openSeeAll(const QVariantMap &row) const
     }
 }
 
-bool HomeViewRules::continueGridFeatured(double width) const
+bool HomeViewRules::continueGridFeatured(double width, int count) const
 {
-    return HomeV2ContentRules::continueGridFeatured(width);
+    return HomeV2ContentRules::continueGridFeatured(width, count);
+}
+
+int HomeViewRules::continueSimpleColumns(double width, int count) const
+{
+    return HomeV2ContentRules::continueSimpleColumns(width, count);
 }
 
 double HomeViewRules::continueFeaturedHeight(double width) const

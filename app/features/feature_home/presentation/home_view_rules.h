@@ -43,7 +43,8 @@ public:
     // Opens "/play_list" for a row map while "logined" is the boolean true.
     Q_INVOKABLE void openSeeAll(const QVariantMap &row) const;
 
-    Q_INVOKABLE bool continueGridFeatured(double width) const;
+    Q_INVOKABLE bool continueGridFeatured(double width, int count) const;
+    Q_INVOKABLE int continueSimpleColumns(double width, int count) const;
     Q_INVOKABLE double continueFeaturedHeight(double width) const;
     // -1: no progress bar.
     Q_INVOKABLE double continueProgress(const QVariant &subtitle) const;
