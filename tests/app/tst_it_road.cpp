@@ -192,6 +192,17 @@ class TestItRoad : public QObject
         return found();
     }
 
+    // A side navigation item, pressed a moment as a hand does (its tap
+    // handler sits in the navigation's scrolling column).
+    void pressNavItem(const QString &name)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown(name) && navigatorSettled(), kStep);
+        const QPoint at = centreOf(shown(name));
+        QTest::mouseMove(m_view.get(), at);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at, 80);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -604,8 +615,7 @@ private Q_SLOTS:
     // back closes it on the same tab.
     void categoriesGenreOpensInPlace()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_side_nav_item_genres") && navigatorSettled(), kStep);
-        click(shown("home_side_nav_item_genres"));
+        pressNavItem(QStringLiteral("home_side_nav_item_genres"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("_GenreGridCard"), kStep);
         const auto inlineGenre = [this]() -> QQuickItem * {
             const QList<QQuickItem *> found = shownWhere([](QQuickItem *item) {
@@ -669,8 +679,7 @@ private Q_SLOTS:
     // its play list, and back returns to the tab.
     void filmsAndSeriesSeeAll()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_side_nav_item_movies") && navigatorSettled(), kStep);
-        click(shown("home_side_nav_item_movies"));
+        pressNavItem(QStringLiteral("home_side_nav_item_movies"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("_CatalogPosterCard") && shown("catalogSeeAll"), kStep);
         click(shown("catalogSeeAll"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/play_list"), kStep);
@@ -684,10 +693,9 @@ private Q_SLOTS:
     // leads back.
     void settingsTab()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_side_nav_item_settings") && navigatorSettled(), kStep);
-        click(shown("home_side_nav_item_settings"));
+        pressNavItem(QStringLiteral("home_side_nav_item_settings"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
-        click(shown("home_side_nav_item_home"));
+        pressNavItem(QStringLiteral("home_side_nav_item_home"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
 
@@ -711,7 +719,7 @@ private Q_SLOTS:
         DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
         QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_v2_side_nav") && shown("home_side_nav_item_home"), 30000);
-        click(shown("home_side_nav_item_home"));
+        pressNavItem(QStringLiteral("home_side_nav_item_home"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
 
