@@ -72,7 +72,7 @@ Rectangle {
         Text {
             objectName: "welcomeText"
             width: parent.width
-            text: "از دیدن فیلم های مورد علاقه تان در\nهمه جا لذت ببرید"
+            text: "از دیدن فیلم‌های مورد علاقه‌تان در\nهمه‌جا لذت ببرید"
             font.family: Theme.designFontFamily
             font.pixelSize: screen.width > 600 ? 22 : 18
             color: Qt.rgba(1, 1, 1, 0.86)
