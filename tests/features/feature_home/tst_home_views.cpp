@@ -441,6 +441,22 @@ private Q_SLOTS:
         QCOMPARE(tabs->selectedTab(), 0);
     }
 
+    // The tab controller made while another page was open goes with that
+    // page; the shell takes the next one, and its tabs still switch.
+    void tabsOutliveTheirController()
+    {
+        HomeScreenController shell;
+        shell.lookupControllers();
+        QPointer<BottomAppBarController> first = shell.bottomController();
+        QVERIFY(first);
+        ControllerRegistry::instance().forceDelete<BottomAppBarController>();
+        QVERIFY(!first);
+        QTRY_VERIFY(shell.bottomController());
+        QCOMPARE(shell.bottomController(), ControllerRegistry::instance().find<BottomAppBarController>());
+        shell.bottomController()->selectTab(6);
+        QCOMPARE(shell.bottomController()->selectedTab(), 6);
+    }
+
     // Any stored value is handed to the title page opener and cleared; an
     // empty tag opens nothing.
     void pendingTitle_data()
