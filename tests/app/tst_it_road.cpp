@@ -189,6 +189,30 @@ class TestItRoad : public QObject
         return found();
     }
 
+    // `item` when the window shows all of it, else null.
+    QQuickItem *wholeInView(QQuickItem *item) const
+    {
+        if (!item)
+            return nullptr;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return QRectF(QPointF(0, 0), m_view->size()).contains(rect) ? item : nullptr;
+    }
+
+    // Selects a tab of the home shell by its entry in the side bar.
+    void openSideNav(const QString &item)
+    {
+        const QString name = QStringLiteral("home_side_nav_item_") + item;
+        QTRY_VERIFY_WITH_TIMEOUT(shown(name) && navigatorSettled(), kStep);
+        click(shown(name));
+    }
+    // Goes back from a page opened over the home shell.
+    void backHome()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
+        press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -591,6 +615,131 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("playButton"), kStep);
         QVERIFY(!shown("detailErrorView"));
         click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // --- Account, settings, support, news and links -------------------------
+
+    // The account tab names the signed-in account, not an anonymous user.
+    void accountTabShowsTheUser()
+    {
+        // The top bar scrolls with the home's rows.
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *profile = scrollTo(QStringLiteral("home_wide_scroll_view"),
+                                       [this] { return wholeInView(shown("home_wide_profile_button")); }, true);
+        QVERIFY(profile);
+        click(profile);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("userAuth"), kStep);
+        QTRY_COMPARE_WITH_TIMEOUT(shown("userAuth")->property("text").toString(),
+                                  QStringLiteral("demo.viewer@orvanta.test"), kStep);
+        QCOMPARE(shown("userName")->property("text").toString(), QStringLiteral("سارا"));
+    }
+
+    // At this width the support chat opens from the account tab's cards; its
+    // back control returns to the tab.
+    void supportChatFromTheAccountTab()
+    {
+        QQuickItem *support = scrollTo(QStringLiteral("pageLoader"), [this] { return shown("card_support"); });
+        QVERIFY(support);
+        click(support);
+        QTRY_VERIFY_WITH_TIMEOUT(route().endsWith(QStringLiteral("SupportPage")), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("supportHeader") && shown("messageList"), kStep);
+        click(shown("supportHeader")->findChild<QQuickItem *>(QStringLiteral("backButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("userAuth"), kStep);
+    }
+
+    // The purchase card opens the plans; back returns to the account tab.
+    void plansFromTheAccountTab()
+    {
+        // The tab may have kept its place or come back at its top.
+        const auto card = [this] { return shown("card_purchase"); };
+        QQuickItem *purchase = scrollTo(QStringLiteral("pageLoader"), card);
+        if (!purchase)
+            purchase = scrollTo(QStringLiteral("pageLoader"), card, true);
+        QVERIFY(purchase);
+        click(purchase);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/plans"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("desktopLayout"), kStep);
+        QVERIFY(!shown("errorView"));
+        backHome();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("userAuth"), kStep);
+    }
+
+    void downloadsTab()
+    {
+        openSideNav(QStringLiteral("downloads"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("downloadsHeading"), kStep);
+    }
+
+    // The settings tab's device tile opens the television linking.
+    void televisionLinkingFromSettings()
+    {
+        openSideNav(QStringLiteral("settings"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsTile", "tileId", QStringLiteral("device")), kStep);
+        click(shown("settingsTile", "tileId", QStringLiteral("device")));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/add-device"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
+        backHome();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("homeSettingsScreen"), kStep);
+    }
+
+    // The notification preferences: a category switched off stays off once
+    // its save is over (the switches wait for it); back returns to the
+    // settings tab.
+    void notificationPreferencesSaveASwitch()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsTile", "tileId", QStringLiteral("notifications")), kStep);
+        click(shown("settingsTile", "tileId", QStringLiteral("notifications")));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/notification-preferences"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("wideLayout") && shown("wideCategory_trending"), kStep);
+        QQuickItem *toggle = shown("wideCategory_trending")->findChild<QQuickItem *>(QStringLiteral("toggle"));
+        QVERIFY(toggle);
+        QTRY_VERIFY_WITH_TIMEOUT(toggle->property("checked").toBool() && toggle->isEnabled(), kStep);
+        click(toggle);
+        QTRY_VERIFY_WITH_TIMEOUT(!toggle->property("checked").toBool() && toggle->isEnabled(), kStep);
+        backHome();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("homeSettingsScreen"), kStep);
+    }
+
+    // The home's bell opens the news, empty on a fresh data folder; back
+    // returns home.
+    void newsFromTheBell()
+    {
+        openSideNav(QStringLiteral("home"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *bell = scrollTo(QStringLiteral("home_wide_scroll_view"),
+                                    [this] { return wholeInView(shown("home_wide_notifications")); }, true);
+        QVERIFY(bell);
+        click(bell);
+        QTRY_VERIFY_WITH_TIMEOUT(route().endsWith(QStringLiteral("NewsPage")), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("newsList") && !shown("newsLoading"), kStep);
+        QCOMPARE(shown("newsList")->property("count").toInt(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
+        press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // A link opened while the app runs starts the program again: that start
+    // hands the link over and exits, and this one plays the title.
+    void secondStartHandsOverItsLink()
+    {
+        const QString film = QStringLiteral("niloufar-glass-clocks");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(LUNAVEO_APP_BINARY), {QStringLiteral("lunaveo://watch/") + film});
+        QVERIFY2(second.waitForStarted(10000), qPrintable(second.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/video/") + film, kStep);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, kStep);
+        QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0, second.readAll().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(shown("videoSurface"), kStep);
+        QTest::mouseMove(m_view.get(), QPoint(m_view->width() / 2, m_view->height() / 2));
+        QTest::mouseMove(m_view.get(), QPoint(m_view->width() / 2 + 12, m_view->height() / 2 + 8));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playerBack"), 5000);
+        click(shown("playerBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 

@@ -37,7 +37,16 @@ ProfileModelData ProfileModelData::fromStorage()
     const QVariant stored = store.read(StoredKeys::userProfile);
     if (stored.typeId() == QMetaType::QVariantMap) {
         try {
-            return fromJson(stored.toMap());
+            ProfileModelData profile = fromJson(stored.toMap());
+            // Records written without the account (the set-up guard's name
+            // map, a phone sign-in's empty identity) still belong to the
+            // signed-in account kept beside them.
+            if (profile.userAuth.value_or(QString()).isEmpty()) {
+                const QVariant auth = store.read(StoredKeys::userAuth);
+                if (auth.typeId() == QMetaType::QString && !auth.toString().isEmpty())
+                    profile.userAuth = auth.toString();
+            }
+            return profile;
         } catch (const JsonTypeError &error) {
             // A damaged stored record must not take the settings pages down;
             // the names kept beside it still describe the user.

@@ -25,7 +25,8 @@ struct ProfileModelData
     QJsonObject toJson() const;
 
     // The signed-in user's profile from the local store: the stored
-    // "user_profile" map, else the stored "fullName" and "user_auth".
+    // "user_profile" map (its account, when it names none, the stored
+    // "user_auth"), else the stored "fullName" and "user_auth".
     static ProfileModelData fromStorage();
 };
 

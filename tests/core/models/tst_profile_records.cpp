@@ -108,6 +108,14 @@ private Q_SLOTS:
             << QVariant(QVariantMap{{"fullName", QStringLiteral("Sara")}, {"full_name", QStringLiteral("Sara")},
                                     {"name", QStringLiteral("Sara")}})
             << QVariant() << QVariant() << QStringLiteral("Sara") << QString() << false;
+        QTest::newRow("name-only map, the account stored beside it")
+            << QVariant(QVariantMap{{"full_name", QStringLiteral("Sara")}}) << QVariant()
+            << QVariant(QStringLiteral("demo.viewer@orvanta.test")) << QStringLiteral("Sara")
+            << QStringLiteral("demo.viewer@orvanta.test") << false;
+        QTest::newRow("phone sign-in record, empty identity")
+            << QVariant(QVariantMap{{"full_name", QStringLiteral("سارا")}, {"user_auth", QString()}}) << QVariant()
+            << QVariant(QStringLiteral("09121234567")) << QStringLiteral("سارا") << QStringLiteral("09121234567")
+            << false;
         QTest::newRow("no map: stored names") << QVariant(QStringLiteral("{\"full_name\":\"text\"}"))
                                               << QVariant(QStringLiteral("Reza")) << QVariant(QStringLiteral("0912"))
                                               << QStringLiteral("Reza") << QStringLiteral("0912") << false;

@@ -145,9 +145,11 @@ private Q_SLOTS:
         QCOMPARE(second.replacesId, 0u);
         QVERIFY(second.id != first.id);
 
-        // The payloads, handed back on a click.
+        // The payloads, handed back on a click. The service has both
+        // notifications before the app has read its answers: a click before
+        // that would find no payload.
         auto &notifier = locator().get<DesktopNotifier>();
-        QCOMPARE(notifier.openCount(), 2);
+        QTRY_COMPARE(notifier.openCount(), 2);
         m_clicked.clear();
         connect(&notifier, &DesktopNotifier::actionInvoked, this,
                 [this](uint id, const QString &, const QString &payload) { m_clicked.insert(id, payload); });

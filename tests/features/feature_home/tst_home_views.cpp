@@ -2,6 +2,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
@@ -29,6 +30,15 @@
 #include <memory>
 
 namespace {
+// The region check of an unauthorised device, answered here: the service's
+// own lookup would resolve the service's host, which takes its time and
+// leaves the loopback.
+class HomeViewsRegionLookup : public IpLocationLookup
+{
+public:
+    QCoro::Task<DataState<QString>> countryCode() override { co_return DataFailed(QStringLiteral("offline")); }
+};
+
 HomeCatagoryItemModel viewRow(const QString &title, const QString &view = HomeViewName::grid)
 {
     HomeItemData item;
@@ -120,6 +130,7 @@ private Q_SLOTS:
         m_clock = std::make_unique<FakeClock>();
         installCoreServices();
         useScriptedStartup();
+        putSeam<IpLocationLookup>(std::make_shared<HomeViewsRegionLookup>());
         runTask(locator().get<AppStartup>().ensure());
         m_store->store().write(QStringLiteral("Authorizedd"), true);
         m_repository = std::make_shared<ScriptedHomeRepository>();
@@ -428,6 +439,22 @@ private Q_SLOTS:
         QCOMPARE(shell.bottomController(), tabs);
         QCOMPARE(shell.handleBack(), leaves);
         QCOMPARE(tabs->selectedTab(), 0);
+    }
+
+    // The tab controller made while another page was open goes with that
+    // page; the shell takes the next one, and its tabs still switch.
+    void tabsOutliveTheirController()
+    {
+        HomeScreenController shell;
+        shell.lookupControllers();
+        QPointer<BottomAppBarController> first = shell.bottomController();
+        QVERIFY(first);
+        ControllerRegistry::instance().forceDelete<BottomAppBarController>();
+        QVERIFY(!first);
+        QTRY_VERIFY(shell.bottomController());
+        QCOMPARE(shell.bottomController(), ControllerRegistry::instance().find<BottomAppBarController>());
+        shell.bottomController()->selectTab(6);
+        QCOMPARE(shell.bottomController()->selectedTab(), 6);
     }
 
     // Any stored value is handed to the title page opener and cleared; an

@@ -185,7 +185,7 @@ private Q_SLOTS:
         QTest::newRow("v2 signed in")
             << true << true
             << QStringList{"changeProfile", "purchase", "notifications", "support", "criticism", "addDevice"} + tail
-            << QStringList{"finance:purchase", "activity:watchParty,history,favorites,bookmarks"};
+            << QStringList{"finance:purchase", "help:support", "activity:watchParty,history,favorites,bookmarks"};
         QTest::newRow("legacy signed in")
             << false << true << QStringList{"purchase", "notifications", "support", "criticism", "addDevice"} + tail
             << QStringList{"finance:purchase", "help:support,criticism,addDevice",

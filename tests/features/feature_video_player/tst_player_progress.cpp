@@ -7,6 +7,7 @@
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"
 #include "app/features/feature_video_player/presentation/player_view_position.h"
+#include "platform/clock.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"
 #include "platform/key_value_store.h"
@@ -29,11 +30,15 @@ public:
     QStringList reported; // "<tag> <newest vid_time>"
     QList<std::optional<qint64>> durations;
     bool fail = false;
+    // How long the service takes to answer (on the fake clock).
+    qint64 answerAfterMs = 0;
     QCoro::Task<HttpResponse> sendViewStatus(QString tag, QString, QList<QVariantMap> samples, QStringList,
                                              std::optional<qint64> duration) override
     {
         reported << tag + QLatin1Char(' ') + samples.last().value(QStringLiteral("vid_time")).toString();
         durations << duration;
+        if (answerAfterMs > 0)
+            co_await Clock::instance().delay(answerAfterMs);
         if (fail)
             throw std::runtime_error("service down");
         co_return HttpResponse{};
@@ -214,6 +219,25 @@ private Q_SLOTS:
         QCOMPARE(m_repository->reported.size(), 2);
         playTo(70);
         QCOMPARE(m_repository->reported.last(), QStringLiteral("t3 70"));
+    }
+
+    // The page closed while the report is on its way (back pressed just
+    // after the mark): the history entry is still written.
+    void pageClosedDuringTheReportKeepsTheHistory()
+    {
+        m_repository->answerAfterMs = 2000;
+        openPlayer(title(QStringLiteral("t4"), QStringLiteral("Film")), 5400000);
+        for (qint64 s : {10, 20, 30}) {
+            m_engine->reportPositionMs(s * 1000);
+            QCoreApplication::processEvents();
+        }
+        m_engine->reportPositionMs(31000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_repository->reported, QStringList{"t4 30"});
+        m_player.reset();
+        m_clock->advance(2000);
+        QTRY_COMPARE(historyOf(QStringLiteral("t4")).size(), 1);
+        QCOMPARE(historyOf(QStringLiteral("t4")).first().toMap().value("vid_time").toLongLong(), 30);
     }
 
     // After an episode switch the new episode's samples count from zero.

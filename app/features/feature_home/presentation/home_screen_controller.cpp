@@ -91,6 +91,16 @@ void HomeScreenController::lookupControllers()
     ControllerRegistry &registry = ControllerRegistry::instance();
     m_home = registry.find<HomePageController>();
     m_bottom = registry.find<BottomAppBarController>();
+    // The tab controller belongs to the page that made it: made while the
+    // sign-in's pages were open, it goes with them. The shell then takes the
+    // one made for it, or its tabs would stay on the home page.
+    if (m_bottom)
+        connect(m_bottom, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                m_lookedUp = false;
+                lookupControllers();
+            }, Qt::QueuedConnection);
+        });
     if (!m_home)
         logWarning(QStringLiteral("[Home] no home controller registered; the home tab shows its skeleton"));
     if (!m_bottom)

@@ -79,12 +79,15 @@ QList<Section> cardSections(bool v2, bool signedIn)
     QList<Section> sections;
     sections << Section{QStringLiteral("finance"), QStringLiteral("مالی و اشتراک"), QStringLiteral("payment"),
                         {purchaseEntry()}};
+    // The support chat has no other way in at these widths: in v2 mode the
+    // section keeps its support card alone.
+    QList<Entry> help = {supportEntry()};
     if (!v2) {
-        QList<Entry> help = {supportEntry(), criticismEntry()};
+        help << criticismEntry();
         if (signedIn)
             help << addDeviceEntry();
-        sections << Section{QStringLiteral("help"), QStringLiteral("پشتیبانی و کمک"), QStringLiteral("help"), help};
     }
+    sections << Section{QStringLiteral("help"), QStringLiteral("پشتیبانی و کمک"), QStringLiteral("help"), help};
     sections << Section{QStringLiteral("activity"), QStringLiteral("فعالیت‌های من"), QStringLiteral("local_activity"),
                         activityEntries()};
     return sections;

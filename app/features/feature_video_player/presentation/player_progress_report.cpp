@@ -136,6 +136,12 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
     std::optional<qint64> duration;
     if (m_page.marks.knownDurationMs > 0)
         duration = m_page.marks.knownDurationMs / 1000;
+    // The history entry is written even when the page closes while the
+    // report is on its way (the user left just after the mark): it keeps
+    // what it needs from the page here.
+    std::shared_ptr<DictionaryDataBaseHelper> records = m_page.records;
+    const qint64 position = m_page.engine.positionSeconds();
+    const qint64 mediaDuration = m_page.engineDurationMs() / 1000;
     bool reported = false;
     try {
         if (useCase) {
@@ -145,18 +151,13 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
     } catch (...) {
         debugLog(QStringLiteral("🎬 [Playback] progress report failed: ") + describeException(std::current_exception()));
     }
-    if (!self)
-        co_return;
 
     // The watch history follows the position whatever the service said, so
     // continue-watching goes on while the service is down.
-    auto records = m_page.records;
     if (records) {
         try {
             const QList<QVariantMap> rows =
                 co_await records->getQuery(DictionaryDataBaseHelper::tblHistory, QStringLiteral("tag"), tag);
-            if (!self)
-                co_return;
             QVariantList entries;
             if (!rows.isEmpty()) {
                 const std::optional<QVariant> decoded =
@@ -165,23 +166,19 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
                     throw JsonTypeError(QStringLiteral("history is not a list"));
                 entries = decoded->toList();
             }
-            const qint64 position = m_page.engine.positionSeconds();
-            const qint64 mediaDuration = m_page.engineDurationMs() / 1000;
             entries = updatedHistory(entries, title, position, mediaDuration, Clock::instance().nowMs());
             const QString videoJson = compactJson(title.toJson());
             const QString dataJson = compactJson(QJsonArray::fromVariantList(entries));
             co_await records->addHistory(tag, videoJson, dataJson);
-            if (!self)
-                co_return;
             if (SavedRowsRefresh *home = locator().find<SavedRowsRefresh>())
                 home->hasDataInLocalStorage();
         } catch (...) {
             debugLog(QStringLiteral("🎬 [Playback] watch history not updated: ")
                      + describeException(std::current_exception()));
         }
-        if (!self)
-            co_return;
     }
+    if (!self)
+        co_return;
     if (reported) {
         m_lastSent = {{vidTimeKey, newestSample.value(vidTimeKey)}, {timestampKey, newestSample.value(timestampKey)}};
         m_failedReportAt.reset();
