@@ -3,11 +3,13 @@
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
 #include "host/qt_native_window.h"
+#include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/sandbox.h"
 #include "toolkit/router.h"
 #include "test_paths.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -741,6 +744,121 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("playerBack"), 5000);
         click(shown("playerBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // --- Browsing: categories, a play list, films and series, settings, the
+    // classic home ---------------------------------------------------------
+
+    // The categories of the side navigation: a genre opens in place, and the
+    // back closes it on the same tab.
+    void categoriesGenreOpensInPlace()
+    {
+        openSideNav(QStringLiteral("genres"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_GenreGridCard"), kStep);
+        const auto inlineGenre = [this]() -> QQuickItem * {
+            const QList<QQuickItem *> found = shownWhere([](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("categories_inline_genre_"));
+            });
+            return found.isEmpty() ? nullptr : found.last();
+        };
+        click(shown("_GenreGridCard"));
+        QTRY_VERIFY_WITH_TIMEOUT(inlineGenre(), kStep);
+        QCOMPARE(route(), QStringLiteral("/home"));
+        click(inlineGenre(), Qt::BackButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!inlineGenre() && shown("_GenreGridCard"), kStep);
+        QCOMPARE(route(), QStringLiteral("/home"));
+    }
+
+    // A collection's "بیشتر" opens its play list, which pages through all
+    // 45 titles as it is scrolled; its back returns to the tab.
+    void collectionPlayListToItsEnd()
+    {
+        const auto moreOfAllTitles = [this]() -> QQuickItem * {
+            const QList<QQuickItem *> found = shownWhere([](QQuickItem *item) {
+                if (item->property("text").toString() != QStringLiteral("بیشتر"))
+                    return false;
+                for (const QQuickItem *at = item->parentItem(); at; at = at->parentItem())
+                    if (at->objectName() == QLatin1String("CategoriesV2CollectionRow"))
+                        return sameIgnoringZwnj(at->property("title").toString(), QStringLiteral("همه عنوان‌ها"));
+                return false;
+            });
+            return found.isEmpty() ? nullptr : found.last();
+        };
+        QQuickItem *more = scrollTo(QStringLiteral("categoriesScroll"), moreOfAllTitles);
+        QVERIFY(more);
+        click(more);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/play_list"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_PlaylistPosterCard") && navigatorSettled(), kStep);
+        const auto listController = [this]() -> QObject * {
+            const QQuickItem *page = shown("PlayListScreen");
+            return page ? page->property("controller").value<QObject *>() : nullptr;
+        };
+        const auto titlesLoaded = [&listController] {
+            const QObject *controller = listController();
+            const auto *items = controller ? qobject_cast<QAbstractItemModel *>(controller->property("items").value<QObject *>())
+                                           : nullptr;
+            return items ? items->rowCount() : -1;
+        };
+        // Scrolled until the list says it has no more.
+        const auto allLoaded = [&]() -> QQuickItem * {
+            const QObject *controller = listController();
+            return controller && !controller->property("hasMore").toBool() ? shown("_PlaylistPosterCard") : nullptr;
+        };
+        const QString grid = QStringLiteral("playlist_grid_") + shown("PlayListScreen")->property("columns").toString();
+        QVERIFY2(scrollTo(grid, allLoaded), qPrintable(QStringLiteral("titles loaded: %1").arg(titlesLoaded())));
+        QCOMPARE(titlesLoaded(), 45);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_CircleBackButton") && navigatorSettled(), kStep);
+        click(shown("_CircleBackButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("CategoriesV2Content"), kStep);
+    }
+
+    // The films and series tab shows its sections; a section's "همه" opens
+    // its play list, and back returns to the tab.
+    void filmsAndSeriesSeeAll()
+    {
+        openSideNav(QStringLiteral("movies"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_CatalogPosterCard") && shown("catalogSeeAll"), kStep);
+        click(shown("catalogSeeAll"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/play_list"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_PlaylistPosterCard") && shown("_CircleBackButton") && navigatorSettled(), kStep);
+        click(shown("_CircleBackButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("MovieSeriesPage"), kStep);
+    }
+
+    // The settings tab at the foot of the side navigation; the home item
+    // leads back.
+    void settingsTab()
+    {
+        openSideNav(QStringLiteral("settings"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
+        openSideNav(QStringLiteral("home"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+    }
+
+    // The classic home of the same account, as a build with the v2 switch
+    // off starts it: its rows, and the gear of its header to the settings
+    // tab; then the v2 home again.
+    void classicHomeAndItsSettings()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
+        auto backToV2 = qScopeGuard([] {
+            DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+            Router::instance().offAll(QStringLiteral("/home"));
+        });
+        QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("gridHomeView") && shown("classicSettingsButton") && navigatorSettled(), 30000);
+        QVERIFY(!shown("home_v2_side_nav"));
+        click(shown("classicSettingsButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
+        backToV2.dismiss();
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+        QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_v2_side_nav") && shown("home_side_nav_item_home"), 30000);
+        openSideNav(QStringLiteral("home"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
 
     // The next start, as its own process on the same data folder, lands

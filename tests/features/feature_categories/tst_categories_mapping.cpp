@@ -91,6 +91,8 @@ private Q_SLOTS:
         QCOMPARE(inline_.viewWidth, QStringLiteral("320"));
         QCOMPARE(inline_.viewHeight, QStringLiteral("200"));
         QCOMPARE(inline_.valueType, QStringLiteral("video"));
+        // Its full list opens the collection its items name.
+        QCOMPARE(inline_.slug, std::optional<QString>(QStringLiteral("unfetched")));
         const HomeItemData item = inline_.items->first();
         QCOMPARE(item.title, QStringLiteral("own items"));
         QCOMPARE(item.type, QStringLiteral("session"));

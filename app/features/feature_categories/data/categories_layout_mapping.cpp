@@ -171,8 +171,13 @@ HomeCatagoryItemModel mapCategoriesCollection(const QVariantMap &section)
     QList<HomeItemData> items;
     for (const QVariantMap &item : categoriesItemObjects(section))
         items.append(mapInlineCollectionItem(item));
-    return categoriesRow(section, HomeViewName::miniSlider, categoriesText(section, QStringLiteral("title")),
-                         QStringLiteral("video"), QStringLiteral("320"), QStringLiteral("200"), std::move(items));
+    HomeCatagoryItemModel row =
+        categoriesRow(section, HomeViewName::miniSlider, categoriesText(section, QStringLiteral("title")),
+                      QStringLiteral("video"), QStringLiteral("320"), QStringLiteral("200"), std::move(items));
+    // The row's full list is the collection it names, as when it was fetched
+    // (without the slug the list would ask for the tracking id).
+    row.slug = categoriesCollectionSlug(section);
+    return row;
 }
 
 HomeCatagory mapCategoriesLayout(const QVariantMap &layout, const QMap<QString, QVariantMap> &collections)
