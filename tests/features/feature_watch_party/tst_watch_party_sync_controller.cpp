@@ -161,7 +161,6 @@ private Q_SLOTS:
         QFETCH(QStringList, rates);
         QFETCH(bool, seeks);
         SyncStage stage(kGuestId);
-        LogCapture log;
         stage.engine.reportDurationMs(3600000);
         stage.engine.reportPlayingState(true);
         stage.start(partyWith(snapshotJson(60000, true)));
@@ -169,6 +168,7 @@ private Q_SLOTS:
         stage.follow(4500);
         QVERIFY(stage.sync->alignedOnce());
         stage.engine.clearRecords();
+        LogCapture log;
 
         stage.engine.reportPositionMs(*stage.sync->_expectedNowMs() + drift);
         stage.sync->_driftTick();
@@ -510,7 +510,6 @@ private Q_SLOTS:
     {
         SyncStage stage(kHostId);
         Router::instance().toNamed(QStringLiteral("/video/x"), QVariantMap{{"watch_party", true}});
-        stage.engine.reportDurationMs(3600000);
         stage.engine.reportPositionMs(42000);
         stage.engine.reportPlayingState(true);
         WatchPartyController *session = sessionWith(partyWith(snapshotJson(42000, false, 3, QStringLiteral("paused"))));
@@ -520,6 +519,8 @@ private Q_SLOTS:
         FakePartyChannel &channel = *FakePartyChannel::made().last();
         channel.sent.clear();
         stage.engine.clearRecords();
+        // The media opened.
+        stage.engine.reportDurationMs(3600000);
         runTask(sync->alignOnPlayerOpened());
         QCOMPARE(stage.engine.calls(), QStringList{"pause"});
         QList<QVariantMap> seeks;

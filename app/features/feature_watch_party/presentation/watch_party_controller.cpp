@@ -1172,8 +1172,12 @@ void WatchPartyController::prefetchManifest()
                   WatchPartyModel party) -> QCoro::Task<> {
         std::exception_ptr error;
         try {
-            pending->manifest = co_await startPlaybackForVideo(partyTitleRecord(party), party.contentId,
-                                                               party.contentType, 0, {});
+            // Named before the wait: g++ 12 may destroy such temporaries twice.
+            std::shared_ptr<Video> record = partyTitleRecord(party);
+            const QList<EpisoidsData> noEpisodes;
+            QCoro::Task<std::optional<PlaybackManifest>> start =
+                startPlaybackForVideo(record, party.contentId, party.contentType, 0, noEpisodes);
+            pending->manifest = co_await std::move(start);
         } catch (...) {
             error = std::current_exception();
             debugLog(kPartyTag + QStringLiteral("prefetch manifest failed: ") + describeException(error));
@@ -1223,7 +1227,8 @@ QCoro::Task<> WatchPartyController::prepareInlinePlayback(bool force)
         bool obtained = false;
         if (m_manifestPrefetch && m_manifestPrefetchKey == contentKey()) {
             try {
-                manifest = co_await fromFlight(m_manifestPrefetch);
+                QCoro::Task<std::optional<PlaybackManifest>> pending = fromFlight(m_manifestPrefetch);
+                manifest = co_await std::move(pending);
                 obtained = true;
             } catch (...) {
             }
@@ -1234,7 +1239,8 @@ QCoro::Task<> WatchPartyController::prepareInlinePlayback(bool force)
             prefetchManifest();
             if (m_manifestPrefetch) {
                 try {
-                    manifest = co_await fromFlight(m_manifestPrefetch);
+                    QCoro::Task<std::optional<PlaybackManifest>> pending = fromFlight(m_manifestPrefetch);
+                    manifest = co_await std::move(pending);
                     obtained = true;
                 } catch (...) {
                 }
@@ -1244,8 +1250,11 @@ QCoro::Task<> WatchPartyController::prepareInlinePlayback(bool force)
         }
         if (!obtained) {
             try {
-                manifest = co_await startPlaybackForVideo(partyTitleRecord(party), party.contentId, party.contentType,
-                                                          0, {});
+                std::shared_ptr<Video> record = partyTitleRecord(party);
+                const QList<EpisoidsData> noEpisodes;
+                QCoro::Task<std::optional<PlaybackManifest>> start =
+                    startPlaybackForVideo(record, party.contentId, party.contentType, 0, noEpisodes);
+                manifest = co_await std::move(start);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -1324,7 +1333,8 @@ QCoro::Task<bool> WatchPartyController::attachInlinePlayer()
             co_await m_socket.ensureJoined();
             if (!self)
                 co_return false;
-            co_await attachWatchPartySync(player);
+            QCoro::Task<> attach = attachWatchPartySync(player);
+            co_await std::move(attach);
             if (!self)
                 co_return false;
             if (QPointer<WatchPartySyncController> sync = findWatchPartySyncController()) {

@@ -103,20 +103,22 @@ QCoro::Task<> startVoiceForPartyPlayback(WatchPartyController *session)
 
 QCoro::Task<> attachWatchPartySync(QPointer<PlayerEngine> player, int attempt)
 {
-    if (!isInWatchPartyPlayback()) {
-        co_await detachWatchPartySync();
-        co_return;
-    }
-    QPointer<WatchPartyController> session = findWatchPartyController();
-    if (!session || !session->currentParty()) {
+    QPointer<WatchPartyController> session;
+    for (;; ++attempt) {
+        if (!isInWatchPartyPlayback()) {
+            co_await detachWatchPartySync();
+            co_return;
+        }
+        session = findWatchPartyController();
+        if (session && session->currentParty())
+            break;
         if (attempt >= kAttachRetries)
             co_return;
         co_await Clock::instance().delay((attempt + 1) * kAttachRetryStepMs);
-        co_await attachWatchPartySync(player, attempt + 1);
-        co_return;
     }
     const WatchPartyModel party = *session->currentParty();
-    co_await session->socket().ensureJoined();
+    QCoro::Task<> joined = session->socket().ensureJoined();
+    co_await std::move(joined);
     if (!session || !player)
         co_return;
     session->setPlaybackPartyId(party.id);

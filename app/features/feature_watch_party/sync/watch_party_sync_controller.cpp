@@ -507,7 +507,8 @@ QCoro::Task<> WatchPartySyncController::_alignFollowerAtStart()
     if (!self || !known)
         co_return;
     if (!m_clock.isCalibrated()) {
-        co_await m_clock.calibrate(WatchPartyClock::pingerOf(m_socketClient), 3);
+        WatchPartyClock::Pinger ping = WatchPartyClock::pingerOf(m_socketClient);
+        co_await m_clock.calibrate(std::move(ping), 3);
         if (!self)
             co_return;
     }
@@ -601,7 +602,8 @@ QCoro::Task<> WatchPartySyncController::_runSuppressed(std::function<QCoro::Task
     setApplyingRemote(true);
     std::exception_ptr error;
     try {
-        co_await step();
+        QCoro::Task<> running = step();
+        co_await std::move(running);
     } catch (...) {
         error = std::current_exception();
     }
@@ -617,7 +619,8 @@ QCoro::Task<> WatchPartySyncController::_applyRemoteSnapshot(WatchPartySyncModel
         co_return;
     m_baseRate = normalizePlaybackRate(snapshot.playbackRate);
     QPointer<WatchPartySyncController> self(this);
-    co_await _runSuppressed([this, self, snapshot, jump, wasPlaying]() -> QCoro::Task<> {
+    // Named before the wait: g++ 12 may destroy such a temporary twice.
+    std::function<QCoro::Task<>()> apply = [this, self, snapshot, jump, wasPlaying]() -> QCoro::Task<> {
         QPointer<PlayerEngine> player = m_player;
         if (!player)
             co_return;
@@ -655,7 +658,8 @@ QCoro::Task<> WatchPartySyncController::_applyRemoteSnapshot(WatchPartySyncModel
             co_return;
         m_lastHardSeekAt = localNowMs();
         m_lastTargetMs = aligned;
-    });
+    };
+    co_await _runSuppressed(std::move(apply));
 }
 
 void WatchPartySyncController::_applyDeferred(const WatchPartySyncModel &snapshot)
@@ -939,7 +943,7 @@ QCoro::Task<> WatchPartySyncController::alignOnPlayerOpened()
                 co_await socket->ensureJoined();
             if (!self)
                 co_return;
-            co_await _runSuppressed([this, self, snapshot]() -> QCoro::Task<> {
+            std::function<QCoro::Task<>()> match = [this, snapshot]() -> QCoro::Task<> {
                 QPointer<PlayerEngine> player = m_player;
                 if (!player)
                     co_return;
@@ -947,7 +951,8 @@ QCoro::Task<> WatchPartySyncController::alignOnPlayerOpened()
                     co_await player->play();
                 else if (!snapshot.isPlaying && player->playing())
                     co_await player->pause();
-            });
+            };
+            co_await _runSuppressed(std::move(match));
             if (!self)
                 co_return;
             m_hostAlignedOnce = true;
@@ -966,7 +971,8 @@ QCoro::Task<> WatchPartySyncController::alignOnPlayerOpened()
         if (!self)
             co_return;
         if (!m_clock.isCalibrated()) {
-            co_await m_clock.calibrate(WatchPartyClock::pingerOf(m_socketClient), 3);
+            WatchPartyClock::Pinger ping = WatchPartyClock::pingerOf(m_socketClient);
+        co_await m_clock.calibrate(std::move(ping), 3);
             if (!self)
                 co_return;
         }
