@@ -1225,28 +1225,20 @@ QCoro::Task<> WatchPartyController::prepareInlinePlayback(bool force)
             co_return flight->manifest;
         };
         bool obtained = false;
-        if (m_manifestPrefetch && m_manifestPrefetchKey == contentKey()) {
+        // The pending prefetch, else a new one.
+        for (int round = 0; round < 2 && !obtained; ++round) {
+            if (round == 1)
+                prefetchManifest();
+            if (!m_manifestPrefetch || m_manifestPrefetchKey != contentKey())
+                continue;
             try {
                 QCoro::Task<std::optional<PlaybackManifest>> pending = fromFlight(m_manifestPrefetch);
                 manifest = co_await std::move(pending);
                 obtained = true;
             } catch (...) {
             }
-        }
-        if (!self)
-            co_return;
-        if (!obtained) {
-            prefetchManifest();
-            if (m_manifestPrefetch) {
-                try {
-                    QCoro::Task<std::optional<PlaybackManifest>> pending = fromFlight(m_manifestPrefetch);
-                    manifest = co_await std::move(pending);
-                    obtained = true;
-                } catch (...) {
-                }
-                if (!self)
-                    co_return;
-            }
+            if (!self)
+                co_return;
         }
         if (!obtained) {
             try {

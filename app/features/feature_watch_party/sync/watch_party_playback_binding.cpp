@@ -6,6 +6,7 @@
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_service_support.h"
+#include "app/core/services/mature_content_preferences_service.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 
@@ -33,21 +34,10 @@ void dropSyncController()
 
 bool isTruthyFlag(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong() == 1;
-    case QMetaType::QString: {
-        const QString text = value.toString().toLower();
-        return text == QLatin1String("true") || text == QLatin1String("1");
-    }
-    default:
-        return false;
-    }
+    // The stored flags' rule, with text compared lower-cased.
+    if (value.typeId() == QMetaType::QString)
+        return MatureContentPreferencesService::isOnValue(value.toString().toLower());
+    return MatureContentPreferencesService::isOnValue(value);
 }
 
 std::optional<QVariantMap> watchPartyRouteArgs()

@@ -506,12 +506,22 @@ QCoro::Task<> WatchPartySyncController::_alignFollowerAtStart()
     const bool known = co_await waitForDurationChecks(40, 250);
     if (!self || !known)
         co_return;
-    if (!m_clock.isCalibrated()) {
-        WatchPartyClock::Pinger ping = WatchPartyClock::pingerOf(m_socketClient);
-        co_await m_clock.calibrate(std::move(ping), 3);
-        if (!self)
-            co_return;
-    }
+    co_await _calibrateIfNeeded();
+    if (self)
+        co_await _finishFollowerAlignment();
+}
+
+QCoro::Task<> WatchPartySyncController::_calibrateIfNeeded()
+{
+    if (m_clock.isCalibrated())
+        co_return;
+    WatchPartyClock::Pinger ping = WatchPartyClock::pingerOf(m_socketClient);
+    co_await m_clock.calibrate(std::move(ping), 3);
+}
+
+QCoro::Task<> WatchPartySyncController::_finishFollowerAlignment()
+{
+    QPointer<WatchPartySyncController> self(this);
     co_await _hardAlign();
     if (!self)
         co_return;
@@ -970,23 +980,14 @@ QCoro::Task<> WatchPartySyncController::alignOnPlayerOpened()
         co_await waitForDurationChecks(30, 80);
         if (!self)
             co_return;
-        if (!m_clock.isCalibrated()) {
-            WatchPartyClock::Pinger ping = WatchPartyClock::pingerOf(m_socketClient);
-        co_await m_clock.calibrate(std::move(ping), 3);
-            if (!self)
-                co_return;
-        }
+        co_await _calibrateIfNeeded();
+        if (!self)
+            co_return;
         if (!m_lastSnapshot || (snapshot.seq > 0 && snapshot.seq > m_lastSeq))
             m_lastSnapshot = snapshot;
-        co_await _hardAlign();
+        co_await _finishFollowerAlignment();
         if (!self)
             co_return;
-        const double rate = m_lastSnapshot ? m_lastSnapshot->playbackRate : m_baseRate;
-        co_await _setRateIfChanged(rate);
-        if (!self)
-            co_return;
-        _showPartyRate(rate);
-        m_alignedOnce = true;
     }
     if (WatchPartyController *current = findWatchPartyController())
         current->markPlaybackReady();

@@ -176,6 +176,10 @@ private:
     // Following side.
     void _startFollowing();
     QCoro::Task<> _alignFollowerAtStart();
+    // A 3-sample calibration when the clock has none yet.
+    QCoro::Task<> _calibrateIfNeeded();
+    // The hard alignment, the party's rate, the banner; aligned from then on.
+    QCoro::Task<> _finishFollowerAlignment();
     void _onRemoteSyncEvent(const WatchPartySyncModel &snapshot);
     bool _isPositionJump(bool playing, std::optional<qint64> newTarget, std::optional<qint64> previousArrival,
                          std::optional<qint64> previousTarget, double rate) const;
