@@ -37,7 +37,8 @@ const { catalogueOf } = require('../lib/catalogue');
 //   POST  /api/watch-parties/<id>/messages/<message id>/report {"profile_id"}
 //         -> {"ok"}; 404 "MESSAGE_NOT_FOUND"
 //   POST  /api/watch-parties/<id>/heartbeat {"profile_id", "seconds"} ->
-//         {"charged_minutes", "minutes_remaining", "minutes_limit"}; a room
+//         {"charged_minutes", "minutes_remaining", "minutes_limit",
+//         "quota_exhausted" (this charge used the last minute)}; a room
 //         that is not playing answers 409 "WATCH_PARTY_NOT_STARTED", no
 //         minutes left 403 "WATCH_PARTY_QUOTA_EXHAUSTED"
 //   GET   /api/watch-parties/browse -> {"rooms"}: the public rooms running
@@ -355,7 +356,12 @@ module.exports = function register(router, context) {
     const seconds = Number.isInteger(bodyOf(req).seconds) ? bodyOf(req).seconds : 60;
     const charged = Math.min(state.minutes, Math.max(1, Math.round(seconds / 60)));
     state.minutes -= charged;
-    return { charged_minutes: charged, minutes_remaining: state.minutes, minutes_limit: state.minutesLimit };
+    return {
+      charged_minutes: charged,
+      minutes_remaining: state.minutes,
+      minutes_limit: state.minutesLimit,
+      quota_exhausted: state.minutes <= 0,
+    };
   });
 
   router.control('GET', 'watch-parties', () => ({

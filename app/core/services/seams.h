@@ -15,6 +15,7 @@
 #include "toolkit/service_registry.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -22,6 +23,7 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -762,6 +764,33 @@ public:
     virtual ~WatchPartyStreamSwap() = default;
     virtual void setStreamSwapping(bool swapping) = 0;
     virtual void rebaselinePosition() = 0;
+};
+
+// The open player page as the watch party drives it: the registered player,
+// its seek, its hold-speed banner, its views and its volume setting. Filled
+// by the player; absent (a party member without a player page), seeks go
+// straight to the engine and there is no banner, view or setting to touch.
+class PartyPlayerControls
+{
+public:
+    static constexpr const char *seamName = "PartyPlayerControls";
+    virtual ~PartyPlayerControls() = default;
+    // The registered player page's engine; nullptr without one.
+    virtual PlayerEngine *registeredPlayer() = 0;
+    // Waits up to 4 s for a duration, holds the position inside the media;
+    // false when it could not seek.
+    virtual QCoro::Task<bool> safeSeek(QPointer<PlayerEngine> engine, qint64 positionMs) = 0;
+    // The party's rate on the hold-speed banner: shown or updated away from
+    // 1x, hidden near it. Nothing without the player's overlay.
+    virtual void showPartyRate(double rate) = 0;
+    // The registered player page rebuilds all its views.
+    virtual void refreshPlayerControllerViews() = 0;
+    // The player settings' volume, 0..1; nothing without player settings.
+    virtual void setSettingsVolume(double volume) = 0;
+    // The player's message for a failed playback start.
+    virtual QString playbackFailureMessage(std::exception_ptr error) = 0;
+    // The registered player controllers are disposed after the next frame.
+    virtual void disposePlayerControllersAfterFrame() = 0;
 };
 
 // A title record loaded by its tag for the player route (the title page's

@@ -3,10 +3,14 @@
 #include "toolkit/service_registry.h"
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/services/seams.h"
+#include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 
 void registerWatchPartyRow(ServiceRegistry &registry)
 {
     const auto tracker = std::make_shared<WatchPartySocketTracker>();
     registry.put<WatchPartySocketTracker>(tracker);
     registry.put<PartySocketRebase>(tracker);
+    const auto binding = std::make_shared<WatchPartyPlaybackBinding>();
+    registry.put<WatchPartyPlayback>(binding);
+    registry.put<WatchPartyStreamSwap>(binding);
 }

@@ -8,11 +8,18 @@
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_auth_service.h"
+#include "app/core/api/v2_playback_service.h"
+#include "app/core/config/api_mode.h"
+#include "app/core/models/eposiod.h"
+#include "app/core/models/video.h"
+#include "app/core/services/user_info_service.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/services/global_controllers.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_watch_party/data/watch_party_error_message.h"
+#include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 
 #include <QJSEngine>
 
@@ -222,15 +229,30 @@ void WatchPartyController::beginSession()
 void WatchPartyController::resetPlaybackState()
 {
     const qint64 second = currentPlaybackSecond();
+    m_inlineArgs.reset();
+    setInlineError(std::nullopt);
+    setInlinePreparing(false);
     if (m_playbackReady) {
         m_playbackReady = false;
         Q_EMIT playbackReadyChanged();
     }
+    m_inlineAttached = false;
+    m_lastInlineKey.reset();
+    m_manifestPrefetch.reset();
+    m_manifestPrefetchKey.reset();
     setLastPosition(second);
 }
 
 qint64 WatchPartyController::currentPlaybackSecond() const
 {
+    if (m_sessionActive && m_inlineArgs) {
+        if (PartyPlayerControls *controls = findSeam<PartyPlayerControls>()) {
+            if (PlayerEngine *player = controls->registeredPlayer()) {
+                if (m_playbackReady || player->position() > 0)
+                    return player->position() / 1000;
+            }
+        }
+    }
     if (m_lastPositionSec > 0)
         return m_lastPositionSec;
     if (m_currentParty)
@@ -267,6 +289,30 @@ void WatchPartyController::setPlaybackPartyId(const QString &partyId)
     Q_EMIT playbackPartyIdChanged();
 }
 
+void WatchPartyController::clearPlaybackPartyId()
+{
+    if (!m_playbackPartyId)
+        return;
+    m_playbackPartyId.reset();
+    Q_EMIT playbackPartyIdChanged();
+}
+
+void WatchPartyController::setInlineError(std::optional<QString> error)
+{
+    if (m_inlineError == error)
+        return;
+    m_inlineError = std::move(error);
+    Q_EMIT inlineErrorChanged();
+}
+
+void WatchPartyController::setInlinePreparing(bool preparing)
+{
+    if (m_inlinePreparing == preparing)
+        return;
+    m_inlinePreparing = preparing;
+    Q_EMIT inlinePreparingChanged();
+}
+
 void WatchPartyController::cancelSocketSubscriptions()
 {
     for (const QMetaObject::Connection &connection : std::as_const(m_subscriptions))
@@ -283,15 +329,11 @@ void WatchPartyController::dropRoomState()
         bridge->detach();
     setChatMessages({});
     setRecentReactions({});
-    if (m_playbackPartyId) {
-        m_playbackPartyId.reset();
-        Q_EMIT playbackPartyIdChanged();
-    }
+    clearPlaybackPartyId();
     resetPlaybackState();
     m_autoStartRequested = false;
     setLastPosition(0, false);
-    if (auto *playback = findSeam<WatchPartyPlayback>())
-        playback->detachWatchPartySync();
+    startDetached(detachWatchPartySync(false, false), QStringLiteral("party sync detach"));
 }
 
 void WatchPartyController::resetForNewParty() { dropRoomState(); }
@@ -302,8 +344,12 @@ QCoro::Task<> WatchPartyController::leaveLocally()
     m_socket.disconnect();
     setChatInput(QString());
     dropRoomState();
-    if (auto *voice = findSeam<WatchPartyVoice>())
-        co_await voice->teardownRegistered();
+    QPointer<WatchPartyController> self(this);
+    co_await detachWatchPartySync(true, true);
+    if (!self)
+        co_return;
+    if (PartyPlayerControls *controls = findSeam<PartyPlayerControls>())
+        controls->disposePlayerControllersAfterFrame();
 }
 
 QCoro::Task<> WatchPartyController::leaveActiveBeforeSwitch()
@@ -538,8 +584,7 @@ void WatchPartyController::adoptParty(const WatchPartyModel &party)
             bridge->detach();
         setChatMessages({});
         setRecentReactions({});
-        if (auto *playback = findSeam<WatchPartyPlayback>())
-            playback->detachWatchPartySync();
+        startDetached(detachWatchPartySync(false, false), QStringLiteral("party sync detach"));
         connectLiveInBackground(party);
         return;
     }
@@ -572,10 +617,7 @@ QCoro::Task<> WatchPartyController::endLobbySession(int generation)
     m_lobbyVoiceWanted = false;
     resetPlaybackState();
     m_socket.sendPttStop();
-    if (auto *playback = findSeam<WatchPartyPlayback>())
-        playback->detachWatchPartySync();
-    if (auto *voice = findSeam<WatchPartyVoice>())
-        co_await voice->teardownRegistered();
+    co_await detachWatchPartySync(true, true);
 }
 
 // --- Live channel -------------------------------------------------------------
@@ -702,7 +744,7 @@ void WatchPartyController::onMembers(const QList<WatchPartyMemberModel> &members
     changes.memberCount = m_socket.memberCount();
     changes.onlineCount = m_socket.onlineCount();
     setCurrentParty(m_currentParty->copyWith(changes));
-    if (members.size() > 1 && m_sessionActive && m_lobbyVoiceWanted) {
+    if (members.size() > 1 && m_sessionActive && m_lobbyVoiceWanted && !findWatchPartySyncController()) {
         if (auto *voice = findSeam<WatchPartyVoice>())
             startDetached(voice->ensureVoice(), QStringLiteral("party voice"));
     }
@@ -746,11 +788,15 @@ void WatchPartyController::onChat(const WatchPartyChatMessage &message)
     setChatMessages(messages);
 }
 
-void WatchPartyController::_forwardReactionToSync(const QVariantMap &)
+void WatchPartyController::_forwardReactionToSync(const QVariantMap &reaction)
 {
-    // The reaction bursts belong to the player's sync controller, which is
-    // not part of this build yet: without it a reaction is dropped here.
+    // The bursts belong to the player's sync controller; without one the
+    // reaction is dropped here.
+    if (WatchPartySyncController *sync = findWatchPartySyncController())
+        sync->_acceptRemoteReaction(reaction);
 }
+
+WatchPartySyncController *WatchPartyController::syncController() const { return findWatchPartySyncController(); }
 
 void WatchPartyController::onKicked(const QVariantMap &payload)
 {
@@ -779,7 +825,7 @@ void WatchPartyController::onEnded(const std::optional<QVariantMap> &payload)
     // The party's routes are closed first, so the plans page is not what
     // stops the closing.
     if (quota)
-        Router::instance().toNamed(QStringLiteral("/plans"));
+        openPlansPage();
     auto refresh = []() -> QCoro::Task<> {
         if (auto *banner = findSeam<WatchPartyBannerReload>())
             banner->refreshActive();
@@ -794,13 +840,30 @@ void WatchPartyController::onEnded(const std::optional<QVariantMap> &payload)
 
 void WatchPartyController::endFromChannel()
 {
+    // The pages go first: a player page showing this party must close before
+    // its controllers are disposed.
+    closePartyScreens();
     auto leave = [](QPointer<WatchPartyController> self) -> QCoro::Task<> {
         co_await self->leaveLocally();
         if (self)
             self->setCurrentParty(std::nullopt);
     };
     startDetached(leave(QPointer<WatchPartyController>(this)), QStringLiteral("party left"));
-    Router::instance().backWhileNameContains(QStringLiteral("watch-party"));
+}
+
+void WatchPartyController::closePartyScreens()
+{
+    Router &router = Router::instance();
+    for (;;) {
+        const RouteEntry *top = router.current();
+        if (!top)
+            return;
+        const bool partyRoute = top->name.contains(QStringLiteral("watch-party"));
+        const bool partyPlayer = !top->direct && top->arguments.typeId() == QMetaType::QVariantMap
+                                 && isPartyPlaybackArguments(top->arguments.toMap());
+        if (!(partyRoute || partyPlayer) || !router.back())
+            return;
+    }
 }
 
 QCoro::Task<> WatchPartyController::resumeLobbySession()
@@ -903,7 +966,9 @@ QCoro::Task<> WatchPartyController::refreshParty()
     if (!self)
         co_return;
     setCurrentParty(party);
-    updateLastKnownPlayback();
+    // While a player plays the party, the sync controller keeps these.
+    if (!findWatchPartySyncController())
+        updateLastKnownPlayback();
 }
 
 QCoro::Task<> WatchPartyController::loadChatHistory()
@@ -922,10 +987,7 @@ QCoro::Task<> WatchPartyController::startPartyAsHost()
     if (!m_currentParty || !isHost())
         co_return;
     QPointer<WatchPartyController> self(this);
-    auto quotaExhausted = [] {
-        showPartySnack(kPartyTitle, kQuotaText);
-        Router::instance().toNamed(QStringLiteral("/plans"));
-    };
+    auto quotaExhausted = [this] { showWatchPartyQuotaExhausted(); };
     if (!m_quota.canStart) {
         co_await refreshQuota();
         if (!self)
@@ -1035,4 +1097,253 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     while (reactions.size() > recentReactionLimit)
         reactions.removeFirst();
     setRecentReactions(reactions);
+}
+
+void WatchPartyController::showWatchPartyQuotaExhausted()
+{
+    showPartySnack(kPartyTitle, kQuotaText);
+    openPlansPage();
+}
+
+void WatchPartyController::openPlansPage() { Router::instance().toNamed(QStringLiteral("/plans")); }
+
+// --- Inline playback ----------------------------------------------------------------
+
+// One manifest request, shared by whoever waits for it.
+struct WatchPartyController::ManifestFlight
+{
+    QString key;
+    detail::CompletionSignal done;
+    std::optional<PlaybackManifest> manifest;
+};
+
+std::optional<QString> WatchPartyController::inlineKey() const
+{
+    if (!m_currentParty)
+        return std::nullopt;
+    return m_currentParty->id + QLatin1Char('|') + m_currentParty->status + QLatin1Char('|')
+           + (m_currentParty->isInProgress() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString WatchPartyController::contentKey() const
+{
+    return m_currentParty ? m_currentParty->contentType + QLatin1Char(':') + m_currentParty->contentId : QString();
+}
+
+namespace {
+std::shared_ptr<Video> partyTitleRecord(const WatchPartyModel &party)
+{
+    auto video = std::make_shared<Video>();
+    video->id = party.contentId;
+    video->tag = party.contentId;
+    video->type = party.contentType == QLatin1String("episode") ? QStringLiteral("series") : QStringLiteral("video");
+    return video;
+}
+} // namespace
+
+QVariantMap WatchPartyController::inlineArgumentsFor(const WatchPartyModel &party) const
+{
+    return {
+        {QStringLiteral("data"), QVariant::fromValue(*partyTitleRecord(party))},
+        {QStringLiteral("isLocal"), false},
+        {QStringLiteral("path"), QString()},
+        {QStringLiteral("edpisoid_index"), 0},
+        {QStringLiteral("watch_party"), true},
+        {QStringLiteral("watch_party_id"), party.id},
+        {QStringLiteral("watch_party_inline"), true},
+        {QStringLiteral("watch_party_pause_until_ready"), true},
+        {QStringLiteral("playback_content_type"), party.contentType},
+        {QStringLiteral("playback_content_id"), party.contentId},
+    };
+}
+
+void WatchPartyController::prefetchManifest()
+{
+    if (!m_currentParty || !useV2Api() || !hasProfileSession())
+        return;
+    const QString key = contentKey();
+    if (m_manifestPrefetch && m_manifestPrefetchKey == key)
+        return;
+    auto flight = std::make_shared<ManifestFlight>();
+    flight->key = key;
+    m_manifestPrefetch = flight;
+    m_manifestPrefetchKey = key;
+    auto run = [](QPointer<WatchPartyController> self, std::shared_ptr<ManifestFlight> pending,
+                  WatchPartyModel party) -> QCoro::Task<> {
+        std::exception_ptr error;
+        try {
+            // Named before the wait: g++ 12 may destroy such temporaries twice.
+            std::shared_ptr<Video> record = partyTitleRecord(party);
+            const QList<EpisoidsData> noEpisodes;
+            QCoro::Task<std::optional<PlaybackManifest>> start =
+                startPlaybackForVideo(record, party.contentId, party.contentType, 0, noEpisodes);
+            pending->manifest = co_await std::move(start);
+        } catch (...) {
+            error = std::current_exception();
+            debugLog(kPartyTag + QStringLiteral("prefetch manifest failed: ") + describeException(error));
+            // Only while the key is still this request's.
+            if (self && self->m_manifestPrefetch == pending) {
+                self->m_manifestPrefetch.reset();
+                self->m_manifestPrefetchKey.reset();
+            }
+        }
+        pending->done.finish(error);
+    };
+    startDetached(run(QPointer<WatchPartyController>(this), flight, *m_currentParty),
+                  QStringLiteral("party manifest prefetch"));
+}
+
+QCoro::Task<> WatchPartyController::prepareInlinePlayback(bool force)
+{
+    if (!m_currentParty || !m_sessionActive)
+        co_return;
+    if (!force && m_inlineArgs) {
+        setPlaybackPartyId(m_currentParty->id);
+        co_return;
+    }
+    QPointer<WatchPartyController> self(this);
+    if (force && m_playbackReady) {
+        m_playbackReady = false;
+        Q_EMIT playbackReadyChanged();
+    }
+    setInlinePreparing(true);
+    setInlineError(std::nullopt);
+    if (!hasProfileSession()) {
+        setInlineError(QStringLiteral("برای تماشا باید وارد حساب کاربری شوید."));
+        setInlinePreparing(false);
+        co_return;
+    }
+    const WatchPartyModel party = *m_currentParty;
+    std::optional<PlaybackManifest> manifest;
+    std::exception_ptr failure;
+    if (useV2Api()) {
+        auto fromFlight = [](std::shared_ptr<ManifestFlight> flight) -> QCoro::Task<std::optional<PlaybackManifest>> {
+            if (!flight->done.done)
+                co_await flight->done.next();
+            if (flight->done.error)
+                std::rethrow_exception(flight->done.error);
+            co_return flight->manifest;
+        };
+        bool obtained = false;
+        // The pending prefetch, else a new one.
+        for (int round = 0; round < 2 && !obtained; ++round) {
+            if (round == 1)
+                prefetchManifest();
+            if (!m_manifestPrefetch || m_manifestPrefetchKey != contentKey())
+                continue;
+            try {
+                QCoro::Task<std::optional<PlaybackManifest>> pending = fromFlight(m_manifestPrefetch);
+                manifest = co_await std::move(pending);
+                obtained = true;
+            } catch (...) {
+            }
+            if (!self)
+                co_return;
+        }
+        if (!obtained) {
+            try {
+                std::shared_ptr<Video> record = partyTitleRecord(party);
+                const QList<EpisoidsData> noEpisodes;
+                QCoro::Task<std::optional<PlaybackManifest>> start =
+                    startPlaybackForVideo(record, party.contentId, party.contentType, 0, noEpisodes);
+                manifest = co_await std::move(start);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self)
+                co_return;
+        }
+    }
+    if (m_sessionActive && !failure) {
+        setPlaybackPartyId(party.id);
+        QVariantMap arguments = inlineArgumentsFor(party);
+        if (manifest)
+            arguments.insert(QStringLiteral("playback_manifest"), QVariant::fromValue(*manifest));
+        m_inlineArgs = arguments;
+    }
+    if (failure) {
+        PartyPlayerControls *controls = findSeam<PartyPlayerControls>();
+        setInlineError(controls ? controls->playbackFailureMessage(failure) : describeException(failure));
+    }
+    setInlinePreparing(false);
+}
+
+QCoro::Task<> WatchPartyController::ensureInlinePlayback()
+{
+    if (!m_currentParty || !m_sessionActive || m_enteringInline)
+        co_return;
+    const std::optional<QString> key = inlineKey();
+    if (key == m_lastInlineKey && m_inlineArgs && m_inlineAttached)
+        co_return;
+    QPointer<WatchPartyController> self(this);
+    m_enteringInline = true;
+    m_lastInlineKey = key;
+    std::exception_ptr error;
+    try {
+        prefetchManifest();
+        const bool autoStart = isHost() && m_currentParty->status == QLatin1String("lobby") && !m_autoStartRequested;
+        if (autoStart)
+            m_autoStartRequested = true;
+        QCoro::Task<> prepare = prepareInlinePlayback(false);
+        if (autoStart) {
+            QCoro::Task<> start = startPartyAsHost();
+            co_await std::move(prepare);
+            co_await std::move(start);
+        } else {
+            co_await std::move(prepare);
+        }
+        if (self) {
+            co_await Clock::instance().delay(16);
+            if (self && m_currentParty && m_currentParty->isInProgress()) {
+                const bool ok = co_await attachInlinePlayer();
+                if (self && !ok) {
+                    m_inlineAttached = false;
+                    m_lastInlineKey.reset();
+                }
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        m_enteringInline = false;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+QCoro::Task<bool> WatchPartyController::attachInlinePlayer()
+{
+    if (!m_sessionActive || !m_inlineArgs)
+        co_return false;
+    QPointer<WatchPartyController> self(this);
+    for (int round = 0; round < 40 && self && m_sessionActive; ++round) {
+        PartyPlayerControls *controls = findSeam<PartyPlayerControls>();
+        QPointer<PlayerEngine> player = controls ? controls->registeredPlayer() : nullptr;
+        if (player) {
+            if (player->duration() > 0 || player->playing())
+                markPlaybackReady();
+            co_await m_socket.ensureJoined();
+            if (!self)
+                co_return false;
+            QCoro::Task<> attach = attachWatchPartySync(player);
+            co_await std::move(attach);
+            if (!self)
+                co_return false;
+            if (QPointer<WatchPartySyncController> sync = findWatchPartySyncController()) {
+                co_await sync->alignOnPlayerOpened();
+                if (!self)
+                    co_return false;
+                markPlaybackReady();
+                m_inlineAttached = true;
+                co_return true;
+            }
+        }
+        co_await Clock::instance().delay(60);
+    }
+    co_return false;
+}
+
+void WatchPartyController::retryInlinePlayback()
+{
+    startDetached(ensureInlinePlayback(), QStringLiteral("party inline playback"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/models/watch_party_chat_message.h"
+#include "app/core/models/playback_manifest.h"
 #include "app/core/models/watch_party_model.h"
 
 #include <QObject>
@@ -16,6 +17,8 @@
 
 class QQmlEngine;
 class QJSEngine;
+class WatchPartySyncController;
+Q_MOC_INCLUDE("app/features/feature_watch_party/sync/watch_party_sync_controller.h")
 
 // The profile's watch-party minutes: -1 as the limit is unlimited, 0 not in
 // the plan.
@@ -50,6 +53,10 @@ class WatchPartyController : public QObject
     Q_PROPERTY(QStringList recentReactions READ recentReactions NOTIFY recentReactionsChanged)
     Q_PROPERTY(qint64 lastPositionSec READ lastPositionSec NOTIFY lastPositionSecChanged)
     Q_PROPERTY(bool lastIsPlaying READ lastIsPlaying NOTIFY lastIsPlayingChanged)
+    Q_PROPERTY(QString inlineError READ inlineErrorText NOTIFY inlineErrorChanged)
+    Q_PROPERTY(bool inlinePreparing READ inlinePreparing NOTIFY inlinePreparingChanged)
+    Q_PROPERTY(bool playbackReady READ playbackReady NOTIFY playbackReadyChanged)
+    Q_PROPERTY(WatchPartySyncController *syncController READ syncController NOTIFY syncControllerChanged)
 
 public:
     explicit WatchPartyController(QObject *parent = nullptr);
@@ -83,6 +90,17 @@ public:
     int sessionGeneration() const { return m_sessionGeneration; }
     bool lobbyVoiceWanted() const { return m_lobbyVoiceWanted; }
     bool streamsBound() const { return m_streamsBound; }
+    // The lobby's inline player: its stored arguments (the player reads
+    // them while the session is active), what it shows while preparing or
+    // after a failure, and whether it is bound to playback sync.
+    const std::optional<QVariantMap> &inlineArgs() const { return m_inlineArgs; }
+    std::optional<QString> inlineError() const { return m_inlineError; }
+    QString inlineErrorText() const { return m_inlineError.value_or(QString()); }
+    bool inlinePreparing() const { return m_inlinePreparing; }
+    bool inlineAttached() const { return m_inlineAttached; }
+    std::optional<QString> lastInlineKey() const { return m_lastInlineKey; }
+    std::optional<QString> manifestPrefetchKey() const { return m_manifestPrefetchKey; }
+    void clearPlaybackPartyId();
 
     // Room operations; none of them throws unless said so.
     QCoro::Task<std::optional<WatchPartyModel>> createParty(QString contentId, QString contentType,
@@ -99,6 +117,14 @@ public:
     void markPlaybackReady();
     void setPlaybackPartyId(const QString &partyId);
     qint64 currentPlaybackSecond() const;
+    // What the sync controller writes back: its party copy and the playback
+    // the lobby shows.
+    void replaceCurrentParty(const WatchPartyModel &party) { setCurrentParty(party); }
+    void setLastKnownPlayback(qint64 second, bool playing) { setLastPosition(second, playing); }
+    // The registered sync controller, or none.
+    WatchPartySyncController *syncController() const;
+    // The binding tells when it registered or removed one.
+    void notifySyncControllerChanged() { Q_EMIT syncControllerChanged(); }
 
     // The live channel. ensureJoined: one join per party id at a time; a
     // failure passes to the caller.
@@ -115,6 +141,21 @@ public:
     QCoro::Task<bool> reportMessage(QString messageId);
     QCoro::Task<> sendReaction(QString emoji);
 
+    // The inline playback of the room's title (the lobby and the watch page).
+    // One manifest request per content key; a failure leaves the key only
+    // while it is still its own.
+    void prefetchManifest();
+    QCoro::Task<> prepareInlinePlayback(bool force = false);
+    // Once per inline key; the host's automatic start once per lobby visit.
+    QCoro::Task<> ensureInlinePlayback();
+    // The inline player's retry button.
+    Q_INVOKABLE void retryInlinePlayback();
+    // Binds the embedded player to playback sync once it exists (40 rounds
+    // 60 ms apart, ending with the session); false when it did not come.
+    QCoro::Task<bool> attachInlinePlayer();
+    void showWatchPartyQuotaExhausted();
+    Q_INVOKABLE void openPlansPage();
+
 Q_SIGNALS:
     void isLoadingChanged();
     void currentPartyChanged();
@@ -126,11 +167,24 @@ Q_SIGNALS:
     void lastIsPlayingChanged();
     void playbackPartyIdChanged();
     void playbackReadyChanged();
+    void syncControllerChanged();
+    void inlineErrorChanged();
+    void inlinePreparingChanged();
 
 private:
     struct JoinFlight;
+    struct ManifestFlight;
 
     void setLoading(bool loading);
+    void setInlineError(std::optional<QString> error);
+    void setInlinePreparing(bool preparing);
+    // The party's id, status and whether it is in progress; none without one.
+    std::optional<QString> inlineKey() const;
+    QString contentKey() const;
+    QVariantMap inlineArgumentsFor(const WatchPartyModel &party) const;
+    // Closes the player page that shows this party's playback and the
+    // party's routes, from the top.
+    void closePartyScreens();
     void setCurrentParty(std::optional<WatchPartyModel> party);
     void setLastPosition(qint64 second, std::optional<bool> playing = std::nullopt);
     void setChatMessages(QList<WatchPartyChatMessage> messages);
@@ -183,6 +237,14 @@ private:
     bool m_autoStartRequested = false;
     qint64 m_lastPositionSec = 0;
     bool m_lastIsPlaying = false;
+    std::optional<QVariantMap> m_inlineArgs;
+    std::optional<QString> m_inlineError;
+    bool m_inlinePreparing = false;
+    bool m_enteringInline = false;
+    bool m_inlineAttached = false;
+    std::optional<QString> m_lastInlineKey;
+    std::shared_ptr<ManifestFlight> m_manifestPrefetch;
+    std::optional<QString> m_manifestPrefetchKey;
 };
 
 // The registered controller, made and registered (permanent) when missing.

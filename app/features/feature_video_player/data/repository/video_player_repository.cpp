@@ -14,6 +14,7 @@
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
 #include "app/features/feature_video_player/domain/video_ad_analytics_service.h"
 #include "app/features/feature_video_player/presentation/video_player_route_controller.h"
+#include "app/features/feature_video_player/presentation/player_party_controls.h"
 #include "platform/http_client.h"
 
 #include <QJsonArray>
@@ -176,6 +177,7 @@ void registerPlayerReportingRow(ServiceRegistry &registry)
     registry.put<TitlePlayback>(std::make_shared<LauncherTitlePlayback>());
     registry.put<PlayerSettingsPanel>(std::make_shared<PlayerQmlView<PlayerSettingsPanel>>("PlayerSettingsSidePanel.qml"));
     registry.put<PlayerAdView>(std::make_shared<PlayerQmlView<PlayerAdView>>("CustomVideoAdView.qml"));
+    registry.put<PartyPlayerControls>(std::make_shared<PlayerPartyControls>());
     if (!registry.isRegistered<VideoAdAnalyticsService>())
         registry.put<VideoAdAnalyticsService>(std::make_shared<VideoAdAnalyticsService>());
     if (!registry.isRegistered<PlayerPipService>())
