@@ -40,9 +40,11 @@ const { catalogueOf } = require('../lib/catalogue');
 //         {"charged_minutes", "minutes_remaining", "minutes_limit"}; a room
 //         that is not playing answers 409 "WATCH_PARTY_NOT_STARTED", no
 //         minutes left 403 "WATCH_PARTY_QUOTA_EXHAUSTED"
-//   GET   /api/watch-parties/browse -> {"rooms"}: the public rooms running
-//   GET   /api/watch-parties/events?profile_id -> {"events"} with
-//         "reminder_set" for the profile
+//   GET   /api/watch-parties/browse -> {"rooms"}: the public rooms, ended ones
+//         too, each with its "activity" ("live", "inactive", "empty",
+//         "ended") and "content" {id, title, slug, poster_url}
+//   GET   /api/watch-parties/events?profile_id -> {"events"} with "content"
+//         and "reminder_set" for the profile (reminders are kept per profile)
 //   POST  /api/watch-parties/events/<id>/remind, .../remind/cancel
 //         {"profile_id"} -> {"ok", "reminder_set"}; 404 "EVENT_NOT_FOUND"
 //   GET   /api/watch-parties/ice-config -> {"ice_servers", "ttl_s"}: loopback
@@ -227,14 +229,29 @@ module.exports = function register(router, context) {
     return { party: room ? wire(room) : null };
   });
 
+  // The title a room or event is about, with its page slug and poster.
+  const contentOf = (item) => {
+    const entry = catalogue.byId.get(item.content_id);
+    if (!entry) return null;
+    return { id: item.content_id, title: entry.title.title, slug: entry.title.slug, poster_url: entry.title.posterUrl || null };
+  };
+  // A public room's activity: playing is live; a room with members that is
+  // not playing is inactive, one without members empty.
+  const activityOf = (room) => {
+    if (!running(room)) return 'ended';
+    if (room.status === 'playing') return 'live';
+    return room.members.length ? 'inactive' : 'empty';
+  };
+
   router.get('/api/watch-parties/browse', (req, res) => {
     if (!signedIn(req, res)) return undefined;
     const rooms = [...state.rooms.values()]
-      .filter((room) => running(room) && room.visibility !== 'private')
+      .filter((room) => room.visibility !== 'private')
       .map((room) => ({
         ...wire(room),
+        content: contentOf(room),
         is_live: room.status === 'playing',
-        activity: room.status === 'playing' ? 'live' : 'inactive',
+        activity: activityOf(room),
       }));
     return { rooms };
   });
@@ -242,7 +259,9 @@ module.exports = function register(router, context) {
   router.get('/api/watch-parties/events', (req, res) => {
     if (!signedIn(req, res)) return undefined;
     const reminders = state.reminders.get(String(req.query.profile_id || '')) || new Set();
-    return { events: withDates(demo.events).map((event) => ({ ...event, reminder_set: reminders.has(event.id) })) };
+    return {
+      events: withDates(demo.events).map((event) => ({ ...event, content: contentOf(event), reminder_set: reminders.has(event.id) })),
+    };
   });
 
   const remind = (on) => (req, res) => {
