@@ -85,6 +85,7 @@ QList<Seam> registeredSeams()
         seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<NewsPageOpener>(), seam<MqttChannelSwitch>(),
         seam<GoogleSignInRedirect>(),
         seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
+        seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(), seam<WatchPartyLinkJoin>(),
     };
 }
 
@@ -92,10 +93,8 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<WatchPartyLinkJoin>(),
         seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
-        seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<WatchPartyVoice>(), seam<WatchPartyReactionRemoteBridge>(),
     };
 }

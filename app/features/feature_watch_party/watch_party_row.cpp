@@ -3,10 +3,16 @@
 #include "toolkit/service_registry.h"
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/services/seams.h"
+#include "app/features/feature_watch_party/presentation/watch_party_entry.h"
 
 void registerWatchPartyRow(ServiceRegistry &registry)
 {
     const auto tracker = std::make_shared<WatchPartySocketTracker>();
     registry.put<WatchPartySocketTracker>(tracker);
     registry.put<PartySocketRebase>(tracker);
+
+    const auto entries = std::make_shared<WatchPartyEntrySeams>();
+    registry.put<WatchPartyHomeEntry>(entries);
+    registry.put<WatchPartyEntrySheet>(entries);
+    registry.put<WatchPartyLinkJoin>(entries);
 }

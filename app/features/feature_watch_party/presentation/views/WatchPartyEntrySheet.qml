@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Lunaveo
+
+// The entry sheet of one title: a public or private room made for it, or
+// the way to join one by code.
+WatchPartySheetShell {
+    id: sheet
+    property string contentId: ""
+    property string contentType: "movie"
+    property string title: ""
+    property bool initialPublic: false
+
+    objectName: "watchPartyEntrySheet"
+
+    WatchPartyEntrySheetState {
+        id: state
+        contentId: sheet.contentId
+        contentType: sheet.contentType
+        initialPublic: sheet.initialPublic
+        onCloseRequested: sheet.answered(undefined)
+    }
+
+    WatchPartySheetHeading { title: "تماشای گروهی"; line: sheet.title }
+    WatchPartyErrorBox { visible: state.errorText.length > 0; text: state.errorText }
+    Item {
+        width: parent.width
+        height: Math.max(publicSwitch.implicitHeight, switchText.implicitHeight)
+        Column {
+            id: switchText
+            anchors.right: parent.right
+            anchors.left: publicSwitch.right
+            anchors.leftMargin: 8
+            spacing: 4
+            MyText { width: parent.width; text: "روم عمومی"; size: 15; fontWeight: Font.Medium; color: "white" }
+            MyText {
+                width: parent.width
+                text: "هر کاربر واردشده می‌تواند بدون کد دعوت بپیوندد. چت صوتی فقط در اتاق خصوصی است."
+                size: 12
+                color: Theme.secondaryText
+                wrapMode: Text.WordWrap
+            }
+        }
+        Switch {
+            id: publicSwitch
+            objectName: "publicSwitch"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            checked: state.isPublic
+            enabled: !state.busy
+            onToggled: state.isPublic = checked
+        }
+    }
+    Item {
+        visible: state.busy
+        width: parent.width
+        height: 48
+        ProgressRing { anchors.centerIn: parent; width: 24; height: 24 }
+    }
+    DsButton {
+        objectName: "createRoomButton"
+        visible: !state.busy
+        width: parent.width
+        expand: true
+        label: "ایجاد اتاق جدید"
+        icon: "add"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: clicked()
+        onClicked: state.createRoom()
+    }
+    SheetActionTile {
+        objectName: "joinByCodeTile"
+        icon: "login"
+        accent: "#E53945"
+        label: "پیوستن با کد دعوت"
+        actionable: !state.busy
+        onTapped: state.joinByCode()
+    }
+}
