@@ -1,4 +1,7 @@
+#include "app/features/feature_watch_party/presentation/watch_party_event_list_model.h"
 #include "app/features/feature_watch_party/presentation/watch_party_event_rules.h"
+
+#include <QAbstractItemModelTester>
 
 #include <QTest>
 
@@ -138,6 +141,28 @@ private Q_SLOTS:
         const QString link = eventShareLink("https://site.test", item.id);
         QCOMPARE(link, QStringLiteral("https://site.test/app/party/event/ev%2F3%3Fx"));
         QCOMPARE(eventShareText(item, link), "بیا با هم تماشا کنیم!\nشب فیلم\n" + link);
+    }
+
+    // Events: the live ones first, each part in the order received; the
+    // pending reminder and the countdowns change their rows in place.
+    void eventList()
+    {
+        WatchPartyEventListModel model(false);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setItems({partyItem({{"id", "a"}, {"activity", "upcoming"}}), partyItem({{"id", "b"}, {"is_live", true}}),
+                        partyItem({{"id", "c"}, {"activity", "upcoming"}}), partyItem({{"id", "d"}, {"activity", "live"}})});
+        QStringList order;
+        QStringList sections;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            order << model.data(model.index(row), WatchPartyEventListModel::EventIdRole).toString();
+            sections << model.data(model.index(row), WatchPartyEventListModel::SectionRole).toString();
+        }
+        QCOMPARE(order, (QStringList{"b", "d", "a", "c"}));
+        QCOMPARE(sections, (QStringList{"در حال پخش", "در حال پخش", "به‌زودی", "به‌زودی"}));
+        model.setPending({"a"});
+        QVERIFY(model.data(model.index(2), WatchPartyEventListModel::ReminderPendingRole).toBool());
+        QVERIFY(!model.data(model.index(3), WatchPartyEventListModel::ReminderPendingRole).toBool());
+        model.refreshCountdowns();
     }
 };
 

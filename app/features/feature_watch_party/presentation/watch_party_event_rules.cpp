@@ -5,23 +5,23 @@
 #include <QUrl>
 
 namespace {
-const QString kLive = QStringLiteral("live");
-const QString kInactive = QStringLiteral("inactive");
-const QString kEmpty = QStringLiteral("empty");
-const QString kEnded = QStringLiteral("ended");
+const QString kActivityLive = QStringLiteral("live");
+const QString kActivityInactive = QStringLiteral("inactive");
+const QString kActivityEmpty = QStringLiteral("empty");
+const QString kActivityEnded = QStringLiteral("ended");
 
-QString number(qint64 value) { return QString::number(value); }
+QString eventDecimal(qint64 value) { return QString::number(value); }
 } // namespace
 
 RoomCounts countRooms(const QList<WatchPartyEventModel> &rooms)
 {
     RoomCounts counts;
     for (const WatchPartyEventModel &room : rooms) {
-        if (room.activity == kLive)
+        if (room.activity == kActivityLive)
             ++counts.live;
-        else if (room.activity == kInactive)
+        else if (room.activity == kActivityInactive)
             ++counts.inactive;
-        else if (room.activity == kEnded)
+        else if (room.activity == kActivityEnded)
             ++counts.ended;
     }
     return counts;
@@ -31,13 +31,13 @@ bool roomFilterLists(RoomFilter filter, const QString &activity)
 {
     switch (filter) {
     case RoomFilter::live:
-        return activity == kLive;
+        return activity == kActivityLive;
     case RoomFilter::inactive:
-        return activity == kInactive || activity == kEmpty;
+        return activity == kActivityInactive || activity == kActivityEmpty;
     case RoomFilter::all:
         return true;
     case RoomFilter::ended:
-        return activity == kEnded;
+        return activity == kActivityEnded;
     }
     return false;
 }
@@ -54,28 +54,28 @@ RoomFilter pickRoomFilter(const QList<WatchPartyEventModel> &rooms)
 
 QString roomsSummaryLine(const RoomCounts &counts)
 {
-    return number(counts.live) + QStringLiteral(" زنده · ") + number(counts.inactive) + QStringLiteral(" غیرفعال · ")
-           + number(counts.ended) + QStringLiteral(" تمام‌شده");
+    return eventDecimal(counts.live) + QStringLiteral(" زنده · ") + eventDecimal(counts.inactive) + QStringLiteral(" غیرفعال · ")
+           + eventDecimal(counts.ended) + QStringLiteral(" تمام‌شده");
 }
 
 QString roomFilterChipLabel(RoomFilter filter, const RoomCounts &counts)
 {
     switch (filter) {
     case RoomFilter::live:
-        return QStringLiteral("زنده (") + number(counts.live) + QLatin1Char(')');
+        return QStringLiteral("زنده (") + eventDecimal(counts.live) + QLatin1Char(')');
     case RoomFilter::inactive:
-        return QStringLiteral("غیرفعال (") + number(counts.inactive) + QLatin1Char(')');
+        return QStringLiteral("غیرفعال (") + eventDecimal(counts.inactive) + QLatin1Char(')');
     case RoomFilter::all:
         return QStringLiteral("همه");
     case RoomFilter::ended:
-        return QStringLiteral("تمام‌شده (") + number(counts.ended) + QLatin1Char(')');
+        return QStringLiteral("تمام‌شده (") + eventDecimal(counts.ended) + QLatin1Char(')');
     }
     return {};
 }
 
 QString endedRoomsLinkLabel(int endedCount)
 {
-    return QStringLiteral("مشاهده ") + number(endedCount) + QStringLiteral(" اتاق تمام‌شده");
+    return QStringLiteral("مشاهده ") + eventDecimal(endedCount) + QStringLiteral(" اتاق تمام‌شده");
 }
 
 QStringList emptyRoomFilterLines(RoomFilter filter)
@@ -101,24 +101,24 @@ QString eventStartsInLabel(std::optional<std::chrono::milliseconds> untilStart)
     if (minutes < 1)
         return QStringLiteral("به‌زودی شروع می‌شود");
     if (minutes < 60)
-        return number(minutes) + QStringLiteral(" دقیقه دیگر");
+        return eventDecimal(minutes) + QStringLiteral(" دقیقه دیگر");
     const qint64 days = minutes / (24 * 60);
     if (days >= 1)
-        return number(days) + QStringLiteral(" روز دیگر");
+        return eventDecimal(days) + QStringLiteral(" روز دیگر");
     const qint64 hours = minutes / 60;
     const qint64 rest = minutes % 60;
     if (rest == 0)
-        return number(hours) + QStringLiteral(" ساعت دیگر");
-    return number(hours) + QStringLiteral(" ساعت و ") + number(rest) + QStringLiteral(" دقیقه دیگر");
+        return eventDecimal(hours) + QStringLiteral(" ساعت دیگر");
+    return eventDecimal(hours) + QStringLiteral(" ساعت و ") + eventDecimal(rest) + QStringLiteral(" دقیقه دیگر");
 }
 
 QString roomStatusLabel(const QString &activity)
 {
-    if (activity == kEnded)
+    if (activity == kActivityEnded)
         return QStringLiteral("به اتمام رسیده");
-    if (activity == kEmpty)
+    if (activity == kActivityEmpty)
         return QStringLiteral("کسی نیست");
-    if (activity == kInactive)
+    if (activity == kActivityInactive)
         return QStringLiteral("غیرفعال");
     return QStringLiteral("زنده");
 }
@@ -127,11 +127,11 @@ QString eventMemberLine(const WatchPartyEventModel &item, bool isRoom)
 {
     const qint64 members = item.memberCount;
     if (!isRoom)
-        return members >= 1 ? number(members) + QStringLiteral(" نفر") : QString();
+        return members >= 1 ? eventDecimal(members) + QStringLiteral(" نفر") : QString();
     if (item.onlineCount >= 1)
-        return number(item.onlineCount) + QStringLiteral(" آنلاین · ") + number(members) + QStringLiteral(" عضو");
+        return eventDecimal(item.onlineCount) + QStringLiteral(" آنلاین · ") + eventDecimal(members) + QStringLiteral(" عضو");
     if (members >= 1)
-        return number(members) + QStringLiteral(" عضو · کسی آنلاین نیست");
+        return eventDecimal(members) + QStringLiteral(" عضو · کسی آنلاین نیست");
     return QStringLiteral("بدون عضو");
 }
 
@@ -140,7 +140,7 @@ EventCardAction eventCardAction(const WatchPartyEventModel &item, bool isRoom)
     if (item.isJoinable())
         return EventCardAction::join;
     if (isRoom)
-        return item.activity == kEnded ? EventCardAction::createRoom : EventCardAction::none;
+        return item.activity == kActivityEnded ? EventCardAction::createRoom : EventCardAction::none;
     return EventCardAction::reminder;
 }
 
@@ -150,9 +150,9 @@ QString eventCardActionLabel(const WatchPartyEventModel &item, bool isRoom)
     case EventCardAction::join:
         if (!isRoom)
             return QStringLiteral("بپیوند");
-        if (item.activity == kInactive)
+        if (item.activity == kActivityInactive)
             return QStringLiteral("ورود (غیرفعال)");
-        if (item.activity == kEmpty)
+        if (item.activity == kActivityEmpty)
             return QStringLiteral("ورود به اتاق خالی");
         return QStringLiteral("ورود به اتاق");
     case EventCardAction::createRoom:

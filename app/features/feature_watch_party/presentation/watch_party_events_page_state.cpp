@@ -13,7 +13,7 @@
 #include <QPointer>
 
 namespace {
-const QString kPartyTitle = QStringLiteral("تماشای گروهی");
+const QString kEventsPageTitle = QStringLiteral("تماشای گروهی");
 const QString kEventsFailedText = QStringLiteral("دریافت رویدادها ناموفق بود. دوباره تلاش کنید.");
 
 void showPageMessage(const QString &title, const QString &text)
@@ -195,7 +195,7 @@ QCoro::Task<> WatchPartyEventsPageState::runClockTimer()
 QCoro::Task<> WatchPartyEventsPageState::_joinRoom(WatchPartyEventModel item)
 {
     if (!item.isJoinable()) {
-        showPageMessage(kPartyTitle, QStringLiteral("این اتاق دیگر قابل پیوستن نیست."));
+        showPageMessage(kEventsPageTitle, QStringLiteral("این اتاق دیگر قابل پیوستن نیست."));
         co_return;
     }
     QPointer<WatchPartyEventsPageState> shown(this);
@@ -249,7 +249,7 @@ void WatchPartyEventsPageState::_openContentPage(const WatchPartyEventModel &ite
 {
     const std::optional<QString> slug = item.contentSlug();
     if (!slug) {
-        showPageMessage(kPartyTitle, QStringLiteral("صفحه این محتوا در دسترس نیست."));
+        showPageMessage(kEventsPageTitle, QStringLiteral("صفحه این محتوا در دسترس نیست."));
         return;
     }
     Constants::openDetailPage(item.coverUrl().value_or(QString()), *slug, item.contentType);

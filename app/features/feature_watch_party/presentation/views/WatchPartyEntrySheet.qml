@@ -28,9 +28,9 @@ WatchPartySheetShell {
         height: Math.max(publicSwitch.implicitHeight, switchText.implicitHeight)
         Column {
             id: switchText
-            anchors.right: parent.right
-            anchors.left: publicSwitch.right
-            anchors.leftMargin: 8
+            anchors.left: parent.left
+            anchors.right: publicSwitch.left
+            anchors.rightMargin: 8
             spacing: 4
             MyText { width: parent.width; text: "روم عمومی"; size: 15; fontWeight: Font.Medium; color: "white" }
             MyText {
@@ -44,7 +44,7 @@ WatchPartySheetShell {
         Switch {
             id: publicSwitch
             objectName: "publicSwitch"
-            anchors.left: parent.left
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             checked: state.isPublic
             enabled: !state.busy

@@ -67,17 +67,19 @@ Rectangle {
     }
 
     component QuickAccessBar: Column {
+        id: quick
+        property var controller
         spacing: 10
         DsButton {
             objectName: "continueActiveButton"
-            visible: state.hasActiveParty
+            visible: quick.controller.hasActiveParty
             width: parent.width
             expand: true
-            label: "ادامه اتاق (" + state.activeInviteCode + ")"
+            label: "ادامه اتاق (" + quick.controller.activeInviteCode + ")"
             icon: "play_arrow"
             activeFocusOnTab: true
             Keys.onReturnPressed: clicked()
-            onClicked: state.continueActive()
+            onClicked: quick.controller.continueActive()
         }
         Row {
             width: parent.width
@@ -87,29 +89,30 @@ Rectangle {
                 width: (parent.width - 10) / 2
                 icon: "login"
                 label: "پیوستن با کد"
-                onTapped: state.openJoinPage()
+                onTapped: quick.controller.openJoinPage()
             }
             SoftActionTile {
                 objectName: "quickChooseFilm"
                 width: (parent.width - 10) / 2
                 icon: "movie"
                 label: "انتخاب فیلم"
-                onTapped: state.chooseTitle()
+                onTapped: quick.controller.chooseTitle()
             }
         }
     }
 
     component EmptyState: Column {
+        id: empty
         property var lines: []
         property string icon: "event"
         spacing: 8
-        AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: parent.icon; size: 44; color: Theme.secondaryText }
+        AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: empty.icon; size: 44; color: Theme.secondaryText }
         Repeater {
-            model: parent.lines
+            model: empty.lines
             MyText {
                 required property string modelData
                 required property int index
-                width: screen.columnWidth
+                width: empty.width
                 text: modelData
                 size: index === 0 ? 15 : 13
                 color: index === 0 ? "white" : Theme.secondaryText
@@ -120,11 +123,12 @@ Rectangle {
     }
 
     component ErrorRetry: Column {
+        id: failure
         property string text: ""
         signal retry()
         spacing: 12
         AppIcon { anchors.horizontalCenter: parent.horizontalCenter; name: "error_outline"; size: 44; color: "#FF5252" }
-        MyText { width: screen.columnWidth; text: parent.text; size: 14; color: "white"; textAlign: Text.AlignHCenter; wrapMode: Text.WordWrap }
+        MyText { width: failure.width; text: failure.text; size: 14; color: "white"; textAlign: Text.AlignHCenter; wrapMode: Text.WordWrap }
         DsButton {
             objectName: "retryEventsButton"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -132,19 +136,21 @@ Rectangle {
             icon: "refresh"
             activeFocusOnTab: true
             Keys.onReturnPressed: clicked()
-            onClicked: parent.retry()
+            onClicked: failure.retry()
         }
     }
 
     component ChooseTitleTile: SheetActionTile {
+        property var controller
         icon: "movie"
         accent: "#FF9800"
-        onTapped: state.chooseTitle()
+        onTapped: controller.chooseTitle()
     }
 
     // One event or room.
     component EventCard: Rectangle {
         id: card
+        property var controller
         required property int index
         required property string eventId
         required property string title
@@ -165,7 +171,7 @@ Rectangle {
                                              : activity === "inactive" ? "#FFC107" : "#F44336"
 
         objectName: "eventCard_" + eventId
-        width: screen.columnWidth
+        width: ListView.view ? ListView.view.width : 0
         height: cardColumn.implicitHeight + 24
         radius: 16
         color: Theme.surface
@@ -200,7 +206,7 @@ Rectangle {
                 width: parent.width
                 height: 32
                 Row {
-                    anchors.right: parent.right
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     Rectangle {
@@ -235,12 +241,12 @@ Rectangle {
                         background: Item {}
                         ToolTip.visible: hovered
                         ToolTip.text: "اشتراک"
-                        onClicked: state.share(card.tab, card.index)
+                        onClicked: card.controller.share(card.tab, card.index)
                     }
                 }
                 MyText {
                     objectName: "memberLine"
-                    anchors.left: parent.left
+                    anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.memberLine
                     size: 12
@@ -273,14 +279,14 @@ Rectangle {
                     actionable: !card.reminderPending
                     activeFocusOnTab: true
                     Keys.onReturnPressed: clicked()
-                    onClicked: state.runMainAction(card.tab, card.index)
+                    onClicked: card.controller.runMainAction(card.tab, card.index)
                 }
                 ProgressRing {
                     objectName: "reminderProgress"
                     visible: card.reminderPending
                     anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
                     width: 16
                     height: 16
                     lineWidth: 2
@@ -294,14 +300,14 @@ Rectangle {
                     height: 48
                     icon: "movie"
                     label: "صفحه فیلم"
-                    onTapped: state.openContentPage(card.tab, card.index)
+                    onTapped: card.controller.openContentPage(card.tab, card.index)
                 }
                 SoftActionTile {
                     width: (parent.width - 10) / 2
                     height: 48
                     icon: "share"
                     label: "اشتراک لینک"
-                    onTapped: state.share(card.tab, card.index)
+                    onTapped: card.controller.share(card.tab, card.index)
                 }
             }
         }
@@ -318,16 +324,16 @@ Rectangle {
         ToolButton {
             id: backButton
             objectName: "backButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 4
+            anchors.left: parent.left
+            anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             contentItem: AppIcon { name: "arrow_forward"; size: 24; color: Theme.text }
             background: Item {}
             onClicked: Router.back()
         }
         MyText {
-            anchors.right: backButton.left
-            anchors.rightMargin: 8
+            anchors.left: backButton.right
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: "رویدادهای تماشای گروهی"
             color: "white"
@@ -335,8 +341,8 @@ Rectangle {
             fontWeight: Font.Bold
         }
         Row {
-            anchors.left: parent.left
-            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             ToolButton {
                 objectName: "refreshButton"
@@ -384,6 +390,7 @@ Rectangle {
     }
     QuickAccessBar {
         id: quickBar
+        controller: state
         objectName: "quickAccessBar"
         anchors.top: tabs.bottom
         anchors.topMargin: 12
@@ -410,6 +417,7 @@ Rectangle {
             objectName: "eventsError"
             visible: !state.eventsLoading && state.eventsError.length > 0
             anchors.centerIn: parent
+            width: screen.columnWidth
             text: state.eventsError
             onRetry: state.retryEvents()
         }
@@ -417,18 +425,21 @@ Rectangle {
             objectName: "eventsEmpty"
             visible: !state.eventsLoading && state.eventsError.length === 0 && eventsList.count === 0
             anchors.centerIn: parent
+            width: screen.columnWidth
             lines: ["فعلاً رویدادی برنامه‌ریزی نشده است.", "به‌زودی سر بزنید!"]
         }
         ListView {
             id: eventsList
             objectName: "eventsList"
             visible: !state.eventsLoading && state.eventsError.length === 0 && count > 0
-            anchors.fill: parent
-            anchors.leftMargin: (parent.width - screen.columnWidth) / 2
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: screen.columnWidth
             spacing: 12
             clip: true
             model: state.events
-            delegate: EventCard {}
+            delegate: EventCard { controller: state }
             section.property: "section"
             section.delegate: SectionHeader {
                 required property string section
@@ -450,12 +461,14 @@ Rectangle {
             id: roomsList
             objectName: "roomsList"
             visible: !(state.roomsLoading && state.roomCount === 0)
-            anchors.fill: parent
-            anchors.leftMargin: (parent.width - screen.columnWidth) / 2
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: screen.columnWidth
             spacing: 12
             clip: true
             model: state.rooms
-            delegate: EventCard {}
+            delegate: EventCard { controller: state }
             header: Column {
                 width: screen.columnWidth
                 spacing: 10
@@ -511,6 +524,7 @@ Rectangle {
                 }
                 ChooseTitleTile {
                     objectName: "chooseTitleTile"
+                    controller: state
                     label: roomsList.count > 0 ? "ساخت اتاق عمومی از صفحه فیلم" : "انتخاب فیلم از صفحه اصلی"
                 }
             }

@@ -31,16 +31,16 @@ Rectangle {
         ToolButton {
             id: backButton
             objectName: "backButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 4
+            anchors.left: parent.left
+            anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             contentItem: AppIcon { name: "arrow_forward"; size: 24; color: Theme.text }
             background: Item {}
             onClicked: Router.back()
         }
         MyText {
-            anchors.right: backButton.left
-            anchors.rightMargin: 8
+            anchors.left: backButton.right
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: "پیوستن به اتاق"
             color: "white"
