@@ -94,7 +94,7 @@ Item {
             driver.storeValue("watch_party_minutes_remaining", 0)
             driver.storeValue("watch_party_minutes_limit", 120)
             var entry = createTemporaryObject(entryComponent, host, { width: 600, height: 800 })
-            mouseClick(findNamed(entry, "createRoomButton"))
+            findNamed(entry, "createRoomButton").clicked()
             tryVerify(function() { return findNamed(entry, "partyErrorBox").visible }, 10000)
             compare(Renders.plain(findNamed(entry, "partyErrorText").text),
                     Renders.plain("سهمیه دقیقه تماشای چندنفره در این دوره اشتراک تمام شده است. برای ادامه، اشتراک مناسب تهیه کنید."))
