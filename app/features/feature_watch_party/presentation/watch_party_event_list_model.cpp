@@ -1,5 +1,6 @@
 #include "app/features/feature_watch_party/presentation/watch_party_event_list_model.h"
 
+#include "app/core/media/poster_image_tier.h"
 #include "app/features/feature_watch_party/presentation/watch_party_event_rules.h"
 
 WatchPartyEventListModel::WatchPartyEventListModel(bool rooms, QObject *parent)
@@ -25,7 +26,8 @@ QVariant WatchPartyEventListModel::data(const QModelIndex &index, int role) cons
     case DescriptionRole:
         return item.description.value_or(QString());
     case CoverUrlRole:
-        return item.coverUrl().value_or(QString());
+        // Relative paths go under the file host.
+        return imageUrlOf(item.coverUrl());
     case IsRoomRole:
         return m_rooms;
     case ActivityRole:

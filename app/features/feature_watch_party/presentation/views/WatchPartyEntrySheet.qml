@@ -14,7 +14,7 @@ WatchPartySheetShell {
     objectName: "watchPartyEntrySheet"
 
     WatchPartyEntrySheetState {
-        id: state
+        id: sheetState
         contentId: sheet.contentId
         contentType: sheet.contentType
         initialPublic: sheet.initialPublic
@@ -22,7 +22,7 @@ WatchPartySheetShell {
     }
 
     WatchPartySheetHeading { title: "تماشای گروهی"; line: sheet.title }
-    WatchPartyErrorBox { visible: state.errorText.length > 0; text: state.errorText }
+    WatchPartyErrorBox { visible: sheetState.errorText.length > 0; text: sheetState.errorText }
     Item {
         width: parent.width
         height: Math.max(publicSwitch.implicitHeight, switchText.implicitHeight)
@@ -46,34 +46,34 @@ WatchPartySheetShell {
             objectName: "publicSwitch"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            checked: state.isPublic
-            enabled: !state.busy
-            onToggled: state.isPublic = checked
+            checked: sheetState.isPublic
+            enabled: !sheetState.busy
+            onToggled: sheetState.isPublic = checked
         }
     }
     Item {
-        visible: state.busy
+        visible: sheetState.busy
         width: parent.width
         height: 48
         ProgressRing { anchors.centerIn: parent; width: 24; height: 24 }
     }
     DsButton {
         objectName: "createRoomButton"
-        visible: !state.busy
+        visible: !sheetState.busy
         width: parent.width
         expand: true
         label: "ایجاد اتاق جدید"
         icon: "add"
         activeFocusOnTab: true
         Keys.onReturnPressed: clicked()
-        onClicked: state.createRoom()
+        onClicked: sheetState.createRoom()
     }
     SheetActionTile {
         objectName: "joinByCodeTile"
         icon: "login"
         accent: "#E53945"
         label: "پیوستن با کد دعوت"
-        actionable: !state.busy
-        onTapped: state.joinByCode()
+        actionable: !sheetState.busy
+        onTapped: sheetState.joinByCode()
     }
 }

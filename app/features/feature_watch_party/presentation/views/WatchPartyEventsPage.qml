@@ -18,7 +18,7 @@ Rectangle {
     Component.onCompleted: FirstFrameGate.releaseAfterFirstFrame(screen)
 
     WatchPartyEventsPageState {
-        id: state
+        id: pageState
         page: screen.page
         currentTab: tabs.currentIndex
     }
@@ -350,7 +350,7 @@ Rectangle {
                 background: Item {}
                 ToolTip.visible: hovered
                 ToolTip.text: "بروزرسانی"
-                onClicked: state.refresh()
+                onClicked: pageState.refresh()
             }
             ToolButton {
                 objectName: "joinByCodeButton"
@@ -358,7 +358,7 @@ Rectangle {
                 background: Item {}
                 ToolTip.visible: hovered
                 ToolTip.text: "پیوستن با کد"
-                onClicked: state.openJoinPage()
+                onClicked: pageState.openJoinPage()
             }
         }
     }
@@ -390,7 +390,7 @@ Rectangle {
     }
     QuickAccessBar {
         id: quickBar
-        controller: state
+        controller: pageState
         objectName: "quickAccessBar"
         anchors.top: tabs.bottom
         anchors.topMargin: 12
@@ -412,18 +412,18 @@ Rectangle {
         objectName: "eventsPane"
         visible: tabs.currentIndex === 0
         anchors.fill: pages
-        ProgressRing { visible: state.eventsLoading; anchors.centerIn: parent; width: 36; height: 36 }
+        ProgressRing { visible: pageState.eventsLoading; anchors.centerIn: parent; width: 36; height: 36 }
         ErrorRetry {
             objectName: "eventsError"
-            visible: !state.eventsLoading && state.eventsError.length > 0
+            visible: !pageState.eventsLoading && pageState.eventsError.length > 0
             anchors.centerIn: parent
             width: screen.columnWidth
-            text: state.eventsError
-            onRetry: state.retryEvents()
+            text: pageState.eventsError
+            onRetry: pageState.retryEvents()
         }
         EmptyState {
             objectName: "eventsEmpty"
-            visible: !state.eventsLoading && state.eventsError.length === 0 && eventsList.count === 0
+            visible: !pageState.eventsLoading && pageState.eventsError.length === 0 && eventsList.count === 0
             anchors.centerIn: parent
             width: screen.columnWidth
             lines: ["فعلاً رویدادی برنامه‌ریزی نشده است.", "به‌زودی سر بزنید!"]
@@ -431,15 +431,15 @@ Rectangle {
         ListView {
             id: eventsList
             objectName: "eventsList"
-            visible: !state.eventsLoading && state.eventsError.length === 0 && count > 0
+            visible: !pageState.eventsLoading && pageState.eventsError.length === 0 && count > 0
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             anchors.horizontalCenter: parent.horizontalCenter
             width: screen.columnWidth
             spacing: 12
             clip: true
-            model: state.events
-            delegate: EventCard { controller: state }
+            model: pageState.events
+            delegate: EventCard { controller: pageState }
             section.property: "section"
             section.delegate: SectionHeader {
                 required property string section
@@ -447,7 +447,7 @@ Rectangle {
                 label: section
             }
             footer: Item { width: 1; height: 24 }
-            onDragEnded: if (verticalOvershoot < -72) state.pullToRefresh(0)
+            onDragEnded: if (verticalOvershoot < -72) pageState.pullToRefresh(0)
         }
     }
 
@@ -456,34 +456,34 @@ Rectangle {
         objectName: "roomsPane"
         visible: tabs.currentIndex === 1
         anchors.fill: pages
-        ProgressRing { visible: state.roomsLoading && state.roomCount === 0; anchors.centerIn: parent; width: 36; height: 36 }
+        ProgressRing { visible: pageState.roomsLoading && pageState.roomCount === 0; anchors.centerIn: parent; width: 36; height: 36 }
         ListView {
             id: roomsList
             objectName: "roomsList"
-            visible: !(state.roomsLoading && state.roomCount === 0)
+            visible: !(pageState.roomsLoading && pageState.roomCount === 0)
             anchors.top: parent.top
             anchors.bottom: parent.bottom
             anchors.horizontalCenter: parent.horizontalCenter
             width: screen.columnWidth
             spacing: 12
             clip: true
-            model: state.rooms
-            delegate: EventCard { controller: state }
+            model: pageState.rooms
+            delegate: EventCard { controller: pageState }
             header: Column {
                 width: screen.columnWidth
                 spacing: 10
                 bottomPadding: 12
-                MyText { objectName: "roomsSummary"; width: parent.width; text: state.summaryLine; size: 13; color: Theme.secondaryText }
+                MyText { objectName: "roomsSummary"; width: parent.width; text: pageState.summaryLine; size: 13; color: Theme.secondaryText }
                 Flow {
                     objectName: "roomFilterChips"
                     width: parent.width
                     spacing: 8
                     Repeater {
-                        model: state.filterLabels
+                        model: pageState.filterLabels
                         Rectangle {
                             required property string modelData
                             required property int index
-                            readonly property bool selected: state.roomFilter === index
+                            readonly property bool selected: pageState.roomFilter === index
                             objectName: "filterChip_" + index
                             height: 34
                             width: chipText.implicitWidth + 28
@@ -491,10 +491,10 @@ Rectangle {
                             color: selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22) : Qt.rgba(1, 1, 1, 0.06)
                             border.color: selected ? Theme.accent : (activeFocus ? "white" : "transparent")
                             activeFocusOnTab: true
-                            Keys.onReturnPressed: state.selectFilter(index)
-                            Keys.onSpacePressed: state.selectFilter(index)
+                            Keys.onReturnPressed: pageState.selectFilter(index)
+                            Keys.onSpacePressed: pageState.selectFilter(index)
                             MyText { id: chipText; anchors.centerIn: parent; text: parent.modelData; size: 13; color: "white" }
-                            TapHandler { onTapped: state.selectFilter(parent.index) }
+                            TapHandler { onTapped: pageState.selectFilter(parent.index) }
                             HoverHandler { cursorShape: Qt.PointingHandCursor }
                         }
                     }
@@ -510,25 +510,25 @@ Rectangle {
                     visible: roomsList.count === 0
                     width: parent.width
                     icon: "groups"
-                    lines: state.emptyFilterLines
+                    lines: pageState.emptyFilterLines
                 }
                 DsButton {
                     objectName: "endedRoomsLink"
-                    visible: roomsList.count > 0 && state.endedLinkLabel.length > 0
+                    visible: roomsList.count > 0 && pageState.endedLinkLabel.length > 0
                     anchors.horizontalCenter: parent.horizontalCenter
                     variant: "text"
-                    label: state.endedLinkLabel
+                    label: pageState.endedLinkLabel
                     activeFocusOnTab: true
                     Keys.onReturnPressed: clicked()
-                    onClicked: state.selectFilter(3)
+                    onClicked: pageState.selectFilter(3)
                 }
                 ChooseTitleTile {
                     objectName: "chooseTitleTile"
-                    controller: state
+                    controller: pageState
                     label: roomsList.count > 0 ? "ساخت اتاق عمومی از صفحه فیلم" : "انتخاب فیلم از صفحه اصلی"
                 }
             }
-            onDragEnded: if (verticalOvershoot < -72) state.pullToRefresh(1)
+            onDragEnded: if (verticalOvershoot < -72) pageState.pullToRefresh(1)
         }
     }
 }

@@ -18,7 +18,7 @@ Rectangle {
     }
 
     WatchPartyJoinPageState {
-        id: state
+        id: joinState
         page: screen.page
     }
 
@@ -63,17 +63,17 @@ Rectangle {
             width: Math.min(parent.width - 48, 460)
             spacing: 18
             WatchPartySheetHeading { showTitle: false; line: "کد ۸ رقمی دعوت را وارد کنید" }
-            WatchPartyErrorBox { visible: state.errorText.length > 0; text: state.errorText }
+            WatchPartyErrorBox { visible: joinState.errorText.length > 0; text: joinState.errorText }
             TextField {
                 id: codeField
                 objectName: "codeField"
                 width: parent.width
                 height: 60
-                text: state.code
+                text: joinState.code
                 placeholderText: "A1B2C3D4"
                 placeholderTextColor: Qt.rgba(1, 1, 1, 0.3)
                 maximumLength: 16
-                enabled: !state.isLoading
+                enabled: !joinState.isLoading
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 horizontalAlignment: TextInput.AlignHCenter
                 font.pixelSize: 24
@@ -87,31 +87,31 @@ Rectangle {
                     border.width: codeField.activeFocus ? Theme.focusBorderWidth : 1
                 }
                 onTextEdited: {
-                    state.code = text
-                    if (text !== state.code)
-                        text = state.code
+                    joinState.code = text
+                    if (text !== joinState.code)
+                        text = joinState.code
                 }
-                Keys.onReturnPressed: state.join()
-                Keys.onEnterPressed: state.join()
+                Keys.onReturnPressed: joinState.join()
+                Keys.onEnterPressed: joinState.join()
             }
             Item {
                 width: parent.width
                 height: 52
                 DsButton {
                     objectName: "joinButton"
-                    visible: !state.isLoading
+                    visible: !joinState.isLoading
                     anchors.fill: parent
                     expand: true
                     label: "پیوستن"
                     icon: "login"
-                    actionable: !state.isLoading
+                    actionable: !joinState.isLoading
                     activeFocusOnTab: true
                     Keys.onReturnPressed: clicked()
-                    onClicked: state.join()
+                    onClicked: joinState.join()
                 }
                 ProgressRing {
                     objectName: "joinProgress"
-                    visible: state.isLoading
+                    visible: joinState.isLoading
                     anchors.centerIn: parent
                     width: 24
                     height: 24
