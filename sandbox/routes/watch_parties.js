@@ -17,7 +17,8 @@ const { catalogueOf } = require('../lib/catalogue');
 //         profile. 403 "SUBSCRIPTION_REQUIRED" without an active plan, 409
 //         "WATCH_PARTY_ALREADY_ACTIVE" for a profile in a running room, 404
 //         "CONTENT_NOT_FOUND"
-//   POST  /api/watch-parties/<id>/join {"profile_id", "device_id"?} -> {"data"}
+//   POST  /api/watch-parties/<id>/join {"profile_id", "device_id"?} -> {"data"};
+//         the id of an event that has not ended opens the event's own room
 //   POST  /api/watch-parties/join {"invite_code", "profile_id", "device_id"?}
 //         -> the room itself (no wrapper); codes compare exactly
 //         Joining: 404 "WATCH_PARTY_NOT_FOUND", 410 "WATCH_PARTY_ENDED", 403
@@ -286,10 +287,36 @@ module.exports = function register(router, context) {
     return room ? { party: wire(room) } : fail(res, errors.not_found);
   });
 
+  // A scheduled event is a room of its own once someone joins it: an official
+  // room under the event's id, its host one of the service's demo members.
+  const roomOfEvent = (id) => {
+    const event = withDates(demo.events).find((e) => e.id === id && e.status !== 'ended');
+    if (!event) return null;
+    const room = {
+      id: event.id,
+      invite_code: `EV${event.id.replace(/\D/g, '')}`,
+      status: event.is_live ? 'playing' : 'lobby',
+      is_playing: event.is_live === true,
+      visibility: 'official',
+      content_type: event.content_type,
+      content_id: event.content_id,
+      host_profile_id: 'pf_other_1',
+      max_members: event.max_members || demo.default_max_members,
+      guest_controls: false,
+      title: event.title,
+      description: event.description,
+      members: [{ profile_id: 'pf_other_1', name: 'سپیده', role: 'host', online: true }],
+      banned: [],
+      messages: [],
+    };
+    state.rooms.set(room.id, room);
+    return room;
+  };
+
   router.post('/api/watch-parties/:id/join', (req, res) => {
     const profile = actor(req, res);
     if (!profile) return undefined;
-    const joined = joinRoom(res, state.rooms.get(req.params.id) || null, profile);
+    const joined = joinRoom(res, state.rooms.get(req.params.id) || roomOfEvent(req.params.id), profile);
     return joined && !res.writableEnded ? { data: wire(joined) } : undefined;
   });
 

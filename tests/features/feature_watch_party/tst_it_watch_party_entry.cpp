@@ -194,14 +194,23 @@ private Q_SLOTS:
         QCOMPARE(messages->shown.size(), 1);
     }
 
-    // A listed live room joined: the lobby of that room.
-    void joinListedRoom()
+    // A listed live room or event joined: the lobby of that room.
+    void joinListed_data()
     {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("live event") << 0 << "ev_302";
+        QTest::newRow("live room") << 1 << "wp_6001";
+    }
+    void joinListed()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, id);
         WatchPartyEventsPageState page;
         waitForLists(page);
-        page.runMainAction(1, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(Router::instance().currentRoute(), QStringLiteral("/watch-party/lobby/wp_6001"), 20000);
-        QCOMPARE(topRouteParty()->id, QStringLiteral("wp_6001"));
+        page.runMainAction(tab, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Router::instance().currentRoute(), "/watch-party/lobby/" + id, 20000);
+        QCOMPARE(topRouteParty()->id, id);
     }
 
     // After a create the question is asked; declined, accepted, or accepted
