@@ -137,6 +137,30 @@ private Q_SLOTS:
         QCOMPARE(reminders.value("pf_1001").toArray(), QJsonArray{"ev_304"});
     }
 
+    // A failed events request shows its error and spares the rooms; its
+    // retry lists them. A failed reminder keeps the event as it was.
+    void pageFailures()
+    {
+        api.sandbox().setAnswer({{"method", "GET"}, {"path", "/api/watch-parties/events"}, {"status", 500},
+                                 {"json", QJsonObject{{"message", "down"}}}, {"times", 1}});
+        WatchPartyEventsPageState page;
+        waitForLists(page);
+        QCOMPARE(page.eventsError(), QStringLiteral("دریافت رویدادها ناموفق بود. دوباره تلاش کنید."));
+        QCOMPARE(page.roomsModel()->rowCount(), 1);
+        runTask(page._loadEvents());
+        QVERIFY(page.eventsError().isEmpty());
+        QCOMPARE(page.events().size(), 7);
+
+        api.sandbox().setAnswer({{"method", "POST"}, {"path", "/api/watch-parties/events/ev_304/remind"}, {"status", 500},
+                                 {"json", QJsonObject{{"message", "down"}}}});
+        const int row = rowOf(*page.eventsModel(), "ev_304");
+        runTask(page._toggleReminder(page.eventsModel()->items().at(row)));
+        QCOMPARE(messages->shown, QStringList{"یادآوری: ثبت یادآوری انجام نشد. دوباره تلاش کنید."});
+        QCOMPARE(page.eventsModel()->data(page.eventsModel()->index(row), WatchPartyEventListModel::ActionLabelRole).toString(),
+                 QStringLiteral("یادآوری کن"));
+        QVERIFY(!page.eventsModel()->data(page.eventsModel()->index(row), WatchPartyEventListModel::ReminderPendingRole).toBool());
+    }
+
     // The 30 s rooms refresh runs only on the rooms tab, and not while a
     // rooms request is still out.
     void roomsTick()
