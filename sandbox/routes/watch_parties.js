@@ -17,7 +17,8 @@ const { catalogueOf } = require('../lib/catalogue');
 //         profile. 403 "SUBSCRIPTION_REQUIRED" without an active plan, 409
 //         "WATCH_PARTY_ALREADY_ACTIVE" for a profile in a running room, 404
 //         "CONTENT_NOT_FOUND"
-//   POST  /api/watch-parties/<id>/join {"profile_id", "device_id"?} -> {"data"}
+//   POST  /api/watch-parties/<id>/join {"profile_id", "device_id"?} -> {"data"};
+//         the id of an event that has not ended opens the event's own room
 //   POST  /api/watch-parties/join {"invite_code", "profile_id", "device_id"?}
 //         -> the room itself (no wrapper); codes compare exactly
 //         Joining: 404 "WATCH_PARTY_NOT_FOUND", 410 "WATCH_PARTY_ENDED", 403
@@ -41,9 +42,11 @@ const { catalogueOf } = require('../lib/catalogue');
 //         "quota_exhausted" (this charge used the last minute)}; a room
 //         that is not playing answers 409 "WATCH_PARTY_NOT_STARTED", no
 //         minutes left 403 "WATCH_PARTY_QUOTA_EXHAUSTED"
-//   GET   /api/watch-parties/browse -> {"rooms"}: the public rooms running
-//   GET   /api/watch-parties/events?profile_id -> {"events"} with
-//         "reminder_set" for the profile
+//   GET   /api/watch-parties/browse -> {"rooms"}: the public rooms, ended ones
+//         too, each with its "activity" ("live", "inactive", "empty",
+//         "ended") and "content" {id, title, slug, poster_url}
+//   GET   /api/watch-parties/events?profile_id -> {"events"} with "content"
+//         and "reminder_set" for the profile (reminders are kept per profile)
 //   POST  /api/watch-parties/events/<id>/remind, .../remind/cancel
 //         {"profile_id"} -> {"ok", "reminder_set"}; 404 "EVENT_NOT_FOUND"
 //   GET   /api/watch-parties/ice-config -> {"ice_servers", "ttl_s"}: loopback
@@ -228,14 +231,29 @@ module.exports = function register(router, context) {
     return { party: room ? wire(room) : null };
   });
 
+  // The title a room or event is about, with its page slug and poster.
+  const contentOf = (item) => {
+    const entry = catalogue.byId.get(item.content_id);
+    if (!entry) return null;
+    return { id: item.content_id, title: entry.title.title, slug: entry.title.slug, poster_url: entry.title.posterUrl || null };
+  };
+  // A public room's activity: playing is live; a room with members that is
+  // not playing is inactive, one without members empty.
+  const activityOf = (room) => {
+    if (!running(room)) return 'ended';
+    if (room.status === 'playing') return 'live';
+    return room.members.length ? 'inactive' : 'empty';
+  };
+
   router.get('/api/watch-parties/browse', (req, res) => {
     if (!signedIn(req, res)) return undefined;
     const rooms = [...state.rooms.values()]
-      .filter((room) => running(room) && room.visibility !== 'private')
+      .filter((room) => room.visibility !== 'private')
       .map((room) => ({
         ...wire(room),
+        content: contentOf(room),
         is_live: room.status === 'playing',
-        activity: room.status === 'playing' ? 'live' : 'inactive',
+        activity: activityOf(room),
       }));
     return { rooms };
   });
@@ -243,7 +261,9 @@ module.exports = function register(router, context) {
   router.get('/api/watch-parties/events', (req, res) => {
     if (!signedIn(req, res)) return undefined;
     const reminders = state.reminders.get(String(req.query.profile_id || '')) || new Set();
-    return { events: withDates(demo.events).map((event) => ({ ...event, reminder_set: reminders.has(event.id) })) };
+    return {
+      events: withDates(demo.events).map((event) => ({ ...event, content: contentOf(event), reminder_set: reminders.has(event.id) })),
+    };
   });
 
   const remind = (on) => (req, res) => {
@@ -268,10 +288,36 @@ module.exports = function register(router, context) {
     return room ? { party: wire(room) } : fail(res, errors.not_found);
   });
 
+  // A scheduled event is a room of its own once someone joins it: an official
+  // room under the event's id, its host one of the service's demo members.
+  const roomOfEvent = (id) => {
+    const event = withDates(demo.events).find((e) => e.id === id && e.status !== 'ended');
+    if (!event) return null;
+    const room = {
+      id: event.id,
+      invite_code: `EV${event.id.replace(/\D/g, '')}`,
+      status: event.is_live ? 'playing' : 'lobby',
+      is_playing: event.is_live === true,
+      visibility: 'official',
+      content_type: event.content_type,
+      content_id: event.content_id,
+      host_profile_id: 'pf_other_1',
+      max_members: event.max_members || demo.default_max_members,
+      guest_controls: false,
+      title: event.title,
+      description: event.description,
+      members: [{ profile_id: 'pf_other_1', name: 'سپیده', role: 'host', online: true }],
+      banned: [],
+      messages: [],
+    };
+    state.rooms.set(room.id, room);
+    return room;
+  };
+
   router.post('/api/watch-parties/:id/join', (req, res) => {
     const profile = actor(req, res);
     if (!profile) return undefined;
-    const joined = joinRoom(res, state.rooms.get(req.params.id) || null, profile);
+    const joined = joinRoom(res, state.rooms.get(req.params.id) || roomOfEvent(req.params.id), profile);
     return joined && !res.writableEnded ? { data: wire(joined) } : undefined;
   });
 

@@ -86,6 +86,7 @@ QList<Seam> registeredSeams()
         seam<GoogleSignInRedirect>(),
         seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
         seam<WatchPartyPlayback>(), seam<WatchPartyStreamSwap>(), seam<PartyPlayerControls>(),
+        seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(), seam<WatchPartyLinkJoin>(),
     };
 }
 
@@ -93,8 +94,6 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<WatchPartyLinkJoin>(),
-        seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
         seam<WatchPartyVoice>(), seam<WatchPartyReactionRemoteBridge>(),
     };
 }

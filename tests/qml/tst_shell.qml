@@ -37,11 +37,11 @@ Item {
         }
 
         function test_namedRouteFadesInAndGoesBack() {
-            verify(Router.toNamed("/watch-party/join"))
+            verify(Router.toNamed("/watch-party/watch/wp_2"))
             compare(stack.depth, 2)
             var page = stack.currentItem
-            compare(page.routeName, "/watch-party/join")
-            compare(findChild(page, "routeName").text, "/watch-party/join")
+            compare(page.routeName, "/watch-party/watch/wp_2")
+            compare(findChild(page, "routeName").text, "/watch-party/watch/wp_2")
             compare(shell._direct, false)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.OutCubic)
@@ -56,9 +56,9 @@ Item {
         }
 
         function test_samePathTwiceStacksTwoPages() {
-            Router.toNamed("/watch-party/join")
+            Router.toNamed("/watch-party/watch/wp_2")
             tryCompare(stack, "busy", false)
-            Router.toNamed("/watch-party/join")
+            Router.toNamed("/watch-party/watch/wp_2")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 3)
             verify(stack.get(1) !== stack.get(2))
@@ -76,10 +76,10 @@ Item {
         function test_replaceAndReplaceAll() {
             Router.toNamed("/plans")
             tryCompare(stack, "busy", false)
-            Router.off("/watch-party/join")
+            Router.off("/watch-party/watch/wp_2")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 2)
-            compare(stack.currentItem.routeName, "/watch-party/join")
+            compare(stack.currentItem.routeName, "/watch-party/watch/wp_2")
             Router.offAll("/watch-party/lobby/wp_1")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 1)

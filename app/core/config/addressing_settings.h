@@ -38,6 +38,11 @@ inline const QString domainManifestPublicKeyPem = QString();
 inline const QString domainManifestPublicKeyFileKey = QStringLiteral("DOMAIN_MANIFEST_PUBLIC_KEY_FILE");
 inline const QString domainManifestPublicKeyFile = QStringLiteral("assets/domain_manifest_public_key.pem");
 
+// The public origin of the watch party's share links (room invites, events):
+// the service's own address, whichever API base the app talks to now.
+inline const QString partyLinkOriginKey = QStringLiteral("PARTY_LINK_ORIGIN");
+inline const QString partyLinkOrigin = QStringLiteral("https://api-v2.orvanta.test");
+
 // Start-up selection.
 inline constexpr int healthProbeTimeoutMs = 3000;
 inline constexpr int manifestFetchTimeoutMs = 3000;

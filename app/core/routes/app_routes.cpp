@@ -189,6 +189,11 @@ QUrl AppRouteNames::screenUrl(const QString &screen) const
     return kPlaceholderUrl;
 }
 
+QString watchPartyLobbyRouteName(const QString &partyId)
+{
+    return QStringLiteral("/watch-party/lobby/") + QString::fromLatin1(QUrl::toPercentEncoding(partyId));
+}
+
 QString playerRouteName(const QString &tag, std::optional<int> episodeIndex)
 {
     QString name = QStringLiteral("/video/") + QString::fromLatin1(QUrl::toPercentEncoding(tag));

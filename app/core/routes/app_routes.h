@@ -59,7 +59,7 @@ struct RouteDefinition;
     ROUTE(watchHistory,            "/watch-history",             LastPlayerScreen,             Built,   noArguments) \
     ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Built,   favoritesArguments) \
     ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Built,   watchlistArguments) \
-    ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Planned, watchPartyJoinArguments) \
+    ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Built,   watchPartyJoinArguments) \
     ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Planned, noArguments) \
     ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Planned, watchPartyWatchArguments)
 // clang-format on
@@ -98,6 +98,10 @@ void registerAppRoutes(Router &router);
 // above 0. Every writer of the player route builds its name here; the router
 // decodes the segment once.
 QString playerRouteName(const QString &tag, std::optional<int> episodeIndex = std::nullopt);
+
+// The lobby route of a party: "/watch-party/lobby/" and the id as one path
+// segment (percent-encoded, as the player route's tag).
+QString watchPartyLobbyRouteName(const QString &partyId);
 
 // The route paths for QML (singleton `AppRoutes`: AppRoutes.home is "/home"),
 // and the view that renders a screen. The paths cannot be changed from QML.

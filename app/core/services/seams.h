@@ -13,6 +13,7 @@
 #include "platform/http_request.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"
+#include "app/core/models/watch_party_model.h"
 
 #include <QMap>
 #include <QPointer>
@@ -612,15 +613,17 @@ public:
     virtual void setBookmarked(bool bookmarked) = 0;
 };
 
-// The watch-party sheet as the home screen opens it (a promo banner, the
-// home's party button). Filled by the watch party; absent, nothing opens.
+// The watch-party sheet as the home screen opens it (the home banner, a promo
+// banner, the home's party button). Filled by the watch party; absent,
+// nothing opens.
 class WatchPartyHomeEntry
 {
 public:
     static constexpr const char *seamName = "WatchPartyHomeEntry";
     virtual ~WatchPartyHomeEntry() = default;
-    // Opens the party sheet without an active party.
-    virtual void openWatchPartyFromHome() = 0;
+    // Opens the party sheet; with the profile's active party, the sheet
+    // offers to continue it.
+    virtual void openWatchPartyFromHome(std::optional<WatchPartyModel> activeParty) = 0;
 };
 
 // The classic home's row views, as the legacy home column places them (by

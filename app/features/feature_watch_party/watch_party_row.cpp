@@ -4,6 +4,7 @@
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
+#include "app/features/feature_watch_party/presentation/watch_party_entry.h"
 
 void registerWatchPartyRow(ServiceRegistry &registry)
 {
@@ -13,4 +14,9 @@ void registerWatchPartyRow(ServiceRegistry &registry)
     const auto binding = std::make_shared<WatchPartyPlaybackBinding>();
     registry.put<WatchPartyPlayback>(binding);
     registry.put<WatchPartyStreamSwap>(binding);
+
+    const auto entries = std::make_shared<WatchPartyEntrySeams>();
+    registry.put<WatchPartyHomeEntry>(entries);
+    registry.put<WatchPartyEntrySheet>(entries);
+    registry.put<WatchPartyLinkJoin>(entries);
 }

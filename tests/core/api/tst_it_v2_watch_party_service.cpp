@@ -128,12 +128,12 @@ private Q_SLOTS:
             return outcome<QList<WatchPartyEventModel>>(parties().browseRooms(), [](const QList<WatchPartyEventModel> &r) {
                 return QString::number(r.size()) + " rooms";
             });
-        }) << "1 rooms" << true;
+        }) << "14 rooms" << true;
         QTest::newRow("events need none") << Operation([] {
             return outcome<QList<WatchPartyEventModel>>(parties().fetchEvents(), [](const QList<WatchPartyEventModel> &e) {
                 return QString::number(e.size()) + " events";
             });
-        }) << "2 events" << true;
+        }) << "7 events" << true;
         QTest::newRow("voice relays need none") << Operation([] {
             return outcome<QVariantMap>(parties().fetchIceConfig(), [](const QVariantMap &c) {
                 return QString::number(c.value("ice_servers").toList().size()) + " servers";
@@ -297,13 +297,20 @@ private Q_SLOTS:
     void publicRoomsAndEvents()
     {
         const QList<WatchPartyEventModel> rooms = runTask(parties().browseRooms());
-        QCOMPARE(rooms.size(), 1);
+        QStringList activities;
+        for (const WatchPartyEventModel &room : rooms)
+            activities << room.activity;
+        QCOMPARE(activities.count("live"), 1);
+        QCOMPARE(activities.count("inactive"), 2);
+        QCOMPARE(activities.count("empty"), 1);
+        QCOMPARE(activities.count("ended"), 10);
         QCOMPARE(rooms.at(0).id, QStringLiteral("wp_6001"));
         QVERIFY(rooms.at(0).isLive);
+        QCOMPARE(rooms.at(0).contentSlug(), QStringLiteral("niloufar-glass-clocks"));
 
         runTask(parties().setEventReminder("ev_301"));
         QList<WatchPartyEventModel> events = runTask(parties().fetchEvents());
-        QCOMPARE(events.size(), 2);
+        QCOMPARE(events.size(), 7);
         QVERIFY(events.at(0).reminderSet);
         QVERIFY(!events.at(1).reminderSet);
         QVERIFY(events.at(1).isLive);

@@ -20,7 +20,12 @@ class CountingPartyEntry : public WatchPartyHomeEntry
 {
 public:
     int opened = 0;
-    void openWatchPartyFromHome() override { ++opened; }
+    bool withParty = false;
+    void openWatchPartyFromHome(std::optional<WatchPartyModel> activeParty) override
+    {
+        ++opened;
+        withParty = withParty || activeParty.has_value();
+    }
 };
 
 QVariantMap destination(const QString &json)
@@ -135,6 +140,7 @@ private Q_SLOTS:
         for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
             QCOMPARE(given.value(it.key()).toString(), it.value().toString());
         QCOMPARE(this->party->opened, party);
+        QVERIFY(!this->party->withParty);
         QStringList sent;
         for (const QUrl &url : launcher->launched)
             sent << url.toString();

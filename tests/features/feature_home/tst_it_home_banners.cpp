@@ -5,6 +5,8 @@
 #include "tests/support/client_tap.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/sandbox_session.h"
+#include "app/core/services/seams.h"
+#include "tests/support/test_services.h"
 #include "toolkit/router.h"
 
 #include <QJsonArray>
@@ -23,6 +25,14 @@ HomeItemData slide(const QString &id, const QString &type = QStringLiteral("vide
     item.title = id;
     return item;
 }
+
+// The party sheet as the card opens it.
+class RecordedPartyEntry : public WatchPartyHomeEntry
+{
+public:
+    QList<std::optional<WatchPartyModel>> opened;
+    void openWatchPartyFromHome(std::optional<WatchPartyModel> activeParty) override { opened << activeParty; }
+};
 } // namespace
 
 // The hero banner's carousel and watch list, and the watch-party card,
@@ -164,6 +174,12 @@ private Q_SLOTS:
         QCOMPARE(api.requests(QStringLiteral("/api/watch-parties/active")).size(), 2);
         QVERIFY(banner.hasParty());
         QCOMPARE(banner.activeParty()->inviteCode, QStringLiteral("X7K2"));
+
+        // The card's tap hands its own party to the sheet.
+        const auto entry = putSeam<WatchPartyHomeEntry>(std::make_shared<RecordedPartyEntry>());
+        banner.open();
+        QCOMPARE(entry->opened.size(), 1);
+        QCOMPARE(entry->opened.first()->id, QStringLiteral("wp_9"));
     }
 
     // The card made last is the one a party change reloads; the older one

@@ -46,7 +46,7 @@ QCoro::Task<> PromoBannerNavigator::navigate(std::optional<QVariantMap> destinat
 
     if (kind == QLatin1String("watch_party")) {
         if (WatchPartyHomeEntry *party = findSeam<WatchPartyHomeEntry>())
-            party->openWatchPartyFromHome();
+            party->openWatchPartyFromHome(std::nullopt);
     } else if (kind == QLatin1String("subscription")) {
         router.toNamed(AppRoutes::plans);
     } else if (kind == QLatin1String("external_url")) {

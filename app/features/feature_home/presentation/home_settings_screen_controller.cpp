@@ -126,7 +126,7 @@ void HomeSettingsScreenController::activate(const QString &tileId)
             tabs->selectTab(2);
     } else if (tileId == QStringLiteral("watchParty")) {
         if (WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>())
-            entry->openWatchPartyFromHome();
+            entry->openWatchPartyFromHome(std::nullopt);
     } else if (tileId == QStringLiteral("support")) {
         if (SupportPageOpener *support = findSeam<SupportPageOpener>())
             support->openSupportPage();

@@ -283,17 +283,17 @@ QCoro::Task<> HomeV2WatchPartyBannerState::_loadActive()
 
 void HomeV2WatchPartyBannerState::open()
 {
-    openSheet();
+    openSheet(m_party);
 }
 
-void HomeV2WatchPartyBannerState::openSheet()
+void HomeV2WatchPartyBannerState::openSheet(std::optional<WatchPartyModel> activeParty)
 {
     WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>();
     if (!entry) {
         logInfo(QStringLiteral("[Home] watch-party button tapped; the party sheet is not part of this build"));
         return;
     }
-    entry->openWatchPartyFromHome();
+    entry->openWatchPartyFromHome(std::move(activeParty));
 }
 
 HomeV2WatchPartyBannerState *HomeV2WatchPartyBannerState::current()

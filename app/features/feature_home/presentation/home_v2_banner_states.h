@@ -128,9 +128,10 @@ public:
     QCoro::Task<> _loadActive();
     // The card's tap.
     Q_INVOKABLE void open();
-    // The party sheet without an active party, as the home's party buttons
-    // open it; nothing while the app has no watch party.
-    static void openSheet();
+    // The party sheet, with the card's party when it has one (the home's
+    // party buttons open it without); nothing while the app has no watch
+    // party.
+    static void openSheet(std::optional<WatchPartyModel> activeParty = std::nullopt);
 
     // The card made last, while it lives.
     static HomeV2WatchPartyBannerState *current();

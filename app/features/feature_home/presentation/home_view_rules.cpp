@@ -237,5 +237,5 @@ bool HomeViewRules::v2Mode() const
 void HomeViewRules::openWatchPartyFromHome() const
 {
     if (WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>())
-        entry->openWatchPartyFromHome();
+        entry->openWatchPartyFromHome(std::nullopt);
 }

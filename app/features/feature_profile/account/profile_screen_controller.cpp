@@ -309,7 +309,7 @@ void ProfileScreenController::runEntry(const QString &key)
         router.toNamed(AppRoutes::matureContentSettings);
     } else if (key == QLatin1String("watchParty")) {
         if (WatchPartyHomeEntry *party = findSeam<WatchPartyHomeEntry>())
-            party->openWatchPartyFromHome();
+            party->openWatchPartyFromHome(std::nullopt);
     } else if (key == QLatin1String("history")) {
         router.toNamed(AppRoutes::watchHistory);
     } else if (key == QLatin1String("favorites")) {

@@ -73,6 +73,9 @@ public:
     WatchPartySocketClient &socket() { return m_socket; }
 
     bool isLoading() const { return m_isLoading; }
+    // A screen that started an operation and is gone before its end drops
+    // the busy state it would otherwise leave behind.
+    void clearLoading() { setLoading(false); }
     bool hasParty() const { return m_currentParty.has_value(); }
     const std::optional<WatchPartyModel> &currentParty() const { return m_currentParty; }
     WatchPartyQuota quota() const { return m_quota; }
