@@ -252,6 +252,16 @@ module.exports = function attach(io, context) {
       if (profileId === null || socket.data.profileId === profileId) socket.conn.close();
     }
   };
+  // A round of the demo members (routes/watch_parties.js makes it).
+  parties.events.on('activity', ({ partyId, message, reaction }) => {
+    nsp.to(roomKey(partyId)).emit('chat:message', message);
+    nsp.to(roomKey(partyId)).emit('reaction:send', reaction);
+  });
+  parties.events.on('members', (partyId) => {
+    const room = parties.room(partyId);
+    if (room) broadcastMembers(room);
+  });
+
   parties.events.on('state', onState);
   parties.events.on('kicked', onKicked);
   parties.events.on('ended', onEnded);

@@ -5,6 +5,7 @@
 #include "app/core/services/seams.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 #include "app/features/feature_watch_party/presentation/watch_party_entry.h"
+#include "app/features/feature_watch_party/reactions/watch_party_reaction_views.h"
 
 void registerWatchPartyRow(ServiceRegistry &registry)
 {
@@ -19,4 +20,5 @@ void registerWatchPartyRow(ServiceRegistry &registry)
     registry.put<WatchPartyHomeEntry>(entries);
     registry.put<WatchPartyEntrySheet>(entries);
     registry.put<WatchPartyLinkJoin>(entries);
+    registry.put<WatchPartyReactionRemoteBridge>(std::make_shared<WatchPartyReactionRemoteBridgeImpl>());
 }

@@ -3,6 +3,7 @@
 class ServiceRegistry;
 
 // The watch party's services and the seams it fills: the party channel's
-// re-point after a switch of API base, and the ways into a party
-// (the home and title entries, the party links).
+// re-point after a switch of API base, the ways into a party (the home and
+// title entries, the party links) and the floating of the other members'
+// reactions.
 void registerWatchPartyRow(ServiceRegistry &registry);

@@ -20,6 +20,7 @@
 #include "app/features/feature_watch_party/data/watch_party_error_message.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
+#include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 
 #include <QJSEngine>
 
@@ -1085,7 +1086,7 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     }
     if (!self)
         co_return;
-    const bool sent = co_await m_socket.sendReaction(emoji);
+    const bool sent = co_await m_socket.sendReaction(emoji, reactionKeyForEmoji(emoji));
     if (!self)
         co_return;
     if (!sent) {
