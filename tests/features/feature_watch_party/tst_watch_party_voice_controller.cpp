@@ -30,20 +30,6 @@ QList<WatchPartyMemberModel> voiceMembers(const QStringList &entries)
 const QString busyText = QStringLiteral("نفر دیگر در حال صحبت است.");
 const QString peerNotReadyText =
     QStringLiteral("اتصال صدا هنوز برقرار نشده. صبر کنید هر دو نفر در اتاق باشند و دوباره امتحان کنید.");
-
-// Every port the factory made, so a test can reach the registered
-// controller's.
-class RecordingPortFactory : public WebRtcPortFactory
-{
-public:
-    std::unique_ptr<WebRtcPort> create() override
-    {
-        auto port = std::make_unique<FakeWebRtcPort>();
-        made.append(port.get());
-        return port;
-    }
-    QList<QPointer<FakeWebRtcPort>> made;
-};
 }
 
 // The push-to-talk voice controller over a fake WebRTC stack, a fake party

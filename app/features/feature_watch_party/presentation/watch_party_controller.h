@@ -50,6 +50,8 @@ class WatchPartyController : public QObject
     Q_PROPERTY(QStringList recentReactions READ recentReactions NOTIFY recentReactionsChanged)
     Q_PROPERTY(qint64 lastPositionSec READ lastPositionSec NOTIFY lastPositionSecChanged)
     Q_PROPERTY(bool lastIsPlaying READ lastIsPlaying NOTIFY lastIsPlayingChanged)
+    // The push-to-talk voice of the current private party, or null.
+    Q_PROPERTY(QObject *voiceController READ voiceController NOTIFY voiceControllerChanged)
 
 public:
     explicit WatchPartyController(QObject *parent = nullptr);
@@ -82,6 +84,12 @@ public:
     bool sessionActive() const { return m_sessionActive; }
     int sessionGeneration() const { return m_sessionGeneration; }
     bool lobbyVoiceWanted() const { return m_lobbyVoiceWanted; }
+    // Set by the voice when it starts for the party.
+    void setLobbyVoiceWanted() { m_lobbyVoiceWanted = true; }
+    QObject *voiceController() const { return m_voiceController; }
+    // The voice's registered controller, or none; it clears itself when that
+    // controller goes.
+    void setVoiceController(QObject *voice);
     bool streamsBound() const { return m_streamsBound; }
 
     // Room operations; none of them throws unless said so.
@@ -126,6 +134,7 @@ Q_SIGNALS:
     void lastIsPlayingChanged();
     void playbackPartyIdChanged();
     void playbackReadyChanged();
+    void voiceControllerChanged();
 
 private:
     struct JoinFlight;
@@ -176,6 +185,8 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_streamsBound = false;
     bool m_lobbyVoiceWanted = false;
+    QPointer<QObject> m_voiceController;
+    QMetaObject::Connection m_voiceGone;
     bool m_sessionActive = false;
     int m_sessionGeneration = 0;
     std::shared_ptr<JoinFlight> m_joinInFlight;

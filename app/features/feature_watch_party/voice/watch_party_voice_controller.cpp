@@ -141,6 +141,7 @@ QCoro::Task<> WatchPartyVoiceController::ensureVoice()
     auto *controller = new WatchPartyVoiceController(party->id, profileId, session);
     ControllerRegistry::instance().put<WatchPartyVoiceController>(controller, true);
     QPointer<WatchPartyVoiceController> created(controller);
+    session->setVoiceController(controller);
     controller->onInit();
     if (created)
         co_await created->ensureReady();

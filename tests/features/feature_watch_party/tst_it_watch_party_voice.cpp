@@ -1,0 +1,251 @@
+#include "app/core/api/v2_watch_party_service.h"
+#include "app/core/api/watch_party_socket_client.h"
+#include "app/core/services/seams.h"
+#include "app/core/services/stored_keys.h"
+#include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
+#include "app/features/feature_watch_party/voice/watch_party_voice_row.h"
+#include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
+#include "platform/key_value_store.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_webrtc_port.h"
+#include "tests/support/sandbox_session.h"
+#include "toolkit/controller_registry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString hostId = QStringLiteral("pf_1001");
+const QString guestId = QStringLiteral("pf_1003");
+
+// The sandbox's log of one party channel event: the profile of each.
+QStringList floorEvents(const QString &event)
+{
+    QStringList out;
+    for (const QJsonValue &entry : Sandbox::instance().requests(0, QStringLiteral("/watch-party/") + event))
+        out << entry.toObject().value("body").toObject().value("json").toObject().value("profile_id").toString();
+    return out;
+}
+
+QVariantMap ackOf(const std::optional<QVariantMap> &answer) { return answer.value_or(QVariantMap{{"none", true}}); }
+
+const QVariantMap granted{{"ok", true}};
+const QVariantMap busy{{"error", "VOICE_FLOOR_BUSY"}};
+const QVariantMap unavailable{{"error", "VOICE_NOT_AVAILABLE"}};
+
+bool waitForCount(QSignalSpy &spy, int count)
+{
+    for (int round = 0; spy.count() < count && round < 40; ++round)
+        spy.wait(500);
+    return spy.count() >= count;
+}
+} // namespace
+
+// The voice of a party room against the sandbox's "/watch-party" namespace:
+// the floor, one holder at a time, and the signalling relay; and the party
+// session starting and ending the voice through its seam.
+class TestItWatchPartyVoice : public QObject
+{
+    Q_OBJECT
+    SandboxApi api;
+    QString partyId;
+
+    // A room of the host (`hostId`) with `guestId` joined over REST; the
+    // stored profile is the host's again afterwards.
+    void roomWithGuest(const QString &visibility)
+    {
+        partyId = runTask(locator().get<V2WatchPartyService>().create(QStringLiteral("mv_101"), QStringLiteral("movie"),
+                                                                     visibility))
+                      .id;
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, guestId);
+        runTask(locator().get<V2WatchPartyService>().join(partyId));
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, hostId);
+    }
+
+    static void joinAs(WatchPartySocketClient &client, const QString &party, const QString &profile)
+    {
+        runTask(client.joinRoom(party, profile));
+        runTask(client.ensureJoined());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        api.start();
+        api.signIn();
+        ControllerRegistry::instance().clear();
+    }
+    void cleanup()
+    {
+        ControllerRegistry::instance().clear();
+        api.stop();
+    }
+
+    // One holder at a time: the other is refused as busy until the floor is
+    // given back, and every member hears who took it and when it was freed
+    // (a stop, the sandbox ending the turn, the holder's channel closing).
+    void floorOneAtATime()
+    {
+        roomWithGuest(QStringLiteral("private"));
+        WatchPartySocketClient host, guest;
+        joinAs(host, partyId, hostId);
+        joinAs(guest, partyId, guestId);
+        QSignalSpy guestHears(&guest, &WatchPartySocketClient::pttActiveReceived);
+        QSignalSpy guestFreed(&guest, &WatchPartySocketClient::pttInactiveReceived);
+        QSignalSpy hostFreed(&host, &WatchPartySocketClient::pttInactiveReceived);
+
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), granted);
+        QVERIFY(waitForCount(guestHears, 1));
+        QCOMPARE(guestHears.at(0).at(0).toMap(), (QVariantMap{{"profile_id", hostId}, {"name", "نیلا"}}));
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), busy);
+
+        host.sendPttStop();
+        QVERIFY(waitForCount(guestFreed, 1));
+        QCOMPARE(guestFreed.at(0).at(0).toMap(), (QVariantMap{{"profile_id", hostId}}));
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), granted);
+
+        const QJsonValue ended =
+            Sandbox::instance().control("POST", "watch-parties/voice/end-turn", {{"party_id", partyId}});
+        QCOMPARE(ended.toObject().value("profile_id").toString(), guestId);
+        // The whole room hears it, the holder included: the host its own
+        // stop first.
+        QVERIFY(waitForCount(hostFreed, 2));
+        QCOMPARE(hostFreed.at(0).at(0).toMap(), (QVariantMap{{"profile_id", hostId}}));
+        QCOMPARE(hostFreed.at(1).at(0).toMap(), (QVariantMap{{"profile_id", guestId}}));
+
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), granted);
+        guest.disconnect();
+        QVERIFY(waitForCount(hostFreed, 3));
+        QCOMPARE(hostFreed.at(2).at(0).toMap(), (QVariantMap{{"profile_id", guestId}}));
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), granted);
+        QCOMPARE(floorEvents("voice:ptt_start"), (QStringList{hostId, guestId, guestId, guestId, hostId}));
+    }
+
+    void notAvailableInAPublicRoom()
+    {
+        roomWithGuest(QStringLiteral("public"));
+        WatchPartySocketClient host;
+        joinAs(host, partyId, hostId);
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), unavailable);
+    }
+
+    // The acknowledgement delayed: a stop sent before it leaves the floor
+    // free once the late grant was given back. Withheld: the client's 5 s
+    // limit runs out and nobody holds the floor.
+    void lateAndWithheldAcknowledgements()
+    {
+        roomWithGuest(QStringLiteral("private"));
+        WatchPartySocketClient host, guest;
+        joinAs(host, partyId, hostId);
+        joinAs(guest, partyId, guestId);
+        QSignalSpy guestFreed(&guest, &WatchPartySocketClient::pttInactiveReceived);
+
+        Sandbox::instance().control("POST", "watch-parties/voice", {{"ack_delay_ms", 300}});
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), granted);
+        host.sendPttStop();
+        QVERIFY(waitForCount(guestFreed, 1));
+        QCOMPARE(Sandbox::instance().control("GET", "watch-parties/voice").toObject().value("holders").toObject(),
+                 QJsonObject());
+
+        FakeClock clock;
+        Sandbox::instance().control("POST", "watch-parties/voice", {{"ack_delay_ms", 0}, {"withhold_ack", true}});
+        auto withheld = startTask(host.requestPttStart());
+        QTRY_COMPARE_WITH_TIMEOUT(floorEvents("voice:ptt_start").size(), 2, 20000);
+        clock.advance(WatchPartySocketClient::pttStartTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(withheld->done, 20000);
+        QVERIFY(!withheld->take().has_value());
+        QCOMPARE(Sandbox::instance().control("GET", "watch-parties/voice").toObject().value("holders").toObject(),
+                 QJsonObject());
+    }
+
+    // A signal goes to its addressee only, with the sender added; one
+    // without an addressee to the others of the room.
+    void signalsReachTheirAddressee()
+    {
+        roomWithGuest(QStringLiteral("private"));
+        WatchPartySocketClient host, guest;
+        joinAs(host, partyId, hostId);
+        joinAs(guest, partyId, guestId);
+        QSignalSpy guestGets(&guest, &WatchPartySocketClient::voiceSignalReceived);
+        QSignalSpy hostGets(&host, &WatchPartySocketClient::voiceSignalReceived);
+
+        host.sendVoiceSignal(QStringLiteral("pf_absent"), QStringLiteral("offer"), QStringLiteral("v=0 lost"));
+        host.sendVoiceSignal(guestId, QStringLiteral("offer"), QStringLiteral("v=0 to guest"));
+        QVERIFY(waitForCount(guestGets, 1));
+        QVariantMap offer = guestGets.at(0).at(0).toMap();
+        QCOMPARE(offer.value("from_profile_id").toString(), hostId);
+        QCOMPARE(offer.value("to_profile_id").toString(), guestId);
+        QCOMPARE(offer.value("sdp").toString(), QStringLiteral("v=0 to guest"));
+
+        const QVariantMap candidate{{"candidate", "candidate:1 1 UDP 1 127.0.0.1 5000 typ host"}, {"sdpMid", "0"},
+                                    {"sdpMLineIndex", 0}};
+        guest.sendVoiceSignal(std::nullopt, QStringLiteral("ice"), std::nullopt, candidate);
+        QVERIFY(waitForCount(hostGets, 1));
+        QCOMPARE(hostGets.at(0).at(0).toMap().value("candidate").toMap(), candidate);
+        QCOMPARE(hostGets.at(0).at(0).toMap().value("from_profile_id").toString(), guestId);
+        QCOMPARE(guestGets.count(), 1);
+    }
+
+    // The party session starts the voice of its private room through the
+    // seam, shows it as its voice controller, carries its signals and floor
+    // on the party channel, and tears it down when the member leaves.
+    void partySessionRunsTheVoice()
+    {
+        registerWatchPartyVoiceRow(locator());
+        auto ports = std::make_shared<RecordingPortFactory>();
+        locator().put<WebRtcPortFactory>(ports);
+        WatchPartyController *party = ensureWatchPartyController();
+        QSignalSpy voiceChanged(party, &WatchPartyController::voiceControllerChanged);
+
+        QVERIFY(runTask(party->createParty(QStringLiteral("mv_101"), QStringLiteral("movie"),
+                                           QStringLiteral("private")))
+                    .has_value());
+        partyId = party->currentParty()->id;
+        runTask(party->resumeLobbySession());
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, guestId);
+        runTask(locator().get<V2WatchPartyService>().join(partyId));
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, hostId);
+
+        QPointer<WatchPartyVoiceController> voice = WatchPartyVoiceController::findRegistered();
+        QVERIFY(voice);
+        QCOMPARE(party->voiceController(), voice.data());
+        QVERIFY(voiceChanged.count() >= 1);
+        QVERIFY(party->lobbyVoiceWanted());
+        QCOMPARE(WatchPartyVoiceSession::find(), WatchPartyControllerVoiceSession::of(party));
+
+        // The guest comes online: the host, first in text order, offers.
+        WatchPartySocketClient guest;
+        QSignalSpy guestGets(&guest, &WatchPartySocketClient::voiceSignalReceived);
+        joinAs(guest, partyId, guestId);
+        QVERIFY(waitForCount(guestGets, 1));
+        const QVariantMap offer = guestGets.at(0).at(0).toMap();
+        QCOMPARE(offer.value("type").toString(), QStringLiteral("offer"));
+        QCOMPARE(offer.value("from_profile_id").toString(), hostId);
+        QCOMPARE(offer.value("to_profile_id").toString(), guestId);
+        QVERIFY(!offer.value("sdp").toString().isEmpty());
+        QCOMPARE(ports->made.last()->lastConfiguration.value("iceServers").toArray().first().toObject().value("urls"),
+                 QJsonValue(QJsonArray{"stun:127.0.0.1:3478"}));
+
+        // The guest's answer and turn reach the host's voice.
+        guest.sendVoiceSignal(hostId, QStringLiteral("answer"), QStringLiteral("v=0 answer"));
+        QTRY_VERIFY_WITH_TIMEOUT(ports->made.last()->calls.contains("remote:answer"), 20000);
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), granted);
+        QTRY_VERIFY_WITH_TIMEOUT(voice->isRemoteTalking(), 20000);
+        QCOMPARE(voice->remoteSpeakerName(), QStringLiteral("کوچولو"));
+        guest.sendPttStop();
+        QTRY_VERIFY_WITH_TIMEOUT(!voice->isRemoteTalking(), 20000);
+
+        // Leaving the lobby: "voice:ptt_stop" goes out and the voice is gone.
+        const qsizetype stopsBefore = floorEvents("voice:ptt_stop").count(hostId);
+        QPointer<FakeWebRtcPort> port = ports->made.last();
+        runTask(party->endLobbySession(party->sessionGeneration()));
+        QVERIFY(!WatchPartyVoiceController::findRegistered());
+        QTRY_VERIFY_WITH_TIMEOUT(!voice, 20000);
+        QVERIFY(!party->voiceController());
+        QTRY_VERIFY_WITH_TIMEOUT(floorEvents("voice:ptt_stop").count(hostId) > stopsBefore, 20000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestItWatchPartyVoice)
+#include "tst_it_watch_party_voice.moc"
