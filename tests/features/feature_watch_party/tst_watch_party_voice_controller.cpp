@@ -177,6 +177,38 @@ private Q_SLOTS:
         QCOMPARE(port->count("create"), 1);
     }
 
+    // The peer's voice may start after the offer went out: an unanswered
+    // offer goes again with its candidates, the wait doubling, until the
+    // answer comes.
+    void unansweredOfferGoesAgain()
+    {
+        FakeWebRtcPort *port = nullptr;
+        WatchPartyVoiceController *voice = voiceFor(QStringLiteral("7"), &port);
+        QCOMPARE(m_session->sentOfType("offer").size(), 1);
+        const QString sdp = m_session->sentOfType("offer").at(0).sdp;
+        Q_EMIT port->localCandidate(WebRtcPort::Candidate{QStringLiteral("candidate:1"), QStringLiteral("0"), 0});
+        m_session->sent.clear();
+
+        m_clock->advance(WatchPartyVoiceController::offerResendFirstMs);
+        settle();
+        QCOMPARE(m_session->sent.size(), 2);
+        QCOMPARE(m_session->sent.at(0).type, QStringLiteral("offer"));
+        QCOMPARE(m_session->sent.at(0).sdp, sdp);
+        QCOMPARE(m_session->sent.at(0).to, QStringLiteral("8"));
+        QCOMPARE(m_session->sent.at(1).candidate.value("candidate").toString(), QStringLiteral("candidate:1"));
+        m_clock->advance(WatchPartyVoiceController::offerResendFirstMs);
+        settle();
+        QCOMPARE(m_session->sentOfType("offer").size(), 1);
+        m_clock->advance(WatchPartyVoiceController::offerResendFirstMs);
+        settle();
+        QCOMPARE(m_session->sentOfType("offer").size(), 2);
+
+        runTask(voice->_handleRemoteSignal(signalFrom("8", "answer", "v=0 answer")));
+        m_clock->advance(WatchPartyVoiceController::offerResendLongestMs * 2);
+        settle();
+        QCOMPARE(m_session->sentOfType("offer").size(), 2);
+    }
+
     void fallbackIceServers_data()
     {
         QTest::addColumn<bool>("empty");
