@@ -63,6 +63,14 @@ const { catalogueOf } = require('../lib/catalogue');
 //        -> "party:kicked" to the room
 //   POST /__sandbox/watch-parties/end {"party_id", "reason"?, "text"?} ->
 //        "party:ended" to the room: {"reason"}, {} without one, or the text
+//   POST /__sandbox/watch-parties/activity {"party_id"} -> one round of the
+//        room's demo members: a chat message, a reaction, a moment of
+//        buffering (a room without other members first gets two). Under
+//        SANDBOX_DEMO_PARTY (scripts/run sets it) every joined room has a
+//        round every few seconds.
+//   POST /__sandbox/watch-parties/member {"party_id", "profile_id", "name",
+//        "host"?} -> the profile becomes a member of the room (its host with
+//        "host": true), as if it had joined before
 module.exports = function register(router, context) {
   const demo = context.data.get('watch_parties');
   const errors = demo.errors;
@@ -400,6 +408,32 @@ module.exports = function register(router, context) {
     if (typeof body.text === 'string') payload = body.text;
     else if (body.reason !== undefined) payload = { reason: body.reason };
     events.emit('ended', { party_id: String(body.party_id || ''), payload });
+    return { ok: true };
+  });
+
+  router.control('POST', 'watch-parties/activity', (req) => {
+    const body = controlBody(req);
+    const room = state.rooms.get(String(body.party_id || ''));
+    if (!room || !running(room)) return { ok: false };
+    events.emit('activity', room.id);
+    return { ok: true };
+  });
+
+  router.control('POST', 'watch-parties/member', (req) => {
+    const body = controlBody(req);
+    const room = state.rooms.get(String(body.party_id || ''));
+    const profileId = String(body.profile_id || '');
+    if (!room || !profileId) return { ok: false };
+    let member = room.members.find((m) => m.profile_id === profileId);
+    if (!member) {
+      member = { profile_id: profileId, name: String(body.name || ''), role: 'guest', online: false };
+      room.members.push(member);
+    }
+    if (body.host === true) {
+      for (const m of room.members) m.role = 'guest';
+      member.role = 'host';
+      room.host_profile_id = profileId;
+    }
     return { ok: true };
   });
 

@@ -85,7 +85,7 @@ QList<Seam> registeredSeams()
         seam<NotificationActionRouting>(), seam<NewsListReload>(), seam<NewsPageOpener>(), seam<MqttChannelSwitch>(),
         seam<GoogleSignInRedirect>(),
         seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
-        seam<WatchPartyVoice>(),
+        seam<WatchPartyVoice>(), seam<WatchPartyReactionRemoteBridge>(),
     };
 }
 
@@ -97,7 +97,7 @@ QList<Seam> waitingSeams()
         seam<WatchPartyPlayback>(),
         seam<WatchPartyStreamSwap>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(),
-        seam<WatchPartyReactionRemoteBridge>(),
+        seam<PlayerPartyOverlayView>(),
     };
 }
 } // namespace

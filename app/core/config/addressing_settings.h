@@ -14,6 +14,12 @@ inline const QString defaultApiBaseUrl = QStringLiteral("https://api-v2.orvanta.
 
 // The built-in file host of images.
 
+// The service's public link origin, on which shared party links are built
+// ("/app/party/<code>", "/app/party/event/<id>"). Not the API base: links
+// stay valid whichever base this run picked.
+inline const QString publicLinkOriginKey = QStringLiteral("PUBLIC_LINK_ORIGIN");
+inline const QString publicLinkOrigin = QStringLiteral("https://lunaveo.orvanta.test");
+
 // API hosts that are no longer used as they stand: a URL on one of them is
 // replaced by the primary base. Comma-separated.
 inline const QString retiredApiHostsKey = QStringLiteral("RETIRED_API_HOSTS");

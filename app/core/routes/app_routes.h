@@ -60,7 +60,7 @@ struct RouteDefinition;
     ROUTE(savedFavorites,          "/saved-favorites",           SavedVideoScreen,             Built,   favoritesArguments) \
     ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Built,   watchlistArguments) \
     ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Planned, watchPartyJoinArguments) \
-    ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Planned, noArguments) \
+    ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Built,   noArguments) \
     ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Planned, watchPartyWatchArguments)
 // clang-format on
 

@@ -807,6 +807,17 @@ public:
     virtual QString viewType() const = 0;
 };
 
+// The watch party's layer over the player page's video area while the
+// playback belongs to a party: a QML type of the app taking the page's
+// controller as `player`. Absent: the page has no party layer.
+class PlayerPartyOverlayView
+{
+public:
+    static constexpr const char *seamName = "PlayerPartyOverlayView";
+    virtual ~PlayerPartyOverlayView() = default;
+    virtual QString viewType() const = 0;
+};
+
 // The player's settings side panel: a QML type of the app taking the player
 // page's controller as `player`. Absent: the panel cannot open.
 class PlayerSettingsPanel

@@ -167,6 +167,16 @@ Rectangle {
             onBack: if (!state.player || !state.player.handleBack()) Router.back()
         }
 
+        // Over the seek bar, for a party guest without control rights; read
+        // again whenever the controls come or go.
+        WatchPartySeekBarLock {
+            objectName: "partySeekBarLock"
+            visible: !playerPage.pipActive && !playerPage.isInline
+            locked: state.player !== null && state.overlay !== null && state.overlay.controlsVisible
+                    && state.player.partySeekLocked()
+            onRefused: if (state.player) state.player.refusePartySeek()
+        }
+
         // The ad layer: the app's custom ad view over the whole video area
         // while a pre-roll ad is set.
         Loader {
@@ -181,6 +191,18 @@ Rectangle {
                 item.sessionId = Qt.binding(() => state.player ? state.player.adSessionId : "")
                 item.finished.connect(() => { if (state.player) state.player.onCustomAdFinished() })
             }
+        }
+
+        // The watch party's layer over the video area, while neither inline
+        // nor in full screen.
+        Loader {
+            id: partyLayer
+            objectName: "partyLayer"
+            anchors.fill: parent
+            active: state.player !== null && state.player.partyOverlayView !== "" && !playerPage.isInline
+                    && !state.player.isDesktopFullscreen
+            source: active ? state.player.partyOverlayView : ""
+            onLoaded: item.player = Qt.binding(() => state.player)
         }
 
         PlayerDesktopDropLayer {

@@ -89,6 +89,16 @@ QString NewPageVideoPlayerController::adView() const
     return view ? view->viewType() : QString();
 }
 
+QString NewPageVideoPlayerController::partyOverlayView() const
+{
+    const PlayerPartyOverlayView *view = locator().find<PlayerPartyOverlayView>();
+    return view ? view->viewType() : QString();
+}
+
+bool NewPageVideoPlayerController::partySeekLocked() const { return isSpeedLockedByWatchParty(); }
+
+void NewPageVideoPlayerController::refusePartySeek() { showHostOnlySeekNotice(); }
+
 QVariantMap NewPageVideoPlayerController::adConfigMap() const
 {
     const std::optional<VideoAdConfig> &ad = m_start.adConfig();

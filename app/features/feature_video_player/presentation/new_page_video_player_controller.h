@@ -51,6 +51,7 @@ class NewPageVideoPlayerController : public QObject, public ClosableController
     // pre-roll ad ("" while none is registered).
     Q_PROPERTY(QString settingsPanelView READ settingsPanelView CONSTANT)
     Q_PROPERTY(QString adView READ adView CONSTANT)
+    Q_PROPERTY(QString partyOverlayView READ partyOverlayView CONSTANT)
     // The pre-roll ad being shown (empty while none) and its session.
     Q_PROPERTY(QVariantMap adConfigMap READ adConfigMap NOTIFY updated)
     Q_PROPERTY(QString adSessionId READ adSessionId NOTIFY updated)
@@ -115,6 +116,7 @@ public:
     bool settingsPanelAvailable() const;
     QString settingsPanelView() const;
     QString adView() const;
+    QString partyOverlayView() const;
     QVariantMap adConfigMap() const;
     QString adSessionId() const;
     bool episodePanelOpen() const { return m_episodePanelOpen; }
@@ -166,6 +168,10 @@ public:
     Q_INVOKABLE void skipBy(int seconds);
     Q_INVOKABLE void togglePlayPause();
     Q_INVOKABLE void toggleFullscreen();
+    // The seek bar is closed to a party guest without control rights; a try
+    // gets the host-only notice.
+    Q_INVOKABLE bool partySeekLocked() const;
+    Q_INVOKABLE void refusePartySeek();
     Q_INVOKABLE void toggleEpisodes();
     Q_INVOKABLE void togglePip();
     // The top bar's settings button: the panel's hub, when the app has a

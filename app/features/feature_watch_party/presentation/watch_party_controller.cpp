@@ -13,6 +13,7 @@
 #include "app/core/services/global_controllers.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_watch_party/data/watch_party_error_message.h"
+#include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 
 #include <QJSEngine>
 
@@ -1036,7 +1037,7 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     }
     if (!self)
         co_return;
-    const bool sent = co_await m_socket.sendReaction(emoji);
+    const bool sent = co_await m_socket.sendReaction(emoji, reactionKeyForEmoji(emoji));
     if (!self)
         co_return;
     if (!sent) {

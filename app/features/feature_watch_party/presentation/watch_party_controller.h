@@ -123,6 +123,18 @@ public:
     QCoro::Task<bool> reportMessage(QString messageId);
     QCoro::Task<> sendReaction(QString emoji);
 
+    // The lobby's chat and invite.
+    // Sends the trimmed chat input (nothing when blank) and clears it.
+    Q_INVOKABLE void sendMessage();
+    // Without a share sheet here the invite text goes to the clipboard.
+    Q_INVOKABLE void shareInvite();
+    // The public link origin, "/app/party/" and the code in capitals.
+    static QString partyInviteLink(const QString &code);
+    static QString inviteShareText(const QString &code);
+    static QString lobbyStatusLabel(const WatchPartyModel &party);
+    // Minutes (not capped at 99) and seconds, two digits each at least.
+    static QString formatPartyClock(qint64 seconds);
+
 Q_SIGNALS:
     void isLoadingChanged();
     void currentPartyChanged();

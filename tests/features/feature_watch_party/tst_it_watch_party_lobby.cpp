@@ -1,0 +1,146 @@
+#include "toolkit/controller_registry.h"
+#include "toolkit/router.h"
+#include "app/core/routes/app_routes.h"
+#include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/presentation/watch_party_lobby_page.h"
+#include "tests/support/fake_dialog_presenter.h"
+#include "tests/support/fake_party_channel.h"
+#include "tests/support/player_test_doubles.h"
+#include "tests/support/sandbox_session.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+// The lobby page's controller over the sandbox's demo public room (hosted by
+// another member), its channel scripted.
+class TestItWatchPartyLobby : public QObject
+{
+    Q_OBJECT
+    SandboxApi api;
+    std::shared_ptr<RecordedMessages> messages;
+    std::shared_ptr<FakeDialogPresenter> dialogs;
+    WatchPartyController *controller = nullptr;
+
+    FakePartyChannel &lobbyChannel() { return *FakePartyChannel::made().last(); }
+    // The lobby opened as a guest of "wp_6001", its chat history loaded.
+    std::unique_ptr<WatchPartyLobbyPageState> openLobby()
+    {
+        Router::instance().toNamed(QStringLiteral("/watch-party/lobby/wp_6001"));
+        auto page = std::make_unique<WatchPartyLobbyPageState>();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(page->messages()->rowCount() == 2, 20000); }();
+        return page;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        api.start();
+        api.signIn();
+        messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        dialogs = putSeam<DialogPresenter>(std::make_shared<FakeDialogPresenter>());
+        Router::instance().resetForTest();
+        registerAppRoutes(Router::instance());
+        Router::instance().toNamed(QStringLiteral("/home"));
+        ControllerRegistry::instance().clear();
+        controller = ensureWatchPartyController();
+        controller->socket().setChannelFactory(FakePartyChannel::factory());
+        QVERIFY(runTask(controller->joinPartyById(QStringLiteral("wp_6001"))).has_value());
+    }
+    void cleanup()
+    {
+        ControllerRegistry::instance().clear();
+        Router::instance().resetForTest();
+        api.stop();
+    }
+
+    // Closing the lobby and opening it again at once: the old page's end of
+    // its session comes after the new page began another, and leaves it be.
+    void reopenedLobbyKeepsItsSession()
+    {
+        auto first = openLobby();
+        QVERIFY(controller->sessionActive());
+        first.reset();
+        auto second = std::make_unique<WatchPartyLobbyPageState>();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(controller->sessionActive());
+
+        second.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->sessionActive(), 20000);
+        // Going back is not leaving.
+        QVERIFY(controller->hasParty());
+        QVERIFY(api.requests("/api/watch-parties/wp_6001/leave").isEmpty());
+    }
+
+    // The exit action leaves the room, then the lobby goes back.
+    void exitLeaves()
+    {
+        auto page = openLobby();
+        const qsizetype depth = Router::instance().stack().size();
+        page->leave();
+        QTRY_COMPARE_WITH_TIMEOUT(api.requests("/api/watch-parties/wp_6001/leave").size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Router::instance().stack().size(), depth - 1, 20000);
+        QVERIFY(!page->hasParty());
+    }
+
+    // A public room: counts and the slow-mode rule, no quota note for a
+    // guest; the invite link reaches the clipboard with the code in capitals.
+    void header()
+    {
+        auto page = openLobby();
+        QVERIFY(page->isPublic());
+        QVERIFY(!page->showQuotaNote());
+        QCOMPARE(page->emptyChatHint(), QStringLiteral("اولین پیام را شما بفرستید"));
+        page->copyInvite();
+        QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/app/party/MAHTAB")));
+        QCOMPARE(messages->shown.last(), QStringLiteral("کپی شد: لینک دعوت در کلیپ‌بورد ذخیره شد"));
+    }
+
+    // Blank input sends nothing; the bar offers sending only with text; a
+    // message goes out trimmed and the field empties.
+    void sendMessage()
+    {
+        auto page = openLobby();
+        WatchPartyLobbyCommInputBarState bar;
+        // A public room: its slow-mode rule, and no push-to-talk.
+        QVERIFY(bar.isPublic());
+        QCOMPARE(bar.slowModeNoteText(), QStringLiteral("حالت آهسته: هر 10 ثانیه یک پیام"));
+        controller->setChatInput(QStringLiteral("   "));
+        QVERIFY(!bar.hasText());
+        page->sendMessage();
+        QCOMPARE(lobbyChannel().sentEvents().count("chat:send"), 0);
+        controller->setChatInput(QStringLiteral("  سلام  "));
+        QVERIFY(bar.hasText());
+        page->sendMessage();
+        QCOMPARE(lobbyChannel().sent.last().event, QStringLiteral("chat:send"));
+        QCOMPARE(lobbyChannel().sent.last().payload.value("body").toString(), QStringLiteral("سلام"));
+        QCOMPARE(controller->chatInput(), QString());
+        QVERIFY(!bar.hasText());
+    }
+
+    // A guest holding another member's message may only report it; the
+    // chosen row acts once the panel is gone. Own messages offer nothing,
+    // and a guest gets no kick panel.
+    void messageActions()
+    {
+        auto page = openLobby();
+        lobbyChannel().deliver("chat:message",
+                               QVariantMap{{"id", "wpm_mine"}, {"profile_id", "pf_1001"}, {"name", "من"}, {"body", "x"}});
+        QCOMPARE(page->messages()->rowCount(), 3);
+        QVERIFY(!page->showMessageActions(2));
+        QVERIFY(dialogs->shown.isEmpty());
+
+        dialogs->answer = QStringLiteral("report");
+        QVERIFY(page->showMessageActions(0));
+        QCOMPARE(dialogs->shown.last().dialog, QStringLiteral("WatchPartyLobbyPanel"));
+        QCOMPARE(page->panelRows()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(api.requests("/api/watch-parties/wp_6001/messages/"
+                                               + controller->chatMessages().first().id + "/report").size(),
+                                  1, 20000);
+        QVERIFY(!page->showKickMemberPanel(0));
+    }
+};
+
+QTEST_MAIN(TestItWatchPartyLobby)
+#include "tst_it_watch_party_lobby.moc"
