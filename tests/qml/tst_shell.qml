@@ -26,13 +26,13 @@ Item {
             loader.item.height = host.height
             shell = loader.item
             stack = shell.stackView
-            Router.offAll("/watch-party/lobby/wp_1")
+            Router.offAll("/watch-party/watch/wp_1")
             tryCompare(stack, "busy", false)
         }
 
         function test_routeWithoutItsScreenShowsThePlaceholder() {
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/watch-party/lobby/wp_1")
+            compare(stack.currentItem.routeName, "/watch-party/watch/wp_1")
             verify(FirstFrameGate.released)
         }
 
@@ -52,7 +52,7 @@ Item {
             verify(Router.back())
             compare(shell._exitEasing, Easing.InCubic)
             tryCompare(stack, "depth", 1)
-            compare(stack.currentItem.routeName, "/watch-party/lobby/wp_1")
+            compare(stack.currentItem.routeName, "/watch-party/watch/wp_1")
         }
 
         function test_samePathTwiceStacksTwoPages() {
@@ -80,10 +80,10 @@ Item {
             tryCompare(stack, "busy", false)
             compare(stack.depth, 2)
             compare(stack.currentItem.routeName, "/watch-party/join")
-            Router.offAll("/watch-party/lobby/wp_1")
+            Router.offAll("/watch-party/watch/wp_1")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/watch-party/lobby/wp_1")
+            compare(stack.currentItem.routeName, "/watch-party/watch/wp_1")
         }
 
         function test_argumentsFromQml() {

@@ -3,13 +3,18 @@
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/voice/watch_party_ptt_views.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_row.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
+#include "platform/gst_webrtc_port.h"
 #include "platform/key_value_store.h"
+#include "tests/support/channel_voice_session.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_webrtc_port.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/sandbox_session.h"
+#include "toolkit/overlay_host.h"
 #include "toolkit/controller_registry.h"
 
 #include <QSignalSpy>
@@ -39,6 +44,72 @@ bool waitForCount(QSignalSpy &spy, int count)
     for (int round = 0; spy.count() < count && round < 40; ++round)
         spy.wait(500);
     return spy.count() >= count;
+}
+
+// A tone as the microphone and a fake sink behind the level meter, with the
+// loopback address for the ICE agent.
+WebRtcAudioSettings voiceTone()
+{
+    WebRtcAudioSettings settings;
+    settings.sourceElement = QStringLiteral("audiotestsrc is-live=true wave=sine freq=440 volume=0.5");
+    settings.sinkElement = QStringLiteral("fakesink sync=true");
+    settings.localAddress = QStringLiteral("127.0.0.1");
+    return settings;
+}
+
+GstWebRtcPort *gstPortOf(const WatchPartyVoiceController *voice)
+{
+    return voice ? qobject_cast<GstWebRtcPort *>(voice->port()) : nullptr;
+}
+
+// Waits on the port's own measurements (about 40 a second: the microphone's
+// and the remote audio's every 50 ms) until `done` holds.
+bool waitOnLevels(GstWebRtcPort *port, const std::function<bool()> &done, int events = 1200)
+{
+    QSignalSpy levels(port, &GstWebRtcPort::levelsMeasured);
+    for (int i = 0; i < events && !done(); ++i) {
+        if (levels.isEmpty())
+            levels.wait(2000);
+        levels.clear();
+    }
+    return done();
+}
+
+bool hears(const GstWebRtcPort *port) { return port->remoteLevelDb().value_or(-200) > -40; }
+bool silent(const GstWebRtcPort *port) { return port->remoteLevelDb().value_or(-200) < -60; }
+
+// Another member of the room in this process: its own channel, session and
+// voice on a pipeline of its own.
+struct RoomMember
+{
+    RoomMember(const QString &partyId, const QString &profileId)
+    {
+        session = std::make_unique<ChannelVoiceSession>(channel, partyId);
+        voice = std::make_unique<WatchPartyVoiceController>(partyId, profileId, session.get(),
+                                                            std::make_unique<GstWebRtcPort>(voiceTone()));
+        voice->onInit();
+    }
+    ~RoomMember() { runTask(voice->teardown()); }
+    GstWebRtcPort *port() const { return gstPortOf(voice.get()); }
+
+    WatchPartySocketClient channel;
+    std::unique_ptr<ChannelVoiceSession> session;
+    std::unique_ptr<WatchPartyVoiceController> voice;
+};
+
+// The party channel's voice events in the sandbox's log, in order, as
+// "<event> <profile id>".
+QStringList voiceEventsInOrder()
+{
+    QStringList out;
+    for (const QJsonValue &value : Sandbox::instance().requests(0)) {
+        const QJsonObject entry = value.toObject();
+        const QString path = entry.value("path").toString();
+        if (path == "/watch-party/voice:ptt_start" || path == "/watch-party/voice:ptt_stop")
+            out << path.section(QLatin1Char('/'), 2) + QLatin1Char(' ')
+                       + entry.value("body").toObject().value("json").toObject().value("profile_id").toString();
+    }
+    return out;
 }
 } // namespace
 
@@ -244,6 +315,130 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!voice, 20000);
         QVERIFY(!party->voiceController());
         QTRY_VERIFY_WITH_TIMEOUT(floorEvents("voice:ptt_stop").count(hostId) > stopsBefore, 20000);
+    }
+
+    // The host (this app's party session and voice) and a guest on real
+    // pipelines: each hears the other while that one holds the floor and
+    // nothing after the release; a member who waits for the floor cannot
+    // press; two presses at once get one grant; a late grant let go before
+    // it came is given back; a third member who would take the host's one
+    // connection is ignored; leaving the lobby ends the voice.
+    void twoMembersTalkInTurn()
+    {
+        if (!GstWebRtcPort::ensureGstreamer())
+            QFAIL("GStreamer with webrtcbin is needed (scripts/install-deps)");
+        LogCapture log;
+        registerWatchPartyVoiceRow(locator());
+        locator().put<WebRtcPortFactory>(std::make_shared<GstWebRtcPortFactory>(voiceTone()));
+        WatchPartyController *party = ensureWatchPartyController();
+        QVERIFY(runTask(party->createParty(QStringLiteral("mv_101"), QStringLiteral("movie"),
+                                           QStringLiteral("private")))
+                    .has_value());
+        partyId = party->currentParty()->id;
+        runTask(party->resumeLobbySession());
+        QPointer<WatchPartyVoiceController> host = WatchPartyVoiceController::findRegistered();
+        QVERIFY(host);
+        GstWebRtcPort *hostPort = gstPortOf(host);
+        QVERIFY(hostPort);
+
+        Sandbox::instance().control("POST", "watch-parties/member",
+                                    {{"party_id", partyId}, {"profile_id", guestId}, {"name", "کوچولو"}});
+        RoomMember guest(partyId, guestId);
+        joinAs(guest.channel, partyId, guestId);
+        QVERIFY(waitOnLevels(hostPort, [&] {
+            return hostPort->connectionState() == "connected" && guest.port()->connectionState() == "connected";
+        }));
+
+        // The host holds the floor: the guest hears the tone, the host
+        // nothing; after the release both are quiet within a second.
+        runTask(host->startTalking());
+        QVERIFY(host->isTalking());
+        QVERIFY(waitOnLevels(guest.port(), [&] { return hears(guest.port()); }));
+        QVERIFY(silent(hostPort));
+        QTRY_VERIFY_WITH_TIMEOUT(guest.voice->isRemoteTalking(), 20000);
+        host->releaseTalk();
+        QVERIFY(waitOnLevels(guest.port(), [&] { return silent(guest.port()) && silent(hostPort); }, 40));
+
+        // The other way round; meanwhile the host's button waits its turn
+        // and a press asks for nothing.
+        runTask(guest.voice->startTalking());
+        QVERIFY(guest.voice->isTalking());
+        QVERIFY(waitOnLevels(hostPort, [&] { return hears(hostPort); }));
+        QVERIFY(silent(guest.port()));
+        WatchPartyPttButtonState button;
+        QTRY_VERIFY_WITH_TIMEOUT(button.busy(), 20000);
+        QCOMPARE(button.label(), QStringLiteral("منتظر نوبت صحبت…"));
+        const QStringList before = voiceEventsInOrder();
+        button._onMicPointerDown();
+        button._onMicPointerUp();
+        QCOMPARE(voiceEventsInOrder(), before);
+        guest.voice->releaseTalk();
+        QVERIFY(waitOnLevels(hostPort, [&] { return silent(guest.port()) && silent(hostPort); }, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), 20000);
+
+        // Both press at once: one gets the floor, the other hears it is
+        // taken, and gets it on a new press after the release.
+        OverlayHost *overlay = locator().find<OverlayHost>();
+        QVERIFY(overlay);
+        QSignalSpy snacks(overlay, &OverlayHost::snackChanged);
+        auto hostPress = startTask(host->startTalking());
+        auto guestPress = startTask(guest.voice->startTalking());
+        QTRY_VERIFY_WITH_TIMEOUT(hostPress->done && guestPress->done, 20000);
+        QVERIFY(host->isTalking() != guest.voice->isTalking());
+        WatchPartyVoiceController *winner = host->isTalking() ? host.data() : guest.voice.get();
+        WatchPartyVoiceController *other = winner == host.data() ? guest.voice.get() : host.data();
+        QVERIFY(other->isRemoteTalking());
+        QVERIFY(!snacks.isEmpty());
+        QCOMPARE(overlay->snackProperties().value("message").toString(), QStringLiteral("نفر دیگر در حال صحبت است."));
+        winner->releaseTalk();
+        QTRY_VERIFY_WITH_TIMEOUT(!other->isRemoteTalking(), 20000);
+        runTask(other->startTalking());
+        QVERIFY(other->isTalking());
+        other->releaseTalk();
+        QTRY_VERIFY_WITH_TIMEOUT(!winner->isRemoteTalking(), 20000);
+
+        // The grant comes a second late and the button was let go before:
+        // the floor is asked for, given back, and free.
+        Sandbox::instance().control("POST", "watch-parties/voice", {{"ack_delay_ms", 1000}});
+        const qsizetype asked = voiceEventsInOrder().size();
+        auto latePress = startTask(host->startTalking());
+        QTRY_VERIFY_WITH_TIMEOUT(voiceEventsInOrder().size() > asked, 20000);
+        host->releaseTalk();
+        QTRY_VERIFY_WITH_TIMEOUT(latePress->done, 20000);
+        QVERIFY(!host->isTalking());
+        QTRY_COMPARE_WITH_TIMEOUT(voiceEventsInOrder().mid(asked),
+                                  (QStringList{"voice:ptt_start " + hostId, "voice:ptt_stop " + hostId}), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            Sandbox::instance().control("GET", "watch-parties/voice").toObject().value("holders").toObject(),
+            QJsonObject(), 20000);
+        Sandbox::instance().control("POST", "watch-parties/voice", {{"ack_delay_ms", 0}});
+
+        // A third member whose id sorts before the host's would take the
+        // host's connection with its offer: the host drops its signals and
+        // still talks with the first guest.
+        const QString thirdId = QStringLiteral("pf_0900");
+        Sandbox::instance().control("POST", "watch-parties/member",
+                                    {{"party_id", partyId}, {"profile_id", thirdId}, {"name", "سوم"}});
+        RoomMember third(partyId, thirdId);
+        joinAs(third.channel, partyId, thirdId);
+        QVERIFY(third.voice->isOfferer());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !log.matching(QStringLiteral("[WatchPartyVoice] signal from a member other than the paired one dropped"))
+                 .isEmpty(),
+            20000);
+        runTask(host->startTalking());
+        QVERIFY(waitOnLevels(guest.port(), [&] { return hears(guest.port()); }));
+        QCOMPARE(hostPort->connectionState(), QStringLiteral("connected"));
+        host->releaseTalk();
+
+        // Leaving the lobby: the stop goes out and the host's pipeline is
+        // released with its voice.
+        QPointer<GstWebRtcPort> released(hostPort);
+        const qsizetype stopsBefore = voiceEventsInOrder().count("voice:ptt_stop " + hostId);
+        runTask(party->endLobbySession(party->sessionGeneration()));
+        QVERIFY(!WatchPartyVoiceController::findRegistered());
+        QVERIFY(!released);
+        QTRY_VERIFY_WITH_TIMEOUT(voiceEventsInOrder().count("voice:ptt_stop " + hostId) > stopsBefore, 20000);
     }
 };
 

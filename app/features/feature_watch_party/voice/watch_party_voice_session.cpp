@@ -14,16 +14,28 @@ WatchPartyVoiceSession *WatchPartyVoiceSession::find()
     return nullptr;
 }
 
+void WatchPartyVoiceSession::sendVoiceSignalOn(WatchPartySocketClient &socket, const QString &toProfileId,
+                                               const QString &type, const QString &sdp, const QVariantMap &candidate)
+{
+    socket.sendVoiceSignal(toProfileId.isEmpty() ? std::nullopt : std::optional<QString>(toProfileId), type,
+                           sdp.isEmpty() ? std::nullopt : std::optional<QString>(sdp),
+                           candidate.isEmpty() ? std::nullopt : std::optional<QVariantMap>(candidate));
+}
+
+void WatchPartyVoiceSession::relayChannel(WatchPartySocketClient &channel)
+{
+    connect(&channel, &WatchPartySocketClient::voiceSignalReceived, this, &WatchPartyVoiceSession::voiceSignal);
+    connect(&channel, &WatchPartySocketClient::pttActiveReceived, this, &WatchPartyVoiceSession::pttActive);
+    connect(&channel, &WatchPartySocketClient::pttInactiveReceived, this, &WatchPartyVoiceSession::pttInactive);
+}
+
 WatchPartyControllerVoiceSession::WatchPartyControllerVoiceSession(WatchPartyController *party)
     : WatchPartyVoiceSession(party), m_party(party)
 {
     connect(party, &WatchPartyController::currentPartyChanged, this, &WatchPartyVoiceSession::currentPartyChanged);
     connect(party, &WatchPartyController::voiceControllerChanged, this,
             &WatchPartyVoiceSession::voiceControllerChanged);
-    WatchPartySocketClient &socket = party->socket();
-    connect(&socket, &WatchPartySocketClient::voiceSignalReceived, this, &WatchPartyVoiceSession::voiceSignal);
-    connect(&socket, &WatchPartySocketClient::pttActiveReceived, this, &WatchPartyVoiceSession::pttActive);
-    connect(&socket, &WatchPartySocketClient::pttInactiveReceived, this, &WatchPartyVoiceSession::pttInactive);
+    relayChannel(party->socket());
 }
 
 WatchPartyControllerVoiceSession *WatchPartyControllerVoiceSession::of(WatchPartyController *party)
@@ -67,9 +79,7 @@ void WatchPartyControllerVoiceSession::sendPttStop() { m_party->socket().sendPtt
 void WatchPartyControllerVoiceSession::sendVoiceSignal(const QString &toProfileId, const QString &type,
                                                        const QString &sdp, const QVariantMap &candidate)
 {
-    m_party->socket().sendVoiceSignal(toProfileId.isEmpty() ? std::nullopt : std::optional<QString>(toProfileId),
-                                      type, sdp.isEmpty() ? std::nullopt : std::optional<QString>(sdp),
-                                      candidate.isEmpty() ? std::nullopt : std::optional<QVariantMap>(candidate));
+    sendVoiceSignalOn(m_party->socket(), toProfileId, type, sdp, candidate);
 }
 
 void WatchPartyControllerVoiceSession::setVoiceController(QObject *voice) { m_party->setVoiceController(voice); }

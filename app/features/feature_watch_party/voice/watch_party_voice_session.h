@@ -12,6 +12,7 @@
 #include <optional>
 
 class WatchPartyController;
+class WatchPartySocketClient;
 
 // What the voice needs of the party it runs in: the session's state, the
 // playback sync's members and volume ducker, the room's ICE servers, and the
@@ -56,6 +57,14 @@ public:
                                  const QVariantMap &candidate) = 0;
     // A voice controller was registered for the session.
     virtual void setVoiceController(QObject *) { Q_EMIT voiceControllerChanged(); }
+
+    // A signal on the party channel; empty parts are left out.
+    static void sendVoiceSignalOn(WatchPartySocketClient &socket, const QString &toProfileId, const QString &type,
+                                  const QString &sdp, const QVariantMap &candidate);
+
+protected:
+    // The channel's voice signals and floor events become this session's.
+    void relayChannel(WatchPartySocketClient &channel);
 
 Q_SIGNALS:
     void currentPartyChanged();
