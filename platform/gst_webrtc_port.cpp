@@ -832,4 +832,10 @@ void GstWebRtcPort::onConnectionStateNotify(void *object, void *, void *self)
         Qt::QueuedConnection);
 }
 
-std::unique_ptr<WebRtcPort> GstWebRtcPortFactory::create() { return std::make_unique<GstWebRtcPort>(m_settings); }
+// The entry the voice library's loader (platform/gst_voice_library.cpp)
+// looks up: GStreamer and the libraries under it load with this library, at
+// the first voice connection, not with the program.
+extern "C" Q_DECL_EXPORT WebRtcPort *lunaveoCreateGstWebRtcPort(const WebRtcAudioSettings &settings)
+{
+    return new GstWebRtcPort(settings);
+}

@@ -2,6 +2,7 @@
 
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/init_record_database.h"
+#include "app/core/media/app_image_provider.h"
 #include "platform/media_engine.h"
 #include "platform/record_store.h"
 #include "tests/support/run_task.h"
@@ -18,6 +19,8 @@ PlayerStage::PlayerStage(QSize size) : m_size(size)
 {
     m_qml = std::make_unique<QQmlEngine>();
     m_qml->addImportPath(QStringLiteral("qrc:/"));
+    // As the app's window has it: the player's pages show cached posters.
+    m_qml->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
     m_window = std::make_unique<QQuickWindow>();
     m_window->setColor(Qt::black);
     m_window->resize(size);

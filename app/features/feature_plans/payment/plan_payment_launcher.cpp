@@ -289,7 +289,12 @@ QCoro::Task<> PlanPaymentLauncher::refreshPaymentBaselineFromServer(qint64 launc
     }
 }
 
+qint64 PlanPaymentLauncher::s_lastReturnHandledMs = 0;
+int PlanPaymentLauncher::s_baselineReads = 0;
+
 void PlanPaymentLauncher::noteReturnHandled() { s_lastReturnHandledMs = Clock::instance().nowMs(); }
+
+int PlanPaymentLauncher::baselineReadsInFlight() { return s_baselineReads; }
 
 bool PlanPaymentLauncher::baselinePremiumActive() { return localStoreFlag(kBaselineActiveKey); }
 

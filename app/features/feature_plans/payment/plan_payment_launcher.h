@@ -51,7 +51,7 @@ public:
     static void noteReturnHandled();
     // Account reads of baseline refreshes still under way, also those whose
     // refresh stopped waiting at its time limit.
-    static int baselineReadsInFlight() { return s_baselineReads; }
+    static int baselineReadsInFlight();
 
     static inline const QString defaultLoadingMessage = QStringLiteral("در حال اتصال به درگاه پرداخت...");
     static inline const QString openFailedMessage = QStringLiteral("باز کردن صفحه پرداخت انجام نشد. لطفا دوباره تلاش کنید.");
@@ -64,8 +64,10 @@ private:
     QCoro::Task<std::optional<QString>> initiate(QString base, QJsonObject body);
 
     bool m_inProgress = false;
-    static inline qint64 s_lastReturnHandledMs = 0;
-    static inline int s_baselineReads = 0;
+    // Defined once in the library: an inline variable would be a copy of its
+    // own in every program that reads it.
+    static qint64 s_lastReturnHandledMs;
+    static int s_baselineReads;
 };
 
 // The payment's dialog view.
