@@ -411,13 +411,64 @@ module.exports = function register(router, context) {
     return { ok: true };
   });
 
+  // The demo members of a room: its members that are no profile of the
+  // account, or two kept by the sandbox. Each round one posts, one reacts and
+  // one buffers for a moment.
+  const demoTexts = ['سلام! من هم رسیدم', 'این قسمت را خیلی دوست دارم', 'صدا برای شما هم خوب است؟', 'عالی بود 👌'];
+  const demoEmoji = ['❤️', '😂', '🔥', '👏', '😮', '😢'];
+  let demoRound = 0;
+  const isAccountProfile = (id) => Boolean(context.profiles && context.profiles.find(id));
+  const demoMembersOf = (room) => {
+    let others = room.members.filter((m) => !isAccountProfile(m.profile_id));
+    if (others.length === 0) {
+      room.members.push({ profile_id: 'pf_demo_1', name: 'نگار', role: 'guest', online: true },
+                        { profile_id: 'pf_demo_2', name: 'امید', role: 'guest', online: true });
+      others = room.members.filter((m) => !isAccountProfile(m.profile_id));
+    }
+    for (const m of others) m.online = true;
+    return others;
+  };
+  const activityRound = (room) => {
+    const others = demoMembersOf(room);
+    const round = demoRound++;
+    const talker = others[round % others.length];
+    const reactor = others[(round + 1) % others.length];
+    const message = {
+      id: `wpm_${room.id}_${room.messages.length + 1}`,
+      profile_id: talker.profile_id,
+      name: talker.name,
+      body: demoTexts[round % demoTexts.length],
+      created_at: new Date(now()).toISOString(),
+    };
+    room.messages.push(message);
+    const reaction = {
+      profile_id: reactor.profile_id, name: reactor.name, emoji: demoEmoji[round % demoEmoji.length], server_time_ms: now(),
+    };
+    talker.buffering = true;
+    events.emit('activity', { partyId: room.id, message, reaction });
+    events.emit('members', room.id);
+    setTimeout(() => {
+      talker.buffering = false;
+      events.emit('members', room.id);
+    }, 1500);
+  };
   router.control('POST', 'watch-parties/activity', (req) => {
     const body = controlBody(req);
     const room = state.rooms.get(String(body.party_id || ''));
     if (!room || !running(room)) return { ok: false };
-    events.emit('activity', room.id);
+    activityRound(room);
     return { ok: true };
   });
+  // The demo run: every room an account's profile is in, online, has a round
+  // every few seconds.
+  if (process.env.SANDBOX_DEMO_PARTY) {
+    const timer = setInterval(() => {
+      for (const room of state.rooms.values()) {
+        if (running(room) && room.members.some((m) => m.online === true && isAccountProfile(m.profile_id))) activityRound(room);
+      }
+    }, 5000);
+    timer.unref();
+  }
 
   router.control('POST', 'watch-parties/member', (req) => {
     const body = controlBody(req);

@@ -236,62 +236,15 @@ module.exports = function attach(io, context) {
       if (profileId === null || socket.data.profileId === profileId) socket.conn.close();
     }
   };
-  // The demo members of a room: who is in it besides the real profiles, or
-  // two kept by the sandbox. Each round one posts, one reacts and one
-  // buffers for a moment.
-  const demoTexts = ['سلام! من هم رسیدم', 'این قسمت را خیلی دوست دارم', 'صدا برای شما هم خوب است؟', 'عالی بود 👌'];
-  const demoEmoji = ['❤️', '😂', '🔥', '👏', '😮', '😢'];
-  let demoRound = 0;
-  const connectedProfiles = () => new Set([...nsp.sockets.values()].map((s) => s.data.profileId).filter(Boolean));
-  const demoMembersOf = (room) => {
-    const real = connectedProfiles();
-    let others = room.members.filter((m) => !real.has(m.profile_id));
-    if (others.length === 0) {
-      room.members.push({ profile_id: 'pf_demo_1', name: 'نگار', role: 'guest', online: true },
-                        { profile_id: 'pf_demo_2', name: 'امید', role: 'guest', online: true });
-      others = room.members.filter((m) => !real.has(m.profile_id));
-    }
-    for (const m of others) m.online = true;
-    return others;
-  };
-  const activityRound = (partyId) => {
+  // A round of the demo members (routes/watch_parties.js makes it).
+  parties.events.on('activity', ({ partyId, message, reaction }) => {
+    nsp.to(roomKey(partyId)).emit('chat:message', message);
+    nsp.to(roomKey(partyId)).emit('reaction:send', reaction);
+  });
+  parties.events.on('members', (partyId) => {
     const room = parties.room(partyId);
-    if (!room || room.status === 'ended') return;
-    const others = demoMembersOf(room);
-    const round = demoRound++;
-    const talker = others[round % others.length];
-    const reactor = others[(round + 1) % others.length];
-    const message = {
-      id: `wpm_${room.id}_${room.messages.length + 1}`,
-      profile_id: talker.profile_id,
-      name: talker.name,
-      body: demoTexts[round % demoTexts.length],
-      created_at: new Date(parties.now()).toISOString(),
-    };
-    room.messages.push(message);
-    nsp.to(roomKey(room.id)).emit('chat:message', message);
-    const emoji = demoEmoji[round % demoEmoji.length];
-    nsp.to(roomKey(room.id)).emit('reaction:send', {
-      profile_id: reactor.profile_id, name: reactor.name, emoji, server_time_ms: parties.now(),
-    });
-    talker.buffering = true;
-    broadcastMembers(room);
-    setTimeout(() => {
-      talker.buffering = false;
-      broadcastMembers(room);
-    }, 1500);
-  };
-  parties.events.on('activity', activityRound);
-  if (process.env.SANDBOX_DEMO_PARTY) {
-    const timer = setInterval(() => {
-      const joined = new Set();
-      for (const socket of nsp.sockets.values()) {
-        for (const key of socket.rooms) if (key.startsWith('party:')) joined.add(key.slice('party:'.length));
-      }
-      for (const partyId of joined) activityRound(partyId);
-    }, 5000);
-    timer.unref();
-  }
+    if (room) broadcastMembers(room);
+  });
 
   parties.events.on('state', onState);
   parties.events.on('kicked', onKicked);

@@ -339,10 +339,9 @@ void WatchPartyLobbyPageState::ensureInlinePlayback()
     const QString key = lobbyInlineKey(*room);
     if (key == _partyKey)
         return;
+    // The inline playback is prepared again by the party's session once it
+    // plays here; the key only notes which room this lobby has shown.
     _partyKey = key;
-    // The inline playback itself is the session controller's; this page only
-    // tells it the room changed.
-    Q_EMIT partyChanged();
 }
 
 void WatchPartyLobbyPageState::copyInvite()

@@ -13,8 +13,17 @@ Item {
     property bool stickToBottom: true
 
     function dismissKeyboard() { lobbyBody.forceActiveFocus() }
+    // The chat's end: its content runs from originY (the header card first).
+    function chatEnd() { return Math.max(chat.originY, chat.originY + chat.contentHeight - chat.height) }
+    // The list lays its end out itself; the move there is animated.
     function scrollToEnd() {
-        endAnimation.to = Math.max(0, chat.contentHeight - chat.height + chat.originY)
+        endAnimation.stop()
+        const from = chat.contentY
+        chat.positionViewAtEnd()
+        const to = chat.contentY
+        chat.contentY = from
+        endAnimation.from = from
+        endAnimation.to = to
         endAnimation.restart()
     }
     function sendMessage() {
@@ -87,10 +96,13 @@ Item {
                 onLongPressed: if (!mine) lobbyBody.lobbyState.showMessageActions(index)
             }
             onMovementStarted: lobbyBody.dismissKeyboard()
+            // Only the user's scrolling decides whether the chat follows new
+            // messages (the list also moves while it lays itself out).
             onContentYChanged: {
-                if (!endAnimation.running)
-                    lobbyBody.stickToBottom = (contentHeight - height + originY) - contentY <= 80
+                if (moving && !endAnimation.running)
+                    lobbyBody.stickToBottom = lobbyBody.chatEnd() - contentY <= 80
             }
+            onMovementEnded: lobbyBody.stickToBottom = lobbyBody.chatEnd() - contentY <= 80
             onCountChanged: if (lobbyBody.stickToBottom) Qt.callLater(lobbyBody.scrollToEnd)
 
             NumberAnimation {
@@ -99,6 +111,14 @@ Item {
                 property: "contentY"
                 duration: 220
                 easing.type: Easing.OutCubic
+                // The list's sizes are estimates while delegates come in: end
+                // inside its bounds whatever they were at the start.
+                onFinished: chat.returnToBounds()
+            }
+            // The header card grows once laid out: keep the end in view.
+            Connections {
+                target: chat.headerItem
+                function onHeightChanged() { if (lobbyBody.stickToBottom) Qt.callLater(lobbyBody.scrollToEnd) }
             }
             ScrollBar.vertical: ScrollBar {}
         }

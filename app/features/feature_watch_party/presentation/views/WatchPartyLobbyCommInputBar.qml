@@ -98,7 +98,8 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 DsPressable {
                     objectName: "commBarSend"
-                    anchors.fill: parent
+                    width: 44
+                    height: 44
                     opacity: barState.hasText ? 1 : 0
                     visible: opacity > 0
                     Behavior on opacity { NumberAnimation { duration: 180 } }

@@ -26,7 +26,10 @@ Item {
         anchors.right: row.isMine ? parent.right : undefined
         anchors.left: row.isMine ? undefined : parent.left
         radius: 14
-        color: row.isMine ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22) : Qt.rgba(1, 1, 1, 0.10)
+        // Solid (the tint over the page's background), so the sharper corner
+        // drawn over it does not show.
+        color: row.isMine ? Qt.tint(Theme.background, Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22))
+                          : Qt.tint(Theme.background, Qt.rgba(1, 1, 1, 0.10))
 
         // The sharper corner at the bottom on the bubble's own side.
         Rectangle {

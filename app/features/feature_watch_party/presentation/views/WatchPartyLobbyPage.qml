@@ -14,7 +14,7 @@ WatchPartyReactionFloatHost {
     LayoutMirroring.childrenInherit: true
 
     WatchPartyLobbyPageState {
-        id: state
+        id: pageState
         page: lobby.page
     }
 
@@ -49,8 +49,8 @@ WatchPartyReactionFloatHost {
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
-            enabled: state.hasParty
-            onTapped: state.leave()
+            enabled: pageState.hasParty
+            onTapped: pageState.leave()
             ToolTip.visible: exitHover.hovered
             ToolTip.text: "خروج از اتاق"
             HoverHandler { id: exitHover }
@@ -74,20 +74,20 @@ WatchPartyReactionFloatHost {
             anchors.centerIn: parent
             width: 36
             height: 36
-            visible: !state.hasParty
+            visible: !pageState.hasParty
         }
 
         Loader {
             anchors.fill: parent
-            active: state.hasParty
-            sourceComponent: LobbyBody { lobbyState: state }
+            active: pageState.hasParty
+            sourceComponent: LobbyBody { lobbyState: pageState }
         }
 
         // While the controller works nothing below takes a touch.
         Rectangle {
             objectName: "lobbyBusyBarrier"
             anchors.fill: parent
-            visible: state.hasParty && state.isLoading
+            visible: pageState.hasParty && pageState.isLoading
             color: Qt.rgba(0, 0, 0, 0.45)
             MouseArea { anchors.fill: parent; hoverEnabled: true }
             ProgressRing {

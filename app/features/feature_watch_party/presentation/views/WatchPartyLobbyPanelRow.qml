@@ -13,9 +13,10 @@ DsPressable {
 
     readonly property color toneColour: tone === "orange" ? "#FF9800" : "#FF5252"
 
+    // Mirrored: from the right edge, the icon first.
     Row {
-        anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.left: parent.left
+        anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         AppIcon {
