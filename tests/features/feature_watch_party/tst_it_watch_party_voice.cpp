@@ -21,8 +21,8 @@
 #include <QTest>
 
 namespace {
-const QString hostId = QStringLiteral("pf_1001");
-const QString guestId = QStringLiteral("pf_1003");
+const QString voiceHostId = QStringLiteral("pf_1001");
+const QString voiceGuestId = QStringLiteral("pf_1003");
 
 // The sandbox's log of one party channel event: the profile of each.
 QStringList floorEvents(const QString &event)
@@ -35,9 +35,9 @@ QStringList floorEvents(const QString &event)
 
 QVariantMap ackOf(const std::optional<QVariantMap> &answer) { return answer.value_or(QVariantMap{{"none", true}}); }
 
-const QVariantMap granted{{"ok", true}};
-const QVariantMap busy{{"error", "VOICE_FLOOR_BUSY"}};
-const QVariantMap unavailable{{"error", "VOICE_NOT_AVAILABLE"}};
+const QVariantMap floorGranted{{"ok", true}};
+const QVariantMap floorBusy{{"error", "VOICE_FLOOR_BUSY"}};
+const QVariantMap floorUnavailable{{"error", "VOICE_NOT_AVAILABLE"}};
 
 bool waitForCount(QSignalSpy &spy, int count)
 {
@@ -122,16 +122,24 @@ class TestItWatchPartyVoice : public QObject
     SandboxApi api;
     QString partyId;
 
-    // A room of the host (`hostId`) with `guestId` joined over REST; the
+    // A room of the host (`voiceHostId`) with `voiceGuestId` joined over REST; the
     // stored profile is the host's again afterwards.
     void roomWithGuest(const QString &visibility)
     {
         partyId = runTask(locator().get<V2WatchPartyService>().create(QStringLiteral("mv_101"), QStringLiteral("movie"),
                                                                      visibility))
                       .id;
-        KeyValueStore::instance().write(StoredKeys::v2ProfileId, guestId);
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, voiceGuestId);
         runTask(locator().get<V2WatchPartyService>().join(partyId));
-        KeyValueStore::instance().write(StoredKeys::v2ProfileId, hostId);
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, voiceHostId);
+    }
+
+    // A private room with the host's and the guest's channels joined.
+    void privateRoomJoined(WatchPartySocketClient &host, WatchPartySocketClient &guest)
+    {
+        roomWithGuest(QStringLiteral("private"));
+        joinAs(host, partyId, voiceHostId);
+        joinAs(guest, partyId, voiceGuestId);
     }
 
     static void joinAs(WatchPartySocketClient &client, const QString &party, const QString &profile)
@@ -158,47 +166,45 @@ private Q_SLOTS:
     // (a stop, the sandbox ending the turn, the holder's channel closing).
     void floorOneAtATime()
     {
-        roomWithGuest(QStringLiteral("private"));
         WatchPartySocketClient host, guest;
-        joinAs(host, partyId, hostId);
-        joinAs(guest, partyId, guestId);
+        privateRoomJoined(host, guest);
         QSignalSpy guestHears(&guest, &WatchPartySocketClient::pttActiveReceived);
         QSignalSpy guestFreed(&guest, &WatchPartySocketClient::pttInactiveReceived);
         QSignalSpy hostFreed(&host, &WatchPartySocketClient::pttInactiveReceived);
 
-        QCOMPARE(ackOf(runTask(host.requestPttStart())), granted);
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), floorGranted);
         QVERIFY(waitForCount(guestHears, 1));
-        QCOMPARE(guestHears.at(0).at(0).toMap(), (QVariantMap{{"profile_id", hostId}, {"name", "نیلا"}}));
-        QCOMPARE(ackOf(runTask(guest.requestPttStart())), busy);
+        QCOMPARE(guestHears.at(0).at(0).toMap(), (QVariantMap{{"profile_id", voiceHostId}, {"name", "نیلا"}}));
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), floorBusy);
 
         host.sendPttStop();
         QVERIFY(waitForCount(guestFreed, 1));
-        QCOMPARE(guestFreed.at(0).at(0).toMap(), (QVariantMap{{"profile_id", hostId}}));
-        QCOMPARE(ackOf(runTask(guest.requestPttStart())), granted);
+        QCOMPARE(guestFreed.at(0).at(0).toMap(), (QVariantMap{{"profile_id", voiceHostId}}));
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), floorGranted);
 
         const QJsonValue ended =
             Sandbox::instance().control("POST", "watch-parties/voice/end-turn", {{"party_id", partyId}});
-        QCOMPARE(ended.toObject().value("profile_id").toString(), guestId);
+        QCOMPARE(ended.toObject().value("profile_id").toString(), voiceGuestId);
         // The whole room hears it, the holder included: the host its own
         // stop first.
         QVERIFY(waitForCount(hostFreed, 2));
-        QCOMPARE(hostFreed.at(0).at(0).toMap(), (QVariantMap{{"profile_id", hostId}}));
-        QCOMPARE(hostFreed.at(1).at(0).toMap(), (QVariantMap{{"profile_id", guestId}}));
+        QCOMPARE(hostFreed.at(0).at(0).toMap(), (QVariantMap{{"profile_id", voiceHostId}}));
+        QCOMPARE(hostFreed.at(1).at(0).toMap(), (QVariantMap{{"profile_id", voiceGuestId}}));
 
-        QCOMPARE(ackOf(runTask(guest.requestPttStart())), granted);
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), floorGranted);
         guest.disconnect();
         QVERIFY(waitForCount(hostFreed, 3));
-        QCOMPARE(hostFreed.at(2).at(0).toMap(), (QVariantMap{{"profile_id", guestId}}));
-        QCOMPARE(ackOf(runTask(host.requestPttStart())), granted);
-        QCOMPARE(floorEvents("voice:ptt_start"), (QStringList{hostId, guestId, guestId, guestId, hostId}));
+        QCOMPARE(hostFreed.at(2).at(0).toMap(), (QVariantMap{{"profile_id", voiceGuestId}}));
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), floorGranted);
+        QCOMPARE(floorEvents("voice:ptt_start"), (QStringList{voiceHostId, voiceGuestId, voiceGuestId, voiceGuestId, voiceHostId}));
     }
 
     void notAvailableInAPublicRoom()
     {
         roomWithGuest(QStringLiteral("public"));
         WatchPartySocketClient host;
-        joinAs(host, partyId, hostId);
-        QCOMPARE(ackOf(runTask(host.requestPttStart())), unavailable);
+        joinAs(host, partyId, voiceHostId);
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), floorUnavailable);
     }
 
     // The acknowledgement delayed: a stop sent before it leaves the floor
@@ -206,14 +212,12 @@ private Q_SLOTS:
     // limit runs out and nobody holds the floor.
     void lateAndWithheldAcknowledgements()
     {
-        roomWithGuest(QStringLiteral("private"));
         WatchPartySocketClient host, guest;
-        joinAs(host, partyId, hostId);
-        joinAs(guest, partyId, guestId);
+        privateRoomJoined(host, guest);
         QSignalSpy guestFreed(&guest, &WatchPartySocketClient::pttInactiveReceived);
 
         Sandbox::instance().control("POST", "watch-parties/voice", {{"ack_delay_ms", 300}});
-        QCOMPARE(ackOf(runTask(host.requestPttStart())), granted);
+        QCOMPARE(ackOf(runTask(host.requestPttStart())), floorGranted);
         host.sendPttStop();
         QVERIFY(waitForCount(guestFreed, 1));
         QCOMPARE(Sandbox::instance().control("GET", "watch-parties/voice").toObject().value("holders").toObject(),
@@ -234,19 +238,17 @@ private Q_SLOTS:
     // without an addressee to the others of the room.
     void signalsReachTheirAddressee()
     {
-        roomWithGuest(QStringLiteral("private"));
         WatchPartySocketClient host, guest;
-        joinAs(host, partyId, hostId);
-        joinAs(guest, partyId, guestId);
+        privateRoomJoined(host, guest);
         QSignalSpy guestGets(&guest, &WatchPartySocketClient::voiceSignalReceived);
         QSignalSpy hostGets(&host, &WatchPartySocketClient::voiceSignalReceived);
 
         host.sendVoiceSignal(QStringLiteral("pf_absent"), QStringLiteral("offer"), QStringLiteral("v=0 lost"));
-        host.sendVoiceSignal(guestId, QStringLiteral("offer"), QStringLiteral("v=0 to guest"));
+        host.sendVoiceSignal(voiceGuestId, QStringLiteral("offer"), QStringLiteral("v=0 to guest"));
         QVERIFY(waitForCount(guestGets, 1));
         QVariantMap offer = guestGets.at(0).at(0).toMap();
-        QCOMPARE(offer.value("from_profile_id").toString(), hostId);
-        QCOMPARE(offer.value("to_profile_id").toString(), guestId);
+        QCOMPARE(offer.value("from_profile_id").toString(), voiceHostId);
+        QCOMPARE(offer.value("to_profile_id").toString(), voiceGuestId);
         QCOMPARE(offer.value("sdp").toString(), QStringLiteral("v=0 to guest"));
 
         const QVariantMap candidate{{"candidate", "candidate:1 1 UDP 1 127.0.0.1 5000 typ host"}, {"sdpMid", "0"},
@@ -254,7 +256,7 @@ private Q_SLOTS:
         guest.sendVoiceSignal(std::nullopt, QStringLiteral("ice"), std::nullopt, candidate);
         QVERIFY(waitForCount(hostGets, 1));
         QCOMPARE(hostGets.at(0).at(0).toMap().value("candidate").toMap(), candidate);
-        QCOMPARE(hostGets.at(0).at(0).toMap().value("from_profile_id").toString(), guestId);
+        QCOMPARE(hostGets.at(0).at(0).toMap().value("from_profile_id").toString(), voiceGuestId);
         QCOMPARE(guestGets.count(), 1);
     }
 
@@ -274,9 +276,9 @@ private Q_SLOTS:
                     .has_value());
         partyId = party->currentParty()->id;
         runTask(party->resumeLobbySession());
-        KeyValueStore::instance().write(StoredKeys::v2ProfileId, guestId);
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, voiceGuestId);
         runTask(locator().get<V2WatchPartyService>().join(partyId));
-        KeyValueStore::instance().write(StoredKeys::v2ProfileId, hostId);
+        KeyValueStore::instance().write(StoredKeys::v2ProfileId, voiceHostId);
 
         QPointer<WatchPartyVoiceController> voice = WatchPartyVoiceController::findRegistered();
         QVERIFY(voice);
@@ -288,33 +290,33 @@ private Q_SLOTS:
         // The guest comes online: the host, first in text order, offers.
         WatchPartySocketClient guest;
         QSignalSpy guestGets(&guest, &WatchPartySocketClient::voiceSignalReceived);
-        joinAs(guest, partyId, guestId);
+        joinAs(guest, partyId, voiceGuestId);
         QVERIFY(waitForCount(guestGets, 1));
         const QVariantMap offer = guestGets.at(0).at(0).toMap();
         QCOMPARE(offer.value("type").toString(), QStringLiteral("offer"));
-        QCOMPARE(offer.value("from_profile_id").toString(), hostId);
-        QCOMPARE(offer.value("to_profile_id").toString(), guestId);
+        QCOMPARE(offer.value("from_profile_id").toString(), voiceHostId);
+        QCOMPARE(offer.value("to_profile_id").toString(), voiceGuestId);
         QVERIFY(!offer.value("sdp").toString().isEmpty());
         QCOMPARE(ports->made.last()->lastConfiguration.value("iceServers").toArray().first().toObject().value("urls"),
                  QJsonValue(QJsonArray{"stun:127.0.0.1:3478"}));
 
         // The guest's answer and turn reach the host's voice.
-        guest.sendVoiceSignal(hostId, QStringLiteral("answer"), QStringLiteral("v=0 answer"));
+        guest.sendVoiceSignal(voiceHostId, QStringLiteral("answer"), QStringLiteral("v=0 answer"));
         QTRY_VERIFY_WITH_TIMEOUT(ports->made.last()->calls.contains("remote:answer"), 20000);
-        QCOMPARE(ackOf(runTask(guest.requestPttStart())), granted);
+        QCOMPARE(ackOf(runTask(guest.requestPttStart())), floorGranted);
         QTRY_VERIFY_WITH_TIMEOUT(voice->isRemoteTalking(), 20000);
         QCOMPARE(voice->remoteSpeakerName(), QStringLiteral("کوچولو"));
         guest.sendPttStop();
         QTRY_VERIFY_WITH_TIMEOUT(!voice->isRemoteTalking(), 20000);
 
         // Leaving the lobby: "voice:ptt_stop" goes out and the voice is gone.
-        const qsizetype stopsBefore = floorEvents("voice:ptt_stop").count(hostId);
+        const qsizetype stopsBefore = floorEvents("voice:ptt_stop").count(voiceHostId);
         QPointer<FakeWebRtcPort> port = ports->made.last();
         runTask(party->endLobbySession(party->sessionGeneration()));
         QVERIFY(!WatchPartyVoiceController::findRegistered());
         QTRY_VERIFY_WITH_TIMEOUT(!voice, 20000);
         QVERIFY(!party->voiceController());
-        QTRY_VERIFY_WITH_TIMEOUT(floorEvents("voice:ptt_stop").count(hostId) > stopsBefore, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(floorEvents("voice:ptt_stop").count(voiceHostId) > stopsBefore, 20000);
     }
 
     // The host (this app's party session and voice) and a guest on real
@@ -342,9 +344,9 @@ private Q_SLOTS:
         QVERIFY(hostPort);
 
         Sandbox::instance().control("POST", "watch-parties/member",
-                                    {{"party_id", partyId}, {"profile_id", guestId}, {"name", "کوچولو"}});
-        RoomMember guest(partyId, guestId);
-        joinAs(guest.channel, partyId, guestId);
+                                    {{"party_id", partyId}, {"profile_id", voiceGuestId}, {"name", "کوچولو"}});
+        RoomMember guest(partyId, voiceGuestId);
+        joinAs(guest.channel, partyId, voiceGuestId);
         QVERIFY(waitOnLevels(hostPort, [&] {
             return hostPort->connectionState() == "connected" && guest.port()->connectionState() == "connected";
         }));
@@ -407,7 +409,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(latePress->done, 20000);
         QVERIFY(!host->isTalking());
         QTRY_COMPARE_WITH_TIMEOUT(voiceEventsInOrder().mid(asked),
-                                  (QStringList{"voice:ptt_start " + hostId, "voice:ptt_stop " + hostId}), 20000);
+                                  (QStringList{"voice:ptt_start " + voiceHostId, "voice:ptt_stop " + voiceHostId}), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(
             Sandbox::instance().control("GET", "watch-parties/voice").toObject().value("holders").toObject(),
             QJsonObject(), 20000);
@@ -434,11 +436,11 @@ private Q_SLOTS:
         // Leaving the lobby: the stop goes out and the host's pipeline is
         // released with its voice.
         QPointer<GstWebRtcPort> released(hostPort);
-        const qsizetype stopsBefore = voiceEventsInOrder().count("voice:ptt_stop " + hostId);
+        const qsizetype stopsBefore = voiceEventsInOrder().count("voice:ptt_stop " + voiceHostId);
         runTask(party->endLobbySession(party->sessionGeneration()));
         QVERIFY(!WatchPartyVoiceController::findRegistered());
         QVERIFY(!released);
-        QTRY_VERIFY_WITH_TIMEOUT(voiceEventsInOrder().count("voice:ptt_stop " + hostId) > stopsBefore, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(voiceEventsInOrder().count("voice:ptt_stop " + voiceHostId) > stopsBefore, 20000);
     }
 };
 
