@@ -13,6 +13,11 @@ const { sendJson } = require('../lib/base');
 //        client's 5 s limit runs out; the floor is not taken)
 //   POST /__sandbox/watch-parties/voice/end-turn {"party_id"} -> the holder's
 //        turn ends: "voice:ptt_inactive" to the room
+//
+// The ICE configuration (GET /api/watch-parties/ice-config) names loopback
+// addresses only; an empty list or a late answer are scripted answers of that
+// path: {"path", "json": {"ice_servers": []}} or {"path", "delay_ms": 9000,
+// "json": ...}.
 module.exports = function register(router, context) {
   const events = new EventEmitter();
   events.setMaxListeners(0);

@@ -1,5 +1,7 @@
 'use strict';
 
+const { attachVoiceFloor, voiceHandlers } = require('../lib/voice_floor');
+
 // The party's live channel, namespace "/watch-party", over the rooms of
 // routes/watch_parties.js. A connection needs a valid access token in its
 // auth object ({"token"}), checked as the REST bearer is; a stale or unknown
@@ -22,12 +24,13 @@
 //   "reaction:send" {emoji, reaction_key?} -> to the room with profile_id,
 //       name, server_time_ms
 //   "time:ping" (ack {server_time_ms})
-//   "voice:ptt_start" (ack {ok: true}) -> "voice:ptt_active" {profile_id,
-//       name}; "voice:ptt_stop" -> "voice:ptt_inactive" {profile_id};
-//       "voice:signal" relayed to the room with "from_profile_id"
+//   "voice:ptt_start", "voice:ptt_stop", "voice:signal": the floor of a
+//       private room, one holder at a time (lib/voice_floor.js)
 //
 // The switches (clock offset, time:ping answer, stalled join, dropped
-// transports, kick and end) are the route module's controls.
+// transports, kick and end) are the route module's controls; the floor's
+// (late or withheld acknowledgement, a turn ended) are
+// routes/watch_party_voice.js's.
 //
 // A second namespace, "/socket-test", serves the Socket.IO client's own
 // tests: "echo" (emitted back), "ack" (acknowledged with its arguments),
@@ -37,9 +40,11 @@
 // refused with a connect error.
 module.exports = function attach(io, context) {
   const parties = context.watchParties;
-  if (!parties) return;
+  const floor = context.watchPartyVoice;
+  if (!parties || !floor) return;
   const nsp = io.of('/watch-party');
   const roomKey = (partyId) => `party:${partyId}`;
+  attachVoiceFloor(nsp, roomKey, floor);
 
   const logEvent = (event, payload, ack) => {
     context.base.log.push({
@@ -204,28 +209,7 @@ module.exports = function attach(io, context) {
       else answer();
     });
 
-    on('voice:ptt_start', (payload, ack) => {
-      const room = roomOfPayload(payload);
-      const member = room ? memberOf(room, String(payload.profile_id || '')) : null;
-      if (!member) {
-        if (ack) ack({ error: 'VOICE_NOT_AVAILABLE' });
-        return;
-      }
-      if (ack) ack({ ok: true });
-      nsp.to(roomKey(room.id)).emit('voice:ptt_active', { profile_id: member.profile_id, name: member.name });
-    });
-    on('voice:ptt_stop', (payload) => {
-      const room = roomOfPayload(payload);
-      if (!room) return;
-      nsp.to(roomKey(room.id)).emit('voice:ptt_inactive', { profile_id: String(payload.profile_id || '') });
-    });
-    on('voice:signal', (payload) => {
-      const room = roomOfPayload(payload);
-      if (!room) return;
-      const relayed = { ...payload, from_profile_id: String(payload.profile_id || '') };
-      delete relayed.profile_id;
-      socket.to(roomKey(room.id)).emit('voice:signal', relayed);
-    });
+    voiceHandlers({ nsp, socket, on, roomKey, roomOf: roomOfPayload, memberOf, joined: () => joined, floor });
 
     socket.on('disconnect', () => {
       const room = current();

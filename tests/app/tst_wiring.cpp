@@ -87,7 +87,7 @@ QList<Seam> registeredSeams()
         seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
         seam<WatchPartyPlayback>(), seam<WatchPartyStreamSwap>(), seam<PartyPlayerControls>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(), seam<WatchPartyLinkJoin>(),
-        seam<WatchPartyReactionRemoteBridge>(),
+        seam<WatchPartyReactionRemoteBridge>(), seam<WatchPartyVoice>(),
     };
 }
 
@@ -95,7 +95,7 @@ QList<Seam> registeredSeams()
 QList<Seam> waitingSeams()
 {
     return {
-        seam<WatchPartyVoice>(), seam<PlayerPartyOverlayView>(),
+        seam<PlayerPartyOverlayView>(),
     };
 }
 } // namespace

@@ -3,60 +3,29 @@ import QtTest
 import Lunaveo
 import "renders.js" as Renders
 
-// The push-to-talk views on their own: the button in the lobby's
-// communication bar (44, in its 220 × 140 box) and in the player overlay
-// (56, in 150 × 150), the speaker badge, the rings and the pulse dots.
+// The push-to-talk views: the button (44) and the speaker badge in the
+// lobby's communication bar, the button in the player overlay (56, in
+// 150 × 150), the rings and the pulse dots.
 Item {
     id: host
     width: 800
     height: 600
 
-    // The communication bar's voice end, right to left: the button's slot
-    // and the badge beside it.
+    // The lobby's communication bar (no room: a private room's), whose
+    // slots hold the button and the speaker badge, with room above it for
+    // the button's pill.
     Component {
         id: barComponent
         Rectangle {
-            id: bar
-            property alias button: button
-            property alias badge: badge
+            property var button: null
+            property var badge: null
             width: 390
-            height: 140
+            height: 120 + commBar.height
             color: Theme.background
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
-
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
+            WatchPartyLobbyCommInputBar {
+                id: commBar
+                width: parent.width
                 anchors.bottom: parent.bottom
-                height: 64
-                color: Theme.surface
-            }
-            // At the bar's start (the right); inside, the button keeps the
-            // left of its box, where the pill stands above it.
-            Item {
-                id: slot
-                objectName: "pttSlot"
-                width: 220
-                height: 140
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                // Mirrored: the left of the box.
-                WatchPartyPttButton {
-                    id: button
-                    size: 44
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 10
-                }
-            }
-            WatchPartyVoiceSpeakerBadge {
-                id: badge
-                anchors.left: slot.right
-                anchors.leftMargin: 8
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 19
             }
         }
     }
@@ -104,6 +73,11 @@ Item {
         function makeBar() {
             var bar = createTemporaryObject(barComponent, host)
             verify(bar)
+            bar.button = findChild(bar, "commBarPttButton")
+            bar.badge = findChild(bar, "commBarSpeakerBadge")
+            verify(bar.button)
+            verify(bar.badge)
+            compare(bar.button.size, 44)
             waitForRendering(bar)
             return bar
         }
@@ -139,7 +113,7 @@ Item {
             var bar = makeBar()
             compare(bar.button.ptt.voice !== null, true)
             verify(!bar.badge.visible)
-            Renders.check(test, bar, { width: 390, height: 140, items: ["pttCircle"] })
+            Renders.check(test, bar, { width: 390, items: ["pttCircle"] })
             Renders.save(test, bar, "ptt-bar-idle")
 
             // Held and talking: the speaking pill and the rings.

@@ -2,6 +2,7 @@
 
 #include "platform/webrtc_port.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -67,4 +68,18 @@ private:
     bool m_remote = false;
     int m_offers = 0;
     SignalingState m_state = SignalingState::stable;
+};
+
+// Every port the factory made, so a test can reach the registered
+// controller's.
+class RecordingPortFactory : public WebRtcPortFactory
+{
+public:
+    std::unique_ptr<WebRtcPort> create() override
+    {
+        auto port = std::make_unique<FakeWebRtcPort>();
+        made.append(port.get());
+        return port;
+    }
+    QList<QPointer<FakeWebRtcPort>> made;
 };

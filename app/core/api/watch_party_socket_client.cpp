@@ -330,7 +330,7 @@ QCoro::Task<std::optional<QVariantMap>> WatchPartySocketClient::requestPttStart(
 void WatchPartySocketClient::sendPttStop() { sendWithIds(QStringLiteral("voice:ptt_stop"), {}); }
 
 void WatchPartySocketClient::sendVoiceSignal(std::optional<QString> toProfileId, const QString &type,
-                                             std::optional<QVariantMap> sdp, std::optional<QVariantMap> candidate)
+                                             std::optional<QString> sdp, std::optional<QVariantMap> candidate)
 {
     QVariantMap payload;
     payload.insert(QStringLiteral("type"), type);

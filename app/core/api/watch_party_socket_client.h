@@ -75,8 +75,9 @@ public:
     // answer.
     QCoro::Task<std::optional<QVariantMap>> requestPttStart();
     void sendPttStop();
+    // The session description travels as its text.
     void sendVoiceSignal(std::optional<QString> toProfileId, const QString &type,
-                         std::optional<QVariantMap> sdp = std::nullopt,
+                         std::optional<QString> sdp = std::nullopt,
                          std::optional<QVariantMap> candidate = std::nullopt);
     void sendPlaybackEnter();
     void sendPlaybackLeave();

@@ -94,6 +94,10 @@ private Q_SLOTS:
         QVariantMap signal{{"type", "ice"}, {"candidate", QVariantMap{{"candidate", "c"}}}};
         signal.insert(ids);
         QCOMPARE(rig.lastSent().payload, signal);
+        rig.client.sendVoiceSignal(QStringLiteral("pf_2"), QStringLiteral("offer"), QStringLiteral("v=0\r\n"));
+        QVariantMap offer{{"type", "offer"}, {"sdp", "v=0\r\n"}, {"to_profile_id", "pf_2"}};
+        offer.insert(ids);
+        QCOMPARE(rig.lastSent().payload, offer);
 
         rig.client.disconnect();
         rig.client.sendPlay(1, 1000);

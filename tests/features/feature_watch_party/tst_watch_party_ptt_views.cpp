@@ -148,6 +148,25 @@ private Q_SLOTS:
         QVERIFY(!button.busy());
     }
 
+    // A view made before the voice started (the lobby opens first) shows the
+    // voice once the session has one, and its replacement after that.
+    void viewsFollowTheSessionsVoice()
+    {
+        auto *session = new FakeWatchPartyVoiceSession();
+        session->setRoom(QStringLiteral("wp_1"), {QStringLiteral("7")});
+        ControllerRegistry::instance().put<WatchPartyVoiceSession>(session, true);
+        WatchPartyVoiceLink sinkSlot;
+        QVERIFY(sinkSlot.hasSession());
+        QVERIFY(!sinkSlot.voice());
+        for (const QString &partyId : {QStringLiteral("wp_1"), QStringLiteral("wp_2")}) {
+            auto *voice = new WatchPartyVoiceController(partyId, QStringLiteral("7"), session,
+                                                        std::make_unique<FakeWebRtcPort>());
+            ControllerRegistry::instance().put<WatchPartyVoiceController>(voice, true);
+            session->setVoiceController(voice);
+            QCOMPARE(sinkSlot.voice(), voice);
+        }
+    }
+
     // A sink serves only the controller it was made for.
     void sinkServesItsController()
     {

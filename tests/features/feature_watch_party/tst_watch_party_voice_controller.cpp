@@ -30,20 +30,6 @@ QList<WatchPartyMemberModel> voiceMembers(const QStringList &entries)
 const QString busyText = QStringLiteral("نفر دیگر در حال صحبت است.");
 const QString peerNotReadyText =
     QStringLiteral("اتصال صدا هنوز برقرار نشده. صبر کنید هر دو نفر در اتاق باشند و دوباره امتحان کنید.");
-
-// Every port the factory made, so a test can reach the registered
-// controller's.
-class RecordingPortFactory : public WebRtcPortFactory
-{
-public:
-    std::unique_ptr<WebRtcPort> create() override
-    {
-        auto port = std::make_unique<FakeWebRtcPort>();
-        made.append(port.get());
-        return port;
-    }
-    QList<QPointer<FakeWebRtcPort>> made;
-};
 }
 
 // The push-to-talk voice controller over a fake WebRTC stack, a fake party
@@ -189,6 +175,38 @@ private Q_SLOTS:
         runTask(voice->bootstrap());
         QCOMPARE(m_session->sentOfType("offer").size(), 1);
         QCOMPARE(port->count("create"), 1);
+    }
+
+    // The peer's voice may start after the offer went out: an unanswered
+    // offer goes again with its candidates, the wait doubling, until the
+    // answer comes.
+    void unansweredOfferGoesAgain()
+    {
+        FakeWebRtcPort *port = nullptr;
+        WatchPartyVoiceController *voice = voiceFor(QStringLiteral("7"), &port);
+        QCOMPARE(m_session->sentOfType("offer").size(), 1);
+        const QString sdp = m_session->sentOfType("offer").at(0).sdp;
+        Q_EMIT port->localCandidate(WebRtcPort::Candidate{QStringLiteral("candidate:1"), QStringLiteral("0"), 0});
+        m_session->sent.clear();
+
+        m_clock->advance(WatchPartyVoiceController::offerResendFirstMs);
+        settle();
+        QCOMPARE(m_session->sent.size(), 2);
+        QCOMPARE(m_session->sent.at(0).type, QStringLiteral("offer"));
+        QCOMPARE(m_session->sent.at(0).sdp, sdp);
+        QCOMPARE(m_session->sent.at(0).to, QStringLiteral("8"));
+        QCOMPARE(m_session->sent.at(1).candidate.value("candidate").toString(), QStringLiteral("candidate:1"));
+        m_clock->advance(WatchPartyVoiceController::offerResendFirstMs);
+        settle();
+        QCOMPARE(m_session->sentOfType("offer").size(), 1);
+        m_clock->advance(WatchPartyVoiceController::offerResendFirstMs);
+        settle();
+        QCOMPARE(m_session->sentOfType("offer").size(), 2);
+
+        runTask(voice->_handleRemoteSignal(signalFrom("8", "answer", "v=0 answer")));
+        m_clock->advance(WatchPartyVoiceController::offerResendLongestMs * 2);
+        settle();
+        QCOMPARE(m_session->sentOfType("offer").size(), 2);
     }
 
     void fallbackIceServers_data()

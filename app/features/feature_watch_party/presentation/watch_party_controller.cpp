@@ -160,6 +160,19 @@ WatchPartyController *findWatchPartyController() { return ControllerRegistry::in
 
 // --- State ------------------------------------------------------------------
 
+void WatchPartyController::setVoiceController(QObject *voice)
+{
+    if (m_voiceController == voice)
+        return;
+    disconnect(m_voiceGone);
+    m_voiceController = voice;
+    if (voice) {
+        // The guard is already empty when `destroyed` comes.
+        m_voiceGone = connect(voice, &QObject::destroyed, this, [this] { Q_EMIT voiceControllerChanged(); });
+    }
+    Q_EMIT voiceControllerChanged();
+}
+
 void WatchPartyController::setLoading(bool loading)
 {
     if (m_isLoading == loading)

@@ -57,6 +57,8 @@ class WatchPartyController : public QObject
     Q_PROPERTY(bool inlinePreparing READ inlinePreparing NOTIFY inlinePreparingChanged)
     Q_PROPERTY(bool playbackReady READ playbackReady NOTIFY playbackReadyChanged)
     Q_PROPERTY(WatchPartySyncController *syncController READ syncController NOTIFY syncControllerChanged)
+    // The push-to-talk voice of the current private party, or null.
+    Q_PROPERTY(QObject *voiceController READ voiceController NOTIFY voiceControllerChanged)
 
 public:
     explicit WatchPartyController(QObject *parent = nullptr);
@@ -92,6 +94,12 @@ public:
     bool sessionActive() const { return m_sessionActive; }
     int sessionGeneration() const { return m_sessionGeneration; }
     bool lobbyVoiceWanted() const { return m_lobbyVoiceWanted; }
+    // Set by the voice when it starts for the party.
+    void setLobbyVoiceWanted() { m_lobbyVoiceWanted = true; }
+    QObject *voiceController() const { return m_voiceController; }
+    // The voice's registered controller, or none; it clears itself when that
+    // controller goes.
+    void setVoiceController(QObject *voice);
     bool streamsBound() const { return m_streamsBound; }
     // The lobby's inline player: its stored arguments (the player reads
     // them while the session is active), what it shows while preparing or
@@ -184,6 +192,7 @@ Q_SIGNALS:
     void syncControllerChanged();
     void inlineErrorChanged();
     void inlinePreparingChanged();
+    void voiceControllerChanged();
 
 private:
     struct JoinFlight;
@@ -244,6 +253,8 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     bool m_streamsBound = false;
     bool m_lobbyVoiceWanted = false;
+    QPointer<QObject> m_voiceController;
+    QMetaObject::Connection m_voiceGone;
     bool m_sessionActive = false;
     int m_sessionGeneration = 0;
     std::shared_ptr<JoinFlight> m_joinInFlight;

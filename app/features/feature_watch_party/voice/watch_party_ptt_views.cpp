@@ -104,10 +104,14 @@ void WatchPartyVoiceLink::refresh()
         return;
     if (session != m_session) {
         disconnect(m_partyConnection);
+        disconnect(m_voiceSetConnection);
         m_session = session;
-        if (session)
+        if (session) {
             m_partyConnection =
                 connect(session, &WatchPartyVoiceSession::currentPartyChanged, this, &WatchPartyVoiceLink::refresh);
+            m_voiceSetConnection = connect(session, &WatchPartyVoiceSession::voiceControllerChanged, this,
+                                           &WatchPartyVoiceLink::refresh);
+        }
     }
     if (voice != m_voice) {
         for (const QMetaObject::Connection &connection : std::as_const(m_voiceConnections))

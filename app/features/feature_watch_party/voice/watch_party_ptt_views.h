@@ -114,7 +114,7 @@ struct WatchPartyPttDerivedState
 
 // The session and the voice controller the push-to-talk views show, found
 // in the controller registry without creating them. The controller is
-// looked up again whenever the session's party changes.
+// looked up again whenever the session's party or voice changes.
 class WatchPartyVoiceLink : public QObject
 {
     Q_OBJECT
@@ -144,6 +144,7 @@ protected:
 
 private:
     QMetaObject::Connection m_partyConnection;
+    QMetaObject::Connection m_voiceSetConnection;
     QList<QMetaObject::Connection> m_voiceConnections;
 };
 

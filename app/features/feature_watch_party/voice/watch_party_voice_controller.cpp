@@ -141,6 +141,7 @@ QCoro::Task<> WatchPartyVoiceController::ensureVoice()
     auto *controller = new WatchPartyVoiceController(party->id, profileId, session);
     ControllerRegistry::instance().put<WatchPartyVoiceController>(controller, true);
     QPointer<WatchPartyVoiceController> created(controller);
+    session->setVoiceController(controller);
     controller->onInit();
     if (created)
         co_await created->ensureReady();
@@ -279,6 +280,8 @@ void WatchPartyVoiceController::resetPeer()
     m_offerSent = false;
     m_lastPeerId.reset();
     m_pendingCandidates.clear();
+    m_localCandidates.clear();
+    ++m_offerResendRun;
     try {
         m_port->closePeerConnection();
     } catch (...) {
@@ -440,14 +443,19 @@ QCoro::Task<> WatchPartyVoiceController::sendOffer(bool iceRestart)
 {
     QPointer<WatchPartyVoiceController> self(this);
     m_makingOffer = true;
+    m_localCandidates.clear();
+    const int run = ++m_offerResendRun;
     std::exception_ptr failure;
     try {
         const WebRtcPort::Description offer = co_await m_port->createOffer(iceRestart);
         if (self) {
             co_await m_port->setLocalDescription(offer);
             if (self) {
-                m_session->sendVoiceSignal(remotePeerId().value_or(QString()), QStringLiteral("offer"), offer.sdp, {});
+                const QString peer = remotePeerId().value_or(QString());
+                m_session->sendVoiceSignal(peer, QStringLiteral("offer"), offer.sdp, {});
                 m_offerSent = true;
+                if (!peer.isEmpty() && run == m_offerResendRun)
+                    resendUnansweredOffer(self, run, peer, offer.sdp);
             }
         }
     } catch (...) {
@@ -457,6 +465,26 @@ QCoro::Task<> WatchPartyVoiceController::sendOffer(bool iceRestart)
         m_makingOffer = false;
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<> WatchPartyVoiceController::resendUnansweredOffer(QPointer<WatchPartyVoiceController> self, int run,
+                                                              QString peer, QString sdp)
+{
+    qint64 waitMs = offerResendFirstMs;
+    while (true) {
+        co_await Clock::instance().delay(waitMs);
+        waitMs = std::min(waitMs * 2, offerResendLongestMs);
+        if (!self || self->m_offerResendRun != run || self->m_disposed || !self->m_hasPeerConnection
+            || !self->m_session || !self->isVoiceContextActive())
+            co_return;
+        if (self->m_port->signalingState() != WebRtcPort::SignalingState::haveLocalOffer
+            || self->remotePeerId() != peer)
+            co_return;
+        voiceLog(QStringLiteral("offer unanswered, sent again"));
+        self->m_session->sendVoiceSignal(peer, QStringLiteral("offer"), sdp, {});
+        for (const QVariantMap &candidate : std::as_const(self->m_localCandidates))
+            self->sendCandidate(peer, candidate);
+    }
 }
 
 QCoro::Task<> WatchPartyVoiceController::_handleRemoteSignal(QVariantMap signal)
@@ -584,7 +612,13 @@ void WatchPartyVoiceController::onLocalCandidate(const WebRtcPort::Candidate &ca
     map.insert(QStringLiteral("candidate"), candidate.candidate);
     map.insert(QStringLiteral("sdpMid"), candidate.sdpMid);
     map.insert(QStringLiteral("sdpMLineIndex"), candidate.sdpMLineIndex);
-    m_session->sendVoiceSignal(remotePeerId().value_or(QString()), QStringLiteral("ice"), QString(), map);
+    m_localCandidates.append(map);
+    sendCandidate(remotePeerId().value_or(QString()), map);
+}
+
+void WatchPartyVoiceController::sendCandidate(const QString &to, const QVariantMap &candidate)
+{
+    m_session->sendVoiceSignal(to, QStringLiteral("ice"), QString(), candidate);
 }
 
 void WatchPartyVoiceController::onConnectionState(const QString &state)
@@ -999,6 +1033,8 @@ QCoro::Task<> WatchPartyVoiceController::teardown()
     m_hasLocalStream = false;
     m_audioSenderFound = false;
     m_pendingCandidates.clear();
+    m_localCandidates.clear();
+    ++m_offerResendRun;
     m_peerInitInProgress = false;
     m_micInitInProgress = false;
     if (m_peerInit)

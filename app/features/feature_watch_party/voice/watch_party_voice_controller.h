@@ -46,6 +46,10 @@ public:
     static constexpr qint64 iceConfigLimitMs = 8000;
     static constexpr qint64 teardownLimitMs = 2000;
     static constexpr qint64 micLevelPollMs = 70;
+    // An offer still unanswered goes again after this long, the wait doubling
+    // up to the longest.
+    static constexpr qint64 offerResendFirstMs = 3000;
+    static constexpr qint64 offerResendLongestMs = 30000;
 
     // Without `port` the registry's WebRtcPortFactory makes one.
     WatchPartyVoiceController(QString partyId, QString profileId, WatchPartyVoiceSession *session,
@@ -117,6 +121,12 @@ private:
     QCoro::Task<> createAndSendOffer();
     // Makes an offer, sets it locally and sends it to the peer.
     QCoro::Task<> sendOffer(bool iceRestart);
+    // The other member's voice may not listen yet when an offer goes out (it
+    // starts with its lobby): the offer and its candidates go again until an
+    // answer comes, the connection is replaced or the peer changes.
+    static QCoro::Task<> resendUnansweredOffer(QPointer<WatchPartyVoiceController> self, int run, QString peer,
+                                               QString sdp);
+    void sendCandidate(const QString &to, const QVariantMap &candidate);
     QCoro::Task<> applyRemoteSignal(QVariantMap signal);
     QCoro::Task<> rollbackLocalOffer();
     void flushPendingCandidates();
@@ -182,6 +192,9 @@ private:
     std::optional<QString> m_lastPeerId;
     int m_generation = 0;
     QList<QVariantMap> m_pendingCandidates;
+    // This side's candidates since its last offer, sent again with it.
+    QList<QVariantMap> m_localCandidates;
+    int m_offerResendRun = 0;
     std::shared_ptr<detail::CompletionSignal> m_peerInit;
     std::shared_ptr<detail::CompletionSignal> m_micInit;
 };

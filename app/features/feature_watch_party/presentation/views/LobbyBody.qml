@@ -124,12 +124,10 @@ Item {
         }
 
         // Push-to-talk's voice sink stands over the chat.
-        Item {
+        WatchPartyLobbyVoiceSink {
             objectName: "lobbyVoiceSinkSlot"
             anchors.top: parent.top
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 0
-            height: 0
         }
     }
 

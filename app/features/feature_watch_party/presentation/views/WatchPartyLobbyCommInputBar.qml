@@ -33,13 +33,18 @@ Rectangle {
         anchors.topMargin: 6
         spacing: 6
 
-        // Push-to-talk's speaker badge goes here.
+        // Push-to-talk's speaker badge: who holds the floor.
         Item {
             objectName: "commBarSpeakerBadgeSlot"
-            visible: !barState.keyboardOpen && !barState.isPublic
+            visible: !barState.keyboardOpen && !barState.isPublic && speakerBadge.text !== ""
             anchors.right: parent.right
-            width: 0
-            height: 0
+            width: speakerBadge.implicitWidth
+            height: speakerBadge.implicitHeight
+            WatchPartyVoiceSpeakerBadge {
+                id: speakerBadge
+                objectName: "commBarSpeakerBadge"
+                anchors.right: parent.right
+            }
         }
 
         Rectangle {
@@ -136,9 +141,8 @@ Rectangle {
                     Keys.onEnterPressed: (event) => { commBar.submit() }
                 }
             }
-            // Push-to-talk's 44 × 44 button goes here (rooms that are not
-            // public); what it holds may grow to 220 × 140 from its
-            // bottom-left corner.
+            // Push-to-talk's 44 × 44 button (rooms that are not public); its
+            // pill stands above it, growing towards the field.
             Item {
                 id: pttSlot
                 objectName: "commBarPttSlot"
@@ -146,6 +150,13 @@ Rectangle {
                 width: 44
                 height: 44
                 anchors.bottom: parent.bottom
+                WatchPartyPttButton {
+                    objectName: "commBarPttButton"
+                    size: 44
+                    floaterAtRight: true
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                }
             }
         }
     }

@@ -9,6 +9,9 @@ import Lunaveo
 Item {
     id: button
     property real size: 44
+    // The pill stands over the button's left edge and grows to the right;
+    // a button at the right end of its bar has it grow to the left instead.
+    property bool floaterAtRight: false
     readonly property alias ptt: ptt
 
     width: size
@@ -91,7 +94,7 @@ Item {
         id: floaterSlot
         objectName: "pttFloater"
         active: ptt.floaterShown
-        x: 0
+        x: button.floaterAtRight ? button.size - width : 0
         y: -12 - height
         sourceComponent: WatchPartyPttHoldFloater {
             size: button.size
