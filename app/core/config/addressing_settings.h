@@ -15,10 +15,10 @@ inline const QString defaultApiBaseUrl = QStringLiteral("https://api-v2.orvanta.
 // The built-in file host of images.
 
 // The service's public link origin, on which shared party links are built
-// ("/app/party/<code>", "/app/party/event/<id>"). Not the API base: links
-// stay valid whichever base this run picked.
+// ("/app/party/<code>", "/app/party/event/<id>"): the service's own address,
+// not the API base, so links stay valid whichever base this run picked.
 inline const QString publicLinkOriginKey = QStringLiteral("PUBLIC_LINK_ORIGIN");
-inline const QString publicLinkOrigin = QStringLiteral("https://lunaveo.orvanta.test");
+inline const QString publicLinkOrigin = QStringLiteral("https://api-v2.orvanta.test");
 
 // API hosts that are no longer used as they stand: a URL on one of them is
 // replaced by the primary base. Comma-separated.
@@ -43,11 +43,6 @@ inline constexpr int reachabilityProbeTimeoutMs = 2000;
 inline const QString domainManifestPublicKeyPem = QString();
 inline const QString domainManifestPublicKeyFileKey = QStringLiteral("DOMAIN_MANIFEST_PUBLIC_KEY_FILE");
 inline const QString domainManifestPublicKeyFile = QStringLiteral("assets/domain_manifest_public_key.pem");
-
-// The public origin of the watch party's share links (room invites, events):
-// the service's own address, whichever API base the app talks to now.
-inline const QString partyLinkOriginKey = QStringLiteral("PARTY_LINK_ORIGIN");
-inline const QString partyLinkOrigin = QStringLiteral("https://api-v2.orvanta.test");
 
 // Start-up selection.
 inline constexpr int healthProbeTimeoutMs = 3000;

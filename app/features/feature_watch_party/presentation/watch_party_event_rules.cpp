@@ -177,7 +177,7 @@ QString eventShareText(const WatchPartyEventModel &item, const QString &link)
 
 QString partyLinkOrigin()
 {
-    QString origin = AddressingSettings::value(AddressingSettings::partyLinkOriginKey, AddressingSettings::partyLinkOrigin);
+    QString origin = AddressingSettings::value(AddressingSettings::publicLinkOriginKey, AddressingSettings::publicLinkOrigin);
     while (origin.endsWith(QLatin1Char('/')))
         origin.chop(1);
     return origin;

@@ -1,6 +1,7 @@
 // The session controller's lobby operations: chat, the invite link and the
 // room's status texts.
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/presentation/watch_party_event_rules.h"
 
 #include "toolkit/service_registry.h"
 #include "app/core/config/addressing_settings.h"
@@ -34,11 +35,7 @@ void WatchPartyController::shareInvite()
 
 QString WatchPartyController::partyInviteLink(const QString &code)
 {
-    QString origin = AddressingSettings::value(AddressingSettings::publicLinkOriginKey,
-                                               AddressingSettings::publicLinkOrigin);
-    while (origin.endsWith(QLatin1Char('/')))
-        origin.chop(1);
-    return origin + QStringLiteral("/app/party/") + code.toUpper();
+    return partyLinkOrigin() + QStringLiteral("/app/party/") + code.toUpper();
 }
 
 QString WatchPartyController::inviteShareText(const QString &code)
