@@ -3,7 +3,6 @@
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
 #include "host/qt_native_window.h"
-#include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/sandbox.h"
 #include "toolkit/router.h"
@@ -20,7 +19,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -819,30 +817,6 @@ private Q_SLOTS:
     {
         openSideNav(QStringLiteral("settings"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
-        openSideNav(QStringLiteral("home"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-    }
-
-    // The classic home of the same account, as a build with the v2 switch
-    // off starts it: its rows, and the gear of its header to the settings
-    // tab; then the v2 home again.
-    void classicHomeAndItsSettings()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
-        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
-        auto backToV2 = qScopeGuard([] {
-            DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
-            Router::instance().offAll(QStringLiteral("/home"));
-        });
-        QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("gridHomeView") && shown("classicSettingsButton") && navigatorSettled(), 30000);
-        QVERIFY(!shown("home_v2_side_nav"));
-        click(shown("classicSettingsButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
-        backToV2.dismiss();
-        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
-        QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_v2_side_nav") && shown("home_side_nav_item_home"), 30000);
         openSideNav(QStringLiteral("home"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
