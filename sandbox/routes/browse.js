@@ -144,6 +144,23 @@ module.exports = function register(router, context) {
     };
   };
 
+  // A section's full list, served as the collection its slug names (the
+  // collections route asks here for slugs it does not hold).
+  const sectionDefinitions = [
+    ...demo.movie_sections.map((section) => ({ ...section, kind: 'movie' })),
+    ...demo.series_sections.map((section) => ({ ...section, kind: 'series' })),
+  ];
+  context.browseSectionCollection = (slug, req) => {
+    const section = sectionDefinitions.find((candidate) => candidate.slug === slug);
+    if (!section) return null;
+    const titles = listedTitles(catalogue, audienceOf(catalogue, context, req), section.kind);
+    const items = sortTitles(titles, section.order, demo.popularity).map((e) => ({
+      content: catalogue.contentObject(e.title.slug),
+      contentType: e.kind,
+    }));
+    return { id: `col_${slug}`, slug, title: section.title, items };
+  };
+
   // Registered before the catalogue's "/api/movies/<slug>" and
   // "/api/series/<slug>" (modules load by file name).
   router.get('/api/movies/browse', sections('movie', demo.movie_sections));

@@ -163,7 +163,8 @@ module.exports = function register(router, context) {
   // "limit" and "offset" page the items when given.
   router.get('/api/collections/:slug', (req, res) => {
     const audience = audienceOf(req);
-    const collection = generatedCollection(req.params.slug, audience) || catalogue.collection(req.params.slug, audience);
+    const collection = generatedCollection(req.params.slug, audience) || catalogue.collection(req.params.slug, audience)
+      || (context.browseSectionCollection ? context.browseSectionCollection(req.params.slug, req) : null);
     if (!collection) return sendJson(res, 404, { message: 'مجموعه پیدا نشد', error_code: 'COLLECTION_NOT_FOUND' });
     const offset = Math.max(0, Number.parseInt(req.query.offset ?? '0', 10) || 0);
     const limit = Number.parseInt(req.query.limit ?? '', 10);

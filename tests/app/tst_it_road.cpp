@@ -811,6 +811,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("CategoriesV2Content"), kStep);
     }
 
+    // The films and series tab shows its sections; a section's "همه" opens
+    // its play list, and back returns to the tab.
+    void filmsAndSeriesSeeAll()
+    {
+        openSideNav(QStringLiteral("movies"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_CatalogPosterCard") && shown("catalogSeeAll"), kStep);
+        click(shown("catalogSeeAll"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/play_list"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("_PlaylistPosterCard") && shown("_CircleBackButton") && navigatorSettled(), kStep);
+        click(shown("_CircleBackButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("MovieSeriesPage"), kStep);
+    }
+
     // The settings tab at the foot of the side navigation; the home item
     // leads back.
     void settingsTab()
