@@ -67,9 +67,19 @@ QCoro::Task<> FakePlayerEngine::setRate(double rate)
 QCoro::Task<> FakePlayerEngine::setVolume(double volume)
 {
     m_calls.append(QStringLiteral("volume %1").arg(volume));
-    if (m_native)
+    if (m_holdVolume)
+        m_heldVolume = qBound(0.0, volume, 100.0);
+    else if (m_native)
         reportVolume(qBound(0.0, volume, 100.0));
     co_return;
+}
+
+void FakePlayerEngine::holdVolumeReports(bool on)
+{
+    m_holdVolume = on;
+    if (!on && m_heldVolume && m_native)
+        reportVolume(*m_heldVolume);
+    m_heldVolume.reset();
 }
 
 QCoro::Task<> FakePlayerEngine::selectVideoTrack(PlayerTrack track)

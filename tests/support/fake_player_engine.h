@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 // A media engine that tests script by hand: they report the position,
 // duration, playing, buffering and completion, set the track lists, and read
 // back what the code under test asked for. Operations behave like a quiet
@@ -70,6 +72,9 @@ public:
     void failProperty(const QString &name, const QString &error) { m_failing.insert(name, error); }
     void hangPause(bool on = true) { m_hangPause = on; }
     void hangStop(bool on = true) { m_hangStop = on; }
+    // Volumes set are taken but reported only when the hold ends (the real
+    // engine reports a property after answering its write).
+    void holdVolumeReports(bool on);
     void dropNativePlayer() { m_native = false; }
     // The answer of readProperty for `name` (text unless given otherwise).
     void setPropertyValue(const QString &name, const QVariant &value) { m_values.insert(name, value); }
@@ -90,6 +95,8 @@ private:
     bool m_native = true;
     bool m_hangPause = false;
     bool m_hangStop = false;
+    bool m_holdVolume = false;
+    std::optional<double> m_heldVolume;
     int m_nextSubtitleId = 100;
     QString m_url;
     QStringList m_calls;

@@ -69,6 +69,27 @@ private Q_SLOTS:
         QTEST(engine.volume(), "after");
     }
 
+    // The speaker gone and the floor freed both restore, before the engine
+    // reported the first restore's volume: the film comes back to its own
+    // volume, not to full.
+    void twoRestoresBeforeTheEngineReports()
+    {
+        FakePlayerEngine engine;
+        runTask(engine.setVolume(80.0));
+        WatchPartyVolumeDucker ducker(&engine);
+        runTask(ducker.duck());
+        engine.holdVolumeReports(true);
+        runTask(ducker.restore());
+        runTask(ducker.restore());
+        engine.holdVolumeReports(false);
+        QCOMPARE(engine.volume(), 80.0);
+        QCOMPARE(engine.calls().filter(QStringLiteral("volume")).last(), QStringLiteral("volume 80"));
+        // Once the engine has it, a restore reads the film's volume again.
+        runTask(engine.setVolume(25.0));
+        runTask(ducker.restore());
+        QCOMPARE(engine.volume(), 100.0);
+    }
+
     // A second grant keeps the first saved volume and restarts the 20 s.
     void safetyTimerAfterTheLastDuck()
     {

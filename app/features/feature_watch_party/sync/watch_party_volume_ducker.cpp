@@ -28,7 +28,17 @@ WatchPartyVolumeDucker::WatchPartyVolumeDucker(PlayerEngine *engine, SettingsVol
 {
     m_state->engine = engine;
     m_state->settingsVolume = std::move(settingsVolume);
+    if (engine) {
+        const std::weak_ptr<State> weak = m_state;
+        m_volumeWatch = QObject::connect(engine, &PlayerEngine::volumeChanged, engine, [weak](double volume) {
+            const std::shared_ptr<State> state = weak.lock();
+            if (state && state->restoring && qFuzzyCompare(*state->restoring, volume))
+                state->restoring.reset();
+        });
+    }
 }
+
+WatchPartyVolumeDucker::~WatchPartyVolumeDucker() { QObject::disconnect(m_volumeWatch); }
 
 QCoro::Task<> WatchPartyVolumeDucker::ensureAudible()
 {
@@ -57,6 +67,7 @@ QCoro::Task<> WatchPartyVolumeDucker::duck()
         // saves a lowered volume as the one to come back to.
         state->savedVolume = volume;
         state->isDucked = true;
+        state->restoring.reset();
         lowered = std::clamp(volume * duckFactor, 10.0, 100.0);
     }
     m_safetyTimer.start(safetyTimeoutMs, [state] {
@@ -79,12 +90,13 @@ QCoro::Task<> WatchPartyVolumeDucker::restore()
 
 QCoro::Task<> WatchPartyVolumeDucker::restoreState(std::shared_ptr<State> state)
 {
-    const std::optional<double> volume = volumeOf(state->engine);
+    const std::optional<double> volume = state->restoring ? state->restoring : volumeOf(state->engine);
     if (!state->isDucked && volume && std::isfinite(*volume) && *volume >= lowVolume)
         co_return;
     const double target = usableVolume(state->savedVolume);
     state->isDucked = false;
     state->savedVolume.reset();
+    state->restoring = target;
     if (state->engine)
         co_await state->engine->setVolume(target);
     if (state->engine)

@@ -25,6 +25,7 @@ public:
     static constexpr qint64 safetyTimeoutMs = 20000;
 
     explicit WatchPartyVolumeDucker(PlayerEngine *engine, SettingsVolume settingsVolume = {});
+    ~WatchPartyVolumeDucker();
     WatchPartyVolumeDucker(const WatchPartyVolumeDucker &) = delete;
     WatchPartyVolumeDucker &operator=(const WatchPartyVolumeDucker &) = delete;
 
@@ -46,9 +47,13 @@ private:
         SettingsVolume settingsVolume;
         std::optional<double> savedVolume;
         bool isDucked = false;
+        // The volume a restore set that the engine has not reported yet:
+        // another restore meanwhile would read the lowered volume still.
+        std::optional<double> restoring;
     };
     static QCoro::Task<> restoreState(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
+    QMetaObject::Connection m_volumeWatch;
     ClockTimer m_safetyTimer;
 };
