@@ -873,8 +873,10 @@ void WatchPartyController::closePartyScreens()
         if (!top)
             return;
         const bool partyRoute = top->name.contains(QStringLiteral("watch-party"));
-        const bool partyPlayer = !top->direct && top->arguments.typeId() == QMetaType::QVariantMap
-                                 && isPartyPlaybackArguments(top->arguments.toMap());
+        // The full player page is pushed directly by the player's route, so
+        // its own arguments say whether it shows this party.
+        const bool partyPlayer = top->arguments.typeId() == QMetaType::QVariantMap
+                                 && isPartyRouteArguments(top->arguments.toMap());
         if (!(partyRoute || partyPlayer) || !router.back())
             return;
     }

@@ -59,18 +59,19 @@ bool isWatchPartyInlinePlayback()
     return isTruthyFlag(session->inlineArgs()->value(kInlineFlag));
 }
 
-bool isPartyPlaybackArguments(const std::optional<QVariantMap> &arguments)
+bool isPartyRouteArguments(const QVariantMap &arguments)
 {
-    if (isWatchPartyInlinePlayback())
+    if (isTruthyFlag(arguments.value(kPartyFlag)))
         return true;
-    if (!arguments)
-        return false;
-    if (isTruthyFlag(arguments->value(kPartyFlag)))
-        return true;
-    const QVariant id = arguments->value(kPartyIdKey);
+    const QVariant id = arguments.value(kPartyIdKey);
     const QString partyId = id.isValid() && !id.isNull() ? id.toString() : QString();
     WatchPartyController *session = findWatchPartyController();
     return !partyId.isEmpty() && session && session->currentParty() && session->currentParty()->id == partyId;
+}
+
+bool isPartyPlaybackArguments(const std::optional<QVariantMap> &arguments)
+{
+    return isWatchPartyInlinePlayback() || (arguments && isPartyRouteArguments(*arguments));
 }
 
 bool isInWatchPartyPlayback() { return isPartyPlaybackArguments(watchPartyRouteArgs()); }

@@ -22,8 +22,11 @@ bool isTruthyFlag(const QVariant &value);
 // current route's arguments when they are a map; none otherwise.
 std::optional<QVariantMap> watchPartyRouteArgs();
 bool isWatchPartyInlinePlayback();
-// `arguments` mark party playback: the stored inline flag, a truthy
-// "watch_party", or the current party's id as "watch_party_id".
+// A route's own arguments name party playback: a truthy "watch_party", or
+// the current party's id as "watch_party_id".
+bool isPartyRouteArguments(const QVariantMap &arguments);
+// `arguments` mark party playback: the stored inline flag, or the route's
+// own marks above.
 bool isPartyPlaybackArguments(const std::optional<QVariantMap> &arguments);
 bool isInWatchPartyPlayback();
 bool isWatchPartySyncAttached();
