@@ -31,8 +31,10 @@ const { sendJson, sleep } = require('../lib/base');
 // remembers which it issued. A test starts a session and makes its access
 // tokens stale on demand through the control surface:
 //
-//   POST /__sandbox/auth/session {"user_id"?, "access_ttl_s"?, "rotate"?, "refresh_delay_ms"?}
-//        -> {"user_id", "access_token", "refresh_token"}; forgets earlier sessions
+//   POST /__sandbox/auth/session {"user_id"?, "access_ttl_s"?, "rotate"?, "refresh_delay_ms"?, "keep"?}
+//        -> {"user_id", "access_token", "refresh_token"}; forgets earlier sessions,
+//        unless "keep" is true (a second device of the same user: the other
+//        options are then left as they are)
 //   POST /__sandbox/auth/expire  -> every access token issued so far is refused
 //   GET  /__sandbox/auth/state   -> {"refreshes", "access_tokens", "refresh_tokens",
 //                                    "sign_ins": [{"method", "phone"?, "device"}]}
@@ -218,6 +220,9 @@ module.exports = function register(router, context) {
 
   router.control('POST', 'auth/session', (req) => {
     const options = (req.body && req.body.json) || {};
+    if (options.keep === true) {
+      return { user_id: state.userId, access_token: issueAccess(state.userId), refresh_token: issueRefresh(state.userId) };
+    }
     reset();
     if (typeof options.access_ttl_s === 'number') state.options.access_ttl_s = options.access_ttl_s;
     if (typeof options.rotate === 'boolean') state.options.rotate = options.rotate;

@@ -52,6 +52,10 @@ const { catalogueOf } = require('../lib/catalogue');
 //   GET   /api/watch-parties/ice-config -> {"ice_servers", "ttl_s"}: loopback
 //         only
 //
+// Under SANDBOX_DEMO_VOICE_ROOM (scripts/run --demo sets it) the demo user's
+// first profile also hosts "demo_run_room", a private room whose other member
+// is the second profile, the party peer's (invite code "HAMSEDA").
+//
 // The party minutes start at the subscription's
 // "watch_party_minutes_remaining".
 //
@@ -61,8 +65,10 @@ const { catalogueOf } = require('../lib/catalogue');
 // The live channel's switches (see sockets/watch_party.js):
 //   POST /__sandbox/watch-parties/socket {"clock_offset_ms"?, "time_ping_delay_ms"?,
 //        "time_ping_form"? ("object", "list" or "missing"), "stall_join"?}
-//   POST /__sandbox/watch-parties/drop {"profile_id"?} -> closes the transports
-//        (of one profile, or all) under the clients, as a lost network would
+//   POST /__sandbox/watch-parties/drop {"profile_id"?, "for_ms"?} -> closes the
+//        transports (of one profile, or all) under the clients, as a lost
+//        network would; with "for_ms" their tokens' handshakes are refused
+//        for that long, as a network that stays down
 //   POST /__sandbox/watch-parties/kick {"party_id", "profile_id", "banned"?}
 //        -> "party:kicked" to the room
 //   POST /__sandbox/watch-parties/end {"party_id", "reason"?, "text"?} ->
@@ -85,8 +91,9 @@ module.exports = function register(router, context) {
   let state;
   const reset = () => {
     const quota = context.subscription ? context.subscription.current().quota : null;
+    const rooms = process.env.SANDBOX_DEMO_VOICE_ROOM && demo.demo_run_room ? [...demo.rooms, demo.demo_run_room] : demo.rooms;
     state = {
-      rooms: new Map(withDates(demo.rooms).map((room) => [room.id, room])),
+      rooms: new Map(withDates(rooms).map((room) => [room.id, room])),
       nextRoom: demo.first_room_number,
       codes: [...demo.invite_codes],
       reminders: new Map(),
@@ -444,7 +451,8 @@ module.exports = function register(router, context) {
   });
   router.control('POST', 'watch-parties/drop', (req) => {
     const body = controlBody(req);
-    events.emit('drop', body.profile_id ? String(body.profile_id) : null);
+    const forMs = Number.isInteger(body.for_ms) && body.for_ms > 0 ? body.for_ms : 0;
+    events.emit('drop', body.profile_id ? String(body.profile_id) : null, forMs);
     return { ok: true };
   });
   router.control('POST', 'watch-parties/kick', (req) => {

@@ -28,7 +28,7 @@ const { attachVoiceFloor, voiceHandlers } = require('../lib/voice_floor');
 //       private room, one holder at a time (lib/voice_floor.js)
 //
 // The switches (clock offset, time:ping answer, stalled join, dropped
-// transports, kick and end) are the route module's controls; the floor's
+// transports, kept out for a while when asked, kick and end) are the route module's controls; the floor's
 // (late or withheld acknowledgement, a turn ended) are
 // routes/watch_party_voice.js's.
 //
@@ -60,8 +60,15 @@ module.exports = function attach(io, context) {
     });
   };
 
+  // Tokens whose connections a drop keeps out for a while (access token ->
+  // until when), as a network that stays down would.
+  const heldOut = new Map();
   nsp.use((socket, next) => {
     const token = socket.handshake.auth && socket.handshake.auth.token;
+    if (token && heldOut.has(token)) {
+      if (heldOut.get(token) > Date.now()) return next(new Error('TRANSPORT_DOWN'));
+      heldOut.delete(token);
+    }
     const who = context.auth.check({ headers: { authorization: token ? `Bearer ${token}` : '' } });
     if (!who.userId) return next(new Error(who.error_code || 'AUTH_REQUIRED'));
     return next();
@@ -231,9 +238,12 @@ module.exports = function attach(io, context) {
   const onEnded = ({ party_id: partyId, payload }) => nsp.to(roomKey(partyId)).emit('party:ended', payload);
   // The transports close under the clients, as a lost network would close
   // them: the clients come back by themselves.
-  const onDrop = (profileId) => {
+  const onDrop = (profileId, forMs) => {
     for (const socket of nsp.sockets.values()) {
-      if (profileId === null || socket.data.profileId === profileId) socket.conn.close();
+      if (profileId !== null && socket.data.profileId !== profileId) continue;
+      const token = socket.handshake.auth && socket.handshake.auth.token;
+      if (forMs > 0 && token) heldOut.set(token, Date.now() + forMs);
+      socket.conn.close();
     }
   };
   // A round of the demo members (routes/watch_parties.js makes it).
