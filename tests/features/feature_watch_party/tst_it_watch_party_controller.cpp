@@ -1,9 +1,11 @@
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_party_channel.h"
+#include "tests/support/fake_player_engine.h"
 #include "tests/support/player_test_doubles.h"
 #include "tests/support/sandbox_session.h"
 #include "toolkit/router.h"
@@ -268,6 +270,35 @@ private Q_SLOTS:
         second->take();
         QCOMPARE(FakePartyChannel::made().size(), 1);
         QCOMPARE(channel().sentEvents().count("party:join"), 1);
+    }
+
+    // The heartbeat that spends the room's last minute tells the member so
+    // and the film plays on; the next one, refused, shows nothing more.
+    void heartbeatUsesUpTheMinutes()
+    {
+        FakeClock clock;
+        const std::optional<WatchPartyModel> party =
+            runTask(controller->createParty(QStringLiteral("mv_101"), QStringLiteral("movie"), QStringLiteral("private")));
+        QVERIFY(party.has_value());
+        runTask(controller->startPartyAsHost());
+        QCOMPARE(controller->currentParty()->status, QStringLiteral("playing"));
+        api.sandbox().control("POST", "watch-parties/minutes", {{"remaining", 1}});
+        FakePlayerEngine engine;
+        engine.reportPlayingState(true);
+        WatchPartySyncController sync(*controller->currentParty(), &engine, &controller->socket());
+        const QString heartbeat = "/api/watch-parties/" + party->id + "/heartbeat";
+
+        clock.advance(WatchPartySyncController::heartbeatIntervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->shown,
+                                  QStringList{"پایان تماشای گروهی: سهمیه دقیقه Watch Party در این دوره اشتراک تمام شد."},
+                                  20000);
+        QCOMPARE(api.requests(heartbeat).size(), 1);
+        clock.advance(WatchPartySyncController::heartbeatIntervalMs);
+        QTRY_COMPARE_WITH_TIMEOUT(api.requests(heartbeat).size(), 2, 20000);
+        QCOMPARE(messages->shown.size(), 1);
+        QVERIFY(engine.playing());
+        QVERIFY(!engine.calls().contains(QStringLiteral("pause")));
+        sync.onClose();
     }
 
     // A failed active-party load clears the loading flag all the same.
