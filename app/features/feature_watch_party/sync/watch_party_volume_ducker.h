@@ -46,8 +46,13 @@ private:
         SettingsVolume settingsVolume;
         std::optional<double> savedVolume;
         bool isDucked = false;
+        // The volume a change on its way sets, and which change that is.
+        std::optional<double> volumeInFlight;
+        int volumeChanges = 0;
     };
     static QCoro::Task<> restoreState(std::shared_ptr<State> state);
+    static std::optional<double> volumeOf(const std::shared_ptr<State> &state);
+    static QCoro::Task<> setVolume(std::shared_ptr<State> state, double volume);
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
     ClockTimer m_safetyTimer;
