@@ -55,7 +55,8 @@ private Q_SLOTS:
     }
 
     // Closing the lobby and opening it again at once: the old page's end of
-    // its session comes after the new page began another, and leaves it be.
+    // its session comes after the new page began another, and leaves it be,
+    // whichever of the two pages was made first.
     void reopenedLobbyKeepsItsSession()
     {
         auto first = openLobby();
@@ -66,7 +67,15 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(controller->sessionActive());
 
+        // A page made before the old one goes (a route replaced, the start
+        // route over the first page): the old one's end leaves it be too.
+        auto third = std::make_unique<WatchPartyLobbyPageState>();
         second.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(controller->sessionActive());
+
+        third.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->sessionActive(), 20000);
         // Going back is not leaving.
         QVERIFY(controller->hasParty());
