@@ -82,6 +82,20 @@ private Q_SLOTS:
         QVERIFY(api.requests("/api/watch-parties/wp_6001/leave").isEmpty());
     }
 
+    // The lobby opened on its own (the start route, a restart): the session
+    // finds its room through the active party and keeps going to the voice.
+    void lobbyWithoutAPartyFindsTheActiveOne()
+    {
+        ControllerRegistry::instance().clear();
+        controller = ensureWatchPartyController();
+        controller->socket().setChannelFactory(FakePartyChannel::factory());
+        QVERIFY(!controller->hasParty());
+        auto page = openLobby();
+        QCOMPARE(controller->currentParty()->id, QStringLiteral("wp_6001"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller->lobbyVoiceWanted(), 20000);
+        QVERIFY(controller->sessionActive());
+    }
+
     // The exit action leaves the room, then the lobby goes back.
     void exitLeaves()
     {
