@@ -157,6 +157,8 @@ bool GstWebRtcPort::ensureGstreamer()
 GstWebRtcPort::GstWebRtcPort(WebRtcAudioSettings settings, QObject *parent)
     : WebRtcPort(parent), m_settings(std::move(settings))
 {
+    m_remoteMediaWatch.setInterval(1000);
+    connect(&m_remoteMediaWatch, &QTimer::timeout, this, &GstWebRtcPort::checkRemoteMedia);
 }
 
 GstWebRtcPort::~GstWebRtcPort()
@@ -234,6 +236,10 @@ void GstWebRtcPort::buildPipeline()
         throw std::runtime_error("the voice pipeline would not start");
     }
     m_connectionState = QStringLiteral("new");
+    m_transportState = m_connectionState;
+    m_remoteMediaLost = false;
+    m_sinceRemoteMedia.invalidate();
+    m_remoteMediaWatch.start();
 }
 
 void GstWebRtcPort::releasePipeline()
@@ -262,6 +268,7 @@ void GstWebRtcPort::releasePipeline()
     m_remoteTracks.clear();
     m_remoteLevelDb.reset();
     m_hasPeerConnection = false;
+    m_remoteMediaWatch.stop();
 }
 
 QCoro::Task<> GstWebRtcPort::createPeerConnection(QJsonObject configuration)
@@ -733,8 +740,38 @@ void GstWebRtcPort::onBusMessage(const QString &source, const QString &name, dou
     Q_UNUSED(name);
     if (source == QLatin1String(micLevelName))
         m_micLevel = peakDb;
-    else if (source.startsWith(QLatin1String(remoteLevelName)))
+    else if (source.startsWith(QLatin1String(remoteLevelName))) {
         m_remoteLevelDb = peakDb;
+        m_sinceRemoteMedia.start();
+        if (m_remoteMediaLost) {
+            m_remoteMediaLost = false;
+            setConnectionState(m_transportState);
+        }
+    }
+    Q_EMIT levelsMeasured();
+}
+
+// webrtcbin's ICE agent runs no consent checks, so a peer whose pipeline
+// stopped stays "connected" for good. The peer sends audio all the time (a
+// muted microphone sends silence): once its audio has flowed, a gap of
+// `remoteMediaLostMs` reports the connection "disconnected" until the audio
+// comes back.
+void GstWebRtcPort::checkRemoteMedia()
+{
+    if (m_remoteMediaLost || m_transportState != QLatin1String("connected") || !m_sinceRemoteMedia.isValid()
+        || !m_sinceRemoteMedia.hasExpired(remoteMediaLostMs))
+        return;
+    m_remoteMediaLost = true;
+    gstLog(QStringLiteral("no audio from the peer for %1 ms").arg(remoteMediaLostMs));
+    setConnectionState(QStringLiteral("disconnected"));
+}
+
+void GstWebRtcPort::setConnectionState(const QString &state)
+{
+    if (m_connectionState == state)
+        return;
+    m_connectionState = state;
+    Q_EMIT connectionStateChanged(state);
     Q_EMIT levelsMeasured();
 }
 
@@ -825,9 +862,11 @@ void GstWebRtcPort::onConnectionStateNotify(void *object, void *, void *self)
         [port, generation, expected, name] {
             if (generation->load() != expected)
                 return;
-            port->m_connectionState = name;
-            Q_EMIT port->connectionStateChanged(name);
-            Q_EMIT port->levelsMeasured();
+            port->m_transportState = name;
+            if (name != QLatin1String("connected"))
+                port->m_remoteMediaLost = false;
+            if (!port->m_remoteMediaLost)
+                port->setConnectionState(name);
         },
         Qt::QueuedConnection);
 }

@@ -2,8 +2,10 @@
 
 #include "platform/webrtc_port.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -66,6 +68,9 @@ public:
     // Runs gst_init once; false when GStreamer or webrtcbin is missing.
     static bool ensureGstreamer();
 
+    // The peer's audio missing this long counts as the peer gone.
+    static constexpr int remoteMediaLostMs = 5000;
+
 Q_SIGNALS:
     // A level was measured or the connection's state changed.
     void levelsMeasured();
@@ -81,6 +86,8 @@ private:
     void onBusMessage(const QString &source, const QString &name, double peakDb, bool isError,
                       const QString &errorText);
     QString midOf(int mlineIndex) const;
+    void setConnectionState(const QString &state);
+    void checkRemoteMedia();
 
     static int onBusSync(_GstBus *bus, _GstMessage *message, void *self);
     static void onIceCandidate(_GstElement *webrtc, unsigned mline, char *candidate, void *self);
@@ -101,6 +108,12 @@ private:
     bool m_outputBound = false;
     double m_remoteVolume = 1.0;
     QString m_connectionState = QStringLiteral("new");
+    // webrtcbin's own state; the reported one is "disconnected" instead of
+    // "connected" while the peer's audio is missing.
+    QString m_transportState = QStringLiteral("new");
+    QElapsedTimer m_sinceRemoteMedia;
+    bool m_remoteMediaLost = false;
+    QTimer m_remoteMediaWatch;
     std::optional<double> m_micLevel;
     std::optional<double> m_remoteLevelDb;
     // Tells queued calls from GStreamer's threads that the pipeline they came

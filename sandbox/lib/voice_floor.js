@@ -17,10 +17,13 @@
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Once per namespace: turns ended by the control reach the rooms.
+// Once per namespace: turns taken or ended by the controls reach the rooms.
 function attachVoiceFloor(nsp, roomKey, floor) {
   floor.events.on('released', ({ partyId, profileId }) => {
     nsp.to(roomKey(partyId)).emit('voice:ptt_inactive', { profile_id: profileId });
+  });
+  floor.events.on('granted', ({ partyId, profileId, name }) => {
+    nsp.to(roomKey(partyId)).emit('voice:ptt_active', { profile_id: profileId, name });
   });
 }
 

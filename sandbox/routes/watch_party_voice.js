@@ -13,6 +13,9 @@ const { sendJson } = require('../lib/base');
 //        client's 5 s limit runs out; the floor is not taken)
 //   POST /__sandbox/watch-parties/voice/end-turn {"party_id"} -> the holder's
 //        turn ends: "voice:ptt_inactive" to the room
+//   POST /__sandbox/watch-parties/voice/take-turn {"party_id", "profile_id"} ->
+//        that member of the room takes the free floor: "voice:ptt_active"
+//        {profile_id, name} to the room, as a granted "voice:ptt_start" does
 //
 // The ICE configuration (GET /api/watch-parties/ice-config) names loopback
 // addresses only; an empty list or a late answer are scripted answers of that
@@ -58,5 +61,20 @@ module.exports = function register(router, context) {
     floor.holders.delete(partyId);
     events.emit('released', { partyId, profileId: holder });
     return { ok: true, profile_id: holder };
+  });
+  router.control('POST', 'watch-parties/voice/take-turn', (req, res) => {
+    const body = bodyOf(req);
+    const partyId = String(body.party_id || '');
+    const profileId = String(body.profile_id || '');
+    const room = context.watchParties ? context.watchParties.room(partyId) : null;
+    const member = room ? room.members.find((m) => m.profile_id === profileId) : null;
+    if (!member) {
+      return sendJson(res, 404, { message: 'no such member of the room', error_code: 'bad_control' });
+    }
+    const holder = floor.holders.get(partyId);
+    if (holder !== undefined && holder !== profileId) return { ok: false, profile_id: holder };
+    floor.holders.set(partyId, profileId);
+    events.emit('granted', { partyId, profileId, name: member.name });
+    return { ok: true, profile_id: profileId };
   });
 };

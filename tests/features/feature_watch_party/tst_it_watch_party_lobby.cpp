@@ -55,7 +55,8 @@ private Q_SLOTS:
     }
 
     // Closing the lobby and opening it again at once: the old page's end of
-    // its session comes after the new page began another, and leaves it be.
+    // its session comes after the new page began another, and leaves it be,
+    // whichever of the two pages was made first.
     void reopenedLobbyKeepsItsSession()
     {
         auto first = openLobby();
@@ -66,11 +67,33 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(controller->sessionActive());
 
+        // A page made before the old one goes (a route replaced, the start
+        // route over the first page): the old one's end leaves it be too.
+        auto third = std::make_unique<WatchPartyLobbyPageState>();
         second.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(controller->sessionActive());
+
+        third.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!controller->sessionActive(), 20000);
         // Going back is not leaving.
         QVERIFY(controller->hasParty());
         QVERIFY(api.requests("/api/watch-parties/wp_6001/leave").isEmpty());
+    }
+
+    // The lobby opened on its own (the start route, a restart): the session
+    // finds its room through the active party and keeps going to the voice.
+    void lobbyWithoutAPartyFindsTheActiveOne()
+    {
+        ControllerRegistry::instance().clear();
+        controller = ensureWatchPartyController();
+        controller->socket().setChannelFactory(FakePartyChannel::factory());
+        QVERIFY(!controller->hasParty());
+        auto page = openLobby();
+        QCOMPARE(controller->currentParty()->id, QStringLiteral("wp_6001"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller->lobbyVoiceWanted(), 20000);
+        QVERIFY(controller->sessionActive());
     }
 
     // The exit action leaves the room, then the lobby goes back.

@@ -1,14 +1,18 @@
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/watch_party_socket_client.h"
+#include "app/core/routes/app_routes.h"
 #include "app/core/services/seams.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "app/features/feature_watch_party/voice/watch_party_ptt_views.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_row.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
 #include "platform/gst_webrtc_port.h"
 #include "platform/key_value_store.h"
+#include "platform/media_engine.h"
 #include "tests/support/channel_voice_session.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_webrtc_port.h"
@@ -16,6 +20,7 @@
 #include "tests/support/sandbox_session.h"
 #include "toolkit/overlay_host.h"
 #include "toolkit/controller_registry.h"
+#include "toolkit/router.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -415,6 +420,44 @@ private Q_SLOTS:
             QJsonObject(), 20000);
         Sandbox::instance().control("POST", "watch-parties/voice", {{"ack_delay_ms", 0}});
 
+        // Party playback on the host: its film at 80 goes down to a fifth
+        // while either member holds the floor (the guest's turn through the
+        // sync controller, the host's own grant through its voice) and comes
+        // back when the floor is freed.
+        {
+            MediaEngineOptions silentFilm;
+            silentFilm.videoOutput = MediaEngineOptions::VideoOutput::None;
+            silentFilm.audioOutput = QStringLiteral("null");
+            MediaEngine film(silentFilm);
+            runTask(film.open(Sandbox::instance().url() + QStringLiteral("/media/hls/demo/master.m3u8")));
+            runTask(film.setVolume(80));
+            Router::instance().resetForTest();
+            registerAppRoutes(Router::instance());
+            QVERIFY(Router::instance().toNamed(QStringLiteral("/video/mv_101"),
+                                               QVariantMap{{"watch_party", true}, {"watch_party_id", partyId}}));
+            runTask(attachWatchPartySync(&film));
+            QVERIFY(findWatchPartySyncController());
+            QCOMPARE(WatchPartyVoiceController::findRegistered(), host.data());
+            QCOMPARE(film.volume(), 80.0);
+
+            runTask(guest.voice->startTalking());
+            QTRY_COMPARE_WITH_TIMEOUT(film.volume(), 16.0, 20000);
+            guest.voice->releaseTalk();
+            QTRY_COMPARE_WITH_TIMEOUT(film.volume(), 80.0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!host->isRemoteTalking(), 20000);
+
+            runTask(host->startTalking());
+            QVERIFY(host->isTalking());
+            QTRY_COMPARE_WITH_TIMEOUT(film.volume(), 16.0, 20000);
+            host->releaseTalk();
+            QTRY_COMPARE_WITH_TIMEOUT(film.volume(), 80.0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!guest.voice->isRemoteTalking(), 20000);
+
+            runTask(detachWatchPartySync(false));
+            QCOMPARE(WatchPartyVoiceController::findRegistered(), host.data());
+            Router::instance().resetForTest();
+        }
+
         // A third member whose id sorts before the host's would take the
         // host's connection with its offer: the host drops its signals and
         // still talks with the first guest.
@@ -441,6 +484,7 @@ private Q_SLOTS:
         QVERIFY(!WatchPartyVoiceController::findRegistered());
         QVERIFY(!released);
         QTRY_VERIFY_WITH_TIMEOUT(voiceEventsInOrder().count("voice:ptt_stop " + voiceHostId) > stopsBefore, 20000);
+        QVERIFY(waitOnLevels(guest.port(), [&] { return guest.port()->connectionState() != "connected"; }));
     }
 };
 

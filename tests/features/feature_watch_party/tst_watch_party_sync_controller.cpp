@@ -4,6 +4,7 @@
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
+#include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
 #include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
@@ -16,6 +17,7 @@
 #include "toolkit/router.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -502,6 +504,45 @@ private Q_SLOTS:
         QCOMPARE(findWatchPartySyncController()->player(), &other);
         runTask(detachWatchPartySync());
         QVERIFY(!findWatchPartySyncController());
+    }
+
+    // The voice sees party playback through the session: attached, the sync
+    // controller's members as they change, and its ducker lowering and
+    // restoring the film; after the detach none of it.
+    void voiceSessionReadsThePartyPlayback()
+    {
+        SyncStage stage(kGuestId);
+        Router::instance().toNamed(QStringLiteral("/video/x"), QVariantMap{{"watch_party", true}});
+        runTask(stage.engine.setVolume(80));
+        WatchPartyController *session = sessionWith(partyWith(snapshotJson(0, false, 0, QStringLiteral("lobby"))));
+        WatchPartyControllerVoiceSession *voice = WatchPartyControllerVoiceSession::of(session);
+        QVERIFY(!voice->hasSyncController());
+        QVERIFY(!voice->isWatchPartySyncAttached());
+        voice->duck();
+        QCOMPARE(stage.engine.volume(), 80.0);
+
+        runTask(attachWatchPartySync(&stage.engine));
+        QVERIFY(voice->hasSyncController());
+        QVERIFY(voice->isWatchPartySyncAttached());
+        QSignalSpy membersChanged(voice, &WatchPartyVoiceSession::syncMembersChanged);
+        const QVariantList members{QVariantMap{{"profile_id", kHostId}, {"role", "host"}},
+                                   QVariantMap{{"profile_id", kGuestId}, {"role", "guest"}}};
+        FakePartyChannel::made().last()->deliver("party:members", QVariantMap{{"members", members}});
+        QCoreApplication::processEvents();
+        QCOMPARE(membersChanged.count(), 1);
+        QCOMPARE(voice->syncMembers().size(), 2);
+        QCOMPARE(voice->syncMembers().at(1).profileId, kGuestId);
+
+        voice->duck();
+        QTRY_COMPARE(stage.engine.volume(), 16.0);
+        voice->restore();
+        QTRY_COMPARE(stage.engine.volume(), 80.0);
+
+        runTask(detachWatchPartySync(false));
+        QVERIFY(!voice->hasSyncController());
+        QVERIFY(voice->syncMembers().isEmpty());
+        voice->duck();
+        QCOMPARE(stage.engine.volume(), 80.0);
     }
 
     // The host opens a paused party with a playing player: it pauses, then

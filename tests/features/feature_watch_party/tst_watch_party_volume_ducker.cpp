@@ -5,6 +5,20 @@
 
 #include <QTest>
 
+namespace {
+// As libmpv does, the engine reports a new volume a while after it was
+// asked for it (here 50 ms of the fake clock).
+class LateVolumeEngine : public FakePlayerEngine
+{
+public:
+    QCoro::Task<> setVolume(double volume) override
+    {
+        co_await Clock::instance().delay(50);
+        co_await FakePlayerEngine::setVolume(volume);
+    }
+};
+} // namespace
+
 // The film lowered for a speaker and brought back, on a fake engine.
 class TestWatchPartyVolumeDucker : public QObject
 {
@@ -88,6 +102,41 @@ private Q_SLOTS:
         runTask(engine.setVolume(25.0));
         runTask(ducker.restore());
         QCOMPARE(engine.volume(), 100.0);
+    }
+
+    // One release reaches the ducker twice (the sync controller and the
+    // voice): the second restore, and a grant in between, see the volume
+    // that is on its way rather than the lowered one the engine still
+    // reports.
+    void overlappingCallsWhileTheVolumeIsOnItsWay()
+    {
+        FakeClock clock;
+        LateVolumeEngine engine;
+        runTask(engine.FakePlayerEngine::setVolume(80.0));
+        WatchPartyVolumeDucker ducker(&engine);
+        auto ducked = startTask(ducker.duck());
+        clock.advance(50);
+        QVERIFY(ducked->done);
+        QCOMPARE(engine.volume(), 16.0);
+
+        auto first = startTask(ducker.restore());
+        auto second = startTask(ducker.restore());
+        clock.advance(50);
+        QVERIFY(first->done && second->done);
+        QCOMPARE(engine.volume(), 80.0);
+
+        auto lowered = startTask(ducker.duck());
+        clock.advance(50);
+        auto restored = startTask(ducker.restore());
+        auto again = startTask(ducker.duck());
+        clock.advance(50);
+        QVERIFY(lowered->done && restored->done && again->done);
+        QCOMPARE(engine.volume(), 16.0);
+        QCOMPARE(ducker.savedVolume(), std::optional<double>(80.0));
+        auto last = startTask(ducker.restore());
+        clock.advance(50);
+        QVERIFY(last->done);
+        QCOMPARE(engine.volume(), 80.0);
     }
 
     // A second grant keeps the first saved volume and restarts the 20 s.

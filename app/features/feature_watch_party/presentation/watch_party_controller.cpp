@@ -955,7 +955,10 @@ QCoro::Task<> WatchPartyController::loadActiveParty()
                 co_await ensureJoined(*active);
             }
         } else {
-            co_await leaveLocally();
+            // Only a party of its own is left: with none yet (the lobby opened
+            // on its own), leaving would end the session the lobby just began.
+            if (m_currentParty)
+                co_await leaveLocally();
             if (!self)
                 co_return;
             setCurrentParty(active);

@@ -226,6 +226,8 @@ WatchPartyLobbyPageState::WatchPartyLobbyPageState(QObject *parent) : PageContro
     refreshChat();
 
     startDetached(ctrl->resumeLobbySession(), QStringLiteral("[WatchParty] lobby resume"));
+    // The resume began this page's session before its first wait.
+    _sessionGeneration = ctrl->sessionGeneration();
     startDetached(ctrl->refreshQuota(), QStringLiteral("[WatchParty] quota"));
     _tickTimer.setInterval(1000);
     connect(&_tickTimer, &QTimer::timeout, this, &WatchPartyLobbyPageState::onTick);
@@ -240,9 +242,9 @@ WatchPartyLobbyPageState::~WatchPartyLobbyPageState()
     _tickTimer.stop();
     _refreshTimer.stop();
     if (ctrl) {
-        // A lobby opened again meanwhile has a newer session: this one ends
-        // only its own.
-        const int generation = ctrl->sessionGeneration();
+        // A lobby opened again meanwhile (or made before this one went, as
+        // a replaced route is) has a newer session: this one ends only its own.
+        const int generation = _sessionGeneration;
         QPointer<WatchPartyController> controller = ctrl;
         QTimer::singleShot(0, controller.data(), [controller, generation] {
             if (controller)

@@ -200,6 +200,7 @@ private:
     QPointer<WatchPartyController> ctrl;
     QTimer _tickTimer;
     QTimer _refreshTimer;
+    int _sessionGeneration = 0;
     WatchPartyMemberListModel m_members;
     WatchPartyChatListModel m_messages;
     LobbyPanelRowsModel m_panelRows;

@@ -47,11 +47,13 @@ private:
         SettingsVolume settingsVolume;
         std::optional<double> savedVolume;
         bool isDucked = false;
-        // The volume a restore set that the engine has not reported yet:
-        // another restore meanwhile would read the lowered volume still.
-        std::optional<double> restoring;
+        // The volume a change on its way sets, and which change that is.
+        std::optional<double> volumeInFlight;
+        int volumeChanges = 0;
     };
     static QCoro::Task<> restoreState(std::shared_ptr<State> state);
+    static std::optional<double> volumeOf(const std::shared_ptr<State> &state);
+    static QCoro::Task<> setVolume(std::shared_ptr<State> state, double volume);
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
     QMetaObject::Connection m_volumeWatch;

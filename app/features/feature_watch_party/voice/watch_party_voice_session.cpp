@@ -1,7 +1,11 @@
 #include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
 
 #include "app/core/api/v2_watch_party_service.h"
+#include "app/core/services/seams.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
+#include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"
 
@@ -35,7 +39,10 @@ WatchPartyControllerVoiceSession::WatchPartyControllerVoiceSession(WatchPartyCon
     connect(party, &WatchPartyController::currentPartyChanged, this, &WatchPartyVoiceSession::currentPartyChanged);
     connect(party, &WatchPartyController::voiceControllerChanged, this,
             &WatchPartyVoiceSession::voiceControllerChanged);
+    connect(party, &WatchPartyController::syncControllerChanged, this,
+            &WatchPartyControllerVoiceSession::followSyncMembers);
     relayChannel(party->socket());
+    followSyncMembers();
 }
 
 WatchPartyControllerVoiceSession *WatchPartyControllerVoiceSession::of(WatchPartyController *party)
@@ -54,15 +61,47 @@ std::optional<WatchPartyModel> WatchPartyControllerVoiceSession::currentParty() 
 
 void WatchPartyControllerVoiceSession::setLobbyVoiceWanted() { m_party->setLobbyVoiceWanted(); }
 
-// Party playback (its sync controller, members and ducker) is not attached
-// in this build: the voice runs on the lobby's members and leaves the film's
-// volume alone.
-bool WatchPartyControllerVoiceSession::isWatchPartySyncAttached() const { return false; }
-bool WatchPartyControllerVoiceSession::hasSyncController() const { return false; }
-QList<WatchPartyMemberModel> WatchPartyControllerVoiceSession::syncMembers() const { return {}; }
-void WatchPartyControllerVoiceSession::duck() {}
-void WatchPartyControllerVoiceSession::restore() {}
-void WatchPartyControllerVoiceSession::ensureWatchPartySyncAttached() {}
+bool WatchPartyControllerVoiceSession::isWatchPartySyncAttached() const { return ::isWatchPartySyncAttached(); }
+
+bool WatchPartyControllerVoiceSession::hasSyncController() const { return findWatchPartySyncController(); }
+
+QList<WatchPartyMemberModel> WatchPartyControllerVoiceSession::syncMembers() const
+{
+    if (WatchPartySyncController *sync = findWatchPartySyncController())
+        return sync->members();
+    return {};
+}
+
+void WatchPartyControllerVoiceSession::duck()
+{
+    if (WatchPartySyncController *sync = findWatchPartySyncController())
+        if (WatchPartyVolumeDucker *ducker = sync->ducker())
+            startDetached(ducker->duck(), QStringLiteral("party voice duck"));
+}
+
+void WatchPartyControllerVoiceSession::restore()
+{
+    if (WatchPartySyncController *sync = findWatchPartySyncController())
+        if (WatchPartyVolumeDucker *ducker = sync->ducker())
+            startDetached(ducker->restore(), QStringLiteral("party voice restore"));
+}
+
+void WatchPartyControllerVoiceSession::ensureWatchPartySyncAttached()
+{
+    PartyPlayerControls *controls = findSeam<PartyPlayerControls>();
+    if (PlayerEngine *player = controls ? controls->registeredPlayer() : nullptr)
+        ::ensureWatchPartySyncAttached(player);
+}
+
+// The sync controller comes and goes with party playback: its member list is
+// followed while it lives.
+void WatchPartyControllerVoiceSession::followSyncMembers()
+{
+    disconnect(m_syncMembers);
+    if (WatchPartySyncController *sync = findWatchPartySyncController())
+        m_syncMembers = connect(sync, &WatchPartySyncController::membersChanged, this,
+                                &WatchPartyVoiceSession::syncMembersChanged);
+}
 
 QCoro::Task<QVariantMap> WatchPartyControllerVoiceSession::fetchIceConfig()
 {

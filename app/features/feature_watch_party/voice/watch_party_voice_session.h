@@ -105,5 +105,8 @@ public:
     void setVoiceController(QObject *voice) override;
 
 private:
+    void followSyncMembers();
+
     WatchPartyController *m_party;
+    QMetaObject::Connection m_syncMembers;
 };

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Lunaveo
 
@@ -56,13 +55,14 @@ Item {
             // Persian runs right to left whether or not the page mirrors.
             LayoutMirroring.enabled: false
 
-            BusyIndicator {
+            ProgressRing {
+                objectName: "floaterSpinner"
                 visible: !floater.speaking
-                running: visible
-                width: 16
-                height: 16
+                width: 14
+                height: 14
+                lineWidth: 2
+                color: "white"
                 anchors.verticalCenter: parent.verticalCenter
-                palette.dark: "white"
             }
             AppIcon {
                 visible: floater.speaking
