@@ -170,6 +170,29 @@ private Q_SLOTS:
         QCOMPARE(m_repository->durations.last(), std::optional<qint64>(3600));
     }
 
+    // A busy event loop can take the engine's position past a whole second:
+    // a tenth second passed by while playing still takes its sample and the
+    // report it makes due; one a seek jumps over does not.
+    void tenthSecondPassedWhilePlaying_data()
+    {
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("landed on") << QList<int>{28, 29, 30} << QStringList{"t1 30"};
+        QTest::newRow("one second passed by") << QList<int>{28, 29, 31} << QStringList{"t1 30"};
+        QTest::newRow("three seconds passed by") << QList<int>{27, 28, 31} << QStringList{"t1 30"};
+        QTest::newRow("sought over") << QList<int>{25, 35, 36} << QStringList();
+        QTest::newRow("sought back over") << QList<int>{45, 29, 31} << QStringList{"t1 30"};
+    }
+    void tenthSecondPassedWhilePlaying()
+    {
+        QFETCH(QList<int>, positions);
+        QFETCH(QStringList, reported);
+        openPlayer(title(QStringLiteral("t1"), QStringLiteral("Film")));
+        for (const int s : positions)
+            playTo(s);
+        QCOMPARE(m_repository->reported, reported);
+    }
+
     // The history entry: appended without a timestamp, then updated in place
     // with one; a name with an apostrophe comes back as it was.
     void historyEntry()
