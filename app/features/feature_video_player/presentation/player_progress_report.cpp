@@ -110,6 +110,7 @@ void PlayerProgressReport::onPosition(qint64 s)
 
 void PlayerProgressReport::restart()
 {
+    ++m_content;
     m_samples.clear();
     m_lastSecond.reset();
     m_lastSent = nothingSent();
@@ -118,6 +119,7 @@ void PlayerProgressReport::restart()
 
 void PlayerProgressReport::restore(const Snapshot &snapshot)
 {
+    ++m_content;
     m_samples = snapshot.samples;
     m_lastSent = snapshot.lastSent;
 }
@@ -139,6 +141,7 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
         co_return;
     QPointer<PlayerProgressReport> self(this);
     m_reporting = true;
+    const quint64 content = m_content;
 
     std::shared_ptr<VideoPlayerUseCase> useCase = m_page.useCase;
     if (!useCase && locator().isRegistered<VideoPlayerUseCase>())
@@ -191,11 +194,16 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
     }
     if (!self)
         co_return;
+    m_reporting = false;
+    // The content changed while the report was on its way (the next
+    // episode started): its samples count afresh and this report's mark is
+    // not theirs.
+    if (content != m_content)
+        co_return;
     if (reported) {
         m_lastSent = {{vidTimeKey, newestSample.value(vidTimeKey)}, {timestampKey, newestSample.value(timestampKey)}};
         m_failedReportAt.reset();
     } else {
         m_failedReportAt = newest;
     }
-    m_reporting = false;
 }

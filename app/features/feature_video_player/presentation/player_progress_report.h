@@ -56,4 +56,7 @@ private:
     std::optional<qint64> m_failedReportAt;
     // The whole second of the last position seen.
     std::optional<qint64> m_lastSecond;
+    // Moves on with every change of content (restart, restore), so a report
+    // that finishes after one leaves the new content's count alone.
+    quint64 m_content = 0;
 };
