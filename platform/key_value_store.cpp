@@ -333,10 +333,11 @@ KeyValueStore::KeyValueStore() = default;
 
 KeyValueStore::~KeyValueStore()
 {
-    flushNow();
     // A coroutine still waiting here is not resumed: the store it waits on is
-    // going away, and at process exit what it would run next may be gone too.
+    // going away, and at process exit what it would run next may be gone too
+    // (the last flush would otherwise resume it among destroyed statics).
     m_waiters.clear();
+    flushNow();
     m_worker.reset();
     m_context.reset();
 }

@@ -1,10 +1,14 @@
 #include "app/core/utils/zwnj_text.h"
+#include "app/features/feature_home/domain/home_continue_watching_mapper.h"
+#include "app/features/feature_home/presentation/home_page_controller.h"
 #include "app/main.h"
 #include "host/app_delegate.h"
 #include "host/main_host_window.h"
 #include "host/qt_native_window.h"
+#include "platform/dotenv.h"
 #include "platform/key_value_store.h"
 #include "tests/support/sandbox.h"
+#include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
 #include "test_paths.h"
 
@@ -19,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -549,6 +554,20 @@ private Q_SLOTS:
             return cards.isEmpty() ? nullptr : cards.last();
         };
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        // The episode's watch-history entry is written once its progress
+        // report (at 30 s) is answered, and the home reads the history again
+        // then: until that, the row still offers the first episode.
+        const auto homeOffersTheEpisode = [&episode] {
+            const HomePageController *home = ControllerRegistry::instance().find<HomePageController>();
+            if (!home)
+                return false;
+            QVariantList history;
+            for (const QVariantMap &row : home->historyRows())
+                history.append(row);
+            const QList<HomeItemData> cards = HomeContinueWatchingMapper::fromHistory(history);
+            return !cards.isEmpty() && sameIgnoringZwnj(cards.first().title.value_or(QString()), episode);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(homeOffersTheEpisode(), kStep);
         // The row lies just under the hero: below a page that shows its top
         // (it loaded again), above one left scrolled into the rows.
         const bool atTop = shown("home_wide_profile_button") != nullptr;
@@ -572,6 +591,72 @@ private Q_SLOTS:
             if (other != row && other->inherits("QQuickLoader") && other->isVisible() && other->height() > 0)
                 QVERIFY2(other->y() > row->y(), "continue-watching is not the first row");
         }
+    }
+
+    // The classic home of the same account, as a build with the v2 switch
+    // off shows it: its rows from the legacy script, a row's title opened and
+    // back, and the gear of its header to the settings tab; then the v2 home
+    // again. (Before the sandbox's outage below: after it the legacy client
+    // stays on a failover base the sandbox does not serve, and a legacy POST
+    // is sent to one base only.)
+    void classicHomeAndItsSettings()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("false"));
+        auto backToV2 = qScopeGuard([] {
+            DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+            Router::instance().offAll(QStringLiteral("/home"));
+        });
+        QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("homeLegacyColumn") && shown("classicSettingsButton") && navigatorSettled(), kStep);
+        QVERIFY(!shown("home_v2_side_nav"));
+
+        // A grid row only the legacy layout has.
+        const QString rowTitle = QStringLiteral("محبوب‌ترین‌ها");
+        const auto cardOfTheRow = [this, &rowTitle]() -> QQuickItem * {
+            const QList<QQuickItem *> cards = shownWhere([&rowTitle](QQuickItem *item) {
+                if (item->objectName() != QLatin1String("movieCard"))
+                    return false;
+                for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+                    if (at->objectName() != QLatin1String("gridHomeView"))
+                        continue;
+                    QList<QQuickItem *> titles;
+                    collect(at, [&rowTitle](QQuickItem *text) {
+                        return text->inherits("QQuickText") && sameIgnoringZwnj(text->property("text").toString(), rowTitle);
+                    }, &titles);
+                    return !titles.isEmpty();
+                }
+                return false;
+            });
+            // Whole above the classic bar, which lies over the column's foot.
+            const QQuickItem *bar = shown("HomeBottomNavigationBar");
+            const qreal barTop = bar ? bar->mapToScene(QPointF(0, 0)).y() : m_view->height();
+            for (QQuickItem *card : cards) {
+                if (wholeInView(card) && card->mapRectToScene(QRectF(0, 0, card->width(), card->height())).bottom() <= barTop)
+                    return card;
+            }
+            return nullptr;
+        };
+        QQuickItem *card = scrollTo(QStringLiteral("homeLegacyColumn"), cardOfTheRow);
+        QVERIFY(card);
+        const QString tag = card->property("item").toMap().value(QStringLiteral("tag")).toString();
+        QVERIFY(!tag.isEmpty());
+        click(card);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + tag, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && (shown("playButton") || shown("seriesStartButton")), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+
+        QQuickItem *gear = scrollTo(QStringLiteral("homeLegacyColumn"), [this] { return shown("classicSettingsButton"); }, true);
+        QVERIFY(gear);
+        click(gear);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
+        backToV2.dismiss();
+        DotEnv::instance().set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
+        QVERIFY(Router::instance().offAll(QStringLiteral("/home")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_v2_side_nav") && shown("home_side_nav_item_home"), kStep);
+        openSideNav(QStringLiteral("home"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
 
     // With the sandbox refusing connections a title the app has not opened

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 // A helper program built next to the tests.
@@ -289,6 +291,27 @@ private Q_SLOTS:
         const QJsonObject onDisk = entriesOnDisk(storePath());
         QVERIFY(onDisk.contains(QStringLiteral("awaited")));
         QVERIFY(onDisk.contains(QStringLiteral("after-resume")));
+    }
+
+    // A store that goes away (as the process-wide one does at exit) writes
+    // what is pending but resumes no code still waiting on it: what that code
+    // would run next may be gone already.
+    void storeGoingAwayWritesButResumesNoWaiter()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("going-away.json"));
+        bool resumed = false;
+        std::optional<QCoro::Task<>> waiter;
+        {
+            KeyValueStore store;
+            QVERIFY(store.init(path));
+            waiter.emplace([](KeyValueStore &going, bool &done) -> QCoro::Task<> {
+                going.write(QStringLiteral("pending"), 1);
+                co_await going.flushed();
+                done = true;
+            }(store, resumed));
+        }
+        QVERIFY(!resumed);
+        QVERIFY(entriesOnDisk(path).contains(QStringLiteral("pending")));
     }
 
     // A rewrite that fails is logged; its changes and the ones made while it

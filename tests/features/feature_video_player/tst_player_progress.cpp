@@ -59,6 +59,20 @@ public:
     }
 };
 
+// Two episodes of a series, on streams of their own.
+QList<EpisoidsData> twoProgressEpisodes()
+{
+    EpisoidsData one;
+    one.id = QStringLiteral("e1");
+    one.quality_id = QStringLiteral("e1");
+    one.quality_720 = QStringLiteral("https://cdn.test/1.m3u8");
+    EpisoidsData two = one;
+    two.id = QStringLiteral("e2");
+    two.quality_id = QStringLiteral("e2");
+    two.quality_720 = QStringLiteral("https://cdn.test/2.m3u8");
+    return {one, two};
+}
+
 Video title(const QString &tag, const QString &name)
 {
     Video video;
@@ -170,6 +184,29 @@ private Q_SLOTS:
         QCOMPARE(m_repository->durations.last(), std::optional<qint64>(3600));
     }
 
+    // A busy event loop can take the engine's position past a whole second:
+    // a tenth second passed by while playing still takes its sample and the
+    // report it makes due; one a seek jumps over does not.
+    void tenthSecondPassedWhilePlaying_data()
+    {
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("landed on") << QList<int>{28, 29, 30} << QStringList{"t1 30"};
+        QTest::newRow("one second passed by") << QList<int>{28, 29, 31} << QStringList{"t1 30"};
+        QTest::newRow("three seconds passed by") << QList<int>{27, 28, 31} << QStringList{"t1 30"};
+        QTest::newRow("sought over") << QList<int>{25, 35, 36} << QStringList();
+        QTest::newRow("sought back over") << QList<int>{45, 29, 31} << QStringList{"t1 30"};
+    }
+    void tenthSecondPassedWhilePlaying()
+    {
+        QFETCH(QList<int>, positions);
+        QFETCH(QStringList, reported);
+        openPlayer(title(QStringLiteral("t1"), QStringLiteral("Film")));
+        for (const int s : positions)
+            playTo(s);
+        QCOMPARE(m_repository->reported, reported);
+    }
+
     // The history entry: appended without a timestamp, then updated in place
     // with one; a name with an apostrophe comes back as it was.
     void historyEntry()
@@ -243,19 +280,34 @@ private Q_SLOTS:
     // After an episode switch the new episode's samples count from zero.
     void switchStartsTheSamplesAfresh()
     {
-        EpisoidsData one;
-        one.id = QStringLiteral("e1");
-        one.quality_id = QStringLiteral("e1");
-        one.quality_720 = QStringLiteral("https://cdn.test/1.m3u8");
-        EpisoidsData two = one;
-        two.id = QStringLiteral("e2");
-        two.quality_id = QStringLiteral("e2");
-        two.quality_720 = QStringLiteral("https://cdn.test/2.m3u8");
-        openPlayer(title(QStringLiteral("t4"), QStringLiteral("Series")), 3600000, {one, two});
+        openPlayer(title(QStringLiteral("t4"), QStringLiteral("Series")), 3600000, twoProgressEpisodes());
         for (qint64 s = 10; s <= 600; s += 10)
             playTo(s);
         runTask(m_player->_switchToEpisode(1));
         QVERIFY(m_player->progress().samples().isEmpty());
+        m_repository->reported.clear();
+        for (qint64 s : {10, 20, 30})
+            playTo(s);
+        QCOMPARE(m_repository->reported.size(), 1);
+        QVERIFY(m_repository->reported.first().endsWith(QLatin1String(" 30")));
+    }
+
+    // A report still on its way when the next episode starts: its answer
+    // leaves the new episode's count alone, whose 30 s mark is reported (it
+    // took the old episode's mark, and continue-watching kept the old one).
+    void reportOnItsWayAcrossASwitchLeavesTheNextEpisodeAlone()
+    {
+        openPlayer(title(QStringLiteral("t6"), QStringLiteral("Series")), 3600000, twoProgressEpisodes());
+        m_repository->answerAfterMs = 2000;
+        for (qint64 s : {10, 20, 30}) {
+            m_engine->reportPositionMs(s * 1000);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(m_player->progress().isReporting());
+        runTask(m_player->_switchToEpisode(1));
+        m_repository->answerAfterMs = 0;
+        m_clock->advance(2000);
+        QTRY_VERIFY(!m_player->progress().isReporting());
         m_repository->reported.clear();
         for (qint64 s : {10, 20, 30})
             playTo(s);

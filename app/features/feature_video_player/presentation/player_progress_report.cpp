@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString vidTimeKey = QStringLiteral("vid_time");
@@ -74,8 +75,18 @@ PlayerProgressReport::PlayerProgressReport(PlayerPageContext &page, QObject *par
 
 void PlayerProgressReport::onPosition(qint64 s)
 {
-    if (s > 0 && s % 10 == 0) {
-        const QString vidTime = QString::number(s);
+    // The tenth second this position lands on, or one it passed since the
+    // last position while playing: a busy event loop can take the engine's
+    // position past a whole second, and that second's sample (with the
+    // report it makes due) would be lost. A seek over it counts nothing.
+    const std::optional<qint64> previous = std::exchange(m_lastSecond, s);
+    qint64 mark = 0;
+    if (s > 0 && s % 10 == 0)
+        mark = s;
+    else if (previous && s > *previous && s - *previous <= maxPlayedStepSeconds && s / 10 * 10 > *previous)
+        mark = s / 10 * 10;
+    if (mark > 0) {
+        const QString vidTime = QString::number(mark);
         if (m_samples.isEmpty() || m_samples.last().value(vidTimeKey) != vidTime) {
             m_samples.append({{vidTimeKey, vidTime}, {timestampKey, QString::number(Clock::instance().nowMs())}});
             // One sample per "vid_time": the first place keeps the last map.
@@ -99,13 +110,16 @@ void PlayerProgressReport::onPosition(qint64 s)
 
 void PlayerProgressReport::restart()
 {
+    ++m_content;
     m_samples.clear();
+    m_lastSecond.reset();
     m_lastSent = nothingSent();
     m_failedReportAt.reset();
 }
 
 void PlayerProgressReport::restore(const Snapshot &snapshot)
 {
+    ++m_content;
     m_samples = snapshot.samples;
     m_lastSent = snapshot.lastSent;
 }
@@ -127,6 +141,7 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
         co_return;
     QPointer<PlayerProgressReport> self(this);
     m_reporting = true;
+    const quint64 content = m_content;
 
     std::shared_ptr<VideoPlayerUseCase> useCase = m_page.useCase;
     if (!useCase && locator().isRegistered<VideoPlayerUseCase>())
@@ -179,11 +194,16 @@ QCoro::Task<> PlayerProgressReport::reportIfDue()
     }
     if (!self)
         co_return;
+    m_reporting = false;
+    // The content changed while the report was on its way (the next
+    // episode started): its samples count afresh and this report's mark is
+    // not theirs.
+    if (content != m_content)
+        co_return;
     if (reported) {
         m_lastSent = {{vidTimeKey, newestSample.value(vidTimeKey)}, {timestampKey, newestSample.value(timestampKey)}};
         m_failedReportAt.reset();
     } else {
         m_failedReportAt = newest;
     }
-    m_reporting = false;
 }

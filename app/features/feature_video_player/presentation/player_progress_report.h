@@ -24,8 +24,12 @@ public:
     bool isReporting() const { return m_reporting; }
 
     // The position in whole seconds: a sample on each tenth second (one per
-    // "vid_time"), then the report when one is due.
+    // "vid_time"), also one passed by while playing, then the report when
+    // one is due.
     void onPosition(qint64 seconds);
+    // The largest step between two positions that still counts as playing
+    // (a seek moves further).
+    static constexpr qint64 maxPlayedStepSeconds = 3;
     // Reports when due, then writes the title's watch-history entry (also
     // when the report failed, so continue-watching goes on while the service
     // is down). A failed report is tried again from the next sample on.
@@ -50,4 +54,9 @@ private:
     // The newest sample of a report that failed: tried again only from the
     // next sample on.
     std::optional<qint64> m_failedReportAt;
+    // The whole second of the last position seen.
+    std::optional<qint64> m_lastSecond;
+    // Moves on with every change of content (restart, restore), so a report
+    // that finishes after one leaves the new content's count alone.
+    quint64 m_content = 0;
 };
