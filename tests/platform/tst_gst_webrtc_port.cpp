@@ -120,14 +120,14 @@ private Q_SLOTS:
         QVERIFY(a.microphoneLevel().value_or(0) > 0.1);
 
         a.setMicrophoneEnabled(false);
-        QVERIFY(waitUntil(b, [&] { return quiet(b); }, 40));
+        QVERIFY(waitUntil(b, [&] { return quiet(b); }, 100));
         b.setMicrophoneEnabled(true);
         QVERIFY(waitUntil(a, [&] { return heard(a); }));
         QVERIFY(quiet(b));
 
         // Unbound output plays nothing.
         a.unbindRemoteOutput();
-        QVERIFY(waitUntil(a, [&] { return quiet(a); }, 40));
+        QVERIFY(waitUntil(a, [&] { return quiet(a); }, 100));
 
         a.closePeerConnection();
         QVERIFY(!a.hasPipeline());

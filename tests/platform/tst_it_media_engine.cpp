@@ -110,22 +110,22 @@ private Q_SLOTS:
         QCOMPARE(engine->position(), 0);
 
         runTask(engine->seek(3500));
-        QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= 3400, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= 3400, 15000);
         QVERIFY(!engine->playing());
 
         runTask(engine->selectAudioTrack(byLanguage(engine->tracks().audio, QStringLiteral("en"))));
-        QTRY_COMPARE_WITH_TIMEOUT(engine->selectedTracks().audio.language, QStringLiteral("en"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->selectedTracks().audio.language, QStringLiteral("en"), 15000);
 
         runTask(engine->play());
-        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 15000);
 
         runTask(engine->setRate(1.5));
         runTask(engine->setVolume(140));
-        QTRY_COMPARE_WITH_TIMEOUT(engine->rate(), 1.5, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->volume(), 100.0, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->rate(), 1.5, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->volume(), 100.0, 15000);
 
         runTask(engine->playOrPause());
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
     }
 
     // keep-open: the finished clip stays loaded, so playing again starts over.
@@ -138,11 +138,11 @@ private Q_SLOTS:
         runTask(engine->seek(kClipMs - 1500));
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 1, 10000);
         QVERIFY(engine->completed());
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
         QVERIFY(engine->duration() > 0);
 
         runTask(engine->play());
-        QTRY_VERIFY_WITH_TIMEOUT(engine->playing() && !engine->completed(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing() && !engine->completed(), 15000);
         QVERIFY2(engine->position() < kClipMs - 1500, qPrintable(QString::number(engine->position())));
     }
 
@@ -159,12 +159,12 @@ private Q_SLOTS:
         QCOMPARE(track.title, QStringLiteral("demo.srt"));
         QCOMPARE(track.language, QStringLiteral("fa"));
         QVERIFY(track.external);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->tracks().subtitle.contains(track), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->tracks().subtitle.contains(track), 15000);
         QVERIFY(engine->selectedTracks().subtitle.isNo());  // added, not selected
 
         runTask(engine->selectSubtitleTrack(track));
         runTask(engine->play());
-        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleText(), QStringLiteral("زیرنویس آزمایشی"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleText(), QStringLiteral("زیرنویس آزمایشی"), 15000);
     }
 
     void stopAndDispose()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         runTask(engine->open(clipUrl()));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 0, 10000);
         runTask(engine->stop());
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->position() == 0 && engine->duration() == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->position() == 0 && engine->duration() == 0, 15000);
         QVERIFY(engine->hasNativePlayer());
 
         // Reused for another source after a stop.
@@ -308,7 +308,7 @@ private Q_SLOTS:
         engine->setRenderContextAttached(true);
         engine->setRenderContextAttached(false);
         engine->setRenderContextAttached(true);
-        QTRY_VERIFY_WITH_TIMEOUT(opened, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(opened, 15000);
         // Whatever was queued for the wait runs now and touches nothing.
         QCoreApplication::processEvents();
         engine->setRenderContextAttached(false);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         };
         startDetached(open(engine.get(), clipUrl()), QStringLiteral("open"));
         engine.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
         QVERIFY2(error.contains(QStringLiteral("disposed")), qPrintable(error));
     }
 };

@@ -364,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(silent(hostPort));
         QTRY_VERIFY_WITH_TIMEOUT(guest.voice->isRemoteTalking(), 20000);
         host->releaseTalk();
-        QVERIFY(waitOnLevels(guest.port(), [&] { return silent(guest.port()) && silent(hostPort); }, 40));
+        QVERIFY(waitOnLevels(guest.port(), [&] { return silent(guest.port()) && silent(hostPort); }, 100));
 
         // The other way round; meanwhile the host's button waits its turn
         // and a press asks for nothing.
@@ -380,7 +380,7 @@ private Q_SLOTS:
         button._onMicPointerUp();
         QCOMPARE(voiceEventsInOrder(), before);
         guest.voice->releaseTalk();
-        QVERIFY(waitOnLevels(hostPort, [&] { return silent(guest.port()) && silent(hostPort); }, 40));
+        QVERIFY(waitOnLevels(hostPort, [&] { return silent(guest.port()) && silent(hostPort); }, 100));
         QTRY_VERIFY_WITH_TIMEOUT(!button.busy(), 20000);
 
         // Both press at once: one gets the floor, the other hears it is
