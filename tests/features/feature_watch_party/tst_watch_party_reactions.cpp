@@ -2,11 +2,16 @@
 #include "platform/key_value_store.h"
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_session.h"
+#include "toolkit/controller_registry.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/presentation/watch_party_overlay.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_views.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_party_channel.h"
+#include "tests/support/fake_player_engine.h"
+#include "tests/support/player_test_doubles.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
 
@@ -176,6 +181,50 @@ private Q_SLOTS:
         channel.deliver("reaction:send", QVariantMap{{"profile_id", "pf_other"}, {"emoji", kFire}});
         QCOMPARE(stage.host->rowCount(), 2);
         WatchPartyReactionBarAnchor::release(WatchPartyReactionBarAnchor::lobbyBarKey(), stage.bar);
+    }
+
+    // Two taps on the overlay's bar 200 ms apart float both emoji and send
+    // the first only; the next after 300 ms goes out. A send the channel
+    // cannot take is told by the snack, its float stays.
+    void overlayTapsThrottled()
+    {
+        FakeClock clock;
+        KeyValueStore::instance().resetForTest();
+        KeyValueStore::instance().initInMemory();
+        installCoreServices();
+        ControllerRegistry::instance().clear();
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
+        runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
+                                                     QStringLiteral("dev"), QStringLiteral("pf_me")));
+        WatchPartyController session;
+        session.socket().setChannelFactory(FakePartyChannel::factory());
+        runTask(session.socket().joinRoom(QStringLiteral("wp_1"), QStringLiteral("pf_me")));
+        FakePartyChannel &channel = *FakePartyChannel::made().last();
+        FakePlayerEngine engine;
+        const WatchPartyModel party = WatchPartyModel::fromJson(QVariantMap{{"id", "wp_1"}, {"host_profile_id", "pf_host"}});
+        ControllerRegistry::instance().put<WatchPartySyncController>(
+            new WatchPartySyncController(party, &engine, &session.socket()), true);
+
+        ReactionStage stage;
+        WatchPartyOverlayBodyState body;
+        body.sendReaction(stage.bar, kFire, QPointF(310, 610));
+        clock.advance(200);
+        body.sendReaction(stage.bar, kHeart, QPointF(320, 610));
+        QCOMPARE(stage.host->rowCount(), 2);
+        QCOMPARE(channel.sentEvents().count(QStringLiteral("reaction:send")), 1);
+        clock.advance(300);
+        body.sendReaction(stage.bar, kHeart, QPointF(320, 610));
+        QCOMPARE(channel.sentEvents().count(QStringLiteral("reaction:send")), 2);
+        QVERIFY(messages->shown.isEmpty());
+
+        session.socket().disconnect();
+        clock.advance(300);
+        body.sendReaction(stage.bar, kFire, QPointF(310, 610));
+        QTRY_COMPARE(messages->shown,
+                     QStringList{QStringLiteral("تماشای گروهی: ارسال واکنش ناموفق بود. اتصال را بررسی کنید.")});
+        QCOMPARE(stage.host->rowCount(), 4);
+        ControllerRegistry::instance().clear();
     }
 
     // A tap's float: a zero origin (a button not laid out) starts at the

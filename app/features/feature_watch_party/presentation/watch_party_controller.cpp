@@ -1103,7 +1103,7 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     if (!self)
         co_return;
     if (!sent) {
-        showPartySnack(kPartyTitle, QStringLiteral("ارسال واکنش ناموفق بود. اتصال را بررسی کنید."));
+        showReactionSendFailed();
         co_return;
     }
     QStringList reactions = m_recentReactions;
@@ -1111,6 +1111,11 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     while (reactions.size() > recentReactionLimit)
         reactions.removeFirst();
     setRecentReactions(reactions);
+}
+
+void WatchPartyController::showReactionSendFailed()
+{
+    showPartySnack(kPartyTitle, QStringLiteral("ارسال واکنش ناموفق بود. اتصال را بررسی کنید."));
 }
 
 void WatchPartyController::showWatchPartyQuotaExhausted()
