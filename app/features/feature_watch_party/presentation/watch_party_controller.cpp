@@ -953,9 +953,14 @@ QCoro::Task<> WatchPartyController::loadActiveParty()
                 co_await ensureJoined(*active);
             }
         } else {
-            co_await leaveLocally();
+            // A lobby resuming without a room of its own keeps its session:
+            // there is nothing to leave, and leaving would end it.
+            const bool sessionWasActive = m_sessionActive;
+            if (m_currentParty)
+                co_await leaveLocally();
             if (!self)
                 co_return;
+            m_sessionActive = sessionWasActive;
             setCurrentParty(active);
             co_await ensureJoined(*active);
         }
