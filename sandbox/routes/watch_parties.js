@@ -72,10 +72,6 @@ const { catalogueOf } = require('../lib/catalogue');
 //        buffering (a room without other members first gets two). Under
 //        SANDBOX_DEMO_PARTY (scripts/run sets it) every joined room has a
 //        round every few seconds.
-//   POST /__sandbox/watch-parties/demo-member {"party_id", "profile_id", "act"}
-//        -> what the room sees of one of its members: "left_playback"
-//        ("presence:playback_left"), "talking" ("voice:ptt_active") or
-//        "quiet" ("voice:ptt_inactive"), each with {profile_id, name}
 //   POST /__sandbox/watch-parties/member {"party_id", "profile_id", "name",
 //        "host"?} -> the profile becomes a member of the room (its host with
 //        "host": true), as if it had joined before
@@ -525,17 +521,6 @@ module.exports = function register(router, context) {
     }, 5000);
     timer.unref();
   }
-
-  const demoActs = { left_playback: 'presence:playback_left', talking: 'voice:ptt_active', quiet: 'voice:ptt_inactive' };
-  router.control('POST', 'watch-parties/demo-member', (req) => {
-    const body = controlBody(req);
-    const room = state.rooms.get(String(body.party_id || ''));
-    const member = room ? room.members.find((m) => m.profile_id === String(body.profile_id || '')) : null;
-    const event = demoActs[body.act];
-    if (!member || !event) return { ok: false };
-    events.emit('demo-member', { partyId: room.id, event, payload: { profile_id: member.profile_id, name: member.name } });
-    return { ok: true };
-  });
 
   router.control('POST', 'watch-parties/member', (req) => {
     const body = controlBody(req);

@@ -241,7 +241,6 @@ module.exports = function attach(io, context) {
     nsp.to(roomKey(partyId)).emit('chat:message', message);
     nsp.to(roomKey(partyId)).emit('reaction:send', reaction);
   });
-  parties.events.on('demo-member', ({ partyId, event, payload }) => nsp.to(roomKey(partyId)).emit(event, payload));
   parties.events.on('members', (partyId) => {
     const room = parties.room(partyId);
     if (room) broadcastMembers(room);
