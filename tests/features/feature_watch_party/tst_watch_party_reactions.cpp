@@ -53,6 +53,24 @@ struct ReactionStage
                 host->data(index, WatchPartyReactionFloatHostState::StartYRole).toReal()};
     }
 };
+// A fresh store and the app's services, signed in with profile "pf_me".
+void signInAsMe()
+{
+    KeyValueStore::instance().resetForTest();
+    KeyValueStore::instance().initInMemory();
+    installCoreServices();
+    DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
+    runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
+                                                 QStringLiteral("dev"), QStringLiteral("pf_me")));
+}
+
+// `session`'s channel, joined to room "wp_1" as `profileId`.
+FakePartyChannel &joinedChannel(WatchPartyController &session, const QString &profileId)
+{
+    session.socket().setChannelFactory(FakePartyChannel::factory());
+    runTask(session.socket().joinRoom(QStringLiteral("wp_1"), profileId));
+    return *FakePartyChannel::made().last();
+}
 } // namespace
 
 // The reactions: their vocabulary, where they start and how they fly, and
@@ -142,16 +160,9 @@ private Q_SLOTS:
     void remoteReactions()
     {
         FakeClock clock;
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        installCoreServices();
-        DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-        runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
-                                                     QStringLiteral("dev"), QStringLiteral("pf_me")));
+        signInAsMe();
         WatchPartyController controller;
-        controller.socket().setChannelFactory(FakePartyChannel::factory());
-        runTask(controller.socket().joinRoom(QStringLiteral("wp_1"), QStringLiteral("pf_joined")));
-        FakePartyChannel &channel = *FakePartyChannel::made().last();
+        FakePartyChannel &channel = joinedChannel(controller, QStringLiteral("pf_joined"));
 
         ReactionStage stage;
         WatchPartyReactionRemoteBridgeImpl bridge;
@@ -189,18 +200,11 @@ private Q_SLOTS:
     void overlayTapsThrottled()
     {
         FakeClock clock;
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        installCoreServices();
+        signInAsMe();
         ControllerRegistry::instance().clear();
         auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
-        DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-        runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
-                                                     QStringLiteral("dev"), QStringLiteral("pf_me")));
         WatchPartyController session;
-        session.socket().setChannelFactory(FakePartyChannel::factory());
-        runTask(session.socket().joinRoom(QStringLiteral("wp_1"), QStringLiteral("pf_me")));
-        FakePartyChannel &channel = *FakePartyChannel::made().last();
+        FakePartyChannel &channel = joinedChannel(session, QStringLiteral("pf_me"));
         FakePlayerEngine engine;
         const WatchPartyModel party = WatchPartyModel::fromJson(QVariantMap{{"id", "wp_1"}, {"host_profile_id", "pf_host"}});
         ControllerRegistry::instance().put<WatchPartySyncController>(
