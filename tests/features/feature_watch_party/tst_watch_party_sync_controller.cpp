@@ -506,6 +506,27 @@ private Q_SLOTS:
         QVERIFY(!findWatchPartySyncController());
     }
 
+    // The overlay's gate: its body only for party playback with a sync
+    // controller, made anew when another controller takes over, gone with it.
+    void overlayGate()
+    {
+        SyncStage stage(kGuestId);
+        Router::instance().toNamed(QStringLiteral("/video/x"), QVariantMap{{"watch_party", true}});
+        stage.engine.reportDurationMs(3600000);
+        sessionWith(partyWith(snapshotJson(0, false, 0, QStringLiteral("lobby"))));
+        WatchPartyOverlayState gate;
+        QVERIFY(!gate.showBody());
+        runTask(attachWatchPartySync(&stage.engine));
+        QVERIFY(gate.showBody());
+        const int first = gate.bodyKey();
+        FakePlayerEngine other;
+        runTask(attachWatchPartySync(&other));
+        QVERIFY(gate.showBody());
+        QVERIFY(gate.bodyKey() != first);
+        runTask(detachWatchPartySync());
+        QVERIFY(!gate.showBody());
+    }
+
     // The overlay's playback buttons are the host's alone, whatever guest
     // controls allow; its −10 s at 5 s lands on 0. A guest without guest
     // controls only gets the notice, one with them seeks.

@@ -25,9 +25,12 @@ WatchPartyOverlayState::WatchPartyOverlayState(QObject *parent) : QObject(parent
 void WatchPartyOverlayState::evaluate()
 {
     const bool inParty = isInWatchPartyPlayback();
-    const bool show = inParty && findWatchPartySyncController();
-    if (show != m_showBody) {
+    WatchPartySyncController *sync = inParty ? findWatchPartySyncController() : nullptr;
+    const bool show = sync != nullptr;
+    if (show != m_showBody || sync != m_shownSync) {
         m_showBody = show;
+        m_shownSync = sync;
+        ++m_bodyKey;
         Q_EMIT showBodyChanged();
     }
     if (!inParty || show || m_attachQueued)

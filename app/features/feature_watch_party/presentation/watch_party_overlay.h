@@ -22,11 +22,15 @@ class WatchPartyOverlayState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool showBody READ showBody NOTIFY showBodyChanged)
+    // Changes with the registered sync controller: the body is made anew for
+    // each, since it reads the one there when it is made.
+    Q_PROPERTY(int bodyKey READ bodyKey NOTIFY showBodyChanged)
 
 public:
     explicit WatchPartyOverlayState(QObject *parent = nullptr);
 
     bool showBody() const { return m_showBody; }
+    int bodyKey() const { return m_bodyKey; }
     // Applies the rule again (the player page announced an update).
     Q_INVOKABLE void evaluate();
 
@@ -36,6 +40,8 @@ Q_SIGNALS:
 private:
     bool m_showBody = false;
     bool m_attachQueued = false;
+    int m_bodyKey = 0;
+    QPointer<WatchPartySyncController> m_shownSync;
 };
 
 // The party overlay over the player's video: banners, the member strip, the

@@ -18,11 +18,12 @@ Item {
         function onUpdated() { gate.evaluate() }
     }
 
-    Loader {
-        objectName: "watchPartyOverlayBodyLoader"
-        anchors.fill: parent
-        active: gate.showBody
-        sourceComponent: WatchPartyOverlayBody {
+    // One body per sync controller.
+    Repeater {
+        model: gate.showBody ? [gate.bodyKey] : []
+        delegate: WatchPartyOverlayBody {
+            width: overlay.width
+            height: overlay.height
             engine: overlay.player ? overlay.player.engine : null
         }
     }
