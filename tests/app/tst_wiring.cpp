@@ -87,16 +87,14 @@ QList<Seam> registeredSeams()
         seam<PartySocketRebase>(), seam<HomeDataRefresh>(), seam<AccountProfileNotice>(),
         seam<WatchPartyPlayback>(), seam<WatchPartyStreamSwap>(), seam<PartyPlayerControls>(),
         seam<WatchPartyHomeEntry>(), seam<WatchPartyEntrySheet>(), seam<WatchPartyLinkJoin>(),
-        seam<WatchPartyReactionRemoteBridge>(), seam<WatchPartyVoice>(),
+        seam<WatchPartyReactionRemoteBridge>(), seam<WatchPartyVoice>(), seam<PlayerPartyOverlayView>(),
     };
 }
 
 // Seams whose part is not built yet; the callers take their fail-open road.
 QList<Seam> waitingSeams()
 {
-    return {
-        seam<PlayerPartyOverlayView>(),
-    };
+    return {};
 }
 } // namespace
 

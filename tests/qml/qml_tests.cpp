@@ -23,6 +23,10 @@
 #include "tests/support/fake_watch_party_voice_session.h"
 #include "tests/support/fake_webrtc_port.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
+#include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
+#include "tests/support/fake_party_channel.h"
+#include "tests/support/fake_player_engine.h"
 #include "tests/support/recording_launcher.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
@@ -36,6 +40,8 @@
 #include "app/core/services/payment_return.h"
 #include "app/core/models/user_login_params.h"
 #include "platform/clock.h"
+#include "platform/dotenv.h"
+#include "app/core/api/v2_session.h"
 #include "toolkit/controller_registry.h"
 #include "platform/key_value_store.h"
 #include "toolkit/overlay_host.h"
@@ -580,6 +586,64 @@ public:
         auto *session = qobject_cast<FakeWatchPartyVoiceSession *>(WatchPartyVoiceSession::find());
         return session ? session->pttStarts : -1;
     }
+    // A room "wp_1" hosted by "pf_host" with this profile "pf_me" (its host
+    // when `host`), joined over a scripted channel, and its title playing in
+    // a fake player bound to a registered sync controller: what the party
+    // overlay reads. `visibility` "private" or "public".
+    Q_INVOKABLE void partyOverlayStage(bool host, const QString &visibility)
+    {
+        endPartyOverlayStage();
+        // The app's services with a signed-in session (the channel asks it
+        // for its token), until the stage ends.
+        installCoreServices();
+        restoreRunState();
+        m_partySession = true;
+        DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
+        runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
+                                                     QStringLiteral("dev"), QStringLiteral("pf_me")));
+        const QString hostId = host ? QStringLiteral("pf_me") : QStringLiteral("pf_host");
+        const QVariantList members{
+            QVariantMap{{"profile_id", hostId}, {"name", host ? "سارا" : "آرمان"}, {"role", "host"}, {"is_online", true}},
+            QVariantMap{{"profile_id", host ? "pf_host" : "pf_me"}, {"name", host ? "آرمان" : "سارا"}, {"is_online", true}},
+            QVariantMap{{"profile_id", "pf_3"}, {"name", "نگار امیری"}, {"is_online", false}}};
+        const WatchPartyModel party = WatchPartyModel::fromJson(QVariantMap{
+            {"id", "wp_1"}, {"host_profile_id", hostId}, {"status", "playing"}, {"visibility", visibility},
+            {"members", members}});
+        WatchPartyController *session = ensureWatchPartyController();
+        session->socket().setChannelFactory(FakePartyChannel::factory());
+        session->replaceCurrentParty(party);
+        runTask(session->socket().joinRoom(party.id, QStringLiteral("pf_me")));
+        session->bindSocketStreams();
+        m_partyEngine = std::make_unique<FakePlayerEngine>();
+        m_partyEngine->reportDurationMs(5400000);
+        m_partyEngine->reportPositionMs(600000);
+        m_partyEngine->reportPlayingState(true);
+        ControllerRegistry::instance().put<WatchPartySyncController>(
+            new WatchPartySyncController(party, m_partyEngine.get(), &session->socket()), true);
+        partyDeliver(QStringLiteral("party:members"), QVariantMap{{"members", members}});
+    }
+    Q_INVOKABLE QObject *partyOverlayEngine() const { return m_partyEngine.get(); }
+    // A server event on the room's channel.
+    Q_INVOKABLE void partyDeliver(const QString &event, const QVariantMap &payload)
+    {
+        if (!FakePartyChannel::made().isEmpty())
+            FakePartyChannel::made().last()->deliver(event, payload);
+    }
+    Q_INVOKABLE QStringList partySentEvents() const
+    {
+        return FakePartyChannel::made().isEmpty() ? QStringList() : FakePartyChannel::made().last()->sentEvents();
+    }
+    Q_INVOKABLE void endPartyOverlayStage()
+    {
+        if (ControllerRegistry::instance().find<WatchPartySyncController>())
+            ControllerRegistry::instance().forceDelete<WatchPartySyncController>();
+        ControllerRegistry::instance().remove<WatchPartyController>();
+        m_partyEngine.reset();
+        if (std::exchange(m_partySession, false)) {
+            locator().reset();
+            restoreRunState();
+        }
+    }
     // Links handed to the desktop are only written down (the Google
     // button's browser page); ending the sign-in cancels its redirect wait.
     Q_INVOKABLE void useRecordingBrowser()
@@ -637,6 +701,8 @@ private:
     std::unique_ptr<SandboxApi> m_sandbox;
     std::unique_ptr<QTemporaryDir> m_pictures;
     std::unique_ptr<QTemporaryDir> m_records;
+    std::unique_ptr<FakePlayerEngine> m_partyEngine;
+    bool m_partySession = false;
 };
 
 // Prepares the process as the app's entry does before the first screen: the

@@ -124,7 +124,12 @@ Text {
         "event": "\ue878",
         "crop_free": "\ue3c2",
         "mic": "\ue029",
-        "mic_none": "\ue02a"
+        "mic_none": "\ue02a",
+        "pause": "\ue034",
+        "replay_10": "\ue059",
+        "forward_10": "\ue056",
+        "chat_bubble_outline": "\ue0cb",
+        "exit_to_app": "\ue879"
     })
 
     text: glyphs[name] !== undefined ? glyphs[name] : name

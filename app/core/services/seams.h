@@ -783,6 +783,8 @@ public:
     // Waits up to 4 s for a duration, holds the position inside the media;
     // false when it could not seek.
     virtual QCoro::Task<bool> safeSeek(QPointer<PlayerEngine> engine, qint64 positionMs) = 0;
+    // The snack telling a guest that only the host moves playback.
+    virtual void showHostOnlySeekNotice() = 0;
     // The party's rate on the hold-speed banner: shown or updated away from
     // 1x, hidden near it. Nothing without the player's overlay.
     virtual void showPartyRate(double rate) = 0;

@@ -7,6 +7,15 @@
 #include "app/features/feature_watch_party/presentation/watch_party_entry.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_views.h"
 
+namespace {
+// The party overlay the player page lays over its video.
+class WatchPartyOverlayView : public PlayerPartyOverlayView
+{
+public:
+    QString viewType() const override { return QStringLiteral("qrc:/Lunaveo/qml/WatchPartyOverlay.qml"); }
+};
+} // namespace
+
 void registerWatchPartyRow(ServiceRegistry &registry)
 {
     const auto tracker = std::make_shared<WatchPartySocketTracker>();
@@ -21,4 +30,5 @@ void registerWatchPartyRow(ServiceRegistry &registry)
     registry.put<WatchPartyEntrySheet>(entries);
     registry.put<WatchPartyLinkJoin>(entries);
     registry.put<WatchPartyReactionRemoteBridge>(std::make_shared<WatchPartyReactionRemoteBridgeImpl>());
+    registry.put<PlayerPartyOverlayView>(std::make_shared<WatchPartyOverlayView>());
 }

@@ -302,6 +302,19 @@ private Q_SLOTS:
     }
 
     // A failed active-party load clears the loading flag all the same.
+    // A lobby opened without its room finds the profile's active one and
+    // keeps its session (its inline playback and the player's party
+    // playback rest on it).
+    void resumeWithoutARoomKeepsTheSession()
+    {
+        api.sandbox().control("POST", "watch-parties/member",
+                              {{"party_id", "wp_6004"}, {"profile_id", "pf_1001"}, {"name", "سارا"}});
+        runTask(controller->resumeLobbySession());
+        QVERIFY(controller->hasParty());
+        QCOMPARE(controller->currentParty()->id, QStringLiteral("wp_6004"));
+        QVERIFY(controller->sessionActive());
+    }
+
     void loadingClearedAfterAFailedLoad()
     {
         api.sandbox().setAnswer(QJsonObject{{"path", "/api/watch-parties/active"}, {"status", 500}, {"json", QJsonObject()}});

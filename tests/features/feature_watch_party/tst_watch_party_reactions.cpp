@@ -2,11 +2,16 @@
 #include "platform/key_value_store.h"
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_session.h"
+#include "toolkit/controller_registry.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/presentation/watch_party_overlay.h"
+#include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_views.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_party_channel.h"
+#include "tests/support/fake_player_engine.h"
+#include "tests/support/player_test_doubles.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"
 
@@ -48,6 +53,24 @@ struct ReactionStage
                 host->data(index, WatchPartyReactionFloatHostState::StartYRole).toReal()};
     }
 };
+// A fresh store and the app's services, signed in with profile "pf_me".
+void signInAsMe()
+{
+    KeyValueStore::instance().resetForTest();
+    KeyValueStore::instance().initInMemory();
+    installCoreServices();
+    DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
+    runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
+                                                 QStringLiteral("dev"), QStringLiteral("pf_me")));
+}
+
+// `session`'s channel, joined to room "wp_1" as `profileId`.
+FakePartyChannel &joinedChannel(WatchPartyController &session, const QString &profileId)
+{
+    session.socket().setChannelFactory(FakePartyChannel::factory());
+    runTask(session.socket().joinRoom(QStringLiteral("wp_1"), profileId));
+    return *FakePartyChannel::made().last();
+}
 } // namespace
 
 // The reactions: their vocabulary, where they start and how they fly, and
@@ -137,16 +160,9 @@ private Q_SLOTS:
     void remoteReactions()
     {
         FakeClock clock;
-        KeyValueStore::instance().resetForTest();
-        KeyValueStore::instance().initInMemory();
-        installCoreServices();
-        DotEnv::instance().set(QStringLiteral("USE_LOCAL_API"), QStringLiteral("true"));
-        runTask(locator().get<V2Session>().saveLogin(QStringLiteral("tok"), QStringLiteral("rt"), QStringLiteral("u1"),
-                                                     QStringLiteral("dev"), QStringLiteral("pf_me")));
+        signInAsMe();
         WatchPartyController controller;
-        controller.socket().setChannelFactory(FakePartyChannel::factory());
-        runTask(controller.socket().joinRoom(QStringLiteral("wp_1"), QStringLiteral("pf_joined")));
-        FakePartyChannel &channel = *FakePartyChannel::made().last();
+        FakePartyChannel &channel = joinedChannel(controller, QStringLiteral("pf_joined"));
 
         ReactionStage stage;
         WatchPartyReactionRemoteBridgeImpl bridge;
@@ -176,6 +192,43 @@ private Q_SLOTS:
         channel.deliver("reaction:send", QVariantMap{{"profile_id", "pf_other"}, {"emoji", kFire}});
         QCOMPARE(stage.host->rowCount(), 2);
         WatchPartyReactionBarAnchor::release(WatchPartyReactionBarAnchor::lobbyBarKey(), stage.bar);
+    }
+
+    // Two taps on the overlay's bar 200 ms apart float both emoji and send
+    // the first only; the next after 300 ms goes out. A send the channel
+    // cannot take is told by the snack, its float stays.
+    void overlayTapsThrottled()
+    {
+        FakeClock clock;
+        signInAsMe();
+        ControllerRegistry::instance().clear();
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        WatchPartyController session;
+        FakePartyChannel &channel = joinedChannel(session, QStringLiteral("pf_me"));
+        FakePlayerEngine engine;
+        const WatchPartyModel party = WatchPartyModel::fromJson(QVariantMap{{"id", "wp_1"}, {"host_profile_id", "pf_host"}});
+        ControllerRegistry::instance().put<WatchPartySyncController>(
+            new WatchPartySyncController(party, &engine, &session.socket()), true);
+
+        ReactionStage stage;
+        WatchPartyOverlayBodyState body;
+        body.sendReaction(stage.bar, kFire, QPointF(310, 610));
+        clock.advance(200);
+        body.sendReaction(stage.bar, kHeart, QPointF(320, 610));
+        QCOMPARE(stage.host->rowCount(), 2);
+        QCOMPARE(channel.sentEvents().count(QStringLiteral("reaction:send")), 1);
+        clock.advance(300);
+        body.sendReaction(stage.bar, kHeart, QPointF(320, 610));
+        QCOMPARE(channel.sentEvents().count(QStringLiteral("reaction:send")), 2);
+        QVERIFY(messages->shown.isEmpty());
+
+        session.socket().disconnect();
+        clock.advance(300);
+        body.sendReaction(stage.bar, kFire, QPointF(310, 610));
+        QTRY_COMPARE(messages->shown,
+                     QStringList{QStringLiteral("تماشای گروهی: ارسال واکنش ناموفق بود. اتصال را بررسی کنید.")});
+        QCOMPARE(stage.host->rowCount(), 4);
+        ControllerRegistry::instance().clear();
     }
 
     // A tap's float: a zero origin (a button not laid out) starts at the

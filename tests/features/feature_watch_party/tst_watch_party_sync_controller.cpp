@@ -1,7 +1,9 @@
 #include "app/core/api/v2_session.h"
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/routes/app_routes.h"
+#include "app/features/feature_video_player/presentation/player_party_controls.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/presentation/watch_party_overlay.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
@@ -543,6 +545,68 @@ private Q_SLOTS:
         QVERIFY(voice->syncMembers().isEmpty());
         voice->duck();
         QCOMPARE(stage.engine.volume(), 80.0);
+    }
+
+    // The overlay's gate: its body only for party playback with a sync
+    // controller, made anew when another controller takes over, gone with it.
+    void overlayGate()
+    {
+        SyncStage stage(kGuestId);
+        Router::instance().toNamed(QStringLiteral("/video/x"), QVariantMap{{"watch_party", true}});
+        stage.engine.reportDurationMs(3600000);
+        sessionWith(partyWith(snapshotJson(0, false, 0, QStringLiteral("lobby"))));
+        WatchPartyOverlayState gate;
+        QVERIFY(!gate.showBody());
+        runTask(attachWatchPartySync(&stage.engine));
+        QVERIFY(gate.showBody());
+        const int first = gate.bodyKey();
+        FakePlayerEngine other;
+        runTask(attachWatchPartySync(&other));
+        QVERIFY(gate.showBody());
+        QVERIFY(gate.bodyKey() != first);
+        runTask(detachWatchPartySync());
+        QVERIFY(!gate.showBody());
+    }
+
+    // The overlay's playback buttons are the host's alone, whatever guest
+    // controls allow; its −10 s at 5 s lands on 0. A guest without guest
+    // controls only gets the notice, one with them seeks.
+    void overlayPlaybackControls_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("guestControls");
+        QTest::addColumn<bool>("buttons");
+        QTest::addColumn<QStringList>("seeks");
+        QTest::addColumn<int>("notices");
+        QTest::newRow("host") << kHostId << false << true << QStringList{"seek 0"} << 0;
+        QTest::newRow("guest with guest controls") << kGuestId << true << false << QStringList{"seek 0"} << 0;
+        QTest::newRow("guest without") << kGuestId << false << false << QStringList{} << 1;
+    }
+    void overlayPlaybackControls()
+    {
+        QFETCH(QString, profile);
+        QFETCH(bool, guestControls);
+        SyncStage stage(profile);
+        auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
+        putSeam<PartyPlayerControls>(std::make_shared<PlayerPartyControls>());
+        Router::instance().toNamed(QStringLiteral("/video/x"), QVariantMap{{"watch_party", true}});
+        stage.engine.reportDurationMs(3600000);
+        stage.engine.reportPositionMs(5000);
+        sessionWith(partyWith(snapshotJson(5000, false, 1, QStringLiteral("paused")), guestControls));
+        runTask(attachWatchPartySync(&stage.engine));
+        QVERIFY(findWatchPartySyncController());
+
+        WatchPartyOverlayBodyState body;
+        body.setEngine(&stage.engine);
+        QTEST(body.showPlaybackButtons(), "buttons");
+        if (!body.showPlaybackButtons())
+            QCOMPARE(body.guestLine(), QStringLiteral("کنترل با میزبان"));
+        stage.engine.clearRecords();
+        runTask(body._seekBy(-10000));
+        QTEST(stage.callsStartingWith(QStringLiteral("seek")), "seeks");
+        QTEST(int(messages->shown.count(QStringLiteral("تماشای گروهی: فقط میزبان می‌تواند موقعیت پخش را تغییر دهد."))),
+              "notices");
+        runTask(detachWatchPartySync());
     }
 
     // The host opens a paused party with a playing player: it pauses, then

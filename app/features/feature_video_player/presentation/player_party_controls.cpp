@@ -5,6 +5,7 @@
 #include "app/features/feature_video_player/domain/player_engine_steps.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
+#include "app/features/feature_video_player/presentation/player_party_rules.h"
 #include "app/features/feature_video_player/presentation/player_registry.h"
 #include "app/features/feature_video_player/presentation/video_settings_controller.h"
 
@@ -20,6 +21,8 @@ QCoro::Task<bool> PlayerPartyControls::safeSeek(QPointer<PlayerEngine> engine, q
 {
     return ::safeSeek(std::move(engine), positionMs);
 }
+
+void PlayerPartyControls::showHostOnlySeekNotice() { ::showHostOnlySeekNotice(); }
 
 void PlayerPartyControls::showPartyRate(double rate)
 {

@@ -8,6 +8,7 @@ class PlayerPartyControls : public PartyPlayerControls
 public:
     PlayerEngine *registeredPlayer() override;
     QCoro::Task<bool> safeSeek(QPointer<PlayerEngine> engine, qint64 positionMs) override;
+    void showHostOnlySeekNotice() override;
     void showPartyRate(double rate) override;
     void refreshPlayerControllerViews() override;
     void setSettingsVolume(double volume) override;

@@ -955,12 +955,18 @@ QCoro::Task<> WatchPartyController::loadActiveParty()
                 co_await ensureJoined(*active);
             }
         } else {
-            // Only a party of its own is left: with none yet (the lobby opened
-            // on its own), leaving would end the session the lobby just began.
-            if (m_currentParty)
+            // What an earlier room left goes; a lobby visit under way goes on
+            // with the active room (none held yet: nothing to leave, and
+            // leaving would end the session the lobby just began).
+            if (m_currentParty) {
+                const bool visiting = m_sessionActive;
+                const int generation = m_sessionGeneration;
                 co_await leaveLocally();
-            if (!self)
-                co_return;
+                if (!self)
+                    co_return;
+                if (visiting && generation == m_sessionGeneration)
+                    m_sessionActive = true;
+            }
             setCurrentParty(active);
             co_await ensureJoined(*active);
         }
@@ -1108,7 +1114,7 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     if (!self)
         co_return;
     if (!sent) {
-        showPartySnack(kPartyTitle, QStringLiteral("ارسال واکنش ناموفق بود. اتصال را بررسی کنید."));
+        showReactionSendFailed();
         co_return;
     }
     QStringList reactions = m_recentReactions;
@@ -1116,6 +1122,11 @@ QCoro::Task<> WatchPartyController::sendReaction(QString emoji)
     while (reactions.size() > recentReactionLimit)
         reactions.removeFirst();
     setRecentReactions(reactions);
+}
+
+void WatchPartyController::showReactionSendFailed()
+{
+    showPartySnack(kPartyTitle, QStringLiteral("ارسال واکنش ناموفق بود. اتصال را بررسی کنید."));
 }
 
 void WatchPartyController::showWatchPartyQuotaExhausted()

@@ -151,6 +151,8 @@ public:
     QCoro::Task<bool> kickMember(QString targetProfileId, bool ban = false);
     QCoro::Task<bool> reportMessage(QString messageId);
     QCoro::Task<> sendReaction(QString emoji);
+    // The snack of a reaction that could not be sent.
+    static void showReactionSendFailed();
 
     // The inline playback of the room's title (the lobby and the watch page).
     // One manifest request per content key; a failure leaves the key only

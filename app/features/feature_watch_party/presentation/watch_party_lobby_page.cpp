@@ -108,6 +108,7 @@ QVariant WatchPartyMemberListModel::data(const QModelIndex &index, int role) con
         return member.name + (isMe ? QStringLiteral(" (شما)") : QString())
                + (isHost ? QStringLiteral(" · میزبان") : QString());
     case CanKickRole: return memberChipOffersKick(m_canKickAny, m_ownProfileId, m_canKickAny, member);
+    case StripLabelRole: return overlayMemberLabel(member.name, member.role);
     default: return {};
     }
 }
@@ -116,7 +117,8 @@ QHash<int, QByteArray> WatchPartyMemberListModel::roleNames() const
 {
     return {{ProfileIdRole, "profileId"}, {InitialRole, "initial"},       {NameRole, "name"},
             {IsOnlineRole, "isOnline"},   {IsHostRole, "isHost"},         {IsBufferingRole, "isBuffering"},
-            {IsMeRole, "isMe"},           {TooltipRole, "tooltip"},       {CanKickRole, "canKick"}};
+            {IsMeRole, "isMe"},           {TooltipRole, "tooltip"},       {CanKickRole, "canKick"},
+            {StripLabelRole, "stripLabel"}};
 }
 
 void WatchPartyMemberListModel::reset(QList<WatchPartyMemberModel> members, QString ownProfileId, bool canKickAny)

@@ -54,7 +54,7 @@ class WatchPartyMemberListModel : public QAbstractListModel
     QML_UNCREATABLE("made by the lobby")
 public:
     enum Role { ProfileIdRole = Qt::UserRole + 1, InitialRole, NameRole, IsOnlineRole, IsHostRole, IsBufferingRole,
-                IsMeRole, TooltipRole, CanKickRole };
+                IsMeRole, TooltipRole, CanKickRole, StripLabelRole };
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -17,6 +17,11 @@ qint64 overlaySeekTarget(qint64 positionMs, qint64 deltaMs, qint64 durationMs)
 
 bool overlayShowsPlaybackButtons(bool isHost, bool) { return isHost; }
 
+bool overlayRefusesSeek(bool syncRegistered, bool isHost, bool guestControls)
+{
+    return syncRegistered && !isHost && !guestControls;
+}
+
 QString overlayGuestLine(bool aligning, bool localBuffering)
 {
     if (aligning)

@@ -17,6 +17,9 @@ qint64 overlaySeekTarget(qint64 positionMs, qint64 deltaMs, qint64 durationMs);
 // Whether the overlay offers the playback buttons: to the host only, whatever
 // the room lets guests do.
 bool overlayShowsPlaybackButtons(bool isHost, bool guestControls);
+// Whether the overlay's seek buttons only tell the guest that the host
+// moves playback: a guest (a sync controller says so) without guest controls.
+bool overlayRefusesSeek(bool syncRegistered, bool isHost, bool guestControls);
 // The guest's line in the overlay's control row, and whether it is amber.
 QString overlayGuestLine(bool aligning, bool localBuffering);
 // A member strip's label: "میزبان" for the host, else the name's first word.

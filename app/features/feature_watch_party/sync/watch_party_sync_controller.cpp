@@ -9,6 +9,7 @@
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
+#include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 
 #include <QDateTime>
 
@@ -1070,6 +1071,28 @@ void WatchPartySyncController::_acceptRemoteReaction(const QVariantMap &payload)
     if (!event.profileId.isEmpty() && (event.profileId == storedProfileId() || event.profileId == joined))
         return;
     _addReactionBurst(event);
+}
+
+void WatchPartySyncController::sendReaction(const QString &emoji)
+{
+    const qint64 now = Clock::instance().nowMs();
+    if (reactionTapIgnored(m_lastReactionAt, now))
+        return;
+    m_lastReactionAt = now;
+    startDetached(emitReaction(emoji), QStringLiteral("party reaction"));
+}
+
+QCoro::Task<> WatchPartySyncController::emitReaction(QString emoji)
+{
+    QPointer<WatchPartySocketClient> socket = m_socketClient;
+    if (!socket) {
+        WatchPartyController::showReactionSendFailed();
+        co_return;
+    }
+    const std::optional<QString> key = reactionKeyForEmoji(emoji);
+    const bool sent = co_await socket->sendReaction(emoji, key);
+    if (!sent)
+        WatchPartyController::showReactionSendFailed();
 }
 
 void WatchPartySyncController::_addReactionBurst(const WatchPartyReactionEvent &event)

@@ -119,6 +119,11 @@ public:
     QCoro::Task<> alignOnPlayerOpened();
     // A reaction the channel received (the session controller forwards it).
     void _acceptRemoteReaction(const QVariantMap &payload);
+    // The player overlay's and its chat sheet's reactions: one within 300 ms
+    // of the last is dropped silently; the rest go out without waiting.
+    void sendReaction(const QString &emoji);
+    // Sends one reaction; a failure is told by the snack message.
+    QCoro::Task<> emitReaction(QString emoji);
 
     static bool isRateChangeSignificant(double from, double to);
     static double driftCorrectionRate(qint64 absoluteDriftMs, qint64 driftMs, double base);
