@@ -835,6 +835,80 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
     }
 
+    // The title's "تماشای گروهی": the entry sheet creates a private room,
+    // the guest-controls question is declined, and the lobby plays the film
+    // in its inline player; a message sent shows in the chat; back leads to
+    // the title page, then home.
+    void watchPartyFromTheTitle()
+    {
+        const QString film = QStringLiteral("niloufar-glass-clocks");
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("heroAction_party"), kStep);
+        click(shown("heroAction_party"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("createRoomButton"), kStep);
+        click(shown("createRoomButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("guestControlsNo"), kStep);
+        click(shown("guestControlsNo"));
+        QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/watch-party/lobby/")), kStep);
+
+        // The host's start plays the film in the panel.
+        QTRY_VERIFY_WITH_TIMEOUT(shown("videoSurface") && shown("videoSurface")->property("framesDrawn").toInt() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("inlinePlayerWaiting") && !shown("inlinePlayerVeil"), kStep);
+
+        const QString text = QStringLiteral("سلام، فیلم شروع شد");
+        QTRY_VERIFY_WITH_TIMEOUT(shown("commBarField"), kStep);
+        click(shown("commBarField"));
+        type(text);
+        press(Qt::Key_Return);
+        const auto sentBubble = [this, &text] {
+            const QList<QQuickItem *> bubbles = shownWhere([&text](QQuickItem *item) {
+                return item->objectName() == QLatin1String("lobbyMessageBubble") && item->parentItem()
+                       && item->parentItem()->property("bodyText").toString() == text
+                       && item->parentItem()->property("isMine").toBool();
+            });
+            return !bubbles.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sentBubble(), kStep);
+
+        click(shown("lobbyBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && navigatorSettled(), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // The join page from the title's entry sheet: the demo public room's
+    // code, typed in lower case, joins it; the lobby replaces the page.
+    void watchPartyJoinByCode()
+    {
+        const QString film = QStringLiteral("niloufar-glass-clocks");
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("heroAction_party"), kStep);
+        click(shown("heroAction_party"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("joinByCodeTile"), kStep);
+        click(shown("joinByCodeTile"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/join"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("codeField") && navigatorSettled(), kStep);
+        click(shown("codeField"));
+        type(QStringLiteral("mahtab"));
+        click(shown("joinButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/lobby/wp_6001"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("lobbyCounts"), kStep);
+
+        click(shown("lobbyBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && navigatorSettled(), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
     // The next start, as its own process on the same data folder, lands
     // signed in: on the PIN page of the locked profile used last. Its first
     // profile list is asked for once the client it needs is set up.
