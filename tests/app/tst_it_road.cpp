@@ -49,8 +49,12 @@ class TestItRoad : public QObject
     // The sandbox while a step has it refuse connections: opened again at
     // the end should that step fail.
     pid_t m_refusing = 0;
+    // Where settled() last saw its item.
+    QPoint m_lastPlace;
 
     static constexpr int kStep = 20000;
+    // The film whose page the party steps start from.
+    inline static const QString kPartyFilm = QStringLiteral("niloufar-glass-clocks");
 
     // --- What the window shows ---------------------------------------------
 
@@ -211,6 +215,37 @@ class TestItRoad : public QObject
     {
         QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
         press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // A dialog lays itself out over its first frames: true once the shown
+    // item `name` stands where it stood at the last look.
+    bool settled(const QString &name)
+    {
+        const QQuickItem *item = shown(name);
+        const QPoint at = item ? centreOf(item) : QPoint(-1, -1);
+        const bool same = item && at == m_lastPlace;
+        m_lastPlace = at;
+        return same;
+    }
+    // The film's page from its home card, and there its party sheet.
+    void openPartySheetOfTheFilm()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this] { return card(kPartyFilm); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + kPartyFilm, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("heroAction_party"), kStep);
+        click(shown("heroAction_party"));
+    }
+    // Back from the lobby to the film's page, and from there home.
+    void leaveLobbyForHome()
+    {
+        click(shown("lobbyBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + kPartyFilm, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && navigatorSettled(), kStep);
+        click(shown("detailBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
@@ -841,17 +876,12 @@ private Q_SLOTS:
     // the title page, then home.
     void watchPartyFromTheTitle()
     {
-        const QString film = QStringLiteral("niloufar-glass-clocks");
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
-        QVERIFY(cardOfFilm);
-        click(cardOfFilm);
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("heroAction_party"), kStep);
-        click(shown("heroAction_party"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("createRoomButton"), kStep);
+        openPartySheetOfTheFilm();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(settled("createRoomButton"), kStep);
         click(shown("createRoomButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("guestControlsNo"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(settled("guestControlsNo"), kStep);
         click(shown("guestControlsNo"));
         QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/watch-party/lobby/")), kStep);
 
@@ -874,25 +904,17 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(sentBubble(), kStep);
 
-        click(shown("lobbyBack"));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && navigatorSettled(), kStep);
-        click(shown("detailBack"));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        leaveLobbyForHome();
     }
 
     // The join page from the title's entry sheet: the demo public room's
     // code, typed in lower case, joins it; the lobby replaces the page.
     void watchPartyJoinByCode()
     {
-        const QString film = QStringLiteral("niloufar-glass-clocks");
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
-        QVERIFY(cardOfFilm);
-        click(cardOfFilm);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("heroAction_party"), kStep);
-        click(shown("heroAction_party"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("joinByCodeTile"), kStep);
+        openPartySheetOfTheFilm();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(settled("joinByCodeTile"), kStep);
         click(shown("joinByCodeTile"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/join"), kStep);
         QTRY_VERIFY_WITH_TIMEOUT(shown("codeField") && navigatorSettled(), kStep);
@@ -902,11 +924,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/lobby/wp_6001"), kStep);
         QTRY_VERIFY_WITH_TIMEOUT(shown("lobbyCounts"), kStep);
 
-        click(shown("lobbyBack"));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && navigatorSettled(), kStep);
-        click(shown("detailBack"));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+        leaveLobbyForHome();
     }
 
     // The next start, as its own process on the same data folder, lands
