@@ -54,8 +54,12 @@ class TestItRoad : public QObject
     // The sandbox while a step has it refuse connections: opened again at
     // the end should that step fail.
     pid_t m_refusing = 0;
+    // Where settled() last saw its item.
+    QPoint m_lastPlace;
 
     static constexpr int kStep = 20000;
+    // The film whose page the party steps start from.
+    inline static const QString kPartyFilm = QStringLiteral("niloufar-glass-clocks");
 
     // --- What the window shows ---------------------------------------------
 
@@ -216,6 +220,37 @@ class TestItRoad : public QObject
     {
         QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
         press(Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
+    // A dialog lays itself out over its first frames: true once the shown
+    // item `name` stands where it stood at the last look.
+    bool settled(const QString &name)
+    {
+        const QQuickItem *item = shown(name);
+        const QPoint at = item ? centreOf(item) : QPoint(-1, -1);
+        const bool same = item && at == m_lastPlace;
+        m_lastPlace = at;
+        return same;
+    }
+    // The film's page from its home card, and there its party sheet.
+    void openPartySheetOfTheFilm()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this] { return card(kPartyFilm); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + kPartyFilm, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("heroAction_party"), kStep);
+        click(shown("heroAction_party"));
+    }
+    // Back from the lobby to the film's page, and from there home.
+    void leaveLobbyForHome()
+    {
+        click(shown("lobbyBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + kPartyFilm, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack") && navigatorSettled(), kStep);
+        click(shown("detailBack"));
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
@@ -918,6 +953,63 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("settingsColumns"), kStep);
         openSideNav(QStringLiteral("home"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+    }
+
+    // The title's "تماشای گروهی": the entry sheet creates a private room,
+    // the guest-controls question is declined, and the lobby plays the film
+    // in its inline player; a message sent shows in the chat; back leads to
+    // the title page, then home.
+    void watchPartyFromTheTitle()
+    {
+        openPartySheetOfTheFilm();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(settled("createRoomButton"), kStep);
+        click(shown("createRoomButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(settled("guestControlsNo"), kStep);
+        click(shown("guestControlsNo"));
+        QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/watch-party/lobby/")), kStep);
+
+        // The host's start plays the film in the panel.
+        QTRY_VERIFY_WITH_TIMEOUT(shown("videoSurface") && shown("videoSurface")->property("framesDrawn").toInt() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("inlinePlayerWaiting") && !shown("inlinePlayerVeil"), kStep);
+
+        const QString text = QStringLiteral("سلام، فیلم شروع شد");
+        QTRY_VERIFY_WITH_TIMEOUT(shown("commBarField"), kStep);
+        click(shown("commBarField"));
+        type(text);
+        press(Qt::Key_Return);
+        const auto sentBubble = [this, &text] {
+            const QList<QQuickItem *> bubbles = shownWhere([&text](QQuickItem *item) {
+                return item->objectName() == QLatin1String("lobbyMessageBubble") && item->parentItem()
+                       && item->parentItem()->property("bodyText").toString() == text
+                       && item->parentItem()->property("isMine").toBool();
+            });
+            return !bubbles.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sentBubble(), kStep);
+
+        leaveLobbyForHome();
+    }
+
+    // The join page from the title's entry sheet: the demo public room's
+    // code, typed in lower case, joins it; the lobby replaces the page.
+    void watchPartyJoinByCode()
+    {
+        openPartySheetOfTheFilm();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(settled("joinByCodeTile"), kStep);
+        click(shown("joinByCodeTile"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/join"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("codeField") && navigatorSettled(), kStep);
+        click(shown("codeField"));
+        type(QStringLiteral("mahtab"));
+        click(shown("joinButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/lobby/wp_6001"), kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("lobbyCounts"), kStep);
+
+        leaveLobbyForHome();
     }
 
     // The next start, as its own process on the same data folder, lands

@@ -74,7 +74,7 @@ QList<Seam> registeredSeams()
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
         seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
-        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<AiQuotaRefresh>(),
+        seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<PlayerInlineView>(), seam<AiQuotaRefresh>(),
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),
         seam<LegacyAccountLogin>(), seam<PaymentReturnLinks>(), seam<CreditBalanceRefresh>(), seam<GenreNavigation>(),

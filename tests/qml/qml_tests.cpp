@@ -22,6 +22,7 @@
 #include "tests/support/player_settings_world.h"
 #include "tests/support/fake_watch_party_voice_session.h"
 #include "tests/support/fake_webrtc_port.h"
+#include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
@@ -581,6 +582,13 @@ public:
             voice->onPttActive({{QStringLiteral("profile_id"), QStringLiteral("8")}, {QStringLiteral("name"), QStringLiteral("سارا")}});
         Q_EMIT session->currentPartyChanged();
     }
+    // The party session's room, as its record's JSON names the fields; an
+    // empty map leaves no room. Nothing goes to a server.
+    Q_INVOKABLE void partyRoom(const QVariantMap &room)
+    {
+        WatchPartyController *session = ensureWatchPartyController();
+        session->replaceCurrentParty(room.isEmpty() ? std::nullopt : std::optional(WatchPartyModel::fromJson(room)));
+    }
     Q_INVOKABLE int voicePttStarts() const
     {
         auto *session = qobject_cast<FakeWatchPartyVoiceSession *>(WatchPartyVoiceSession::find());
@@ -717,6 +725,9 @@ public Q_SLOTS:
         qputenv("LUNAVEO_REDUCE_MOTION", "0");
         installAppTheme();
         registerAppRoutes(Router::instance());
+        // A route whose screen has no QML file: the shell's tests walk it
+        // to the placeholder page without a real screen doing any work.
+        Router::instance().addRoute({QStringLiteral("/unbuilt/:id"), QStringLiteral("UnbuiltScreen"), {}});
         // What the app keeps for its whole run, as its entry registers it.
         registerRunState(locator());
         if (!locator().isRegistered<OverlayHost>())

@@ -26,22 +26,22 @@ Item {
             loader.item.height = host.height
             shell = loader.item
             stack = shell.stackView
-            Router.offAll("/watch-party/watch/wp_1")
+            Router.offAll("/unbuilt/first")
             tryCompare(stack, "busy", false)
         }
 
         function test_routeWithoutItsScreenShowsThePlaceholder() {
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/watch-party/watch/wp_1")
+            compare(stack.currentItem.routeName, "/unbuilt/first")
             verify(FirstFrameGate.released)
         }
 
         function test_namedRouteFadesInAndGoesBack() {
-            verify(Router.toNamed("/watch-party/watch/wp_2"))
+            verify(Router.toNamed("/unbuilt/second"))
             compare(stack.depth, 2)
             var page = stack.currentItem
-            compare(page.routeName, "/watch-party/watch/wp_2")
-            compare(findChild(page, "routeName").text, "/watch-party/watch/wp_2")
+            compare(page.routeName, "/unbuilt/second")
+            compare(findChild(page, "routeName").text, "/unbuilt/second")
             compare(shell._direct, false)
             compare(shell._duration, 280)
             compare(shell._enterEasing, Easing.OutCubic)
@@ -52,13 +52,13 @@ Item {
             verify(Router.back())
             compare(shell._exitEasing, Easing.InCubic)
             tryCompare(stack, "depth", 1)
-            compare(stack.currentItem.routeName, "/watch-party/watch/wp_1")
+            compare(stack.currentItem.routeName, "/unbuilt/first")
         }
 
         function test_samePathTwiceStacksTwoPages() {
-            Router.toNamed("/watch-party/watch/wp_2")
+            Router.toNamed("/unbuilt/second")
             tryCompare(stack, "busy", false)
-            Router.toNamed("/watch-party/watch/wp_2")
+            Router.toNamed("/unbuilt/second")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 3)
             verify(stack.get(1) !== stack.get(2))
@@ -76,14 +76,14 @@ Item {
         function test_replaceAndReplaceAll() {
             Router.toNamed("/plans")
             tryCompare(stack, "busy", false)
-            Router.off("/watch-party/watch/wp_2")
+            Router.off("/unbuilt/second")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 2)
-            compare(stack.currentItem.routeName, "/watch-party/watch/wp_2")
-            Router.offAll("/watch-party/watch/wp_1")
+            compare(stack.currentItem.routeName, "/unbuilt/second")
+            Router.offAll("/unbuilt/first")
             tryCompare(stack, "busy", false)
             compare(stack.depth, 1)
-            compare(stack.currentItem.routeName, "/watch-party/watch/wp_1")
+            compare(stack.currentItem.routeName, "/unbuilt/first")
         }
 
         function test_argumentsFromQml() {

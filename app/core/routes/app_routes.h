@@ -61,7 +61,7 @@ struct RouteDefinition;
     ROUTE(savedWatchlist,          "/saved-watchlist",           SavedVideoScreen,             Built,   watchlistArguments) \
     ROUTE(watchPartyJoin,          "/watch-party/join",          WatchPartyJoinPage,           Built,   watchPartyJoinArguments) \
     ROUTE(watchPartyLobby,         "/watch-party/lobby/:id",     WatchPartyLobbyPage,          Built,   noArguments) \
-    ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Planned, watchPartyWatchArguments)
+    ROUTE(watchPartyWatch,         "/watch-party/watch/:id",     WatchPartyWatchPage,          Built,   watchPartyWatchArguments)
 // clang-format on
 
 // The route paths, as constants: AppRoutes::home is "/home".

@@ -852,6 +852,17 @@ public:
     virtual QString viewType() const = 0;
 };
 
+// The player page in its embedded form, as the party lobby shows it in its
+// inline panel: a QML type of the app taking `isInline` and `page` (the
+// lobby's page, which it stands in). Absent: the panel shows no player.
+class PlayerInlineView
+{
+public:
+    static constexpr const char *seamName = "PlayerInlineView";
+    virtual ~PlayerInlineView() = default;
+    virtual QString viewType() const = 0;
+};
+
 // The player's settings side panel: a QML type of the app taking the player
 // page's controller as `player`. Absent: the panel cannot open.
 class PlayerSettingsPanel

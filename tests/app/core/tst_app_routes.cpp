@@ -187,7 +187,7 @@ private Q_SLOTS:
     void unbuiltScreensOpenThePlaceholder()
     {
         AppRouteNames names;
-        QCOMPARE(names.screenUrl(QStringLiteral("WatchPartyWatchPage")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml")));
+        QCOMPARE(names.screenUrl(QStringLiteral("UnbuiltScreen")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml")));
         QCOMPARE(names.screenUrl(QStringLiteral("Main")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));
         QCOMPARE(names.screenUrl(QStringLiteral("../qml/Main")), QUrl(QStringLiteral("qrc:/Lunaveo/qml/RoutePlaceholder.qml")));
     }

@@ -3,6 +3,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/presentation/watch_party_lobby_page.h"
+#include "app/features/feature_watch_party/presentation/watch_party_watch_page.h"
 #include "tests/support/fake_dialog_presenter.h"
 #include "tests/support/fake_party_channel.h"
 #include "tests/support/player_test_doubles.h"
@@ -29,6 +30,14 @@ class TestItWatchPartyLobby : public QObject
         Router::instance().toNamed(QStringLiteral("/watch-party/lobby/wp_6001"));
         auto page = std::make_unique<WatchPartyLobbyPageState>();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(page->messages()->rowCount() == 2, 20000); }();
+        return page;
+    }
+    // The party watch page opened at `location` over the home page.
+    std::unique_ptr<WatchPartyWatchPageState> openWatchPage(const QString &location)
+    {
+        Router::instance().toNamed(location);
+        auto page = std::make_unique<WatchPartyWatchPageState>();
+        page->setPage(Router::instance().currentEntry());
         return page;
     }
 
@@ -82,9 +91,10 @@ private Q_SLOTS:
         QVERIFY(api.requests("/api/watch-parties/wp_6001/leave").isEmpty());
     }
 
-    // The lobby opened on its own (the start route, a restart): the session
-    // finds its room through the active party and keeps going to the voice.
-    void lobbyWithoutAPartyFindsTheActiveOne()
+    // The lobby opened on its own (the start route, a link at start): the
+    // session finds its room through the active party and keeps its visit,
+    // going on to the voice and the title's playback.
+    void lobbyWithoutAHeldRoomTakesTheActiveOne()
     {
         ControllerRegistry::instance().clear();
         controller = ensureWatchPartyController();
@@ -92,8 +102,55 @@ private Q_SLOTS:
         QVERIFY(!controller->hasParty());
         auto page = openLobby();
         QCOMPARE(controller->currentParty()->id, QStringLiteral("wp_6001"));
-        QTRY_VERIFY_WITH_TIMEOUT(controller->lobbyVoiceWanted(), 20000);
         QVERIFY(controller->sessionActive());
+        QTRY_VERIFY_WITH_TIMEOUT(controller->lobbyVoiceWanted(), 20000);
+        page->ensureInlinePlayback();
+        QTRY_VERIFY_WITH_TIMEOUT(controller->hasInlineArgs(), 20000);
+        QCOMPARE(api.requests("/api/playback/start").size(), 1);
+    }
+
+    // A link to the room already current fetches nothing: its playback is
+    // prepared again and the lobby takes the page's place.
+    void watchPageOfTheCurrentParty()
+    {
+        const QStringList before = api.apiRequests();
+        auto page = openWatchPage(QStringLiteral("/watch-party/watch/wp_6001"));
+        QTRY_COMPARE_WITH_TIMEOUT(Router::instance().currentRoute(), QStringLiteral("/WatchPartyLobbyPage"), 20000);
+        QCOMPARE(Router::instance().depth(), 2);
+        QVERIFY(!api.apiRequests().mid(before.size()).contains(QStringLiteral("GET /api/watch-parties/wp_6001")));
+        QCOMPARE(controller->playbackPartyId(), std::optional<QString>(QStringLiteral("wp_6001")));
+        QVERIFY(messages->shown.isEmpty());
+    }
+
+    // An id the server does not know, one that decodes to ".." and one
+    // holding "/" and "?": the failure is said and the page closes; ".."
+    // sends nothing, the others reach only the party's own path.
+    void watchPageFailures_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("unknown") << "/watch-party/watch/wp_missing"
+                                 << QStringList{"GET /api/watch-parties/wp_missing"};
+        QTest::newRow("dot dot") << "/watch-party/watch/%2E%2E" << QStringList{};
+        QTest::newRow("slash and query") << "/watch-party/watch/a%2Fb%3Fc"
+                                         << QStringList{"GET /api/watch-parties/a%2Fb%3Fc"};
+    }
+    void watchPageFailures()
+    {
+        QFETCH(QString, location);
+        QFETCH(QStringList, sent);
+        // Another room is current: the page must fetch the one it names.
+        const QStringList before = api.apiRequests();
+        auto page = openWatchPage(location);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->shown.size(), 1, 20000);
+        QVERIFY2(messages->shown.first().startsWith(QStringLiteral("خطا: بارگذاری اتاق ناموفق: ")),
+                 qPrintable(messages->shown.first()));
+        QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/home"));
+        // The joined room's own traffic goes on meanwhile.
+        QStringList pageSent = api.apiRequests().mid(before.size());
+        pageSent.removeIf([](const QString &request) { return request.contains(QStringLiteral("wp_6001")); });
+        QCOMPARE(pageSent, sent);
+        QCOMPARE(controller->currentParty()->id, QStringLiteral("wp_6001"));
     }
 
     // The exit action leaves the room, then the lobby goes back.

@@ -243,7 +243,7 @@ void WatchPartyController::beginSession()
 void WatchPartyController::resetPlaybackState()
 {
     const qint64 second = currentPlaybackSecond();
-    m_inlineArgs.reset();
+    setInlineArgs(std::nullopt);
     setInlineError(std::nullopt);
     setInlinePreparing(false);
     if (m_playbackReady) {
@@ -309,6 +309,21 @@ void WatchPartyController::clearPlaybackPartyId()
         return;
     m_playbackPartyId.reset();
     Q_EMIT playbackPartyIdChanged();
+}
+
+void WatchPartyController::setInlineArgs(std::optional<QVariantMap> arguments)
+{
+    const bool had = m_inlineArgs.has_value();
+    m_inlineArgs = std::move(arguments);
+    // New arguments for the same room keep the embedded player.
+    if (had != m_inlineArgs.has_value())
+        Q_EMIT inlineArgsChanged();
+}
+
+QString WatchPartyController::inlinePlayerView() const
+{
+    const PlayerInlineView *view = findSeam<PlayerInlineView>();
+    return view ? view->viewType() : QString();
 }
 
 void WatchPartyController::setInlineError(std::optional<QString> error)
@@ -1289,7 +1304,7 @@ QCoro::Task<> WatchPartyController::prepareInlinePlayback(bool force)
         QVariantMap arguments = inlineArgumentsFor(party);
         if (manifest)
             arguments.insert(QStringLiteral("playback_manifest"), QVariant::fromValue(*manifest));
-        m_inlineArgs = arguments;
+        setInlineArgs(arguments);
     }
     if (failure) {
         PartyPlayerControls *controls = findSeam<PartyPlayerControls>();

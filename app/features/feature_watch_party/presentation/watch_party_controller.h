@@ -56,6 +56,10 @@ class WatchPartyController : public QObject
     Q_PROPERTY(QString inlineError READ inlineErrorText NOTIFY inlineErrorChanged)
     Q_PROPERTY(bool inlinePreparing READ inlinePreparing NOTIFY inlinePreparingChanged)
     Q_PROPERTY(bool playbackReady READ playbackReady NOTIFY playbackReadyChanged)
+    // The inline player's arguments are stored: the embedded player may open.
+    Q_PROPERTY(bool hasInlineArgs READ hasInlineArgs NOTIFY inlineArgsChanged)
+    // The player page the inline panel embeds (a QML file), empty without one.
+    Q_PROPERTY(QString inlinePlayerView READ inlinePlayerView NOTIFY inlineArgsChanged)
     Q_PROPERTY(WatchPartySyncController *syncController READ syncController NOTIFY syncControllerChanged)
     // The push-to-talk voice of the current private party, or null.
     Q_PROPERTY(QObject *voiceController READ voiceController NOTIFY voiceControllerChanged)
@@ -105,6 +109,8 @@ public:
     // them while the session is active), what it shows while preparing or
     // after a failure, and whether it is bound to playback sync.
     const std::optional<QVariantMap> &inlineArgs() const { return m_inlineArgs; }
+    bool hasInlineArgs() const { return m_inlineArgs.has_value(); }
+    QString inlinePlayerView() const;
     std::optional<QString> inlineError() const { return m_inlineError; }
     QString inlineErrorText() const { return m_inlineError.value_or(QString()); }
     bool inlinePreparing() const { return m_inlinePreparing; }
@@ -130,7 +136,7 @@ public:
     qint64 currentPlaybackSecond() const;
     // What the sync controller writes back: its party copy and the playback
     // the lobby shows.
-    void replaceCurrentParty(const WatchPartyModel &party) { setCurrentParty(party); }
+    void replaceCurrentParty(std::optional<WatchPartyModel> party) { setCurrentParty(std::move(party)); }
     void setLastKnownPlayback(qint64 second, bool playing) { setLastPosition(second, playing); }
     // The registered sync controller, or none.
     WatchPartySyncController *syncController() const;
@@ -194,6 +200,7 @@ Q_SIGNALS:
     void syncControllerChanged();
     void inlineErrorChanged();
     void inlinePreparingChanged();
+    void inlineArgsChanged();
     void voiceControllerChanged();
 
 private:
@@ -203,6 +210,7 @@ private:
     void setLoading(bool loading);
     void setInlineError(std::optional<QString> error);
     void setInlinePreparing(bool preparing);
+    void setInlineArgs(std::optional<QVariantMap> arguments);
     // The party's id, status and whether it is in progress; none without one.
     std::optional<QString> inlineKey() const;
     QString contentKey() const;

@@ -343,9 +343,10 @@ void WatchPartyLobbyPageState::ensureInlinePlayback()
     const QString key = lobbyInlineKey(*room);
     if (key == _partyKey)
         return;
-    // The inline playback is prepared again by the party's session once it
-    // plays here; the key only notes which room this lobby has shown.
     _partyKey = key;
+    // Starts the party on the host's device while it waits in the lobby, and
+    // prepares the title's inline playback for every member.
+    startDetached(ctrl->ensureInlinePlayback(), QStringLiteral("[WatchParty] inline playback"));
 }
 
 void WatchPartyLobbyPageState::copyInvite()

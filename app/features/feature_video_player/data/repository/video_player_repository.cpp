@@ -177,6 +177,7 @@ void registerPlayerReportingRow(ServiceRegistry &registry)
     registry.put<TitlePlayback>(std::make_shared<LauncherTitlePlayback>());
     registry.put<PlayerSettingsPanel>(std::make_shared<PlayerQmlView<PlayerSettingsPanel>>("PlayerSettingsSidePanel.qml"));
     registry.put<PlayerAdView>(std::make_shared<PlayerQmlView<PlayerAdView>>("CustomVideoAdView.qml"));
+    registry.put<PlayerInlineView>(std::make_shared<PlayerQmlView<PlayerInlineView>>("FeatureNewVideoPlayer.qml"));
     registry.put<PartyPlayerControls>(std::make_shared<PlayerPartyControls>());
     if (!registry.isRegistered<VideoAdAnalyticsService>())
         registry.put<VideoAdAnalyticsService>(std::make_shared<VideoAdAnalyticsService>());

@@ -42,8 +42,11 @@ Item {
         enabled: !lobbyBody.lobbyState.keyboardOpen
         clip: true
         WatchPartyInlinePlayer {
+            objectName: "lobbyInlinePlayer"
             anchors.fill: parent
             partyId: lobbyBody.lobbyState.partyId
+            page: lobbyBody.lobbyState.page
+            session: lobbyBody.lobbyState.session
         }
     }
 
