@@ -84,6 +84,37 @@ private Q_SLOTS:
         QVERIFY(rules.source(QStringLiteral("  "), tier, memCacheWidth).isEmpty());
     }
 
+    // A picture is decoded no wider than drawn (in device pixels, in steps
+    // of 40), never wider than its tier, and at the caller's width when it
+    // gives one.
+    void decodeWidthFollowsTheDrawnWidth_data()
+    {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("tier");
+        QTest::addColumn<qreal>("drawn");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("decodeWidth");
+        QTest::newRow("narrow poster") << -1 << int(PosterImageTier::card) << 118.0 << 1.0 << 120;
+        QTest::newRow("on a step") << -1 << int(PosterImageTier::card) << 160.0 << 1.0 << 160;
+        QTest::newRow("wider than the tier") << -1 << int(PosterImageTier::card) << 260.0 << 1.0 << 200;
+        QTest::newRow("device pixels") << -1 << int(PosterImageTier::hero) << 300.0 << 2.0 << 600;
+        QTest::newRow("full tier: the drawn width") << -1 << int(PosterImageTier::full) << 333.0 << 1.0 << 360;
+        QTest::newRow("caller's width") << 320 << int(PosterImageTier::card) << 100.0 << 1.0 << 320;
+        QTest::newRow("not laid out") << -1 << int(PosterImageTier::card) << 0.0 << 1.0 << 200;
+        QTest::newRow("no ratio known") << -1 << int(PosterImageTier::card) << 118.0 << 0.0 << 120;
+    }
+    void decodeWidthFollowsTheDrawnWidth()
+    {
+        QFETCH(int, given);
+        QFETCH(int, tier);
+        QFETCH(qreal, drawn);
+        QFETCH(qreal, ratio);
+        QFETCH(int, decodeWidth);
+        const std::optional<int> callerWidth = given > 0 ? std::optional<int>(given) : std::nullopt;
+        QCOMPARE(CachedImage::decodeWidthForDrawn(callerWidth, PosterImageTier(tier), drawn, ratio).value_or(0),
+                 decodeWidth);
+    }
+
     void malformedIdsAreRefused()
     {
         QVERIFY(!AppImageProvider::parseId(QStringLiteral("abc")));
@@ -108,14 +139,15 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("radius");
         QTest::addColumn<int>("aspect");
         QTest::addColumn<int>("radiusThousandths");
-        QTest::newRow("poster 2:3") << 150.0 << 225.0 << 11.0 << 67 << 75;
-        QTest::newRow("a pixel wider, same source") << 151.0 << 226.5 << 11.0 << 67 << 75;
-        QTest::newRow("wide banner") << 1200.0 << 400.0 << 16.0 << 300 << 15;
-        QTest::newRow("circle") << 60.0 << 60.0 << 30.0 << 100 << 500;
-        QTest::newRow("radius past a circle") << 60.0 << 60.0 << 90.0 << 100 << 500;
-        QTest::newRow("not laid out yet") << 0.0 << 225.0 << 11.0 << 0 << 0;
-        QTest::newRow("square corners") << 150.0 << 225.0 << 0.0 << 0 << 0;
-        QTest::newRow("tiny radius rounds to none") << 1000.0 << 500.0 << 1.0 << 0 << 0;
+        QTest::addColumn<int>("decodeWidth");
+        QTest::newRow("poster 2:3") << 150.0 << 225.0 << 11.0 << 67 << 75 << 160;
+        QTest::newRow("a pixel wider, same source") << 151.0 << 226.5 << 11.0 << 67 << 75 << 160;
+        QTest::newRow("wide banner") << 1200.0 << 400.0 << 16.0 << 300 << 15 << 200;
+        QTest::newRow("circle") << 60.0 << 60.0 << 30.0 << 100 << 500 << 80;
+        QTest::newRow("radius past a circle") << 60.0 << 60.0 << 90.0 << 100 << 500 << 80;
+        QTest::newRow("not laid out yet") << 0.0 << 225.0 << 11.0 << 0 << 0 << 200;
+        QTest::newRow("square corners") << 150.0 << 225.0 << 0.0 << 0 << 0 << 200;
+        QTest::newRow("tiny radius rounds to none") << 1000.0 << 500.0 << 1.0 << 0 << 0 << 200;
     }
     void roundedSource()
     {
@@ -124,13 +156,14 @@ private Q_SLOTS:
         QFETCH(qreal, radius);
         QFETCH(int, aspect);
         QFETCH(int, radiusThousandths);
+        QFETCH(int, decodeWidth);
         const QString url = QStringLiteral("https://img.example/p.jpg");
         CachedImageRules rules;
         const QString source = rules.roundedSource(url, int(CachedImageRules::Card), -1, width, height, radius);
         const auto request = AppImageProvider::parseId(source.mid(QStringLiteral("image://lunaveo-cache/").size()));
         QVERIFY(request);
         QCOMPARE(request->url, url);
-        QCOMPARE(request->decodeWidth.value_or(0), 200);
+        QCOMPARE(request->decodeWidth.value_or(0), decodeWidth);
         if (aspect == 0) {
             QVERIFY(!request->crop);
             QCOMPARE(source, rules.source(url, int(CachedImageRules::Card), -1));
