@@ -303,13 +303,18 @@ void AppImageCache::putInMemory(const QString &key, const QImage &image)
     }
 }
 
-QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth)
+QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth, double cutAspect)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize own = reader.size();
+    if (decodeWidth && cutAspect > 0 && own.isValid() && own.height() > 0) {
+        const double ownAspect = double(own.width()) / own.height();
+        if (ownAspect > cutAspect)
+            decodeWidth = int(std::ceil(*decodeWidth * ownAspect / cutAspect));
+    }
     if (decodeWidth && own.isValid() && own.width() > *decodeWidth) {
         const int height = std::max(1, int(std::lround(double(own.height()) * *decodeWidth / own.width())));
         reader.setScaledSize(QSize(*decodeWidth, height));

@@ -124,8 +124,10 @@ private:
 
 // Decodes `bytes` at `decodeWidth` (its own size when nullopt or when the
 // picture is narrower), keeping the aspect ratio; a null image when the bytes
-// are no picture.
-QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth);
+// are no picture. With a `cutAspect` (width / height) the width is that of
+// the picture's cover-crop to that aspect: a picture wider than the cut is
+// decoded wider by as much, so that its cut is `decodeWidth` wide.
+QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth, double cutAspect = 0);
 
 // `image` cover-cropped to the aspect ratio `aspect` (width / height, centred
 // as a cropping view centres it) with its corners rounded to `radiusFraction`

@@ -59,7 +59,7 @@ private:
         if (m_decoded)
             return;
         m_decoded = true;
-        m_image = decodeImageAtWidth(m_bytes, m_decodeWidth);
+        m_image = decodeImageAtWidth(m_bytes, m_decodeWidth, m_crop ? m_crop->aspectHundredths / 100.0 : 0.0);
         m_bytes.clear();
         if (m_crop && !m_image.isNull())
             m_image = roundedCrop(m_image, m_crop->aspectHundredths / 100.0, m_crop->radiusThousandths / 1000.0);

@@ -36,8 +36,8 @@ public:
     static std::optional<RoundedCrop> cropFor(qreal width, qreal height, qreal radius);
 
     // The image source of `url` decoded `decodeWidth` wide (nullopt: its own
-    // size), cut to `crop` when given; empty for a blank URL, so a view never
-    // asks for it.
+    // size), cut to `crop` when given (then the cut is `decodeWidth` wide);
+    // empty for a blank URL, so a view never asks for it.
     static QString sourceFor(const QString &url, std::optional<int> decodeWidth,
                              std::optional<RoundedCrop> crop = std::nullopt);
     struct Request

@@ -52,7 +52,7 @@ std::optional<int> CachedImage::decodeWidthForDrawn(std::optional<int> given, Po
                                                     qreal devicePixelRatio)
 {
     const std::optional<int> width = decodeWidth(given, tier);
-    if ((given && *given > 0) || !(drawnWidth > 0) || !std::isfinite(drawnWidth))
+    if (!(drawnWidth > 0) || !std::isfinite(drawnWidth))
         return width;
     constexpr int step = 40;
     const qreal pixels = drawnWidth * (devicePixelRatio > 0 ? devicePixelRatio : 1.0);

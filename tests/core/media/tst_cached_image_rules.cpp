@@ -2,6 +2,7 @@
 #include "app/core/media/app_image_provider.h"
 #include "app/core/media/cached_image_rules.h"
 
+#include <QBuffer>
 #include <QTest>
 
 #include <limits>
@@ -85,8 +86,7 @@ private Q_SLOTS:
     }
 
     // A picture is decoded no wider than drawn (in device pixels, in steps
-    // of 40), never wider than its tier, and at the caller's width when it
-    // gives one.
+    // of 40), never wider than its tier or the caller's width.
     void decodeWidthFollowsTheDrawnWidth_data()
     {
         QTest::addColumn<int>("given");
@@ -99,7 +99,8 @@ private Q_SLOTS:
         QTest::newRow("wider than the tier") << -1 << int(PosterImageTier::card) << 260.0 << 1.0 << 200;
         QTest::newRow("device pixels") << -1 << int(PosterImageTier::hero) << 300.0 << 2.0 << 600;
         QTest::newRow("full tier: the drawn width") << -1 << int(PosterImageTier::full) << 333.0 << 1.0 << 360;
-        QTest::newRow("caller's width") << 320 << int(PosterImageTier::card) << 100.0 << 1.0 << 320;
+        QTest::newRow("caller's width drawn narrower") << 320 << int(PosterImageTier::card) << 100.0 << 1.0 << 120;
+        QTest::newRow("caller's width drawn wider") << 320 << int(PosterImageTier::card) << 500.0 << 1.0 << 320;
         QTest::newRow("not laid out") << -1 << int(PosterImageTier::card) << 0.0 << 1.0 << 200;
         QTest::newRow("no ratio known") << -1 << int(PosterImageTier::card) << 118.0 << 0.0 << 120;
     }
@@ -172,6 +173,36 @@ private Q_SLOTS:
             QCOMPARE(request->crop->aspectHundredths, aspect);
             QCOMPARE(request->crop->radiusThousandths, radiusThousandths);
         }
+    }
+
+    // A picture to be cut is decoded so that its cut, not the whole, has the
+    // width asked: a wide picture cut to a square keeps the detail drawn.
+    void decodesForTheCut_data()
+    {
+        QTest::addColumn<QSize>("own");
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<QSize>("decoded");
+        QTest::addColumn<QSize>("cut");
+        QTest::newRow("wide picture, square cut") << QSize(800, 200) << 1.0 << QSize(200, 50) << QSize(50, 50);
+        QTest::newRow("tall picture, square cut") << QSize(200, 800) << 1.0 << QSize(50, 200) << QSize(50, 50);
+        QTest::newRow("no cut") << QSize(800, 200) << 0.0 << QSize(50, 13) << QSize(50, 13);
+        QTest::newRow("narrower than asked") << QSize(40, 40) << 1.0 << QSize(40, 40) << QSize(40, 40);
+    }
+    void decodesForTheCut()
+    {
+        QFETCH(QSize, own);
+        QFETCH(double, aspect);
+        QFETCH(QSize, decoded);
+        QFETCH(QSize, cut);
+        QImage picture(own, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const QImage image = decodeImageAtWidth(png, 50, aspect);
+        QCOMPARE(image.size(), decoded);
+        QCOMPARE(aspect > 0 ? roundedCrop(image, aspect, 0.1).size() : image.size(), cut);
     }
 
     // The cut picture: cover-cropped to the aspect around its centre, clear
