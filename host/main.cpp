@@ -51,5 +51,8 @@ int main(int argc, char *argv[])
     delegate.applicationOpenUrls(openedUrls);
 
     lunaveo::main(&view);
+    // Memory the UI frees as it goes (lists scrolled, pages closed) goes
+    // back to the system.
+    ProcessMemory::returnFreedPeriodically(&app);
     return app.exec();
 }

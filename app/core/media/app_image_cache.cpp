@@ -26,6 +26,7 @@
 
 namespace {
 const QString kIndexFile = QStringLiteral("index.json");
+constexpr int indexSaveDelayMs = 2000;
 
 QString memoryKey(const QString &url, std::optional<int> width)
 {
@@ -47,11 +48,18 @@ AppImageCache::AppImageCache(AppImageCacheSettings settings, QObject *parent)
 {
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network.setCookieJar(nullptr);
+    m_indexSave.setSingleShot(true);
+    m_indexSave.setInterval(indexSaveDelayMs);
+    connect(&m_indexSave, &QTimer::timeout, this, &AppImageCache::saveIndex);
     QDir().mkpath(m_folder);
     loadIndex();
 }
 
-AppImageCache::~AppImageCache() = default;
+AppImageCache::~AppImageCache()
+{
+    if (m_indexSave.isActive())
+        saveIndex();
+}
 
 bool AppImageCache::isFetchable(const QString &url)
 {
@@ -69,11 +77,11 @@ QString AppImageCache::objectName(const QString &url)
     return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-void AppImageCache::preload(const QString &url, std::optional<int> decodeWidth)
+void AppImageCache::preload(const QString &url)
 {
     if (!isFetchable(url))
         return;
-    startDetached(image(url, decodeWidth), QStringLiteral("image pre-load"));
+    startDetached(encoded(url), QStringLiteral("image pre-load"));
 }
 
 QCoro::Task<QImage> AppImageCache::image(QString url, std::optional<int> decodeWidth)
@@ -98,6 +106,17 @@ QCoro::Task<QImage> AppImageCache::image(QString url, std::optional<int> decodeW
     if (!decoded.isNull())
         putInMemory(key, decoded);
     co_return decoded;
+}
+
+QCoro::Task<QByteArray> AppImageCache::encoded(QString url)
+{
+    if (!isFetchable(url))
+        co_return QByteArray();
+    try {
+        co_return co_await bytesFor(url);
+    } catch (...) {
+        co_return QByteArray();
+    }
 }
 
 QCoro::Task<QByteArray> AppImageCache::bytesFor(QString url)
@@ -201,6 +220,7 @@ void AppImageCache::storeObject(const QString &name, const QByteArray &bytes)
         QFile::remove(QDir(m_folder).filePath(oldest.key()));
         m_index.erase(oldest);
     }
+    m_indexSave.stop();
     saveIndex();
 }
 
@@ -210,7 +230,8 @@ void AppImageCache::touch(const QString &name)
     if (found == m_index.end())
         return;
     found->lastUse = ++m_useCounter;
-    saveIndex();
+    if (!m_indexSave.isActive())
+        m_indexSave.start();
 }
 
 void AppImageCache::loadIndex()
@@ -282,13 +303,18 @@ void AppImageCache::putInMemory(const QString &key, const QImage &image)
     }
 }
 
-QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth)
+QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth, double cutAspect)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize own = reader.size();
+    if (decodeWidth && cutAspect > 0 && own.isValid() && own.height() > 0) {
+        const double ownAspect = double(own.width()) / own.height();
+        if (ownAspect > cutAspect)
+            decodeWidth = int(std::ceil(*decodeWidth * ownAspect / cutAspect));
+    }
     if (decodeWidth && own.isValid() && own.width() > *decodeWidth) {
         const int height = std::max(1, int(std::lround(double(own.height()) * *decodeWidth / own.width())));
         reader.setScaledSize(QSize(*decodeWidth, height));

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QCoro/QCoroTask>
 
 #include <list>
@@ -63,9 +64,14 @@ public:
     // when nullopt or when the picture is narrower); a null image when the
     // URL is refused or the picture cannot be fetched or decoded.
     QCoro::Task<QImage> image(QString url, std::optional<int> decodeWidth);
-    // Fetches and decodes the picture ahead of its view, not waited for;
-    // nothing for a URL that may not be fetched.
-    void preload(const QString &url, std::optional<int> decodeWidth);
+    // The picture at `url` as stored (disk, else network), for a caller that
+    // decodes it on a thread of its own; empty when the URL is refused or
+    // the picture cannot be fetched.
+    QCoro::Task<QByteArray> encoded(QString url);
+    // Fetches the picture ahead of its view (onto the disk, where the view's
+    // request finds it), not waited for; nothing for a URL that may not be
+    // fetched.
+    void preload(const QString &url);
 
     // Whether the URL may be fetched at all (http/https, a host, no
     // credentials, not blank).
@@ -106,6 +112,9 @@ private:
     QString m_folder;
     QNetworkAccessManager m_network;
     QHash<QString, DiskEntry> m_index;
+    // A use only reorders the index: it is written a moment later, once for
+    // a burst of uses, instead of once per picture on the UI thread.
+    QTimer m_indexSave;
     quint64 m_useCounter = 0;
     QHash<QString, SharedTask<QByteArray>> m_downloads;
     QHash<QString, MemoryEntry> m_memory;
@@ -115,8 +124,10 @@ private:
 
 // Decodes `bytes` at `decodeWidth` (its own size when nullopt or when the
 // picture is narrower), keeping the aspect ratio; a null image when the bytes
-// are no picture.
-QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth);
+// are no picture. With a `cutAspect` (width / height) the width is that of
+// the picture's cover-crop to that aspect: a picture wider than the cut is
+// decoded wider by as much, so that its cut is `decodeWidth` wide.
+QImage decodeImageAtWidth(const QByteArray &bytes, std::optional<int> decodeWidth, double cutAspect = 0);
 
 // `image` cover-cropped to the aspect ratio `aspect` (width / height, centred
 // as a cropping view centres it) with its corners rounded to `radiusFraction`

@@ -14,52 +14,73 @@
 #include <cmath>
 
 namespace {
-// One answer; finished() is emitted once, from the event loop's thread.
+// One answer; finished() is emitted once, from the event loop's thread. The
+// picture comes as its encoded bytes and is decoded (and cut) on the
+// loader's thread when the engine first asks for it, so scrolling past new
+// pictures costs the UI thread no decoding.
 class AppImageResponse : public QQuickImageResponse
 {
 public:
-    explicit AppImageResponse(std::optional<AppImageProvider::RoundedCrop> crop) : m_crop(crop) {}
+    explicit AppImageResponse(const std::optional<AppImageProvider::Request> &request)
+    {
+        if (request) {
+            m_decodeWidth = request->decodeWidth;
+            m_crop = request->crop;
+        }
+    }
 
-    void finish(const QImage &image)
+    void finish(const QByteArray &bytes)
     {
         {
             QMutexLocker lock(&m_mutex);
-            m_image = image;
+            m_bytes = bytes;
         }
         Q_EMIT finished();
     }
 
-    // Called on the loader's thread: the cut is made there, off the UI thread.
     QQuickTextureFactory *textureFactory() const override
     {
         QMutexLocker lock(&m_mutex);
-        if (m_crop && !m_image.isNull()) {
-            m_image = roundedCrop(m_image, m_crop->aspectHundredths / 100.0, m_crop->radiusThousandths / 1000.0);
-            m_crop.reset();
-        }
+        decode();
         return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
     QString errorString() const override
     {
         QMutexLocker lock(&m_mutex);
+        decode();
         return m_image.isNull() ? QStringLiteral("image unavailable") : QString();
     }
 
 private:
+    // Once, under the lock.
+    void decode() const
+    {
+        if (m_decoded)
+            return;
+        m_decoded = true;
+        m_image = decodeImageAtWidth(m_bytes, m_decodeWidth, m_crop ? m_crop->aspectHundredths / 100.0 : 0.0);
+        m_bytes.clear();
+        if (m_crop && !m_image.isNull())
+            m_image = roundedCrop(m_image, m_crop->aspectHundredths / 100.0, m_crop->radiusThousandths / 1000.0);
+    }
+
     mutable QMutex m_mutex;
+    mutable QByteArray m_bytes;
     mutable QImage m_image;
-    mutable std::optional<AppImageProvider::RoundedCrop> m_crop;
+    mutable bool m_decoded = false;
+    std::optional<int> m_decodeWidth;
+    std::optional<AppImageProvider::RoundedCrop> m_crop;
 };
 
 QCoro::Task<> serve(AppImageResponse *response, AppImageProvider::Request request)
 {
-    QImage image;
+    QByteArray bytes;
     if (AppImageCache *cache = locator().find<AppImageCache>())
-        image = co_await cache->image(request.url, request.decodeWidth);
+        bytes = co_await cache->encoded(request.url);
     // The engine keeps the response until finished() is emitted, even when
     // it cancelled the request.
-    response->finish(image);
+    response->finish(bytes);
 }
 } // namespace
 
@@ -127,12 +148,12 @@ std::optional<AppImageProvider::Request> AppImageProvider::parseId(const QString
 QQuickImageResponse *AppImageProvider::requestImageResponse(const QString &id, const QSize &)
 {
     const std::optional<Request> request = parseId(id);
-    auto *response = new AppImageResponse(request ? request->crop : std::nullopt);
+    auto *response = new AppImageResponse(request);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [response, request] {
             if (!request) {
-                response->finish(QImage());
+                response->finish(QByteArray());
                 return;
             }
             startDetached(serve(response, *request), QStringLiteral("[AppImageProvider]"));

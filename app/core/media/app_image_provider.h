@@ -8,8 +8,10 @@
 // The QML image provider in front of the registry's `AppImageCache`, under
 // "image://lunaveo-cache/<decode width or 0>/<URL in base64url>[/<crop>]". QML calls
 // it off the main thread; each request is handed to the event loop, where
-// the cache, its network manager and both caches live, and answered through
-// an asynchronous response. Without a cache in the registry every request
+// the cache, its network manager and its disk live, for the picture's bytes,
+// and answered through an asynchronous response that decodes them at the
+// width asked (and cuts them) on the loader's thread. Qt Quick's own pixmap
+// cache keeps what is shown. Without a cache in the registry every request
 // fails (the view shows its failure view).
 class AppImageProvider : public QQuickAsyncImageProvider
 {
@@ -34,8 +36,8 @@ public:
     static std::optional<RoundedCrop> cropFor(qreal width, qreal height, qreal radius);
 
     // The image source of `url` decoded `decodeWidth` wide (nullopt: its own
-    // size), cut to `crop` when given; empty for a blank URL, so a view never
-    // asks for it.
+    // size), cut to `crop` when given (then the cut is `decodeWidth` wide);
+    // empty for a blank URL, so a view never asks for it.
     static QString sourceFor(const QString &url, std::optional<int> decodeWidth,
                              std::optional<RoundedCrop> crop = std::nullopt);
     struct Request

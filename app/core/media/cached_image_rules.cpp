@@ -2,6 +2,8 @@
 
 #include "app/core/media/app_image_provider.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +48,18 @@ std::optional<int> CachedImage::decodeWidth(std::optional<int> given, PosterImag
     return posterTierDecodeWidth(tier);
 }
 
+std::optional<int> CachedImage::decodeWidthForDrawn(std::optional<int> given, PosterImageTier tier, qreal drawnWidth,
+                                                    qreal devicePixelRatio)
+{
+    const std::optional<int> width = decodeWidth(given, tier);
+    if (!(drawnWidth > 0) || !std::isfinite(drawnWidth))
+        return width;
+    constexpr int step = 40;
+    const qreal pixels = drawnWidth * (devicePixelRatio > 0 ? devicePixelRatio : 1.0);
+    const int drawn = int(std::ceil(pixels / step - 1e-9)) * step;
+    return width ? std::min(*width, drawn) : drawn;
+}
+
 PosterImageTier CachedImageRules::tierOf(int tier)
 {
     if (tier < int(PosterImageTier::thumb) || tier > int(PosterImageTier::full))
@@ -77,9 +91,14 @@ QString CachedImageRules::sourceAtWidth(const QString &url, int width) const
 QString CachedImageRules::roundedSource(const QString &url, int tier, int memCacheWidth, qreal width, qreal height,
                                         qreal radius) const
 {
+    const std::optional<AppImageProvider::RoundedCrop> crop = AppImageProvider::cropFor(width, height, radius);
+    if (!crop)
+        return source(url, tier, memCacheWidth);
     const std::optional<int> callerWidth = memCacheWidth > 0 ? std::optional<int>(memCacheWidth) : std::nullopt;
-    return AppImageProvider::sourceFor(url, CachedImage::decodeWidth(callerWidth, tierOf(tier)),
-                                       AppImageProvider::cropFor(width, height, radius));
+    const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    return AppImageProvider::sourceFor(
+        url, CachedImage::decodeWidthForDrawn(callerWidth, tierOf(tier), width, gui ? gui->devicePixelRatio() : 1.0),
+        crop);
 }
 
 QString CachedImageRules::roundedSourceAtWidth(const QString &url, int decodeWidth, qreal width, qreal height,

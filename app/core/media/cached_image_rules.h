@@ -24,6 +24,13 @@ qreal textSize(qreal side);
 bool usesHeroShimmer(bool heroShimmer, PosterImageTier tier);
 // The caller's width when it gives one (above 0), else the tier's.
 std::optional<int> decodeWidth(std::optional<int> given, PosterImageTier tier);
+// For a picture drawn `drawnWidth` points wide: the caller's width when it
+// gives one, else the tier's, narrowed to the drawn width in device pixels
+// rounded up to a step of 40 (a picture decoded wider than drawn only costs
+// memory; the step keeps one decode across small changes of the drawn size).
+// A caller's width is a bound like the tier's.
+std::optional<int> decodeWidthForDrawn(std::optional<int> given, PosterImageTier tier, qreal drawnWidth,
+                                       qreal devicePixelRatio);
 } // namespace CachedImage
 
 // The same for QML (singleton `CachedImageRules`); tiers are the values of
@@ -51,8 +58,9 @@ public:
     // The source of a picture decoded at exactly `width` (the circular image).
     Q_INVOKABLE QString sourceAtWidth(const QString &url, int width) const;
     // `source` cut to a picture drawn `width` x `height` with rounded
-    // corners of `radius` (cover-cropped, corners in the bitmap); the plain
-    // source while the size or the radius is not known yet.
+    // corners of `radius` (cover-cropped, corners in the bitmap), its cut no
+    // wider than drawn; the plain source while the size or the radius is not
+    // known yet.
     Q_INVOKABLE QString roundedSource(const QString &url, int tier, int memCacheWidth, qreal width, qreal height,
                                       qreal radius) const;
     // `sourceAtWidth` cut the same way.

@@ -2,6 +2,7 @@
 #include "app/core/media/app_image_provider.h"
 #include "app/core/media/cached_image_rules.h"
 
+#include <QBuffer>
 #include <QTest>
 
 #include <limits>
@@ -84,6 +85,37 @@ private Q_SLOTS:
         QVERIFY(rules.source(QStringLiteral("  "), tier, memCacheWidth).isEmpty());
     }
 
+    // A picture is decoded no wider than drawn (in device pixels, in steps
+    // of 40), never wider than its tier or the caller's width.
+    void decodeWidthFollowsTheDrawnWidth_data()
+    {
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("tier");
+        QTest::addColumn<qreal>("drawn");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("decodeWidth");
+        QTest::newRow("narrow poster") << -1 << int(PosterImageTier::card) << 118.0 << 1.0 << 120;
+        QTest::newRow("on a step") << -1 << int(PosterImageTier::card) << 160.0 << 1.0 << 160;
+        QTest::newRow("wider than the tier") << -1 << int(PosterImageTier::card) << 260.0 << 1.0 << 200;
+        QTest::newRow("device pixels") << -1 << int(PosterImageTier::hero) << 300.0 << 2.0 << 600;
+        QTest::newRow("full tier: the drawn width") << -1 << int(PosterImageTier::full) << 333.0 << 1.0 << 360;
+        QTest::newRow("caller's width drawn narrower") << 320 << int(PosterImageTier::card) << 100.0 << 1.0 << 120;
+        QTest::newRow("caller's width drawn wider") << 320 << int(PosterImageTier::card) << 500.0 << 1.0 << 320;
+        QTest::newRow("not laid out") << -1 << int(PosterImageTier::card) << 0.0 << 1.0 << 200;
+        QTest::newRow("no ratio known") << -1 << int(PosterImageTier::card) << 118.0 << 0.0 << 120;
+    }
+    void decodeWidthFollowsTheDrawnWidth()
+    {
+        QFETCH(int, given);
+        QFETCH(int, tier);
+        QFETCH(qreal, drawn);
+        QFETCH(qreal, ratio);
+        QFETCH(int, decodeWidth);
+        const std::optional<int> callerWidth = given > 0 ? std::optional<int>(given) : std::nullopt;
+        QCOMPARE(CachedImage::decodeWidthForDrawn(callerWidth, PosterImageTier(tier), drawn, ratio).value_or(0),
+                 decodeWidth);
+    }
+
     void malformedIdsAreRefused()
     {
         QVERIFY(!AppImageProvider::parseId(QStringLiteral("abc")));
@@ -108,14 +140,15 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("radius");
         QTest::addColumn<int>("aspect");
         QTest::addColumn<int>("radiusThousandths");
-        QTest::newRow("poster 2:3") << 150.0 << 225.0 << 11.0 << 67 << 75;
-        QTest::newRow("a pixel wider, same source") << 151.0 << 226.5 << 11.0 << 67 << 75;
-        QTest::newRow("wide banner") << 1200.0 << 400.0 << 16.0 << 300 << 15;
-        QTest::newRow("circle") << 60.0 << 60.0 << 30.0 << 100 << 500;
-        QTest::newRow("radius past a circle") << 60.0 << 60.0 << 90.0 << 100 << 500;
-        QTest::newRow("not laid out yet") << 0.0 << 225.0 << 11.0 << 0 << 0;
-        QTest::newRow("square corners") << 150.0 << 225.0 << 0.0 << 0 << 0;
-        QTest::newRow("tiny radius rounds to none") << 1000.0 << 500.0 << 1.0 << 0 << 0;
+        QTest::addColumn<int>("decodeWidth");
+        QTest::newRow("poster 2:3") << 150.0 << 225.0 << 11.0 << 67 << 75 << 160;
+        QTest::newRow("a pixel wider, same source") << 151.0 << 226.5 << 11.0 << 67 << 75 << 160;
+        QTest::newRow("wide banner") << 1200.0 << 400.0 << 16.0 << 300 << 15 << 200;
+        QTest::newRow("circle") << 60.0 << 60.0 << 30.0 << 100 << 500 << 80;
+        QTest::newRow("radius past a circle") << 60.0 << 60.0 << 90.0 << 100 << 500 << 80;
+        QTest::newRow("not laid out yet") << 0.0 << 225.0 << 11.0 << 0 << 0 << 200;
+        QTest::newRow("square corners") << 150.0 << 225.0 << 0.0 << 0 << 0 << 200;
+        QTest::newRow("tiny radius rounds to none") << 1000.0 << 500.0 << 1.0 << 0 << 0 << 200;
     }
     void roundedSource()
     {
@@ -124,13 +157,14 @@ private Q_SLOTS:
         QFETCH(qreal, radius);
         QFETCH(int, aspect);
         QFETCH(int, radiusThousandths);
+        QFETCH(int, decodeWidth);
         const QString url = QStringLiteral("https://img.example/p.jpg");
         CachedImageRules rules;
         const QString source = rules.roundedSource(url, int(CachedImageRules::Card), -1, width, height, radius);
         const auto request = AppImageProvider::parseId(source.mid(QStringLiteral("image://lunaveo-cache/").size()));
         QVERIFY(request);
         QCOMPARE(request->url, url);
-        QCOMPARE(request->decodeWidth.value_or(0), 200);
+        QCOMPARE(request->decodeWidth.value_or(0), decodeWidth);
         if (aspect == 0) {
             QVERIFY(!request->crop);
             QCOMPARE(source, rules.source(url, int(CachedImageRules::Card), -1));
@@ -139,6 +173,36 @@ private Q_SLOTS:
             QCOMPARE(request->crop->aspectHundredths, aspect);
             QCOMPARE(request->crop->radiusThousandths, radiusThousandths);
         }
+    }
+
+    // A picture to be cut is decoded so that its cut, not the whole, has the
+    // width asked: a wide picture cut to a square keeps the detail drawn.
+    void decodesForTheCut_data()
+    {
+        QTest::addColumn<QSize>("own");
+        QTest::addColumn<double>("aspect");
+        QTest::addColumn<QSize>("decoded");
+        QTest::addColumn<QSize>("cut");
+        QTest::newRow("wide picture, square cut") << QSize(800, 200) << 1.0 << QSize(200, 50) << QSize(50, 50);
+        QTest::newRow("tall picture, square cut") << QSize(200, 800) << 1.0 << QSize(50, 200) << QSize(50, 50);
+        QTest::newRow("no cut") << QSize(800, 200) << 0.0 << QSize(50, 13) << QSize(50, 13);
+        QTest::newRow("narrower than asked") << QSize(40, 40) << 1.0 << QSize(40, 40) << QSize(40, 40);
+    }
+    void decodesForTheCut()
+    {
+        QFETCH(QSize, own);
+        QFETCH(double, aspect);
+        QFETCH(QSize, decoded);
+        QFETCH(QSize, cut);
+        QImage picture(own, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        const QImage image = decodeImageAtWidth(png, 50, aspect);
+        QCOMPARE(image.size(), decoded);
+        QCOMPARE(aspect > 0 ? roundedCrop(image, aspect, 0.1).size() : image.size(), cut);
     }
 
     // The cut picture: cover-cropped to the aspect around its centre, clear

@@ -93,14 +93,19 @@ Item {
                         tier: CachedImageRules.Card
                         fadeInDuration: card.fadeDuration
                     }
+                    // The shade starts where it darkens: its clear upper part
+                    // would cost a blended pass over the picture for nothing.
                     Rectangle {
                         objectName: "scrim"
-                        anchors.fill: parent
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: parent.height * 0.58
                         radius: card.radius
                         visible: card.showTitle
                         gradient: Gradient {
-                            GradientStop { position: 0.42; color: "transparent" }
-                            GradientStop { position: 0.72; color: Qt.rgba(0, 0, 0, 0.18) }
+                            GradientStop { position: 0; color: "transparent" }
+                            GradientStop { position: 0.3 / 0.58; color: Qt.rgba(0, 0, 0, 0.18) }
                             GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.62) }
                         }
                     }

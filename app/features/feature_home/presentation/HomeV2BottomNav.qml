@@ -32,7 +32,6 @@ Item {
         radius: 34
         color: Qt.rgba(0.08, 0.08, 0.1, 0.85)
         border.color: Qt.rgba(1, 1, 1, 0.08)
-        layer.enabled: true
         scale: nav.compact ? 0.93 : 1
         transform: Translate { y: nav.compact ? 0.04 * bar.height : 0 }
         Behavior on scale { NumberAnimation { duration: AppMotion.duration(260) } }

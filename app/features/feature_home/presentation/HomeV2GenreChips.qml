@@ -36,7 +36,6 @@ Column {
             radius: 12
             color: "#1E1F25"
             clip: true
-            layer.enabled: true
             CustomCachedImage {
                 visible: card.hasImage
                 anchors.fill: parent

@@ -37,7 +37,6 @@ Item {
         radius: 16
         color: "#15151A"
         clip: true
-        layer.enabled: true
 
         ListView {
             id: slides

@@ -115,7 +115,7 @@ void GenreDetailBodyState::preloadImages(double width)
         m_preloaded.insert(url);
         m_preloadOrder << url;
         if (cache)
-            cache->preload(url, posterTierDecodeWidth(PosterImageTier::thumb));
+            cache->preload(url);
     }
 }
 
