@@ -13,7 +13,13 @@
 // render loop reports it (the same log line for both programs); a route when
 // the app's navigation log names the first route after "/".
 //
-//   bench_startup [rounds, default 7]
+//   bench_startup [rounds, default 7] [baseline program]
+//
+// A baseline program (a copy of an earlier build's program with its App
+// library and the libraries beside it, all in one folder) runs in the same
+// rounds, so a change is measured side by side under the same load; its
+// medians are printed after the app's, and only the app's count for the
+// goals.
 //
 // Run it under a display (for instance xvfb-run); without one both programs
 // render offscreen.
@@ -26,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -111,6 +118,14 @@ Run runOnce(const QString &program, const QProcessEnvironment &env, bool isApp)
     return run;
 }
 
+// One program's figures over the rounds; index 0 the first start, 1 the
+// returning one.
+struct Series
+{
+    QList<double> frame[2], route[2], memory[2];
+    QString routes[2];
+};
+
 double median(QList<double> values)
 {
     values.removeIf([](double v) { return v < 0; });
@@ -145,32 +160,48 @@ int main(int argc, char *argv[])
                 qPrintable(*base));
 
     QList<double> floorFrame, floorMemory;
-    // The first start and the returning one.
-    QList<double> appFrame[2], appRoute[2], appMemory[2];
-    QString routes[2];
+    // The app, and the baseline when one is given.
+    QStringList programs{QStringLiteral(LUNAVEO_APP_PROGRAM)};
+    if (argc > 2)
+        programs << QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    // Per program: the first start and the returning one.
+    QList<Series> series(programs.size());
     for (int round = 0; round < rounds; ++round) {
         const Run floor = runOnce(QStringLiteral(LUNAVEO_FLOOR_PROGRAM), common, false);
         std::printf("round %d: floor frame %.0f ms, %.1f MB", round + 1, floor.firstFrameMs, floor.residentMb);
         floorFrame << floor.firstFrameMs;
         floorMemory << floor.residentMb;
-        for (int returning = 0; returning < 2; ++returning) {
-            QTemporaryDir data;
-            if (returning && !seedSignedInData(data.path(), *base)) {
-                std::printf("\nthe returning user's data could not be written\n");
-                return 1;
+        for (qsizetype p = 0; p < programs.size(); ++p) {
+            QProcessEnvironment programEnv = common;
+            if (p > 0) {
+                // The baseline's own App library, ahead of the one its
+                // run path names.
+                const QString folder = QFileInfo(programs[p]).absolutePath();
+                const QString paths = common.value(QStringLiteral("LD_LIBRARY_PATH"));
+                programEnv.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                                  paths.isEmpty() ? folder : folder + QLatin1Char(':') + paths);
+                std::printf("\n  baseline");
             }
-            QProcessEnvironment env = common;
-            env.insert(QStringLiteral("LUNAVEO_DATA_DIR"), data.path());
-            env.insert(QStringLiteral("LUNAVEO_CONFIG_DIR"), configDir);
-            env.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), data.filePath(QStringLiteral("links")));
-            env.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
-            const Run app = runOnce(QStringLiteral(LUNAVEO_APP_PROGRAM), env, true);
-            std::printf("; %s: frame %.0f ms, route %s at %.0f ms, %.1f MB", returning ? "returning" : "first",
-                        app.firstFrameMs, qPrintable(app.route), app.routeMs, app.residentMb);
-            appFrame[returning] << app.firstFrameMs;
-            appRoute[returning] << app.routeMs;
-            appMemory[returning] << app.residentMb;
-            routes[returning] = app.route;
+            for (int returning = 0; returning < 2; ++returning) {
+                QTemporaryDir data;
+                if (returning && !seedSignedInData(data.path(), *base)) {
+                    std::printf("\nthe returning user's data could not be written\n");
+                    return 1;
+                }
+                QProcessEnvironment env = programEnv;
+                env.insert(QStringLiteral("LUNAVEO_DATA_DIR"), data.path());
+                env.insert(QStringLiteral("LUNAVEO_CONFIG_DIR"), configDir);
+                env.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), data.filePath(QStringLiteral("links")));
+                env.insert(QStringLiteral("LUNAVEO_LOG"), QStringLiteral("1"));
+                const Run app = runOnce(programs[p], env, true);
+                std::printf("; %s: frame %.0f ms, route %s at %.0f ms, %.1f MB", returning ? "returning" : "first",
+                            app.firstFrameMs, qPrintable(app.route), app.routeMs, app.residentMb);
+                Series &start = series[p];
+                start.frame[returning] << app.firstFrameMs;
+                start.route[returning] << app.routeMs;
+                start.memory[returning] << app.residentMb;
+                start.routes[returning] = app.route;
+            }
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -186,23 +217,30 @@ int main(int argc, char *argv[])
     const double memoryGoalMb = floorMb + memoryMarginMb;
     std::printf("medians of %d rounds (floor: first frame %.0f ms, %.1f MB):\n", rounds, floorFrameMs, floorMb);
     bool met = true;
-    for (int returning = 0; returning < 2; ++returning) {
-        const double frameMs = median(appFrame[returning]);
-        const double routeMs = median(appRoute[returning]);
-        const double mb = median(appMemory[returning]);
-        std::printf("%s start (route %s):\n", returning ? "returning signed-in" : "first", qPrintable(routes[returning]));
-        if (frameMs < 0 || routeMs < 0) {
-            std::printf("  incomplete: the app showed no frame or reached no route\n");
-            met = false;
-            continue;
+    for (qsizetype p = 0; p < programs.size(); ++p) {
+        const Series &start = series[p];
+        if (p > 0)
+            std::printf("baseline %s:\n", qPrintable(programs[p]));
+        for (int returning = 0; returning < 2; ++returning) {
+            const double frameMs = median(start.frame[returning]);
+            const double routeMs = median(start.route[returning]);
+            const double mb = median(start.memory[returning]);
+            std::printf("%s start (route %s):\n", returning ? "returning signed-in" : "first",
+                        qPrintable(start.routes[returning]));
+            if (frameMs < 0 || routeMs < 0) {
+                std::printf("  incomplete: the app showed no frame or reached no route\n");
+                met = met && p > 0;
+                continue;
+            }
+            std::printf("  first frame: %.0f ms, %.2f times the floor (goal: at most %.1f)\n", frameMs,
+                        frameMs / floorFrameMs, firstFrameFactor);
+            std::printf("  first route after the splash: %.0f ms (goal: at most %.0f ms = floor %.0f + splash %.0f + %.0f)\n",
+                        routeMs, routeGoalMs, floorFrameMs, splashMinimumMs, routeMarginMs);
+            std::printf("  resident memory after the first route: %.1f MB, floor + %.1f (goal: at most %.1f MB = floor %.1f + %.0f)\n",
+                        mb, mb - floorMb, memoryGoalMb, floorMb, memoryMarginMb);
+            if (p == 0)
+                met = met && frameMs <= firstFrameFactor * floorFrameMs && routeMs <= routeGoalMs && mb <= memoryGoalMb;
         }
-        std::printf("  first frame: %.0f ms, %.2f times the floor (goal: at most %.1f)\n", frameMs,
-                    frameMs / floorFrameMs, firstFrameFactor);
-        std::printf("  first route after the splash: %.0f ms (goal: at most %.0f ms = floor %.0f + splash %.0f + %.0f)\n",
-                    routeMs, routeGoalMs, floorFrameMs, splashMinimumMs, routeMarginMs);
-        std::printf("  resident memory after the first route: %.1f MB (goal: at most %.1f MB = floor %.1f + %.0f)\n", mb,
-                    memoryGoalMb, floorMb, memoryMarginMb);
-        met = met && frameMs <= firstFrameFactor * floorFrameMs && routeMs <= routeGoalMs && mb <= memoryGoalMb;
     }
     return met ? 0 : 1;
 }
