@@ -17,6 +17,7 @@
 #include "platform/key_value_store.h"
 #include "platform/package_info.h"
 #include "toolkit/router.h"
+#include "toolkit/standalone_image_provider.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -103,6 +104,7 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
     if (view) {
         view->engine()->addImportPath(QStringLiteral("qrc:/"));
         view->engine()->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
+        StandaloneImageProvider::addTo(view->engine());
         view->setTitle(QStringLiteral("Lunaveo!"));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));

@@ -5,6 +5,7 @@
 #include "app/channel_names.h"
 
 #include "toolkit/async.h"
+#include "toolkit/standalone_image_provider.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "platform/named_channels.h"
@@ -247,6 +248,7 @@ void MainHostWindow::setupSplashOverlay(QQuickView *view)
 {
     if (!view)
         return;
+    StandaloneImageProvider::addTo(view->engine());
     QQmlComponent component(view->engine(), kSplashOverlaySource);
     QObject *object = component.beginCreate(view->engine()->rootContext());
     auto *overlay = qobject_cast<QQuickItem *>(object);

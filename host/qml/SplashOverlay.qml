@@ -10,7 +10,9 @@ Rectangle {
     Image {
         id: icon
         objectName: "splashIcon"
-        source: "qrc:/host/lunaveo.svg"
+        // A texture of its own: the first picture in the shared atlas
+        // would allocate the whole atlas before the app needs it.
+        source: "image://standalone/host/lunaveo.svg"
         width: 88
         height: 88
         sourceSize: Qt.size(176, 176)

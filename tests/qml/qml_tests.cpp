@@ -1,5 +1,6 @@
 #include "app/config/app_theme.h"
 #include "app/core/media/app_image_provider.h"
+#include "toolkit/standalone_image_provider.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/core_services.h"
@@ -742,6 +743,7 @@ public Q_SLOTS:
         // No image cache is registered here: every cached picture fails, so
         // the views show their failure views.
         engine->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
+        StandaloneImageProvider::addTo(engine);
         engine->rootContext()->setContextProperty(QStringLiteral("driver"), new QmlTestDriver(engine));
     }
 };

@@ -1,6 +1,7 @@
 #include "tests/support/quick_page_stage.h"
 
 #include "app/core/media/app_image_provider.h"
+#include "toolkit/standalone_image_provider.h"
 
 #include <QQmlComponent>
 
@@ -8,6 +9,7 @@ QuickPageStage::QuickPageStage(const QString &type, QSize size)
 {
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
+    StandaloneImageProvider::addTo(&m_engine);
     m_window.resize(size);
     QQmlComponent component(&m_engine, QUrl(QStringLiteral("qrc:/Lunaveo/qml/%1.qml").arg(type)));
     m_made.reset(component.create());

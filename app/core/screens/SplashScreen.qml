@@ -61,7 +61,8 @@ Rectangle {
             Image {
                 objectName: "cover"
                 anchors.fill: parent
-                source: "qrc:/Lunaveo/assets/images/splash_screen.png"
+                // A texture of its own, as on the desktop layout.
+                source: "image://standalone/Lunaveo/assets/images/splash_screen.png"
                 fillMode: Image.PreserveAspectCrop
                 visible: status === Image.Ready
             }
