@@ -72,7 +72,10 @@ Item {
             Layout.alignment: panel.itemAlignment
             Layout.preferredWidth: 74
             Layout.preferredHeight: 74
-            source: "qrc:/Lunaveo/assets/images/icon.png"
+            // The splash's pictures have textures of their own (see
+            // StandaloneImageProvider): they are the only ones the start
+            // shows, and the shared atlas would be allocated whole for them.
+            source: "image://standalone/Lunaveo/assets/images/icon.png"
             sourceSize: Qt.size(148, 148)
             fillMode: Image.PreserveAspectFit
             smooth: true
@@ -152,7 +155,8 @@ Item {
         Item {
             id: content
             readonly property real contentWidth: Math.min(view.width - 64, view.wide ? 1120 : 440)
-            readonly property real cardHeight: Math.max(420, Math.min(600, view.height - 96))
+            readonly property real cardMaxHeight: 600
+            readonly property real cardHeight: Math.max(420, Math.min(cardMaxHeight, view.height - 96))
             width: contentWidth
             height: view.wide ? Math.max(cardHeight, widePanel.implicitHeight) : compactPanel.implicitHeight
             x: (scroller.width - width) / 2
@@ -187,7 +191,12 @@ Item {
                         Image {
                             objectName: "artworkImage"
                             anchors.fill: parent
-                            source: "qrc:/Lunaveo/assets/images/splash_screen.png"
+                            source: "image://standalone/Lunaveo/assets/images/splash_screen.png"
+                            // Decoded at the largest card drawn rather than at
+                            // its full size: the decoded picture stays in memory
+                            // while the splash shows. The card has the
+                            // artwork's proportions, so its height bounds both.
+                            sourceSize.height: Math.ceil(content.cardMaxHeight * Math.max(1, Screen.devicePixelRatio))
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
                         }
