@@ -157,7 +157,7 @@ const std::vector<GlobalControllerStep> &globalControllerSteps()
                 return controller;
             }),
         globalController<ProfileSessionController>("ProfileSessionController", true, [] {
-            auto *controller = new ProfileSessionController();
+            auto *controller = new ProfileSessionController(nullptr);
             controller->startInitialLoad();
             return controller;
         }),

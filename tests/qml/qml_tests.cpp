@@ -256,6 +256,8 @@ public:
     // A start-up whose body only runs scripted steps: pages waiting for the
     // start-up open at once.
     Q_INVOKABLE void useQuickStartup() { useScriptedStartup(); }
+    // The registry's profile session, the one the views must follow.
+    Q_INVOKABLE QObject *profileSession() const { return ProfileSessionController::ensureRegistered(); }
     Q_INVOKABLE void useDemoProfiles()
     {
         storeValue(StoredKeys::v2ProfileId, QStringLiteral("pf_1001"));

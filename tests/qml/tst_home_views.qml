@@ -146,6 +146,8 @@ Rectangle {
                 compare(profile.width, 60)
             else
                 verify(profile.width > 60)
+            // The bar follows the registry's profile session, not one of its own.
+            verify(ProfileSessionController === driver.profileSession())
             Renders.save(testCase, bar, "home-top-bar")
         }
 

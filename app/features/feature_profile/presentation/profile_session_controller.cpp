@@ -89,7 +89,7 @@ ProfileSessionController *ProfileSessionController::ensureRegistered()
     ControllerRegistry &controllers = ControllerRegistry::instance();
     if (auto *existing = controllers.find<ProfileSessionController>())
         return existing;
-    auto *controller = controllers.put(new ProfileSessionController(), true);
+    auto *controller = controllers.put(new ProfileSessionController(nullptr), true);
     controller->startInitialLoad();
     return controller;
 }

@@ -41,7 +41,10 @@ public:
         QStringLiteral("اتصال کند بود — با پروفایل ذخیره‌شده می‌توانید ادامه دهید");
     static inline const QString loadFailedText = QStringLiteral("خطا در بارگذاری پروفایل‌ها");
 
-    explicit ProfileSessionController(QObject *parent = nullptr);
+    // No default argument: a QML singleton that can be built without
+    // arguments is built that way, its create() never called, and QML would
+    // follow a second controller of its own beside the registry's.
+    explicit ProfileSessionController(QObject *parent);
 
     // QML's `ProfileSessionController` is the controller registry's one.
     static ProfileSessionController *create(QQmlEngine *, QJSEngine *);
