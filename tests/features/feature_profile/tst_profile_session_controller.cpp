@@ -71,7 +71,7 @@ private Q_SLOTS:
         service = std::make_shared<FakeProfilesService>();
         locator().put<V2ProfilesService>(service);
         session = putSeam<SessionPresence>(std::make_shared<FixedSession>());
-        controller = std::make_unique<ProfileSessionController>();
+        controller = std::make_unique<ProfileSessionController>(nullptr);
     }
     void cleanup()
     {
