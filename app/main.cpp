@@ -18,6 +18,7 @@
 #include "platform/package_info.h"
 #include "toolkit/router.h"
 
+#include <QColor>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -105,6 +106,9 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
         view->engine()->addImageProvider(QLatin1String(AppImageProvider::providerId), new AppImageProvider);
         view->setTitle(QStringLiteral("Lunaveo!"));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
+        // The window clears to the shell's background, so the shell and the
+        // pages of that colour need not draw it again over every pixel.
+        view->setColor(QColor::fromRgba(AppColors::background));
         view->setSource(QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));
         if (view->status() == QQuickView::Error) {
             for (const auto &error : view->errors())
