@@ -19,6 +19,7 @@
 #include "toolkit/router.h"
 #include "toolkit/standalone_image_provider.h"
 
+#include <QColor>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -107,6 +108,9 @@ QCoro::Task<> lunaveo::runEntry(QQuickView *view)
         StandaloneImageProvider::addTo(view->engine());
         view->setTitle(QStringLiteral("Lunaveo!"));
         view->setResizeMode(QQuickView::SizeRootObjectToView);
+        // The window clears to the shell's background, so the shell and the
+        // pages of that colour need not draw it again over every pixel.
+        view->setColor(QColor::fromRgba(AppColors::background));
         view->setSource(QUrl(QStringLiteral("qrc:/Lunaveo/qml/Main.qml")));
         if (view->status() == QQuickView::Error) {
             for (const auto &error : view->errors())

@@ -40,6 +40,14 @@ int main(int argc, char *argv[])
     // platform) it falls back to its software renderer, and so does the
     // surface.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Small pictures and icons share texture atlases, by default of the
+    // screen's size (2048 x 1024 on a 1280-wide screen): under software
+    // rendering each is 8 MB of memory, mostly left empty by a list of
+    // posters. Atlases of 512 hold the posters and icons all the same.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     QQuickView view;
     view.setColor(QColor(8, 8, 12));
     MainHostWindow window(std::make_unique<QtNativeWindow>(&view));

@@ -9,7 +9,10 @@ import Lunaveo
 // overlay host's snack messages and dialogs.
 Rectangle {
     id: root
-    color: Theme.background
+    // Drawn by the window's own clear colour when it is the background:
+    // a full-window rectangle under every page costs a pass over every
+    // pixel in each frame under software rendering.
+    color: Window.window && Qt.colorEqual(Window.window.color, Theme.background) ? "transparent" : Theme.background
 
     // The transition of the navigation being rendered: direct pushes fade over
     // a fixed 280 ms; named routes use the app's route transition.

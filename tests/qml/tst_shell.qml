@@ -55,6 +55,28 @@ Item {
             compare(stack.currentItem.routeName, "/unbuilt/first")
         }
 
+        // The background shows where no page covers the shell: the window's
+        // own colour when the window clears to it (the app's window does),
+        // else the shell's.
+        function test_backgroundBehindThePages_data() {
+            return [
+                { tag: "window clearing to the background", windowColor: Theme.background, shellDraws: false },
+                { tag: "window of another colour", windowColor: "white", shellDraws: true }
+            ]
+        }
+        function test_backgroundBehindThePages(data) {
+            var window = shell.Window.window
+            var before = window.color
+            window.color = data.windowColor
+            stack.visible = false
+            waitForRendering(shell)
+            var picture = grabImage(shell)
+            var shellDrew = shell.color.a > 0
+            window.color = before
+            compare(shellDrew, data.shellDraws)
+            verify(Qt.colorEqual(picture.pixel(5, 5), Theme.background), "background: " + picture.pixel(5, 5))
+        }
+
         function test_samePathTwiceStacksTwoPages() {
             Router.toNamed("/unbuilt/second")
             tryCompare(stack, "busy", false)

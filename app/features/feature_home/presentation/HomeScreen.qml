@@ -12,7 +12,11 @@ Rectangle {
     readonly property alias controller: controller
     readonly property int selectedTab: controller.bottomController ? controller.bottomController.selectedTab : 0
 
-    color: controller.useV2 ? "#0A0A0A" : Theme.background
+    readonly property color background: controller.useV2 ? "#0A0A0A" : Theme.background
+    // The window clears to the same colour: the page draws it only while it
+    // fades in over another page (each full-window pass costs a frame time
+    // under software rendering).
+    color: opacity < 1 || !Window.window || !Qt.colorEqual(Window.window.color, background) ? background : "transparent"
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
     focus: true
