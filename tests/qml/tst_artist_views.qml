@@ -103,6 +103,21 @@ Item {
             verify(page)
             tryVerify(function() { return ArtistListController.titleCount > 0 }, 15000)
             tryVerify(function() { return shown(page, "artistTitles") }, 15000)
+            // Three cards to a row, the first at the right, apart from each
+            // other and from the window's edges.
+            var grid = findChild(page, "artistTitles")
+            var cards = []
+            for (var i = 0; i < grid.children.length && cards.length < 3; ++i)
+                if (grid.children[i].width > 0)
+                    cards.push(grid.children[i])
+            compare(cards.length, 3)
+            var right = cards[0].mapToItem(page, cards[0].width, 0).x
+            verify(data.width - right >= 8, "the right card stays " + (data.width - right) + " from the edge")
+            verify(cards[2].mapToItem(page, 0, 0).x >= 8, "the left card stays off the edge")
+            for (var c = 1; c < 3; ++c) {
+                var gap = cards[c - 1].mapToItem(page, 0, 0).x - cards[c].mapToItem(page, cards[c].width, 0).x
+                verify(gap >= 8, "card " + c + " stands " + gap + " left of the one before it")
+            }
             Renders.check(this, page, { texts: ["مهتاب راد"], items: ["artistHeader", "artistPicture", "artistPageBack"] })
             Renders.save(this, page, "artist-page")
         }

@@ -248,8 +248,10 @@ QCoro::Task<std::optional<PlaybackManifest>> startPlaybackForVideo(std::shared_p
     co_await idWritten;
     co_await typeWritten;
 
-    const PlaybackManifest manifest =
-        co_await locator().get<V2PlaybackService>().start(target->contentId, target->contentType);
+    // The service is held for the request: the registry may drop it (a reset
+    // of the services) before the answer comes.
+    const std::shared_ptr<V2PlaybackService> playback = locator().getShared<V2PlaybackService>();
+    const PlaybackManifest manifest = co_await playback->start(target->contentId, target->contentType);
     const QString url = manifest.streamUrl.trimmed();
     if (url.isEmpty())
         throw std::logic_error(V2PlaybackService::emptyStreamMessage.toStdString());

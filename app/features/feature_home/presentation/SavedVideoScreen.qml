@@ -51,13 +51,14 @@ Rectangle {
         }
     }
     component TypeSelector: Row {
+        property real segmentWidth: 90
         spacing: 6
         Repeater {
             model: [{ key: "all", label: "همه" }, { key: "movie", label: "فیلم" }, { key: "series", label: "سریال" }]
             delegate: Chip {
                 required property var modelData
                 objectName: "segment_" + modelData.key
-                width: 90
+                width: parent.segmentWidth
                 text: modelData.label
                 highlighted: controller.typeFilter === modelData.key
                 onTapped: controller.typeFilter = modelData.key
@@ -333,7 +334,8 @@ Rectangle {
                     Flow {
                         width: parent.width
                         spacing: 10
-                        TypeSelector { width: 360 }
+                        // The three segments share the selector's 360.
+                        TypeSelector { segmentWidth: (360 - 2 * spacing) / 3 }
                         FilterChips { chipWidth: 230 }
                     }
                 }

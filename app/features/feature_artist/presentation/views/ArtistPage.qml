@@ -77,7 +77,11 @@ Rectangle {
             width: flick.width
             readonly property int status: ArtistListController.titlesStatus
             readonly property real rowHeight: root.height / 4
-            height: ArtistListController.titleCount > 0 ? Math.ceil(ArtistListController.titleCount / 3) * rowHeight
+            // The cards use no margin of their own: the grid keeps them apart
+            // and their titles off the window's edges.
+            readonly property real gap: 10
+            readonly property int rows: Math.ceil(ArtistListController.titleCount / 3)
+            height: ArtistListController.titleCount > 0 ? rows * rowHeight + (rows - 1) * gap
                                                          : Math.max(200, root.height - header.height)
             DetailPageLoadingView {
                 anchors.fill: parent
@@ -102,10 +106,13 @@ Rectangle {
                 visible: body.status === PageStatus.PageStatus.success
                 columns: 3
                 width: parent.width
+                leftPadding: body.gap
+                rightPadding: body.gap
+                spacing: body.gap
                 Repeater {
                     model: ArtistListController.titles
                     MovieCard {
-                        width: body.width / 3
+                        width: (body.width - 4 * body.gap) / 3
                         height: body.rowHeight
                         item: model.video
                     }

@@ -13,9 +13,14 @@ Column {
 
     Repeater {
         model: controller.loaded ? controller.items : null
+        // The banner pads its sides for the home's edge-to-edge feed; here it
+        // sits in the page's column, so its drawn card lines up with the
+        // column's other cards.
         delegate: DsPromoBanner {
             required section
-            width: strip.width
+            objectName: "profilePromoBanner"
+            x: -padLeft
+            width: strip.width + padLeft + padRight
             layoutScreen: "profile"
             sectionIndex: 0
             inFeed: false
