@@ -76,7 +76,7 @@ private Q_SLOTS:
         registerAppRoutes(Router::instance());
         Router::instance().toNamed(AppRoutes::home);
         ControllerRegistry::instance().clear();
-        auto *controller = new WatchPartyController();
+        auto *controller = new WatchPartyController(nullptr);
         controller->socket().setChannelFactory(FakePartyChannel::factory());
         session = ControllerRegistry::instance().put<WatchPartyController>(controller, true);
     }

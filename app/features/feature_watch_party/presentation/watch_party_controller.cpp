@@ -154,7 +154,7 @@ WatchPartyController *ensureWatchPartyController()
 {
     if (WatchPartyController *controller = findWatchPartyController())
         return controller;
-    return ControllerRegistry::instance().put<WatchPartyController>(new WatchPartyController(), true);
+    return ControllerRegistry::instance().put<WatchPartyController>(new WatchPartyController(nullptr), true);
 }
 
 WatchPartyController *findWatchPartyController() { return ControllerRegistry::instance().find<WatchPartyController>(); }

@@ -68,7 +68,10 @@ class WatchPartyController : public QObject
     Q_PROPERTY(QObject *voiceController READ voiceController NOTIFY voiceControllerChanged)
 
 public:
-    explicit WatchPartyController(QObject *parent = nullptr);
+    // No default argument: Qt 6.4 makes a default-constructible QML
+    // singleton with its constructor and never calls create(), so QML would
+    // read a second controller of its own beside the registry's.
+    explicit WatchPartyController(QObject *parent);
     ~WatchPartyController() override;
 
     static WatchPartyController *create(QQmlEngine *, QJSEngine *);
