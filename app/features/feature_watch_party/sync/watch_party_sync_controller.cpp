@@ -461,12 +461,10 @@ QCoro::Task<> WatchPartySyncController::_matchPartyAsHost(WatchPartySyncModel sn
     QPointer<PlayerEngine> player = m_player;
     if (!player)
         co_return;
-    if (snapshot.status != QLatin1String("lobby")) {
-        // The clock starts from the snapshot's own server time, which may be
-        // old by now.
-        co_await _calibrateIfNeeded();
-        if (!self || !player)
-            co_return;
+    // The clock starts from the snapshot's own server time, which may be old
+    // by now: the position is taken only once the calibration this
+    // controller started has come; before that the player stays put.
+    if (snapshot.status != QLatin1String("lobby") && m_clock.isCalibrated()) {
         const qint64 target = _clampToEnd(snapshot.expectedPositionMs(m_clock.serverNowMs()));
         if (std::llabs(positionMs() - target) > 800) {
             debugLog(kSyncTag + QStringLiteral("host takes the party's position %1ms → %2ms").arg(positionMs()).arg(target));

@@ -180,8 +180,8 @@ private:
     // The party's snapshot as the session holds it, else the last one seen.
     WatchPartySyncModel _partySnapshot() const;
     // A host's newly opened player takes the party's playback: the position
-    // the snapshot gives for now (once the party has started; within 800 ms
-    // it stays) and its playing state. The host announces its player's state
+    // the snapshot gives for now (once the party has started and the clock
+    // is calibrated; within 800 ms it stays) and its playing state. The host announces its player's state
     // right after, so a player left where it opened would take the whole room
     // back there.
     QCoro::Task<> _matchPartyAsHost(WatchPartySyncModel snapshot);
