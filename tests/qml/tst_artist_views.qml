@@ -34,7 +34,7 @@ Item {
         }
 
         // Every row holds the width's column count, the first artist at the
-        // right.
+        // right; the back button leaves the search box free.
         function test_listRows_data() {
             return [
                 { tag: "600", width: 600, columns: 4 },
@@ -56,6 +56,12 @@ Item {
                 verify(cells[c].x < cells[c - 1].x, "artist " + c + " stands left of the one before it")
             }
             verify(cells[data.columns].y > cells[0].y, "the row holds " + data.columns + " artists")
+            // The back button stands in the bar's right corner, clear of the search box.
+            var back = findChild(list, "artistListBack")
+            var field = findChild(list, "artistSearchField")
+            verify(back.mapToItem(list, 0, 0).x > data.width / 2, "the back button is at the right")
+            verify(back.mapToItem(list, 0, back.height).y <= field.mapToItem(list, 0, 0).y,
+                   "the back button ends above the search field")
             Renders.check(this, list, { texts: ["هنرمندان"], items: ["artistSearchField", "artistAvatar"] })
             Renders.save(this, list, "artist-list")
         }

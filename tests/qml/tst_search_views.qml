@@ -83,8 +83,9 @@ Item {
             return found
         }
 
-        // The top result shows once, as its card; a suggestion without a
-        // rating reads "فیلم سینمایی".
+        // The top result shows once, as its card, its label inside it however
+        // long the description; a suggestion without a rating reads
+        // "فیلم سینمایی".
         function test_suggestions_data() { return widths_data() }
         function test_suggestions(data) {
             var page = openPage(data.width)
@@ -93,7 +94,10 @@ Item {
             compare(formOf(page), "searchSuggestionsView")
             tryCompare(search, "isSuggestionsLoading", false, 5000)
             var top = { title: "نامه‌های انار زمستانی", slug: "winter-pomegranate-letters", content_type: "movie",
-                        imdbRating: 7.9, description: "نامه‌هایی که هر زمستان از باغ انار می‌رسند." }
+                        imdbRating: 7.9,
+                        description: "نامه‌هایی که هر زمستان از باغ انار می‌رسند و هر کدام رازی از خانه را می‌گویند؛ "
+                                     + "خواهری که رفته، برادری که مانده و مادری که هنوز جواب می‌نویسد، تا روزی که "
+                                     + "آخرین نامه بی‌نشانی از راه می‌رسد و همه چیز را از نو می‌چیند." }
             driver.applySuggestions(search, {
                 top_result: top,
                 suggestions: [top, { title: "شب‌های کاروانسرا", slug: "caravanserai-nights", content_type: "series" },
@@ -102,6 +106,11 @@ Item {
             var card = findChild(page, "topResultCard")
             tryVerify(function() { return card.visible })
             compare(findChild(card, "topResultTitle").text, top.title)
+            // A long description ends in an ellipsis: the label stays on the card.
+            var details = findChild(card, "topResultDetails")
+            waitForRendering(card)
+            verify(details.mapToItem(card, 0, details.height).y <= card.height,
+                   "\"جزئیات\" ends inside the card")
             var view = findChild(page, "searchSuggestionsView")
             tryVerify(function() { return findAll(view, "suggestionTile").length === 2 })
             var tiles = findAll(view, "suggestionTile").length

@@ -140,6 +140,8 @@ Item {
             Renders.save(testCase, page, "login-code-error")
         }
 
+        // The completion shows the phone waiting to be confirmed, and Tab
+        // walks its editable fields.
         function test_completionShowsThePendingPhone_data() {
             return [ { tag: "wide", width: 1280 }, { tag: "narrow", width: 600 } ]
         }
@@ -151,6 +153,15 @@ Item {
             tryCompare(contact, "text", "09121234567")
             verify(contact.readOnly)
             compare(findChild(page, "bannerText").text, "ورود موفق بود. نام خود را تأیید کنید و ادامه دهید.")
+            // Tab walks from the first name to the family name, never into the
+            // read-only number.
+            var name = findChild(findChild(page, "nameField"), "input")
+            var family = findChild(findChild(page, "familyNameField"), "input")
+            name.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(family.activeFocus, "Tab reaches the family name")
+            keyClick(Qt.Key_Tab)
+            verify(!contact.activeFocus, "the number takes no focus")
             Renders.save(testCase, page, "sign-in-profile")
         }
 

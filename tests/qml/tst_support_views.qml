@@ -72,18 +72,30 @@ Item {
             Renders.save(testCase, page, "support-" + data.tag)
         }
 
-        // The markup of a message is shown as text; the link is drawn as one.
+        // The markup of a message is shown as text; the link is drawn as one,
+        // in the accent colour in the support's bubble and white in the user's.
         function test_markupIsText() {
-            var page = openChat(1280, true, conversation({}))
+            var answer = conversation({})
+            answer.data.push(message("m5", "user", "این را دیدم: https://help.example/mine"))
+            var page = openChat(1280, true, answer)
             var shown = Renders.shownItems(page)
             var found = false
+            var mine = false
             for (var i = 0; i < shown.length; ++i) {
-                if (shown[i].objectName === "messageText" && String(shown[i].text).indexOf("&lt;b&gt;") >= 0) {
+                if (shown[i].objectName !== "messageText")
+                    continue
+                var text = String(shown[i].text)
+                if (text.indexOf("&lt;b&gt;") >= 0) {
                     found = true
-                    verify(String(shown[i].text).indexOf("<a href=\"https://help.example/subtitles\"") >= 0)
+                    verify(text.indexOf("<a href=\"https://help.example/subtitles\"") >= 0)
+                    verify(Qt.colorEqual(shown[i].linkColor, Theme.accent), "the agent's link: " + shown[i].linkColor)
+                } else if (text.indexOf("https://help.example/mine") >= 0) {
+                    mine = true
+                    verify(Qt.colorEqual(shown[i].linkColor, "#FFFFFF"), "the user's link: " + shown[i].linkColor)
                 }
             }
             verify(found, "the agent's markup is escaped")
+            verify(mine, "the user's message is shown")
         }
 
         // A send that fails leaves the bubble marked, with its retry button.

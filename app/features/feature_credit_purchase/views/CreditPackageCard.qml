@@ -33,6 +33,7 @@ Rectangle {
         onClicked: card.tapped()
     }
 
+    // Mirrored with the page: children anchored left stand at the start.
     Column {
         anchors.fill: parent
         anchors.margins: 16
@@ -48,13 +49,15 @@ Rectangle {
                 Text { id: popularText; anchors.centerIn: parent; text: "پرفروش"; color: "white"; font.pixelSize: 11; font.bold: true }
             }
         }
-        Text { text: card.title; color: "white"; font.pixelSize: 15; font.bold: true }
+        Text { anchors.left: parent.left; text: card.title; color: "white"; font.pixelSize: 15; font.bold: true }
         Row {
+            anchors.left: parent.left
             spacing: 6
             Text { text: card.credit; color: "white"; font.pixelSize: 26; font.bold: true }
             Text { anchors.bottom: parent.bottom; anchors.bottomMargin: 4; text: "توکن"; color: "#E0E0E0"; font.pixelSize: 13 }
         }
         Rectangle {
+            anchors.left: parent.left
             visible: card.bonus > 0
             width: bonusText.implicitWidth + 14; height: 22; radius: 11
             color: Qt.rgba(0.3, 0.69, 0.31, 0.25)
@@ -62,6 +65,7 @@ Rectangle {
         }
         Text { width: parent.width; text: card.description; color: card.selected ? "#EDE7F6" : "#9E9E9E"; font.pixelSize: 12; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
         Row {
+            anchors.left: parent.left
             spacing: 8
             Text { visible: card.hasDiscount; text: card.listPrice; color: "grey"; font.pixelSize: 12; font.strikeout: true }
             Text { text: card.finalPrice; color: "white"; font.pixelSize: 14; font.bold: true }
@@ -76,7 +80,7 @@ Rectangle {
 
     Rectangle {
         visible: card.selected
-        anchors.top: parent.top; anchors.left: parent.left; anchors.margins: 10
+        anchors.top: parent.top; anchors.right: parent.right; anchors.margins: 10
         width: 24; height: 24; radius: 12
         color: "white"
         Text { anchors.centerIn: parent; text: "✓"; color: "#5E35B1"; font.bold: true }

@@ -28,14 +28,15 @@ Rectangle {
     }
     Keys.onEscapePressed: Router.back()
 
-    // Header.
+    // Header. The page is mirrored: a left anchor is the right edge, and a
+    // column's children sit at the start only when anchored to its left.
     Item {
         id: header
         width: parent.width
         height: 72
         Text {
             objectName: "backButton"
-            anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter
             text: "→"; color: "white"; font.pixelSize: 22
             MouseArea { anchors.fill: parent; anchors.margins: -10; onClicked: Router.back() }
         }
@@ -46,7 +47,7 @@ Rectangle {
         }
         Text {
             objectName: "infoButton"
-            anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter
             text: "ⓘ"; color: "white"; font.pixelSize: 22
             MouseArea { anchors.fill: parent; anchors.margins: -10; onClicked: controller.showInfo() }
         }
@@ -87,9 +88,10 @@ Rectangle {
                     GradientStop { position: 1; color: "#6A1B9A" }
                 }
                 Column {
-                    anchors.right: parent.right; anchors.rightMargin: 20; anchors.verticalCenter: parent.verticalCenter
-                    Text { text: "موجودی فعلی شما"; color: "#E1BEE7"; font.pixelSize: 13 }
+                    anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter
+                    Text { anchors.left: parent.left; text: "موجودی فعلی شما"; color: "#E1BEE7"; font.pixelSize: 13 }
                     Row {
+                        anchors.left: parent.left
                         spacing: 6
                         Text { objectName: "balance"; text: controller.balance; color: "white"; font.pixelSize: 30; font.bold: true }
                         Text { anchors.bottom: parent.bottom; anchors.bottomMargin: 6; text: "توکن"; color: "white"; font.pixelSize: 14 }
@@ -97,7 +99,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "refreshButton"
-                    anchors.left: parent.left; anchors.leftMargin: 20; anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right; anchors.rightMargin: 20; anchors.verticalCenter: parent.verticalCenter
                     text: "⟳"; color: "white"; font.pixelSize: 26
                     MouseArea { anchors.fill: parent; anchors.margins: -10; onClicked: controller.refreshFromCard() }
                 }
@@ -105,8 +107,8 @@ Rectangle {
 
             Column {
                 width: parent.width
-                Text { text: "پکیج‌های توکن"; color: "white"; font.pixelSize: 16; font.bold: true }
-                Text { text: "بهترین پکیج رو برای خودت انتخاب کن"; color: "#9E9E9E"; font.pixelSize: 12 }
+                Text { anchors.left: parent.left; text: "پکیج‌های توکن"; color: "white"; font.pixelSize: 16; font.bold: true }
+                Text { anchors.left: parent.left; text: "بهترین پکیج رو برای خودت انتخاب کن"; color: "#9E9E9E"; font.pixelSize: 12 }
             }
 
             Grid {

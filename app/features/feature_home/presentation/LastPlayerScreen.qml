@@ -80,11 +80,17 @@ Rectangle {
             spacing: 16
             clip: true
             model: controller.cards
+            // The list's header does not take the page's mirroring: it is
+            // laid out right to left by hand, at the reading start.
             header: Column {
                 width: mobileList.width
                 bottomPadding: 16
                 spacing: 4
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
                 Row {
+                    anchors.right: parent.right
+                    layoutDirection: Qt.RightToLeft
                     spacing: 8
                     AppIcon { name: "history"; size: 24; color: Theme.accent }
                     Text {
@@ -96,6 +102,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    anchors.right: parent.right
                     text: "فیلم‌هایی که اخیراً مشاهده کرده‌اید"
                     color: Qt.rgba(1, 1, 1, 0.6)
                     font.family: Theme.fontFamily
@@ -116,9 +123,10 @@ Rectangle {
                 onRemoved: controller.remove(index)
             }
         }
+        // The page is mirrored: its left anchor is the window's right edge.
         AppBackButton {
             anchors.top: parent.top
-            anchors.right: parent.right
+            anchors.left: parent.left
             anchors.margins: 20
             onBack: Router.back()
         }

@@ -60,8 +60,10 @@ Rectangle {
         }
         Repeater {
             model: card.featureLines
+            // Anchored left: at the start of the mirrored card.
             delegate: Row {
                 required property string modelData
+                anchors.left: parent ? parent.left : undefined
                 spacing: 8
                 Text { text: "✓"; color: "#4CAF50"; font.pixelSize: 14 }
                 Text { text: modelData; color: "#E0E0E0"; font.pixelSize: 14 }
@@ -84,12 +86,14 @@ Rectangle {
                 anchors.margins: 12
                 spacing: 6
                 Text {
+                    width: parent.width
                     text: (card.addonActive ? "✔ " : "🔗 ") + "لینک موقت دانلود مستقیم و ADM"
                     color: card.addonActive ? "#26A69A" : "white"
                     font.pixelSize: 14
                     font.bold: card.addonActive
                 }
                 Row {
+                    anchors.left: parent.left
                     visible: !card.addonActive
                     spacing: 8
                     Text {

@@ -85,10 +85,12 @@ Rectangle {
             anchors.margins: 12
             spacing: 4
             Text {
+                width: parent.width
                 text: screen.c.renewalOfferTitle + ": " + screen.c.renewalOfferLabelText
                 color: "white"; font.pixelSize: 15; font.bold: true
             }
             Text {
+                width: parent.width
                 text: screen.c.renewalOfferValidUntil !== ""
                       ? "تا " + screen.c.renewalOfferValidUntil + " — تخفیف هنگام پرداخت خودکار اعمال می‌شود"
                       : "تخفیف هنگام پرداخت خودکار اعمال می‌شود"
@@ -107,8 +109,9 @@ Rectangle {
             id: ddColumn
             anchors.fill: parent
             anchors.margins: 12
-            Text { text: "✔ دانلود ADM و لینک موقت فعال است"; color: "white"; font.pixelSize: 14; font.bold: true }
+            Text { width: parent.width; text: "✔ دانلود ADM و لینک موقت فعال است"; color: "white"; font.pixelSize: 14; font.bold: true }
             Text {
+                width: parent.width
                 visible: screen.c.directDownloadExpiry !== ""
                 text: "اعتبار تا " + screen.c.directDownloadExpiry
                 color: "#B2DFDB"; font.pixelSize: 12
@@ -244,7 +247,7 @@ Rectangle {
                     codeField.text = ""
             }
         }
-        Text { text: "کد تخفیف"; color: "white"; font.pixelSize: 14; font.bold: true }
+        Text { width: parent.width; text: "کد تخفیف"; color: "white"; font.pixelSize: 14; font.bold: true }
         Text {
             width: parent.width
             text: "کانال تلگرام برای دریافت تخفیفات جدید: @" + planPage.telegramHandle
@@ -264,11 +267,12 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 4
-                Text { text: "🎁 " + screen.c.renewalOfferTitle; color: "white"; font.pixelSize: 14; font.bold: true }
-                Text { text: screen.c.renewalOfferLabelText; color: "#C8E6C9"; font.pixelSize: 13 }
-                Text { visible: screen.c.renewalOfferCode !== ""; text: "کد: " + screen.c.renewalOfferCode; color: "white"; font.pixelSize: 12 }
-                Text { visible: screen.c.renewalOfferNote !== ""; text: screen.c.renewalOfferNote; color: "#E0E0E0"; font.pixelSize: 12 }
+                Text { width: parent.width; text: "🎁 " + screen.c.renewalOfferTitle; color: "white"; font.pixelSize: 14; font.bold: true }
+                Text { width: parent.width; text: screen.c.renewalOfferLabelText; color: "#C8E6C9"; font.pixelSize: 13 }
+                Text { width: parent.width; visible: screen.c.renewalOfferCode !== ""; text: "کد: " + screen.c.renewalOfferCode; color: "white"; font.pixelSize: 12 }
+                Text { width: parent.width; visible: screen.c.renewalOfferNote !== ""; text: screen.c.renewalOfferNote; color: "#E0E0E0"; font.pixelSize: 12 }
                 Text {
+                    width: parent.width
                     visible: screen.c.renewalOfferValidUntil !== ""
                     text: "اعتبار تا " + screen.c.renewalOfferValidUntil + " — هنگام پرداخت خودکار اعمال می‌شود"
                     color: "#E0E0E0"; font.pixelSize: 12
@@ -289,13 +293,13 @@ Rectangle {
             color: Qt.rgba(0.26, 0.63, 0.28, 0.18)
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.right; anchors.rightMargin: 12
+                anchors.left: parent.left; anchors.leftMargin: 12
                 text: "کد " + screen.c.appliedDiscountCode + " اعمال شد"; color: "white"
             }
             Button {
                 objectName: "removeCode"
                 anchors.verticalCenter: parent.verticalCenter
-                anchors.left: parent.left; anchors.leftMargin: 8
+                anchors.right: parent.right; anchors.rightMargin: 8
                 text: "حذف"
                 enabled: !screen.c.isApplyingDiscount
                 flat: true
@@ -373,8 +377,10 @@ Rectangle {
                 anchors.centerIn: parent
                 text: "خرید اشتراک"; color: "white"; font.pixelSize: 16; font.weight: 700
             }
+            // Mirrored: the left anchor is the bar's start (right) edge.
             Text {
-                anchors.right: parent.right; anchors.rightMargin: 16; anchors.verticalCenter: parent.verticalCenter
+                objectName: "planBack"
+                anchors.left: parent.left; anchors.leftMargin: 16; anchors.verticalCenter: parent.verticalCenter
                 text: "→"; color: "white"; font.pixelSize: 22
                 MouseArea { anchors.fill: parent; anchors.margins: -10; onClicked: Router.back() }
             }

@@ -13,6 +13,7 @@ Item {
     readonly property color accent: "#D32F2F"
     readonly property QtObject search: searchState.controller
     // How far the active form has scrolled the header up.
+    readonly property bool canGoBack: page && page.id > 0 && Router.depth > 1
     readonly property real headerShift: form.item && form.item.headerShift !== undefined ? form.item.headerShift : 0
 
     LayoutMirroring.enabled: true
@@ -78,6 +79,17 @@ Item {
             search: root.search
             accent: root.accent
             onChipTapped: (key, chip) => filterMenu.openAt(key, chip)
+        }
+
+        // Pushed as a page of its own (not the home's tab): a way back, in the
+        // title's line at its end.
+        AppBackButton {
+            objectName: "searchBack"
+            visible: root.canGoBack
+            anchors.right: parent.right
+            anchors.rightMargin: 22
+            y: 20 - root.headerShift
+            onBack: Router.back()
         }
     }
 

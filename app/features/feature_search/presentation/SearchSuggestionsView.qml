@@ -91,6 +91,7 @@ Flickable {
                     }
                 }
                 MyText {
+                    id: topTitle
                     objectName: "topResultTitle"
                     width: parent.width
                     text: topCard.result && topCard.result.title ? String(topCard.result.title) : ""
@@ -105,10 +106,15 @@ Flickable {
                     size: 12
                     color: "#9A9DA8"
                     maxLines: 4
-                    height: Math.min(implicitHeight, 132 - 24 - 20 - 44)
+                    // What the card's 132 leaves beside the badge, the title
+                    // and the label; a longer text ends in an ellipsis.
+                    height: Math.max(0, Math.min(implicitHeight, topCard.height - 24 - 20 - topTitle.height
+                                                                 - detailsLabel.height - 3 * 4))
                     clip: true
                 }
                 Text {
+                    id: detailsLabel
+                    objectName: "topResultDetails"
                     text: "جزئیات"
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily

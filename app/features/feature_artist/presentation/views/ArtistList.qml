@@ -142,11 +142,12 @@ Rectangle {
         }
     }
 
+    // In the bar's start corner: lower, it would cover the search box's end.
     AppBackButton {
         objectName: "artistListBack"
         anchors.left: parent.left
         anchors.leftMargin: 12
-        y: 30
+        anchors.verticalCenter: bar.verticalCenter
         onBack: Router.back()
     }
 }

@@ -49,6 +49,8 @@ Column {
             text: field.text
             readOnly: field.readOnly
             activeFocusOnPress: !field.readOnly
+            // Tab walks the form's fields.
+            activeFocusOnTab: !field.readOnly
             font.family: Theme.fontFamily
             font.pixelSize: 16
             color: field.readOnly ? Theme.secondaryText : Theme.text

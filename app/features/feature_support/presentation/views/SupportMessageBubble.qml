@@ -122,6 +122,8 @@ Item {
                     width: parent.width
                     text: SupportText.markup(bubble.messageText, bubble.linkColour)
                     textFormat: Text.StyledText
+                    // Styled text draws links in this colour, not the markup's.
+                    linkColor: bubble.linkColour
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: 15

@@ -30,8 +30,8 @@ Item {
         objectName: "typedText"
         width: typewriter.width
         text: SupportText.markup(steps.shownText, typewriter.linkColour)
-
         textFormat: Text.StyledText
+        linkColor: typewriter.linkColour
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
         font.pixelSize: 15
