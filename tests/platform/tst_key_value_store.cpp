@@ -280,12 +280,13 @@ private Q_SLOTS:
     {
         auto &store = KeyValueStore::instance();
         bool resumed = false;
-        auto waiter = [&store, &resumed]() -> QCoro::Task<> {
-            store.write(QStringLiteral("awaited"), 1);
-            co_await store.flushed();
-            resumed = true;
-            store.write(QStringLiteral("after-resume"), 2);
-        }();
+        // Arguments, not captures: the lambda is gone when the coroutine resumes.
+        auto waiter = [](KeyValueStore &awaited, bool &done) -> QCoro::Task<> {
+            awaited.write(QStringLiteral("awaited"), 1);
+            co_await awaited.flushed();
+            done = true;
+            awaited.write(QStringLiteral("after-resume"), 2);
+        }(store, resumed);
         QVERIFY(store.flushNow());
         QVERIFY(resumed);
         const QJsonObject onDisk = entriesOnDisk(storePath());

@@ -90,10 +90,12 @@ private Q_SLOTS:
     {
         presenter->holdAnswers = true;
         bool done = false;
-        auto task = [&]() -> QCoro::Task<> {
+        // The flag goes in as an argument: a coroutine keeps its arguments,
+        // not the captures of a lambda that is gone once it is called.
+        auto task = [](bool &finished) -> QCoro::Task<> {
             co_await showPremiumSubscriptionDialog();
-            done = true;
-        }();
+            finished = true;
+        }(done);
         QVERIFY(!done);
         presenter->closeTopDialog();
         QTRY_VERIFY(done);

@@ -71,6 +71,27 @@ private Q_SLOTS:
         QCOMPARE(attached->metrics(), HomeV2LayoutMetrics::compact());
     }
 
+    // A scope that goes first leaves the views it held without one, and
+    // says so while it is being torn down.
+    void scopeDestroyedBeforeItsView()
+    {
+        HomeV2WideLayoutScope outer;
+        auto *inner = new HomeV2WideLayoutScope(&outer);
+        inner->setWide(true);
+        inner->setScopeWidth(1300);
+        QQuickItem view;
+        view.setParentItem(inner);
+        auto *attached = HomeV2WideLayoutScope::qmlAttachedProperties(&view);
+        QCOMPARE(attached->scope(), inner);
+        QSignalSpy changed(attached, &HomeV2WideLayoutScopeAttached::changed);
+        delete inner;
+        QVERIFY(!attached->hasScope());
+        QVERIFY(!attached->wide());
+        QVERIFY(changed.size() >= 1);
+        view.setParentItem(&outer);
+        QCOMPARE(attached->scope(), &outer);
+    }
+
     void noScope()
     {
         QQuickItem view;

@@ -387,7 +387,9 @@ private Q_SLOTS:
         auto &quality = locator().get<PlayerQualityService>();
         QVERIFY(runTask(quality.changeQuality(QStringLiteral("144p"), &player->stream(), engine), 60000));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 10000);
-        QCOMPARE(engine->selectedTracks().subtitle.title, QStringLiteral("فارسی"));
+        // The choice is handed to the engine as the tracks load, and it
+        // takes it a moment later.
+        QTRY_COMPARE(engine->selectedTracks().subtitle.title, QStringLiteral("فارسی"));
         QCOMPARE(engine->selectedTracks().subtitle.id, player->streamSubtitles().tracks().first().id);
         runTask(engine->pause());
         runTask(safeSeek(engine, 1000));
@@ -694,9 +696,11 @@ private Q_SLOTS:
         auto *adEngine = qobject_cast<MediaEngine *>(ad->engine());
         QVERIFY(adEngine && adEngine != film);
         QCOMPARE(adEngine->options().bufferSizeBytes, 10485760);
+        // The ad's view goes with its state soon after it ends.
+        QSignalSpy adFinished(ad, &CustomVideoAdViewState::finished);
         QTRY_VERIFY_WITH_TIMEOUT(adEngine->position() > 1000, 10000);
         QVERIFY(!film->playing());
-        QTRY_VERIFY_WITH_TIMEOUT(ad->hasFinished(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(adFinished.size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(adEvents(), (QStringList{"impression", "start", "first_quartile", "midpoint",
                                                            "third_quartile", "complete"}),
                                   5000);
@@ -718,8 +722,11 @@ private Q_SLOTS:
         QPointer<PlayerEngine> film = player->player();
         CustomVideoAdViewState *ad = showStartAd(player);
         QVERIFY(ad);
-        QTRY_VERIFY_WITH_TIMEOUT(ad->hasFinished(), 8000);
-        QVERIFY(!ad->started());
+        // Read as it ends: its view and state go soon after.
+        auto startedWhenEnded = std::make_shared<std::optional<bool>>();
+        connect(ad, &CustomVideoAdViewState::finished, ad, [startedWhenEnded, ad] { *startedWhenEnded = ad->started(); });
+        QTRY_VERIFY_WITH_TIMEOUT(startedWhenEnded->has_value(), 8000);
+        QVERIFY(!**startedWhenEnded);
         QTRY_VERIFY_WITH_TIMEOUT(film->playing(), 10000);
         QVERIFY(adEvents(0).isEmpty());
         QVERIFY(adEvents(1).isEmpty());

@@ -89,7 +89,7 @@ void HomeV2WideLayoutScopeAttached::watchWindow(QQuickWindow *window)
     // Without a scope the window's width drives the metrics.
     if (window)
         m_windowConnection = connect(window, &QWindow::widthChanged, this, [this] {
-            if (!m_scope)
+            if (!scope())
                 Q_EMIT changed();
         });
 }
@@ -107,7 +107,7 @@ void HomeV2WideLayoutScopeAttached::resolve()
         });
 
     HomeV2WideLayoutScope *found = HomeV2WideLayoutScope::maybeOf(m_item);
-    if (found == m_scope)
+    if (found == m_scope.data())
         return;
     disconnect(m_scopeConnection);
     m_scope = found;
@@ -115,19 +115,28 @@ void HomeV2WideLayoutScopeAttached::resolve()
         m_scopeConnection = connect(found, &HomeV2WideLayoutScope::scopeChanged, this, &HomeV2WideLayoutScopeAttached::changed);
 }
 
+HomeV2WideLayoutScope *HomeV2WideLayoutScopeAttached::scope() const
+{
+    return qobject_cast<HomeV2WideLayoutScope *>(m_scope.data());
+}
+
 double HomeV2WideLayoutScopeAttached::width() const
 {
-    if (m_scope)
-        return m_scope->scopeWidth();
+    if (auto *found = scope())
+        return found->scopeWidth();
     return m_window ? m_window->width() : 0;
 }
 
-bool HomeV2WideLayoutScopeAttached::wide() const { return m_scope && m_scope->wide(); }
+bool HomeV2WideLayoutScopeAttached::wide() const
+{
+    auto *found = scope();
+    return found && found->wide();
+}
 
 HomeV2LayoutMetrics HomeV2WideLayoutScopeAttached::metrics() const
 {
     std::optional<bool> flag;
-    if (m_scope)
-        flag = m_scope->wide();
+    if (auto *found = scope())
+        flag = found->wide();
     return HomeV2LayoutMetrics::forWidth(flag, width());
 }

@@ -66,10 +66,10 @@ public:
     explicit HomeV2WideLayoutScopeAttached(QObject *owner);
 
     HomeV2LayoutMetrics metrics() const;
-    bool hasScope() const { return m_scope != nullptr; }
+    bool hasScope() const { return scope() != nullptr; }
     double width() const;
     bool wide() const;
-    HomeV2WideLayoutScope *scope() const { return m_scope; }
+    HomeV2WideLayoutScope *scope() const;
 
 Q_SIGNALS:
     void changed();
@@ -79,7 +79,9 @@ private:
     void watchWindow(QQuickWindow *window);
 
     QPointer<QQuickItem> m_item;
-    QPointer<HomeV2WideLayoutScope> m_scope;
+    // Held as its base: a scope being destroyed reparents its views from
+    // ~QQuickItem, when it is no longer a scope, and must read as none.
+    QPointer<QQuickItem> m_scope;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_scopeConnection;
     QMetaObject::Connection m_windowConnection;
