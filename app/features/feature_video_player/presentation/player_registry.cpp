@@ -35,12 +35,8 @@ PlayerSatellites registerPlayerControllers()
 
 void releasePlayer(NewPageVideoPlayerController *controller)
 {
-    if (!controller)
-        return;
-    if (controller->hasPlayer())
-        if (WatchPartyPlayback *party = locator().find<WatchPartyPlayback>())
-            party->playerReleased(controller->player());
-    controller->dispose();
+    if (controller)
+        controller->dispose();
 }
 
 void disposeMainPlayerControllers()
