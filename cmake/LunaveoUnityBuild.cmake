@@ -48,5 +48,5 @@ function(lunaveo_unity_build target)
   # GCC warns of a type that has a member of a file-local type when the type
   # is not defined in the main file, as no merged file is; a coroutine's frame
   # is such a type. A file compiled on its own cannot raise the warning.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

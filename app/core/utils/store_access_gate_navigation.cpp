@@ -22,10 +22,6 @@ QVariantMap StoreAccessGateArgs::toMap() const
     return map;
 }
 
-// g++ 12 at -O3 warns that the disengaged optional message "may be used
-// uninitialized" when the record is copied out; it is not read unengaged.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 std::optional<StoreAccessGateArgs> StoreAccessGateArgs::fromArguments(const QVariant &arguments)
 {
     if (arguments.typeId() != QMetaType::QVariantMap)
@@ -43,7 +39,6 @@ std::optional<StoreAccessGateArgs> StoreAccessGateArgs::fromArguments(const QVar
     args.openByName = map.value(QStringLiteral("openByName"), true).toBool();
     return args;
 }
-#pragma GCC diagnostic pop
 
 bool StoreAccessGateNavigation::shouldShowGate() { return isStoreBuild() && isGoogleGatePending(); }
 
