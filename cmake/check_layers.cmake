@@ -6,6 +6,11 @@
 # Every quoted include in platform/, toolkit/, app/ and host/ is written from
 # the project root ("platform/http_client.h") and names a layer its folder may
 # use; the host sees of the app only its entry header and the channel names.
+# An include in angle brackets that names one of these folders
+# (<app/core/...>) is held to the same rule; the others are the system's and
+# the libraries' headers. A path is read with its "." and ".." segments
+# resolved, so "app/core/../features/..." is a feature. Every C and C++ source
+# and header is read, whatever its suffix (.h, .hpp, .inl, .cpp, .cc ...).
 # Inside app/:
 # - the files directly under app/ (locator, main, start_route, the core
 #   services' registration) are the composition root and may include all of
@@ -49,9 +54,16 @@ function(layer_of source zone folder)
   endif()
 endfunction()
 
+# The suffixes of the C, C++ and Objective-C++ sources and headers.
+set(source_suffixes h hh hpp hxx h++ inl ipp tpp tcc c cc cpp cxx c++ m mm)
+
 set(refused "")
 foreach(layer platform toolkit app host)
-  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+  set(patterns "")
+  foreach(suffix ${source_suffixes})
+    list(APPEND patterns ${ROOT}/${layer}/*.${suffix})
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${patterns})
   foreach(source ${sources})
     layer_of(${source} zone folder)
     if(zone STREQUAL "feature")
@@ -60,10 +72,22 @@ foreach(layer platform toolkit app host)
     else()
       set(allowed "${allowed_${zone}}")
     endif()
-    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS ${ROOT}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     foreach(line ${lines})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
-      if(target MATCHES "\\.moc$")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"([^\"]*)\"|<([^>]*)>)")
+        continue()
+      endif()
+      set(written "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+      set(angled "${CMAKE_MATCH_3}")
+      if(written MATCHES "\\.moc$")
+        continue()
+      endif()
+      # "app/core/../features/x.h" is "app/features/x.h"; a path that climbs
+      # above the root keeps its leading "..", which no layer allows.
+      cmake_path(SET target NORMALIZE "${written}")
+      # <QString>, <QCoro/QCoroTask>, <functional>: the system's and the
+      # libraries' headers, not ours.
+      if(angled AND NOT target MATCHES "^(\\.\\./)*(platform|toolkit|app|host)/")
         continue()
       endif()
       set(ok FALSE)
@@ -81,7 +105,7 @@ foreach(layer platform toolkit app host)
         endif()
       endforeach()
       if(NOT ok)
-        list(APPEND refused "${source}: \"${target}\" is not allowed in ${folder}")
+        list(APPEND refused "${source}: \"${written}\" is not allowed in ${folder}")
       endif()
     endforeach()
   endforeach()
