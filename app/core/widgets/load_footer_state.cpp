@@ -1,5 +1,7 @@
 #include "app/core/widgets/load_footer_state.h"
 
+#include <algorithm>
+
 bool LoadFooterState::startLoading()
 {
     if (m_status == loading || m_status == noMore)
@@ -33,5 +35,21 @@ QString LoadFooterTexts::gridLoadingEndedText(int status)
         return QStringLiteral("خطا در بارگذاری");
     default:
         return QStringLiteral("بیشتر");
+    }
+}
+
+QString LoadFooterTexts::pullFooterText(int status)
+{
+    switch (std::clamp(status, int(LoadFooterState::idle), int(LoadFooterState::noMore))) {
+    case LoadFooterState::idle:
+        return QStringLiteral("برای بیشتر بکشید");
+    case LoadFooterState::canLoad:
+        return QStringLiteral("رها کنید");
+    case LoadFooterState::loading:
+        return QString();
+    case LoadFooterState::failed:
+        return QStringLiteral("خطا");
+    default:
+        return QStringLiteral("بیشتر نیست");
     }
 }

@@ -62,4 +62,11 @@ public:
     // that nothing more is available.
     static QString gridLoadingEndedText(int status);
     Q_INVOKABLE QString gridLoadingEnded(int status) const { return gridLoadingEndedText(status); }
+
+    // RefreshCustomWidget: what pulling does ("برای بیشتر بکشید", then
+    // "رها کنید"), nothing while loading (it shows the spinner), "خطا" after
+    // a failed load and "بیشتر نیست" at the end. A status out of range
+    // counts as the nearest one.
+    static QString pullFooterText(int status);
+    Q_INVOKABLE QString pullFooter(int status) const { return pullFooterText(status); }
 };

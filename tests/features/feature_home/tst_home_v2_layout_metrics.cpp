@@ -1,4 +1,4 @@
-#include "app/features/feature_home/presentation/home_v2_layout_metrics.h"
+#include "app/core/design_system/home_v2_layout_metrics.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "app/features/feature_home/presentation/home_navigation_rules.h"
 
 #include "app/core/services/local_store.h"
+#include "app/core/widgets/load_footer_state.h"
 
 #include <algorithm>
 
@@ -193,14 +194,7 @@ bool legacyGenreStripShown(const QVariant &logined)
 
 QString footerText(FooterStatus status)
 {
-    switch (status) {
-    case FooterStatus::idle: return QStringLiteral("برای بیشتر بکشید");
-    case FooterStatus::canLoading: return QStringLiteral("رها کنید");
-    case FooterStatus::loading: return QString();
-    case FooterStatus::failed: return QStringLiteral("خطا");
-    case FooterStatus::noMore: break;
-    }
-    return QStringLiteral("بیشتر نیست");
+    return LoadFooterTexts::pullFooterText(int(status));
 }
 
 std::optional<int> linkedTab(const QVariantMap &params)

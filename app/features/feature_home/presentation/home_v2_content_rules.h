@@ -2,7 +2,7 @@
 
 #include "app/core/models/home_catagory.h"
 #include "app/features/feature_home/data/models/home_genre_chip.h"
-#include "app/features/feature_home/presentation/home_v2_layout_metrics.h"
+#include "app/core/design_system/home_v2_layout_metrics.h"
 
 #include <QList>
 #include <QSet>

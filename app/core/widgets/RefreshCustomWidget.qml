@@ -16,7 +16,7 @@ Item {
         objectName: "footerText"
         anchors.centerIn: parent
         visible: footer.status !== 2
-        text: HomeViewRules.footerText(footer.status)
+        text: LoadFooterTexts.pullFooter(footer.status)
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 14
