@@ -1,5 +1,6 @@
 #include "app/core/widgets/app_frame/app_app_bar_actions.h"
 
+#include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/seams.h"
 #include "toolkit/async.h"
@@ -28,4 +29,18 @@ void AppAppBarActions::openNews()
 {
     if (NewsPageOpener *news = findSeam<NewsPageOpener>())
         news->openNewsPage();
+}
+
+bool AppAppBarActions::v2Mode() const { return useV2Api(); }
+
+void AppAppBarActions::openSearch()
+{
+    if (HomeTabSelection *tabs = findSeam<HomeTabSelection>())
+        tabs->selectTab(searchTab);
+}
+
+void AppAppBarActions::openWatchParty()
+{
+    if (WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>())
+        entry->openWatchPartyFromHome(std::nullopt);
 }

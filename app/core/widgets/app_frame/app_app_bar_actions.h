@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// What the legacy categories tab's top bar does: its red dot follows the
-// home's unread-news flag; the assistant button clears that flag and shows
-// the assistant tab; the bell opens the news page.
+// What the categories tab's top bars do. The legacy bar: its red dot follows
+// the home's unread-news flag; the assistant button clears that flag and
+// shows the assistant tab; the bell opens the news page. The v2 bar
+// (HomeV2TopBar): its search button shows the search tab and, on the v2
+// server, its party button opens the watch-party sheet.
 class AppAppBarActions : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,7 @@ class AppAppBarActions : public QObject
 
 public:
     static constexpr int assistantTab = 5;
+    static constexpr int searchTab = 6;
     static inline const QString updateBadgeKey = QStringLiteral("updateBadge");
 
     explicit AppAppBarActions(QObject *parent = nullptr) : QObject(parent) {}
@@ -26,6 +29,13 @@ public:
     Q_INVOKABLE void openAssistant();
     // The news page; nothing while no news page is part of the app.
     Q_INVOKABLE void openNews();
+
+    // Whether the app talks to the v2 server (the party button shows).
+    Q_INVOKABLE bool v2Mode() const;
+    // Selects the search tab.
+    Q_INVOKABLE void openSearch();
+    // The watch-party sheet; nothing while no watch party is part of the app.
+    Q_INVOKABLE void openWatchParty();
 
 Q_SIGNALS:
     void hasUnreadNewsChanged();

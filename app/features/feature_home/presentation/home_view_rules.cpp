@@ -186,11 +186,6 @@ QString HomeViewRules::contentState(bool hasController, int status, bool hasRows
     return QStringLiteral("legacy");
 }
 
-QString HomeViewRules::footerText(int status) const
-{
-    return HomeNavigationRules::footerText(HomeNavigationRules::FooterStatus(std::clamp(status, 0, 4)));
-}
-
 bool HomeViewRules::legacyUpdateDue(const QVariant &androidVersion) const
 {
     const QString text = androidVersion.toString();
@@ -232,10 +227,4 @@ QString HomeViewRules::classicGenreStripView() const
 bool HomeViewRules::v2Mode() const
 {
     return useV2Api();
-}
-
-void HomeViewRules::openWatchPartyFromHome() const
-{
-    if (WatchPartyHomeEntry *entry = findSeam<WatchPartyHomeEntry>())
-        entry->openWatchPartyFromHome(std::nullopt);
 }

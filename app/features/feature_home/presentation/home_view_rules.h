@@ -56,8 +56,6 @@ public:
 
     // "skeleton", "error", "v2" or "legacy".
     Q_INVOKABLE QString contentState(bool hasController, int status, bool hasRows, bool v2) const;
-    // 0 idle, 1 can-load, 2 loading, 3 failed, 4 no-more.
-    Q_INVOKABLE QString footerText(int status) const;
     // The legacy update notice: this build is older than `androidVersion`.
     Q_INVOKABLE bool legacyUpdateDue(const QVariant &androidVersion) const;
     Q_INVOKABLE double classicBarHeight(int tab, const QVariantMap &config) const;
@@ -70,8 +68,6 @@ public:
     Q_INVOKABLE QString classicRowView(const QString &viewName, int itemCount) const;
     Q_INVOKABLE QString classicGenreStripView() const;
 
-    // The v2 interface is on (the narrow top bar's party button).
+    // The v2 interface is on.
     Q_INVOKABLE bool v2Mode() const;
-    // The party sheet without an active party; absent, nothing opens.
-    Q_INVOKABLE void openWatchPartyFromHome() const;
 };

@@ -6,11 +6,15 @@ import Lunaveo
 Item {
     id: bar
     objectName: "HomeV2TopBar"
-    readonly property bool showParty: HomeViewRules.v2Mode()
+    readonly property bool showParty: actions.v2Mode()
 
     implicitHeight: 8 + 40 + 8
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
+
+    AppAppBarActions {
+        id: actions
+    }
 
     component IconCircle: DsPressable {
         id: circle
@@ -52,13 +56,13 @@ Item {
         IconCircle {
             objectName: "home_v2_top_search"
             icon: "search"
-            onTapped: HomeViewRules.selectTab(6)
+            onTapped: actions.openSearch()
         }
         IconCircle {
             objectName: "home_v2_top_watch_party"
             visible: bar.showParty
             icon: "groups"
-            onTapped: HomeViewRules.openWatchPartyFromHome()
+            onTapped: actions.openWatchParty()
         }
     }
 
