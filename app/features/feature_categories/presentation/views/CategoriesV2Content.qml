@@ -21,19 +21,28 @@ Item {
         color: "#0A0A0A"
     }
 
-    // A different genre builds a new view with a controller of its own.
+    // A different genre builds a new view with a controller of its own. The
+    // genre's view belongs to the genres: it is found by its name.
     Repeater {
         model: content.controller.genreOpen ? [content.controller.genreSlug] : []
-        delegate: GenreDetailInline {
+        delegate: Loader {
+            id: genre
             required property string modelData
-            objectName: "categories_inline_genre_" + modelData
             width: content.width
             height: content.height
-            slug: modelData
-            title: content.controller.genreTitle
-            image: content.controller.genreImage
-            wideLayout: HomeV2WideLayoutScope.hasScope ? HomeV2WideLayoutScope.wide : undefined
-            onCloseRequested: content.controller.closeGenre()
+            Component.onCompleted: setSource(AppRoutes.screenUrl("GenreDetailInline"), {
+                objectName: "categories_inline_genre_" + modelData,
+                slug: modelData,
+                title: content.controller.genreTitle,
+                image: content.controller.genreImage
+            })
+            onLoaded: item.wideLayout = Qt.binding(function() {
+                return HomeV2WideLayoutScope.hasScope ? HomeV2WideLayoutScope.wide : undefined
+            })
+            Connections {
+                target: genre.item
+                function onCloseRequested() { content.controller.closeGenre() }
+            }
         }
     }
 
