@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 // Window width classes. The two enumerations draw the line at 600 on
@@ -42,4 +43,31 @@ constexpr DeviceType deviceTypeOf(double width)
     if (width < 1024)
         return DeviceType::tablet;
     return DeviceType::desktop;
+}
+
+// Width class of the title page and the pages opened from it: up to and
+// including 600 mobile, from 1200 desktop, tablet between.
+enum class TitlePageWidth { mobile, tablet, desktop };
+
+constexpr TitlePageWidth titlePageWidthOf(double width)
+{
+    if (width <= 600)
+        return TitlePageWidth::mobile;
+    if (width < 1200)
+        return TitlePageWidth::tablet;
+    return TitlePageWidth::desktop;
+}
+
+// The class as the views name it: "mobile", "tablet" or "desktop".
+inline QString titlePageWidthName(double width)
+{
+    switch (titlePageWidthOf(width)) {
+    case TitlePageWidth::mobile:
+        return QStringLiteral("mobile");
+    case TitlePageWidth::tablet:
+        return QStringLiteral("tablet");
+    case TitlePageWidth::desktop:
+        break;
+    }
+    return QStringLiteral("desktop");
 }

@@ -10,7 +10,7 @@ Rectangle {
     property var page: ({})
     readonly property alias controller: controller
     readonly property alias text: area.text
-    readonly property string widthClass: DetailPageLogic.widthClass(width)
+    readonly property string widthClass: controller.widthClass(width)
     readonly property bool mobile: widthClass === "mobile"
     readonly property bool desktop: widthClass === "desktop"
     function sized(m, t, d) { return mobile ? m : (desktop ? d : t) }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/resources/width_classes.h"
 #include "app/features/feature_critism/data_sender_critism.h"
 #include "toolkit/page_controller.h"
 
@@ -19,6 +20,10 @@ class CriticismPageController : public PageController
 
 public:
     explicit CriticismPageController(QObject *parent = nullptr);
+
+    // The title page's width class, which the form's sizes follow:
+    // "mobile", "tablet" or "desktop".
+    Q_INVOKABLE QString widthClass(qreal width) const { return titlePageWidthName(width); }
 
     // True when the server accepted the text.
     QCoro::Task<bool> submit(QString text);

@@ -65,18 +65,7 @@ QStringList seconds(const Pairs &pairs)
 }
 } // namespace
 
-QString DetailPageLogic::widthClass(qreal width) const
-{
-    switch (widthClassOf(width)) {
-    case WidthClass::mobile:
-        return QStringLiteral("mobile");
-    case WidthClass::tablet:
-        return QStringLiteral("tablet");
-    case WidthClass::desktop:
-        break;
-    }
-    return QStringLiteral("desktop");
-}
+QString DetailPageLogic::widthClass(qreal width) const { return titlePageWidthName(width); }
 
 bool DetailPageLogic::isStacked(bool tablet, qreal width) const { return DetailPageRules::isStacked(tablet, width); }
 bool DetailPageLogic::useV2() const { return useV2Api(); }

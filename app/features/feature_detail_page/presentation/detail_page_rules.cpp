@@ -50,15 +50,6 @@ QString textOr(const std::optional<QString> &value) { return value.value_or(QStr
 
 // --- Page -----------------------------------------------------------------------
 
-WidthClass widthClassOf(qreal width)
-{
-    if (width <= 600)
-        return WidthClass::mobile;
-    if (width < 1200)
-        return WidthClass::tablet;
-    return WidthClass::desktop;
-}
-
 bool isStacked(bool tablet, qreal width) { return tablet && width < 920; }
 
 // --- Hero and info --------------------------------------------------------------

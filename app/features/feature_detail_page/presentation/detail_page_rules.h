@@ -3,6 +3,7 @@
 #include "app/core/models/comment_data_model.h"
 #include "app/core/models/video.h"
 #include "app/core/models/eposiod.h"
+#include "app/core/resources/width_classes.h"
 
 #include <QList>
 #include <QString>
@@ -20,10 +21,10 @@ namespace DetailPageRules {
 
 // --- Page ---------------------------------------------------------------------
 
-enum class WidthClass { mobile, tablet, desktop };
+using WidthClass = TitlePageWidth;
 
 // mobile up to and including 600, desktop from 1200, tablet between.
-WidthClass widthClassOf(qreal width);
+inline WidthClass widthClassOf(qreal width) { return titlePageWidthOf(width); }
 // The tablet arrangement puts the sidebar under the main column below 920.
 bool isStacked(bool tablet, qreal width);
 
