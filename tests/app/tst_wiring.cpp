@@ -73,7 +73,7 @@ QList<Seam> registeredSeams()
         seam<TitleLoadByTag>(),    seam<TitlePlayback>(),    seam<TitleMarkToggles>(), seam<IpLocationLookup>(),   seam<DetailPageSync>(),
         seam<BoundContentReload>(), seam<SavedRowsRefresh>(),  seam<HomeNewsBadge>(),
         seam<HomeContentReload>(), seam<WatchPartyBannerReload>(), seam<HomeTabSelection>(),
-        seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(),
+        seam<SubtitleFilterSync>(), seam<SearchBootstrap>(), seam<SearchBootstrapReload>(), seam<SearchInputSource>(),
         seam<PlayerSettingsPanel>(), seam<PlayerAdView>(), seam<PlayerInlineView>(), seam<AiQuotaRefresh>(),
         seam<SupportSocketRebase>(), seam<SupportPageOpener>(), seam<SupportChatRefresh>(), seam<ImageRequestHeaders>(),
         seam<DownloaderSetup>(), seam<DownloadEntryLookup>(), seam<HomeLocalListsReload>(),

@@ -18,6 +18,7 @@
 #include "app/features/feature_profile/presentation/profile_session_controller.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
+#include "app/features/feature_search/search_row.h"
 #include "app/features/feature_support/data/support_repository.h"
 #include "app/features/feature_support/domain/support_use_case.h"
 #include "tests/support/player_settings_world.h"
@@ -448,7 +449,8 @@ public:
         }(host, host->topDialogId(), this);
     }
     // A search controller of its own over scripted searches finding
-    // `results` titles, registered as the app's one.
+    // `results` titles, registered as the app's one, which the other search
+    // fields follow.
     Q_INVOKABLE QObject *useSearch(int results)
     {
         auto &controllers = ControllerRegistry::instance();
@@ -458,6 +460,7 @@ public:
         locator().put<SearchUseCase>(std::make_shared<SearchUseCase>(repository));
         auto *search = new SearchPageController(locator().getShared<SearchUseCase>());
         search->onInit();
+        registerSearchInputSource(locator());
         return controllers.put<SearchPageController>(search, true);
     }
     // A suggestion answer as the newest request's.

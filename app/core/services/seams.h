@@ -693,6 +693,9 @@ public:
     virtual ~ActiveProfileSource() = default;
     // None while no profile is in use.
     virtual std::optional<V2Profile> activeProfile() const = 0;
+    // The object whose activeProfileChanged() signal tells that another
+    // profile is in use, for views that follow it; null when none tells.
+    virtual QObject *changes() const { return nullptr; }
 };
 
 // The home's bottom bar, as the app bar's assistant button and the account
@@ -970,6 +973,19 @@ public:
     static constexpr const char *seamName = "SearchBootstrapReload";
     virtual ~SearchBootstrapReload() = default;
     virtual QCoro::Task<> loadBootstrap(bool force) = 0;
+};
+
+// The search page's input as another part's search field edits and follows
+// it: an object with the properties "text" and "cursorPosition", the signal
+// searchInputChanged() and the invokables setTextWithCursor(text, cursor),
+// loadSuggestions(text), submitSearch(text) and clearSearchInput(). Filled by
+// the search; absent (or null), such a field keeps its own text.
+class SearchInputSource
+{
+public:
+    static constexpr const char *seamName = "SearchInputSource";
+    virtual ~SearchInputSource() = default;
+    virtual QObject *searchInput() = 0;
 };
 
 // The home's watch-party banner, reloaded after a party changed. Filled by

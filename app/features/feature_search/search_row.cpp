@@ -1,5 +1,6 @@
 #include "app/features/feature_search/search_row.h"
 
+#include "app/core/services/global_controllers.h"
 #include "app/core/services/seams.h"
 #include "app/features/feature_search/data/data_source/search_data_getter.h"
 #include "app/features/feature_search/data/repository/search_repository.h"
@@ -31,6 +32,13 @@ public:
             co_await search->loadBootstrap(force);
     }
 };
+
+// The search page's controller, as the app's other search fields reach it.
+class SearchControllerInput : public SearchInputSource
+{
+public:
+    QObject *searchInput() override { return qmlGlobalController<SearchPageController>(); }
+};
 } // namespace
 
 void registerSearchRow(ServiceRegistry &registry)
@@ -42,4 +50,10 @@ void registerSearchRow(ServiceRegistry &registry)
     registry.put<SearchUseCase>(std::make_shared<SearchUseCase>(repository));
     registry.put<SearchBootstrap>(std::make_shared<SearchControllerBootstrap>());
     registry.put<SearchBootstrapReload>(std::make_shared<SearchControllerBootstrapReload>());
+    registerSearchInputSource(registry);
+}
+
+void registerSearchInputSource(ServiceRegistry &registry)
+{
+    registry.put<SearchInputSource>(std::make_shared<SearchControllerInput>());
 }

@@ -14,7 +14,7 @@ Item {
     // The search page's controller, whose text the field edits and follows
     // (text typed here shows on the search page and the reverse); null
     // while none is registered, and the field then keeps its own text.
-    readonly property QtObject search: SearchPageController
+    readonly property QtObject search: SharedControllers.search
     property alias searchText: field.text
 
     implicitHeight: 18 + 60 + 14
@@ -24,7 +24,7 @@ Item {
     }
 
     Connections {
-        target: ProfileSessionController
+        target: SharedControllers.profileSession
         ignoreUnknownSignals: true
         function onActiveProfileChanged() { bar.face = HomeViewRules.profileFace() }
     }

@@ -55,6 +55,7 @@ public:
             return session->active();
         return std::nullopt;
     }
+    QObject *changes() const override { return ProfileSessionController::create(nullptr, nullptr); }
 };
 } // namespace
 
