@@ -9,6 +9,7 @@
 #include "app/core/services/notification_token_service.h"
 #include "app/core/services/notification_tracking_service.h"
 #include "app/core/services/push_channels_service.h"
+#include "app/core/services/seams_support.h"
 #include "platform/debug_log.h"
 #include "platform/desktop_notifier.h"
 #include "toolkit/async.h"

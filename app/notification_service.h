@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_notifications.h"
+#include "app/core/services/seams_startup.h"
 #include "platform/cloud_push_client.h"
 
 #include <QObject>

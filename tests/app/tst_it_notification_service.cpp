@@ -2,6 +2,7 @@
 
 #include "app/core/services/local_store.h"
 #include "app/core/services/mqtt_notification_service.h"
+#include "app/core/services/seams_support.h"
 #include "platform/desktop_notifier.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/private_session_bus.h"

@@ -28,7 +28,20 @@
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/user_session_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
+#include "app/core/services/seams_home.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_notifications.h"
+#include "app/core/services/seams_payments.h"
+#include "app/core/services/seams_player.h"
+#include "app/core/services/seams_profile.h"
+#include "app/core/services/seams_search.h"
+#include "app/core/services/seams_server.h"
+#include "app/core/services/seams_session.h"
+#include "app/core/services/seams_startup.h"
+#include "app/core/services/seams_support.h"
+#include "app/core/services/seams_title.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/locator.h"
 #include "platform/key_value_store.h"
 #include "tests/support/run_task.h"
@@ -36,6 +49,7 @@
 #include "toolkit/service_registry.h"
 #include "test_paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -131,7 +145,8 @@ private Q_SLOTS:
                                               : "registered now: move it to the registered list");
     }
 
-    // Every seam declared in seams.h is in one of the two lists, once.
+    // Every seam declared in the seam headers (app/core/services/seams*.h) is
+    // in one of the two lists, once.
     void everySeamIsListed()
     {
         QStringList listed;
@@ -139,13 +154,16 @@ private Q_SLOTS:
             listed << QString::fromLatin1(s.name);
         QCOMPARE(listed.size(), int(QSet<QString>(listed.begin(), listed.end()).size()));
 
-        QFile header(QStringLiteral(LUNAVEO_SOURCE_DIR "/app/core/services/seams.h"));
-        QVERIFY(header.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(header.readAll());
+        const QDir services(QStringLiteral(LUNAVEO_SOURCE_DIR "/app/core/services"));
         QStringList declared;
         static const QRegularExpression name(QStringLiteral("seamName = \"(\\w+)\""));
-        for (auto it = name.globalMatch(text); it.hasNext();)
-            declared << it.next().captured(1);
+        for (const QString &file : services.entryList({QStringLiteral("seams*.h")}, QDir::Files)) {
+            QFile header(services.filePath(file));
+            QVERIFY(header.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(header.readAll());
+            for (auto it = name.globalMatch(text); it.hasNext();)
+                declared << it.next().captured(1);
+        }
         listed.sort();
         declared.sort();
         QCOMPARE(listed, declared);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_player_engine.h"

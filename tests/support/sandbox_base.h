@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/api/lunaveo_api_client.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 #include "toolkit/service_registry.h"
 
 // The API base as the sandbox tests have it: already the sandbox's, so the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 
 #include <QList>
 #include <QNetworkAccessManager>

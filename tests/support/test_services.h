@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
+#include "app/core/services/seams_session.h"
+#include "app/core/services/seams_startup.h"
 #include "tests/support/fake_keychain.h"
 #include "toolkit/service_registry.h"
 

@@ -1,7 +1,7 @@
 #include "app/core/ads/ads_gate.h"
 
 #include "app/core/ads/mobile_ads_service.h"
-#include "app/core/services/seams.h"
+#include "toolkit/service_registry.h"
 #include "app/core/services/streaming_entitlement.h"
 #include "app/core/widgets/premium_subscription_dialog.h"
 #include "platform/clock.h"

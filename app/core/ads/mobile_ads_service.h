@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/ads/ad_config.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 
 #include <QDate>
 #include <QDateTime>

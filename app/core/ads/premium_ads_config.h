@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 #include "toolkit/async.h"
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "app/core/api/v2_token_refresh.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/utils/constants.h"
 #include "toolkit/async.h"

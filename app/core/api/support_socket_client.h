@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/api/socket_io_client.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_session.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/record_json.h"
 #include "app/core/services/mature_content_preferences_service.h"

@@ -5,7 +5,7 @@
 #include "app/core/models/watch_party_member_model.h"
 #include "app/core/models/watch_party_sync_model.h"
 #include "app/core/models/watch_party_time_sample.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 
 #include <QList>
 #include <QObject>

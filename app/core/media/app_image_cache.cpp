@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "toolkit/service_registry.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

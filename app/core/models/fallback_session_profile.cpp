@@ -1,7 +1,7 @@
 #include "app/core/models/fallback_session_profile.h"
 
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/services/stored_keys.h"
 
 namespace {

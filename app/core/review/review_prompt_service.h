@@ -2,7 +2,8 @@
 
 #include "app/core/review/local_review_prompt_store.h"
 #include "app/core/review/review_prompt_config.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_startup.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "app/core/screens/start_road.h"
 #include "app/core/services/domain_directory.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 #include "platform/clock.h"
 #include "toolkit/async.h"
 

@@ -6,7 +6,7 @@
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/utils.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
+#include "app/core/services/seams_session.h"
 #include "toolkit/page_controller.h"
 
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/store_access_gate_headers.h"
+#include "app/core/services/seams_messages.h"
 #include "platform/dotenv.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"

@@ -8,7 +8,7 @@
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "platform/debug_log.h"
 #include "app/core/services/stored_keys.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/async.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>

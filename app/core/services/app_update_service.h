@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/services/app_update_check_result.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "platform/http_client.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 #include "app/core/config/push_settings.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/notification_tracking_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_notifications.h"
 #include "app/core/services/user_info_service.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"

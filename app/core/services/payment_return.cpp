@@ -10,7 +10,8 @@
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_payments.h"
+#include "app/core/services/seams_profile.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

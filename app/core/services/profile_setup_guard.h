@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/models/sign_in_params.h"
 
 #include <QString>

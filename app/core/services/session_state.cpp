@@ -1,7 +1,7 @@
 #include "app/core/services/session_state.h"
 
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/async.h"

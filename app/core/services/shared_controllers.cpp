@@ -1,6 +1,7 @@
 #include "app/core/services/shared_controllers.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_profile.h"
+#include "app/core/services/seams_search.h"
 
 QObject *SharedControllers::search() const
 {

@@ -2,7 +2,7 @@
 
 #include "app/core/api/v2_session.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_notifications.h"
 #include "platform/debug_log.h"
 #include "platform/key_value_store.h"
 #include "toolkit/async.h"

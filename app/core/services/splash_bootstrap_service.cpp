@@ -11,7 +11,7 @@
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 #include "app/core/services/stored_keys.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_server.h"
+#include "app/core/services/seams_startup.h"
 #include "app/core/models/home_catagory.h"
 
 #include <QString>

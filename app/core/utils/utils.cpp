@@ -3,7 +3,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 
 #include "toolkit/async.h"
 #include "platform/clock.h"

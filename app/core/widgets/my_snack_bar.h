@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/resources/alert_mode.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/core/widgets/premium_subscription_dialog.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/user_info_service.h"
 #include "toolkit/router.h"

@@ -5,7 +5,7 @@
 #include "app/core/services/deep_link_service.h"
 #include "app/core/services/host_window_channel.h"
 #include "app/core/services/payment_return.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
 

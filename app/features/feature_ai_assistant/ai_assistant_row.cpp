@@ -1,6 +1,6 @@
 #include "app/features/feature_ai_assistant/ai_assistant_row.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_payments.h"
 #include "app/features/feature_ai_assistant/presentation/ai_assistant_controller.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"

@@ -1,6 +1,6 @@
 #include "app/features/feature_categories/categories_row.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 #include "app/features/feature_categories/data/categories_layout_mapping.h"
 #include "app/features/feature_categories/presentation/categories_v2_controller.h"
 #include "toolkit/controller_registry.h"

@@ -2,7 +2,8 @@
 
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
+#include "app/core/services/seams_server.h"
 #include "app/features/feature_home/data/home_data_getter.h"
 #include "app/features/feature_home/data/repository/home_category_repository.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"

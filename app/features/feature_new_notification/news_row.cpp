@@ -1,6 +1,6 @@
 #include "app/features/feature_new_notification/news_row.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_notifications.h"
 #include "app/features/feature_new_notification/domain/news_use_case.h"
 #include "app/features/feature_new_notification/presentation/news_page_controller.h"
 #include "toolkit/async.h"

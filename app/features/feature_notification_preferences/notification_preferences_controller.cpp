@@ -2,7 +2,8 @@
 
 #include "app/core/api/v2_plans_service.h"
 #include "app/core/services/notification_token_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_notifications.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

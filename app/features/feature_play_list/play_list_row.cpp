@@ -1,6 +1,6 @@
 #include "app/features/feature_play_list/play_list_row.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_title.h"
 #include "app/features/feature_play_list/data/play_list_data_getter.h"
 #include "app/features/feature_play_list/domain/play_list_use_case.h"
 #include "toolkit/service_registry.h"

@@ -1,7 +1,8 @@
 #include "app/features/feature_search/search_row.h"
 
 #include "app/core/services/global_controllers.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_search.h"
+#include "app/core/services/seams_startup.h"
 #include "app/features/feature_search/data/data_source/search_data_getter.h"
 #include "app/features/feature_search/data/repository/search_repository.h"
 #include "app/features/feature_search/domain/search_use_case.h"

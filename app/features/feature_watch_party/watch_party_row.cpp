@@ -2,7 +2,9 @@
 
 #include "toolkit/service_registry.h"
 #include "app/core/api/watch_party_socket_client.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_player.h"
+#include "app/core/services/seams_server.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 #include "app/features/feature_watch_party/presentation/watch_party_entry.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_views.h"

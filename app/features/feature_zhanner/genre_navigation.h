@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/models/genre_nav_args.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 
 // Opens a genre on the page of the server generation in force: v2,
 // "/genreDetail" with the arguments typed; legacy, "/zhannerDetail" with

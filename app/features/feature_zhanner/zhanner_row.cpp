@@ -4,7 +4,7 @@
 #include "app/features/feature_zhanner/data/zhanner_repository.h"
 #include "app/features/feature_zhanner/domain/zhanner_use_case.h"
 #include "app/features/feature_zhanner/genre_navigation.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 #include "platform/debug_log.h"
 #include "toolkit/service_registry.h"
 

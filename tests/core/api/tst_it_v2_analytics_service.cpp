@@ -1,5 +1,5 @@
 #include "app/core/api/v2_analytics_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 #include "platform/key_value_store.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/run_task.h"

@@ -1,6 +1,6 @@
 #include "app/core/api/layout_home_mapper.h"
 #include "app/core/api/v2_layout_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/home_layout_cache.h"
 #include "platform/key_value_store.h"

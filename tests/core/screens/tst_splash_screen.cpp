@@ -6,6 +6,7 @@
 #include "app/core/services/app_startup.h"
 #include "app/core/services/host_window_channel.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams_notifications.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"

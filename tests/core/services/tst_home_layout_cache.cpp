@@ -1,4 +1,4 @@
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/home_layout_cache.h"
 #include "platform/dotenv.h"

@@ -10,7 +10,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
 #include "tests/support/quick_page_stage.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"

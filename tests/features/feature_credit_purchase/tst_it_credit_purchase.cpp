@@ -1,6 +1,6 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/payment_return.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_credit_purchase/presentation/credit_purchase_controller.h"
 #include "platform/dotenv.h"
 #include "tests/support/fake_clock.h"

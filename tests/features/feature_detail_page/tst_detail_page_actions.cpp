@@ -1,7 +1,9 @@
 #include "tests/features/feature_detail_page/fake_video_detail.h"
 
 #include "app/core/params/play_list_params.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_player.h"
+#include "app/core/services/seams_title.h"
 #include "app/features/feature_detail_page/presentation/comment_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_actions.h"
 #include "app/features/feature_detail_page/presentation/detail_sessions_state.h"

@@ -5,7 +5,7 @@
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_title.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_detail_page/presentation/detail_page_controller.h"
 #include "platform/dotenv.h"

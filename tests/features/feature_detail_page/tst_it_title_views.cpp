@@ -1,4 +1,4 @@
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_player.h"
 #include "app/features/feature_critism/criticism_page_controller.h"
 #include "app/features/feature_detail_page/presentation/comment_controller.h"
 #include "app/features/feature_detail_page/presentation/detail_page_actions.h"

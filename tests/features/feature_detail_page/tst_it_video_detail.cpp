@@ -1,5 +1,5 @@
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_title.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/utils/utils.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"

@@ -1,5 +1,6 @@
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/data/records/table_models.h"
+#include "app/core/services/seams_home.h"
 #include "app/features/feature_downloads/data/downloader_service.h"
 #include "tests/features/feature_downloads/download_fixture.h"
 #include "tests/support/run_task.h"

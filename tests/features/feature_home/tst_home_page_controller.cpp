@@ -2,6 +2,8 @@
 #include "app/core/services/app_startup.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/services/home_layout_cache.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_support.h"
 #include "app/features/feature_home/domain/home_catagory_use_case.h"
 #include "platform/clock.h"
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"

@@ -5,7 +5,7 @@
 #include "tests/support/client_tap.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/sandbox_session.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "tests/support/test_services.h"
 #include "toolkit/router.h"
 

@@ -1,5 +1,6 @@
 #include "app/features/feature_home/presentation/launch_secure_url.h"
 
+#include "app/core/services/seams_messages.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_services.h"

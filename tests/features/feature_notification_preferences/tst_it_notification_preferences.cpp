@@ -1,5 +1,6 @@
 #include "app/core/services/notification_token_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_notifications.h"
 #include "app/features/feature_notification_preferences/notification_preferences_controller.h"
 #include "tests/support/fake_dialog_presenter.h"
 #include "tests/support/sandbox_session.h"

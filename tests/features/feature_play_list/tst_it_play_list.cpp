@@ -4,7 +4,7 @@
 #include "app/features/feature_play_list/play_list_row.h"
 #include "app/features/feature_play_list/presentation/play_list_controller.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_title.h"
 #include "app/core/utils/record_json.h"
 #include "platform/dotenv.h"
 #include "platform/json_value.h"

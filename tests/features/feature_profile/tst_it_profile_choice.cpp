@@ -3,6 +3,7 @@
 #include "app/core/services/local_store.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/services/mature_content_preferences_service.h"
+#include "app/core/services/seams_home.h"
 #include "app/features/feature_profile/presentation/profile_choose_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"

@@ -1,5 +1,5 @@
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/services/mature_content_preferences_service.h"
 #include "app/features/feature_profile/data/profile_repository.h"
 #include "tests/support/sandbox_session.h"

@@ -1,4 +1,4 @@
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/domain/video_ad_analytics_service.h"
 #include "app/features/feature_video_player/presentation/custom_video_ad_view_state.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"

@@ -2,7 +2,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_player.h"
 #include "app/core/models/video.h"
 #include "app/features/feature_home/domain/home_continue_watching_mapper.h"
 #include "app/features/feature_video_player/domain/player_engine_steps.h"

@@ -1,6 +1,7 @@
 #include "app/core/review/review_prompt_service.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_title.h"
 #include "app/core/models/video.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"
 #include "app/features/feature_video_player/presentation/player_route_arguments.h"

@@ -1,5 +1,5 @@
 #include "app/core/api/v2_playback_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_video_player/presentation/settings_panel/player_settings_host_state.h"
 #include "app/features/feature_video_player/presentation/settings_panel/player_settings_report_view_state.h"

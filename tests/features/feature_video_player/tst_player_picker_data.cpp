@@ -1,5 +1,6 @@
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/features/feature_video_player/presentation/feature_new_video_player.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"

@@ -1,4 +1,4 @@
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"

@@ -1,7 +1,7 @@
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/watch_party_socket_client.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/core/services/stored_keys.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/data/records/table_models.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
 #include "platform/record_store.h"
 
 #include <QList>

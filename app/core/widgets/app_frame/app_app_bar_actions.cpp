@@ -2,7 +2,9 @@
 
 #include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
+#include "app/core/services/seams_notifications.h"
+#include "app/core/services/seams_watch_party.h"
 #include "toolkit/async.h"
 
 bool AppAppBarActions::hasUnreadNews() const

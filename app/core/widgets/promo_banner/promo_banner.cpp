@@ -3,7 +3,7 @@
 #include "app/core/api/v2_analytics_service.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/security/external_link_opener.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/core/utils/constants.h"
 #include "platform/json_value.h"
 #include "toolkit/async.h"

@@ -1,6 +1,6 @@
 #include "app/features/feature_ai_assistant/presentation/ai_chat_page_controller.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/utils/record_json.h"
 #include "toolkit/async.h"
 #include "toolkit/service_registry.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/models/map_list_model.h"
 #include "app/core/routes/play_list_route.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"

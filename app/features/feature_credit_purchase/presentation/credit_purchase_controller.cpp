@@ -14,7 +14,8 @@
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/local_store.h"
 #include "app/core/services/payment_return.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_payments.h"
 #include "app/core/widgets/my_snack_bar.h"
 
 #include <QPointer>

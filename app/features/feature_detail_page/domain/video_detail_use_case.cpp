@@ -1,7 +1,8 @@
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
 
 #include "app/core/services/api_failover_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
+#include "app/core/services/seams_title.h"
 #include "app/features/feature_detail_page/data/data_source/video_detail_data_getter.h"
 #include "toolkit/service_registry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_title.h"
 #include "app/features/feature_detail_page/data/repository/video_detail_repository.h"
 
 #include <memory>

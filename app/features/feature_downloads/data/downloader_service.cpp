@@ -4,6 +4,7 @@
 #include "app/core/data/records/init_record_database.h"
 #include "app/core/data/records/table_models.h"
 #include "app/core/services/user_info_service.h"
+#include "app/core/services/seams_home.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "platform/debug_log.h"
 #include "toolkit/controller_registry.h"

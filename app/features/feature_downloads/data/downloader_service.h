@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/core/models/video.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_startup.h"
+#include "app/core/services/seams_title.h"
 #include "app/features/feature_downloads/data/internal_download_engine.h"
 #include "platform/record_store.h"
 

@@ -1,7 +1,8 @@
 #include "app/features/feature_home/presentation/bottom_app_bar_controller.h"
 
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_profile.h"
 #include "app/core/services/user_info_service.h"
 #include "toolkit/router.h"
 #include "toolkit/service_registry.h"

@@ -3,6 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/services/app_update_service.h"
 #include "app/core/services/local_store.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/utils/utils.h"
 #include "app/core/widgets/update_links.h"
 #include "app/features/feature_home/data/home_data_getter.h"

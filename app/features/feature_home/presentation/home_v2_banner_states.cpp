@@ -3,7 +3,7 @@
 #include "app/core/api/v2_lists_service.h"
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/utils/constants.h"
 #include "app/core/widgets/my_snack_bar.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/models/map_list_model.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 #include "app/features/feature_home/domain/home_continue_watching_mapper.h"
 #include "app/features/feature_home/presentation/home_page_controller.h"
 #include "toolkit/router.h"

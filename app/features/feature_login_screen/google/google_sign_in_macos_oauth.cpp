@@ -4,6 +4,7 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/deep_link_service.h"
+#include "app/core/services/seams_messages.h"
 #include "platform/debug_log.h"
 #include "platform/http_client.h"
 #include "toolkit/async.h"

@@ -4,7 +4,7 @@
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/config/api_mode.h"
 #include "app/core/services/profile_setup_guard.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_login_screen/google/google_sign_in_macos_oauth.h"

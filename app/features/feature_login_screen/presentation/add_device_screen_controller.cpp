@@ -2,7 +2,7 @@
 
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/services/user_info_service.h"
 #include "app/core/config/api_mode.h"

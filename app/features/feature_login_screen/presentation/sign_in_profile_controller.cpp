@@ -7,7 +7,7 @@
 #include "app/core/services/mature_content_navigation.h"
 #include "app/core/services/profile_setup_guard.h"
 #include "app/core/services/secure_storage_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/services/user_info_service.h"

@@ -1,7 +1,7 @@
 #include "app/features/feature_mature_content/presentation/mature_content_controllers.h"
 
 #include "app/core/utils/persian_digits.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/core/services/mature_content_preferences_service.h"

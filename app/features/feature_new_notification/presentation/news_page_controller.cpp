@@ -2,7 +2,7 @@
 
 #include "app/core/data/records/dictionary_database_helper.h"
 #include "app/core/security/external_link_opener.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
 #include "app/core/utils/constants.h"
 #include "app/features/feature_new_notification/domain/news_use_case.h"
 #include "platform/debug_log.h"

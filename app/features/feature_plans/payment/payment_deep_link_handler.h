@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/services/payment_return.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_payments.h"
 
 #include <QString>
 #include <QUrl>

@@ -14,7 +14,7 @@
 #include "app/core/models/user_login_params.h"
 #include "app/core/resources/data_state.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/services/store_access_gate_headers.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/services/user_info_service.h"

@@ -9,7 +9,7 @@
 #include "app/core/config/api_base_url_resolver.h"
 #include "app/core/config/app_settings.h"
 #include "app/core/services/local_store.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/services/stored_keys.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_plans/data/plan_data_layer.h"

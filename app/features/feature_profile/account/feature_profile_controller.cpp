@@ -5,7 +5,7 @@
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_profile/data/profile_repository.h"
 #include "platform/debug_log.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_profile.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/service_registry.h"

@@ -5,7 +5,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/services/mature_content_navigation.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/sign_out_cleanups.h"
 #include "app/core/services/mature_content_preferences_service.h"

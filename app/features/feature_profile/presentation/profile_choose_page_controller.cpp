@@ -3,7 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/mature_content_navigation.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/features/feature_profile/presentation/profile_pin_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/api/v2_profiles_service.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_profile/presentation/profile_create_page_controller.h"
 #include "app/features/feature_profile/presentation/profile_session_controller.h"

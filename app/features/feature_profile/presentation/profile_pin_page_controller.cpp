@@ -4,7 +4,7 @@
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/mature_content_navigation.h"
 #include "app/core/widgets/my_snack_bar.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_session.h"
 #include "app/core/utils/persian_to_english_formatter.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

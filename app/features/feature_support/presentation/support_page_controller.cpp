@@ -5,7 +5,7 @@
 #include "toolkit/async.h"
 #include "app/core/api/support_socket_client.h"
 #include "app/core/config/api_mode.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/utils/utils.h"
 #include "app/core/widgets/app_dialogs.h"
 #include "app/core/widgets/my_snack_bar.h"

@@ -2,7 +2,7 @@
 
 #include "toolkit/service_registry.h"
 #include "app/core/config/api_base_url_resolver.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/utils/utils.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "app/features/feature_video_player/presentation/feature_new_video_player.h"
 
 #include "app/core/review/review_prompt_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_player.h"
 
 // The player page as the watch party drives it (see PartyPlayerControls).
 class PlayerPartyControls : public PartyPlayerControls

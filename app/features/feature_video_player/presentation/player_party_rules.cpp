@@ -1,6 +1,7 @@
 #include "app/features/feature_video_player/presentation/player_party_rules.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_watch_party.h"
 #include "toolkit/service_registry.h"
 
 bool isWatchPartyGuestSession()

@@ -1,6 +1,6 @@
 #include "app/features/feature_video_player/presentation/player_picker_data.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/core/utils/zwnj_text.h"
 #include "app/features/feature_video_player/domain/player_quality_service.h"
 #include "app/features/feature_video_player/domain/player_quality_target.h"

@@ -1,7 +1,7 @@
 #include "app/features/feature_video_player/presentation/player_platform_service.h"
 
 #include "app/channel_names.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/presentation/player_party_rules.h"
 #include "platform/clock.h"
 #include "platform/named_channels.h"

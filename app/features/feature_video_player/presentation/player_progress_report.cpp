@@ -1,7 +1,7 @@
 #include "app/features/feature_video_player/presentation/player_progress_report.h"
 
 #include "app/core/data/records/dictionary_database_helper.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_home.h"
 #include "app/core/utils/record_json.h"
 #include "app/features/feature_video_player/data/repository/video_player_repository.h"
 #include "app/features/feature_video_player/presentation/player_page_context.h"

@@ -1,6 +1,6 @@
 #include "app/features/feature_video_player/presentation/player_registry.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_engine_factory.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/api/v2_playback_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_video_player/domain/player_engine_steps.h"
 #include "app/features/feature_video_player/presentation/player_page_context.h"
 #include "app/features/feature_video_player/presentation/player_resume_prompt.h"

@@ -1,6 +1,6 @@
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/domain/subtitle_spam_filter.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

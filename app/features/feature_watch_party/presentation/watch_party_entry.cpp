@@ -4,6 +4,7 @@
 #include "toolkit/router.h"
 #include "app/core/routes/app_routes.h"
 #include "app/core/services/user_info_service.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 
 #include <QVariant>

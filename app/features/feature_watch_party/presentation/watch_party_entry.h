@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/models/watch_party_model.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 
 #include <QString>
 #include <QCoro/QCoroTask>

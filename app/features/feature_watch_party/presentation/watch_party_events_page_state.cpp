@@ -5,6 +5,7 @@
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/utils/constants.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/presentation/watch_party_entry.h"
 

@@ -5,7 +5,7 @@
 
 #include "toolkit/service_registry.h"
 #include "app/core/config/addressing_settings.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_watch_party/data/watch_party_error_message.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 
 #include <QAbstractListModel>

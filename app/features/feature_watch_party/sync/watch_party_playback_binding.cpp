@@ -7,6 +7,7 @@
 #include "toolkit/service_registry.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/core/services/mature_content_preferences_service.h"
+#include "app/core/services/seams_player.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 

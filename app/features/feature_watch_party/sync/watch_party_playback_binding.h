@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/player_engine.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 
 #include <QPointer>
 #include <QVariant>

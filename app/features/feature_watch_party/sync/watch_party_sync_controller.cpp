@@ -7,7 +7,8 @@
 #include "app/core/api/v2_service_support.h"
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/api/watch_party_socket_client.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
+#include "app/core/services/seams_player.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 

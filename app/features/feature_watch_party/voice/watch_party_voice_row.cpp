@@ -1,6 +1,6 @@
 #include "app/features/feature_watch_party/voice/watch_party_voice_row.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_watch_party.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_controller.h"
 #include "app/features/feature_watch_party/voice/watch_party_voice_settings.h"
 #include "platform/webrtc_port.h"

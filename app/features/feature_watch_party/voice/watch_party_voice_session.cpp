@@ -1,7 +1,7 @@
 #include "app/features/feature_watch_party/voice/watch_party_voice_session.h"
 
 #include "app/core/api/v2_watch_party_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_player.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/sync/watch_party_playback_binding.h"
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"

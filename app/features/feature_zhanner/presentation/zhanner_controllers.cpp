@@ -4,7 +4,7 @@
 #include "app/core/media/poster_image_tier.h"
 #include "app/core/models/map_list_model.h"
 #include "app/core/models/search_video.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_genres.h"
 #include "app/features/feature_zhanner/domain/zhanner_use_case.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

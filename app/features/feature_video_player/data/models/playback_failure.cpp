@@ -1,7 +1,7 @@
 #include "app/features/feature_video_player/data/models/playback_failure.h"
 
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "toolkit/router.h"
 
 #include "platform/http_exception.h"

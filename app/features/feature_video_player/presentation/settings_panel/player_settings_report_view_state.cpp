@@ -1,7 +1,7 @@
 #include "app/features/feature_video_player/presentation/settings_panel/player_settings_report_view_state.h"
 
 #include "app/core/api/v2_playback_service.h"
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/presentation/settings_panel/player_report_diagnostics.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"

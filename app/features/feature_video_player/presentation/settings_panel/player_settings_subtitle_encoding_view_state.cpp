@@ -1,6 +1,6 @@
 #include "app/features/feature_video_player/presentation/settings_panel/player_settings_subtitle_encoding_view_state.h"
 
-#include "app/core/services/seams.h"
+#include "app/core/services/seams_messages.h"
 #include "app/features/feature_video_player/presentation/settings_panel/player_settings_kit.h"
 #include "app/features/feature_video_player/presentation/player_subtitle_files.h"
 #include "toolkit/async.h"
