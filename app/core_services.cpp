@@ -30,6 +30,7 @@
 #include "app/core/services/api_failover_service.h"
 #include "app/core/services/app_startup.h"
 #include "app/core/services/app_update_service.h"
+#include "app/core/services/deep_link_service.h"
 #include "app/core/services/domain_diagnostics.h"
 #include "app/core/services/domain_directory.h"
 #include "app/core/services/secure_api_service.h"
@@ -189,6 +190,7 @@ void registerRunState(ServiceRegistry &registry)
     registry.put<ConstantApiBase>(std::make_shared<ConstantApiBase>());
     registry.put<AppChannelConfig>(std::make_shared<AppChannelConfig>());
     registry.put<PinnedHttpClient>(std::make_shared<PinnedHttpClient>());
+    registry.put<DeepLinkSubscription>(std::make_shared<DeepLinkSubscription>());
 }
 
 void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStorageService> storage)

@@ -3,23 +3,21 @@
 #include "app/core/config/app_settings.h"
 #include "app/core/security/network_security_policy.h"
 #include "app/core/services/notification_deep_link_handler.h"
+#include "app/core/services/party_link_join.h"
+#include "app/core/utils/url_text.h"
 #include "app/core/services/seams_payments.h"
 #include "app/core/services/seams_session.h"
-#include "app/core/services/seams_watch_party.h"
 #include "platform/app_links.h"
 #include "platform/debug_log.h"
 #include "platform/dotenv.h"
 #include "toolkit/async.h"
-#include "toolkit/router.h"
+#include "toolkit/service_registry.h"
 #include "app/core/config/addressing_settings.h"
 #include "app/core/services/host_window_channel.h"
 
 #include <QObject>
 
 namespace {
-bool linksSubscribed = false;
-bool linksBootstrapped = false;
-
 const QString appLinkScheme = QStringLiteral("lunaveo");
 
 // Party links of another scheme than the app's own come only from the
@@ -37,7 +35,7 @@ bool openPartyCode(QString code)
     code = code.toUpper();
     if (code.size() < 4)
         return false;
-    startDetached(DeepLinkService::openPartyByCode(code), QStringLiteral("openPartyByCode"));
+    startDetached(openPartyByCode(code), QStringLiteral("openPartyByCode"));
     return true;
 }
 
@@ -45,34 +43,42 @@ bool openPartyEventId(const QString &id)
 {
     if (id.isEmpty())
         return false;
-    startDetached(DeepLinkService::openPartyEvent(id), QStringLiteral("openPartyEvent"));
+    startDetached(openPartyEvent(id), QStringLiteral("openPartyEvent"));
     return true;
-}
-
-void pushPartyPage(const QString &page, const QVariantMap &arguments = {})
-{
-    Router::instance().push(page, page, arguments);
 }
 } // namespace
 
 void DeepLinkService::start()
 {
-    if (linksSubscribed)
-        return;
-    linksSubscribed = true;
-    QObject::connect(&AppLinks::instance(), &AppLinks::linkReceived, &AppLinks::instance(),
-                     [](const QUrl &url) { DeepLinkService::dispatch(url); });
+    if (DeepLinkSubscription *links = locator().find<DeepLinkSubscription>())
+        links->start();
 }
 
 void DeepLinkService::bootstrap()
 {
-    if (linksBootstrapped)
+    if (DeepLinkSubscription *links = locator().find<DeepLinkSubscription>())
+        links->bootstrap();
+}
+
+DeepLinkSubscription::~DeepLinkSubscription() { QObject::disconnect(m_connection); }
+
+void DeepLinkSubscription::start()
+{
+    if (m_connection)
         return;
-    linksBootstrapped = true;
+    m_connection = QObject::connect(&AppLinks::instance(), &AppLinks::linkReceived, &AppLinks::instance(),
+                                    [](const QUrl &url) { DeepLinkService::dispatch(url); });
+}
+
+void DeepLinkSubscription::bootstrap()
+{
+    if (m_bootstrapped)
+        return;
+    m_bootstrapped = true;
     try {
         start();
     } catch (...) {
-        linksBootstrapped = false;
+        m_bootstrapped = false;
     }
 }
 
@@ -116,51 +122,6 @@ bool DeepLinkService::handlePartyLink(const QUrl &url)
     if (segments.at(party + 1) == QLatin1String("event") && party + 2 < segments.size())
         return openPartyEventId(segments.at(party + 2));
     return openPartyCode(segments.at(party + 1));
-}
-
-QCoro::Task<> DeepLinkService::openPartyByCode(QString code)
-{
-    bool joined = false;
-    if (WatchPartyLinkJoin *party = findSeam<WatchPartyLinkJoin>()) {
-        try {
-            joined = co_await party->joinParty(code);
-        } catch (...) {
-            logWarning(QStringLiteral("[Links] joining the party failed: ") + describeException(std::current_exception()));
-        }
-    }
-    if (joined) {
-        pushPartyPage(QStringLiteral("WatchPartyLobbyPage"));
-        co_return;
-    }
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("code"), code);
-    pushPartyPage(QStringLiteral("WatchPartyJoinPage"), arguments);
-}
-
-QCoro::Task<> DeepLinkService::openPartyEvent(QString eventId)
-{
-    bool joined = false;
-    if (WatchPartyLinkJoin *party = findSeam<WatchPartyLinkJoin>()) {
-        try {
-            joined = co_await party->joinPartyById(eventId);
-        } catch (...) {
-            logWarning(QStringLiteral("[Links] joining the party failed: ") + describeException(std::current_exception()));
-        }
-    }
-    pushPartyPage(joined ? QStringLiteral("WatchPartyLobbyPage") : QStringLiteral("WatchPartyEventsPage"));
-}
-
-QStringList decodedPathSegments(const QUrl &url)
-{
-    QString path = url.path(QUrl::FullyEncoded);
-    if (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    if (path.isEmpty())
-        return {};
-    QStringList segments;
-    for (const QString &segment : path.split(QLatin1Char('/')))
-        segments << QUrl::fromPercentEncoding(segment.toUtf8());
-    return segments;
 }
 
 QString googleRedirectScheme()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QCoro/QCoroTask>
 
 // Links opened from outside (the command line, a later start of the
 // program): each is offered to the link steps in order (the app's own links,
@@ -12,11 +12,11 @@
 class DeepLinkService
 {
 public:
-    // Subscribes to AppLinks once a run; links that came before (the first
-    // start's command line) are delivered now.
+    // Subscribes the steps to AppLinks for the run (DeepLinkSubscription);
+    // links that came before (the first start's command line) are delivered
+    // now. Nothing while the run has no subscription to hold.
     static void start();
-    // The root wrapper's start after its first frame. The started flag keeps
-    // a second wrapper from starting again; a failed start clears it.
+    // The root wrapper's start after its first frame (once a run).
     static void bootstrap();
     // True when a step took the link.
     static bool dispatch(const QUrl &url);
@@ -24,16 +24,27 @@ public:
     // and the same paths under any host of the app's scheme; a link of
     // another scheme only over https on one of the service's own hosts.
     static bool handlePartyLink(const QUrl &url);
-
-    // Joins the party, then opens its lobby; without a party, the join page
-    // with the code, or the events page.
-    static QCoro::Task<> openPartyByCode(QString code);
-    static QCoro::Task<> openPartyEvent(QString eventId);
 };
 
-// The link's path segments, each decoded on its own: an encoded "/" stays
-// inside its segment.
-QStringList decodedPathSegments(const QUrl &url);
+// What the link steps keep for the run, registered with the run state: their
+// subscription to AppLinks, which ends with this object, and whether the root
+// wrapper started them (a failed start clears it, so a second wrapper tries
+// again).
+class DeepLinkSubscription
+{
+public:
+    DeepLinkSubscription() = default;
+    ~DeepLinkSubscription();
+    DeepLinkSubscription(const DeepLinkSubscription &) = delete;
+    DeepLinkSubscription &operator=(const DeepLinkSubscription &) = delete;
+
+    void start();
+    void bootstrap();
+
+private:
+    QMetaObject::Connection m_connection;
+    bool m_bootstrapped = false;
+};
 
 // The scheme the Google sign-in redirect comes back on (a setting).
 QString googleRedirectScheme();

@@ -2,10 +2,11 @@
 
 #include "app/core/api/v2_auth_service.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/deep_link_service.h"
+#include "app/core/services/party_link_join.h"
 #include "app/core/services/seams_notifications.h"
 #include "app/core/services/seams_support.h"
 #include "app/core/utils/constants.h"
+#include "app/core/utils/url_text.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
@@ -94,14 +95,14 @@ bool handlePartyAppLink(const QUrl &uri, const QStringList &segments)
             segments.size() >= 2 ? std::optional<QString>(segments.at(1)) : queryValue(uri, QStringLiteral("id"));
         if (!id || id->isEmpty())
             return false;
-        startDetached(DeepLinkService::openPartyEvent(*id), QStringLiteral("party event link"));
+        startDetached(openPartyEvent(*id), QStringLiteral("party event link"));
         return true;
     }
     const std::optional<QString> code =
         !segments.isEmpty() ? std::optional<QString>(segments.first()) : queryValue(uri, QStringLiteral("code"));
     if (!code || code->size() < 4)
         return false;
-    startDetached(DeepLinkService::openPartyByCode(code->toUpper()), QStringLiteral("party code link"));
+    startDetached(openPartyByCode(code->toUpper()), QStringLiteral("party code link"));
     return true;
 }
 // Every action type but "payment_approved", which waits for the

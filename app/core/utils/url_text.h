@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // `text` with every trailing "/" removed ("https://a.test//" → "https://a.test").
@@ -26,4 +27,19 @@ inline QString withOrderedQuery(const QString &path, const QList<QPair<QString, 
         encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
     }
     return encoded.isEmpty() ? path : path + QLatin1Char('?') + QString::fromLatin1(encoded);
+}
+
+// The link's path segments, each decoded on its own: an encoded "/" stays
+// inside its segment.
+inline QStringList decodedPathSegments(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (path.isEmpty())
+        return {};
+    QStringList segments;
+    for (const QString &segment : path.split(QLatin1Char('/')))
+        segments << QUrl::fromPercentEncoding(segment.toUtf8());
+    return segments;
 }

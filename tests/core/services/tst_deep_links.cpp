@@ -2,6 +2,7 @@
 #include "app/core/services/app_startup.h"
 #include "app/core/services/deep_link_service.h"
 #include "app/core/services/notification_deep_link_handler.h"
+#include "app/core/services/party_link_join.h"
 #include "app/core/services/seams_notifications.h"
 #include "app/core/services/seams_payments.h"
 #include "app/core/services/seams_session.h"
@@ -331,10 +332,10 @@ private Q_SLOTS:
         m_party->joins = joins;
         if (!partyPart)
             locator().remove<WatchPartyLinkJoin>();
-        runTask(DeepLinkService::openPartyByCode(QStringLiteral("ABCD")));
+        runTask(openPartyByCode(QStringLiteral("ABCD")));
         const RouteEntry *page = Router::instance().current();
         QCOMPARE((page->name + QLatin1Char(' ') + describeArguments(page->arguments)).trimmed(), byCode);
-        runTask(DeepLinkService::openPartyEvent(QStringLiteral("77")));
+        runTask(openPartyEvent(QStringLiteral("77")));
         QCOMPARE(Router::instance().current()->name, byEvent);
     }
 

@@ -144,13 +144,14 @@ private Q_SLOTS:
         QVERIFY2(sandbox().isRunning(), qPrintable(sandbox().error()));
         registerAppRoutes(Router::instance());
         QVERIFY(AppLinks::instance().listen(kGoogleLinkSocket));
-        DeepLinkService::start();
         m_clientId = sandbox().control(QStringLiteral("GET"), QStringLiteral("google/state"))["client_id"].toString();
         QVERIFY(!m_clientId.isEmpty());
     }
     void init()
     {
         api.start();
+        // The links reach the steps through this registry's subscription.
+        DeepLinkService::start();
         api.useLegacyApi(false);
         auto &env = DotEnv::instance();
         env.set(QStringLiteral("GOOGLE_OAUTH_CLIENT_ID"), m_clientId);

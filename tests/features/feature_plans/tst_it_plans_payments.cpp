@@ -82,11 +82,12 @@ private Q_SLOTS:
         QVERIFY2(sandbox().isRunning(), qPrintable(sandbox().error()));
         registerAppRoutes(Router::instance());
         QVERIFY(AppLinks::instance().listen(kLinkSocket));
-        DeepLinkService::start();
     }
     void init()
     {
         api.start();
+        // The links reach the steps through this registry's subscription.
+        DeepLinkService::start();
         auto &env = DotEnv::instance();
         env.set(QStringLiteral("USE_V2_API"), QStringLiteral("true"));
         // The sandbox on a loopback name: the payment base is replaced by it.

@@ -1,6 +1,6 @@
 #include "app/core/api/v2_watch_party_service.h"
 #include "app/core/routes/app_routes.h"
-#include "app/core/services/deep_link_service.h"
+#include "app/core/services/party_link_join.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
 #include "app/features/feature_watch_party/presentation/watch_party_entry.h"
 #include "app/features/feature_watch_party/presentation/watch_party_entry_sheet_state.h"
@@ -386,9 +386,9 @@ private Q_SLOTS:
     void partyLinks()
     {
         putSeam<WatchPartyLinkJoin>(std::make_shared<WatchPartyEntrySeams>());
-        runTask(DeepLinkService::openPartyByCode("MAHTAB"));
+        runTask(openPartyByCode("MAHTAB"));
         QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/WatchPartyLobbyPage"));
-        runTask(DeepLinkService::openPartyByCode("ZZZZZZ"));
+        runTask(openPartyByCode("ZZZZZZ"));
         QCOMPARE(Router::instance().currentRoute(), QStringLiteral("/WatchPartyJoinPage"));
         QCOMPARE(Router::instance().stack().last().arguments.toMap().value("code").toString(), QStringLiteral("ZZZZZZ"));
     }
