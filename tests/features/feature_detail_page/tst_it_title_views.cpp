@@ -109,7 +109,7 @@ private Q_SLOTS:
 
         // A like updates the count from the answer.
         CommmentController *comments = page->commentController();
-        runTask(comments->likeComment(QStringLiteral("702"), QPointer<DetailPageController>(page.get())));
+        runTask(comments->likeComment(QStringLiteral("702"), page.get()));
         QCOMPARE(findComment(*page, QStringLiteral("702"))->total_likes, std::optional<QString>(QStringLiteral("5")));
 
         // A reply appears and is reported once the server accepted it.

@@ -3,7 +3,7 @@
 #include "app/core/api/lunaveo_api_client.h"
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_detail_page/domain/video_detail_use_case.h"
-#include "app/features/feature_detail_page/presentation/detail_page_controller.h"
+#include "app/features/feature_detail_page/presentation/title_comment_list.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 
@@ -62,6 +62,12 @@ void applyReplies(QList<CommentDataModel> &comments, const QString &id, const Co
             comment.replies = answer.data.value_or(QList<CommentRepliesDataModel>());
     }
 }
+
+// The page's comments while the page lives; nothing for another object.
+TitleCommentList *commentListOf(const QPointer<QObject> &page)
+{
+    return dynamic_cast<TitleCommentList *>(page.data());
+}
 } // namespace
 
 CommmentController::CommmentController(std::shared_ptr<VideoDetailUseCase> useCase, QObject *parent)
@@ -69,7 +75,7 @@ CommmentController::CommmentController(std::shared_ptr<VideoDetailUseCase> useCa
 {
 }
 
-QCoro::Task<> CommmentController::likeComment(QString commentId, QPointer<DetailPageController> detail, bool isReply)
+QCoro::Task<> CommmentController::likeComment(QString commentId, QPointer<QObject> detail, bool isReply)
 {
     if (!_useCase)
         co_return;
@@ -79,32 +85,34 @@ QCoro::Task<> CommmentController::likeComment(QString commentId, QPointer<Detail
         co_return;
     }
     // Replies hold no counts: only the server learns of their likes.
-    if (isReply || !detail)
+    TitleCommentList *list = commentListOf(detail);
+    if (isReply || !list)
         co_return;
-    applyLikes(detail->commentsForUpdate(), commentId, answer.value(), true);
-    detail->announceComments();
+    applyLikes(list->commentsForUpdate(), commentId, answer.value(), true);
+    list->announceComments();
 }
 
-QCoro::Task<> CommmentController::dislikeComment(QString commentId, QPointer<DetailPageController> detail)
+QCoro::Task<> CommmentController::dislikeComment(QString commentId, QPointer<QObject> detail)
 {
     if (!_useCase)
         co_return;
     const DataState<CommentLikesData> answer = co_await _useCase->dislikeComment(commentId);
-    if (answer.isFailed() || !detail)
+    TitleCommentList *list = commentListOf(detail);
+    if (answer.isFailed() || !list)
         co_return;
-    applyLikes(detail->commentsForUpdate(), commentId, answer.value(), false);
-    detail->announceComments();
+    applyLikes(list->commentsForUpdate(), commentId, answer.value(), false);
+    list->announceComments();
 }
 
 QCoro::Task<bool> CommmentController::replyToComment(QString commentId, QString text,
-                                                     QPointer<DetailPageController> detail)
+                                                     QPointer<QObject> detail)
 {
     const std::optional<QString> failure = co_await submitReply(std::move(commentId), std::move(text), detail);
     co_return !failure.has_value();
 }
 
 QCoro::Task<std::optional<QString>> CommmentController::submitReply(QString commentId, QString text,
-                                                                    QPointer<DetailPageController> detail)
+                                                                    QPointer<QObject> detail)
 {
     if (!_useCase)
         co_return QString();
@@ -113,14 +121,14 @@ QCoro::Task<std::optional<QString>> CommmentController::submitReply(QString comm
         const QString error = failed->error;
         co_return error;
     }
-    if (detail) {
-        applyReplies(detail->commentsForUpdate(), commentId, answer.value());
-        detail->announceComments();
+    if (TitleCommentList *list = commentListOf(detail)) {
+        applyReplies(list->commentsForUpdate(), commentId, answer.value());
+        list->announceComments();
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<> CommmentController::loadReplies(QString commentId, QPointer<DetailPageController> detail)
+QCoro::Task<> CommmentController::loadReplies(QString commentId, QPointer<QObject> detail)
 {
     if (!_useCase)
         co_return;
@@ -129,10 +137,11 @@ QCoro::Task<> CommmentController::loadReplies(QString commentId, QPointer<Detail
         debugLog(QStringLiteral("comment replies failed: ") + failed->error);
         co_return;
     }
-    if (!detail)
+    TitleCommentList *list = commentListOf(detail);
+    if (!list)
         co_return;
-    applyReplies(detail->commentsForUpdate(), commentId, answer.value());
-    detail->announceComments();
+    applyReplies(list->commentsForUpdate(), commentId, answer.value());
+    list->announceComments();
 }
 
 QCoro::Task<> CommmentController::reportSpoiler(QString commentId, QString reason)
@@ -147,26 +156,26 @@ QCoro::Task<> CommmentController::reportSpoiler(QString commentId, QString reaso
     MySnackBar::showTitled(QStringLiteral("گزارش شد"), QStringLiteral("با موفقیت ثبت شد\nسپاس از شما"));
 }
 
-void CommmentController::requestLike(const QString &commentId, DetailPageController *detail)
+void CommmentController::requestLike(const QString &commentId, QObject *detail)
 {
     if (commentId.isEmpty())
         return;
-    startDetached(likeComment(commentId, QPointer<DetailPageController>(detail)), QStringLiteral("[Comments] like"));
+    startDetached(likeComment(commentId, QPointer<QObject>(detail)), QStringLiteral("[Comments] like"));
 }
 
-void CommmentController::requestReplyLike(const QString &replyId, DetailPageController *detail)
+void CommmentController::requestReplyLike(const QString &replyId, QObject *detail)
 {
     if (replyId.isEmpty())
         return;
-    startDetached(likeComment(replyId, QPointer<DetailPageController>(detail), true),
+    startDetached(likeComment(replyId, QPointer<QObject>(detail), true),
                   QStringLiteral("[Comments] reply like"));
 }
 
-void CommmentController::requestDislike(const QString &commentId, DetailPageController *detail)
+void CommmentController::requestDislike(const QString &commentId, QObject *detail)
 {
     if (commentId.isEmpty() || useV2Api())
         return;
-    startDetached(dislikeComment(commentId, QPointer<DetailPageController>(detail)),
+    startDetached(dislikeComment(commentId, QPointer<QObject>(detail)),
                   QStringLiteral("[Comments] dislike"));
 }
 
@@ -179,13 +188,13 @@ MySnackBar::Options successOptions()
 }
 } // namespace
 
-void CommmentController::requestReply(const QString &commentId, const QString &text, DetailPageController *detail)
+void CommmentController::requestReply(const QString &commentId, const QString &text, QObject *detail)
 {
     if (commentId.isEmpty())
         return;
     QPointer<CommmentController> self(this);
     startDetached([](QPointer<CommmentController> me, QString id, QString reply,
-                     QPointer<DetailPageController> page) -> QCoro::Task<> {
+                     QPointer<QObject> page) -> QCoro::Task<> {
         if (!me)
             co_return;
         const std::optional<QString> failure = co_await me->submitReply(id, reply, page);
@@ -197,15 +206,15 @@ void CommmentController::requestReply(const QString &commentId, const QString &t
             MySnackBar::show(replySuccessMessage(), successOptions());
         if (me)
             Q_EMIT me->replyAnswered(id, !failure.has_value());
-    }(self, commentId, text, QPointer<DetailPageController>(detail)),
+    }(self, commentId, text, QPointer<QObject>(detail)),
                   QStringLiteral("[Comments] reply"));
 }
 
-void CommmentController::requestReplies(const QString &commentId, DetailPageController *detail)
+void CommmentController::requestReplies(const QString &commentId, QObject *detail)
 {
     if (commentId.isEmpty())
         return;
-    startDetached(loadReplies(commentId, QPointer<DetailPageController>(detail)), QStringLiteral("[Comments] replies"));
+    startDetached(loadReplies(commentId, QPointer<QObject>(detail)), QStringLiteral("[Comments] replies"));
 }
 
 void CommmentController::requestSpoilerReport(const QString &commentId, const QString &reason)

@@ -6,6 +6,7 @@
 #include "app/core/models/video.h"
 #include "app/core/models/search_video.h"
 #include "app/core/models/session_model.h"
+#include "app/features/feature_detail_page/presentation/title_comment_list.h"
 #include "toolkit/controller_registry.h"
 #include "toolkit/page_controller.h"
 
@@ -44,7 +45,7 @@ class VideoDetailUseCase;
 // "comments", "bookmark", "like", "gallery" and "suggestions" (their own
 // signals). They call the Q_INVOKABLE handlers, which start the operations
 // without waiting; C++ callers and tests may await the operations.
-class DetailPageController : public PageController, public ClosableController
+class DetailPageController : public PageController, public ClosableController, public TitleCommentList
 {
     Q_OBJECT
     QML_ELEMENT
@@ -114,8 +115,8 @@ public:
     void setLiked(bool value);
     // The comments, changed in place by the comment operations; they announce
     // "comments" with announceComments().
-    QList<CommentDataModel> &commentsForUpdate() { return m_comments; }
-    void announceComments();
+    QList<CommentDataModel> &commentsForUpdate() override { return m_comments; }
+    void announceComments() override;
 
     // --- Operations --------------------------------------------------------
     // Resets the comment state and the seasons; with a tag, resets the
