@@ -1,37 +1,12 @@
 #pragma once
 
 #include "app/core/models/counted_list_model.h"
-#include "app/core/models/search_video.h"
 #include "app/features/feature_search/presentation/search_page_controller.h"
 #include "app/features/feature_search/presentation/search_page_rules.h"
 
 #include <QList>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
-
-
-// Titles as cards read them: `item` (the title's JSON map), `posterUrl` (its
-// card poster), `title`, `tag`, `type`. A list that grows at its end gets
-// the new rows inserted; any other change is a reset.
-class SearchVideoListModel : public CountedListModel
-{
-    Q_OBJECT
-
-public:
-    enum Role { ItemRole = Qt::UserRole + 1, PosterUrlRole, TitleRole, TagRole, TypeRole };
-
-    using CountedListModel::CountedListModel;
-
-    void setItems(QList<SearchVideo> items);
-    const QList<SearchVideo> &items() const { return m_items; }
-    int count() const override { return int(m_items.size()); }
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<SearchVideo> m_items;
-};
 
 // The tiles of the explore grid that lie within 900 of the visible area, as
 // placed by SearchRules::exploreLayout for the grid's width (or the skeleton

@@ -9,7 +9,7 @@
 #include "app/core/widgets/my_snack_bar.h"
 #include "app/features/feature_search/domain/search_use_case.h"
 #include "app/features/feature_search/presentation/home_search_bar_controller.h"
-#include "app/features/feature_search/presentation/search_list_models.h"
+#include "app/features/feature_search/presentation/search_video_list_model.h"
 #include "app/features/feature_search/presentation/search_page_rules.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
