@@ -11,7 +11,6 @@
 #include <optional>
 
 class SecureApiService;
-class ServiceRegistry;
 
 // The account's profile on the older interface: GET "user_managing.php"
 // with "type" "get_profile".
@@ -59,8 +58,3 @@ private:
     std::shared_ptr<ProfileRepository> m_repository;
 };
 
-// The profile area's services and the seams it fills: the legacy chain,
-// the local mature-content preferences (forgotten at sign-out), the
-// start-up's mature-content pull, and the legacy profile
-// load of the first-login set-up.
-void registerProfileRow(ServiceRegistry &registry);

@@ -76,7 +76,3 @@ public:
 private:
     std::shared_ptr<VideoPlayerRepositry> m_repository;
 };
-
-// Row 5 of the registry set-up: the reporting chain, the engine factory and
-// the picture-in-picture state of the run.
-void registerPlayerReportingRow(ServiceRegistry &registry);

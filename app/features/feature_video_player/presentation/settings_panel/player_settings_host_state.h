@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
+#include "app/features/feature_video_player/presentation/settings_panel/player_settings_args.h"
 #include "app/features/feature_video_player/presentation/settings_panel/player_settings_route.h"
 
 #include <QList>

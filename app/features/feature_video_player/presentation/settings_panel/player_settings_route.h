@@ -1,16 +1,10 @@
 #pragma once
 
-#include "platform/player_engine.h"
-
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class NewPageVideoPlayerController;
 
 // The pages of the player's settings panel, in their fixed order (in QML:
 // PlayerSettingsRoutes.Route.subtitleSync, ...).
@@ -34,16 +28,3 @@ std::optional<PlayerSettingsRoute> playerSettingsRouteOf(int value);
 // The greatest height of the page area under the panel's header for an
 // available height: the header takes 56, the page keeps at least 120.
 double settingsPageAreaMaxHeight(double availableHeight);
-
-// What every page of the panel is handed: the page's engine and core, the
-// qualities the playback offers and the playing title's tag.
-struct PlayerSettingsArgs
-{
-    QPointer<PlayerEngine> player;
-    QPointer<NewPageVideoPlayerController> playerController;
-    QStringList qualities;
-    QString contentTag;
-
-    // The arguments of an open player page (empty without one).
-    static PlayerSettingsArgs of(NewPageVideoPlayerController *core);
-};
