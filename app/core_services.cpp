@@ -36,6 +36,7 @@
 #include "app/core/services/secure_api_service.h"
 #include "app/core/services/secure_storage_service.h"
 #include "app/core/services/sign_out_cleanups.h"
+#include "app/core/services/streaming_entitlement.h"
 #include "app/core/services/splash_bootstrap_service.h"
 #include "app/core/utils/store_access_gate_navigation.h"
 #include "app/core/utils/utils.h"
@@ -191,6 +192,7 @@ void registerRunState(ServiceRegistry &registry)
     registry.put<AppChannelConfig>(std::make_shared<AppChannelConfig>());
     registry.put<PinnedHttpClient>(std::make_shared<PinnedHttpClient>());
     registry.put<DeepLinkSubscription>(std::make_shared<DeepLinkSubscription>());
+    registry.put<StreamingEntitlementState>(std::make_shared<StreamingEntitlementState>());
 }
 
 void registerCoreServices(ServiceRegistry &registry, std::shared_ptr<SecureStorageService> storage)

@@ -2,13 +2,9 @@
 
 #include "app/core/api/subscription_payload.h"
 #include "platform/clock.h"
+#include "toolkit/service_registry.h"
 
 #include <QStringList>
-
-namespace {
-std::optional<bool> s_lastStreamingEntitlement;
-QString s_lastStreamingEntitlementSource;
-}
 
 StreamingEntitlementDiagnosis diagnoseStreamingEntitlement(const QVariant &body)
 {
@@ -47,18 +43,23 @@ StreamingEntitlementDiagnosis diagnoseStreamingEntitlement(const QVariant &body)
 
 std::optional<bool> lastStreamingEntitlement()
 {
-    return s_lastStreamingEntitlement;
+    const StreamingEntitlementState *state = locator().find<StreamingEntitlementState>();
+    return state ? state->allowed : std::nullopt;
 }
 
 QString lastStreamingEntitlementSource()
 {
-    return s_lastStreamingEntitlement ? s_lastStreamingEntitlementSource : QString();
+    const StreamingEntitlementState *state = locator().find<StreamingEntitlementState>();
+    return state && state->allowed ? state->source : QString();
 }
 
 void setLastStreamingEntitlement(std::optional<bool> allowed, const QString &source)
 {
-    s_lastStreamingEntitlement = allowed;
-    s_lastStreamingEntitlementSource = allowed ? source : QString();
+    StreamingEntitlementState *state = locator().find<StreamingEntitlementState>();
+    if (!state)
+        return;
+    state->allowed = allowed;
+    state->source = allowed ? source : QString();
 }
 
 void clearLastStreamingEntitlement() { setLastStreamingEntitlement(std::nullopt); }

@@ -17,9 +17,20 @@ inline const QString subscriptionApi = QStringLiteral("subscription_api");
 inline const QString playbackManifest = QStringLiteral("playback_manifest");
 }
 
-// The process-wide flag of whether the last known subscription allows
-// streaming: absent until the subscription refresh or a playback manifest
-// sets it, and again after sign-out.
+// Whether the last known subscription allows streaming, and where that came
+// from: the run's, registered with the run state. Absent until the
+// subscription refresh or a playback manifest sets it, and again after
+// sign-out.
+class StreamingEntitlementState
+{
+public:
+    std::optional<bool> allowed;
+    // Empty while nothing is known.
+    QString source;
+};
+
+// The registered state's flag; absent, too, while no state is registered
+// (then setting it keeps nothing).
 std::optional<bool> lastStreamingEntitlement();
 // The source of the flag; empty while it is unknown.
 QString lastStreamingEntitlementSource();

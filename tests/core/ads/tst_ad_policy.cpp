@@ -67,13 +67,11 @@ private Q_SLOTS:
         // Legacy sign-in state: the stored login flags decide.
         KeyValueStore::instance().write(QStringLiteral("use_v2_api"), false);
         installCoreServices();
-        setLastStreamingEntitlement(std::nullopt);
     }
     void cleanup()
     {
         locator().reset();
         m_store.reset();
-        setLastStreamingEntitlement(std::nullopt);
     }
 
     void dayKey_data()

@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<TempKeyValueStore>();
         m_clock = std::make_unique<FakeClock>(QDateTime(QDate(2025, 1, 15), QTime(0, 0), Qt::UTC));
-        setLastStreamingEntitlement(std::nullopt);
+        installRunState();
         setSubscriptionAnswer({});
         writeStaleEntitlements();
     }
