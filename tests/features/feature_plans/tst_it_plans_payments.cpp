@@ -105,7 +105,7 @@ private Q_SLOTS:
     void cleanup()
     {
         // A baseline read left behind by a launch ends before its services go.
-        QVERIFY(settleWithPeer(*clock, [] { return PlanPaymentLauncher::baselineReadsInFlight() == 0; }));
+        QVERIFY(settleWithPeer(*clock, [] { return locator().get<PlanPaymentLauncher>().baselineReadsInFlight() == 0; }));
         ControllerRegistry::instance().forceDelete<PlanScreenController>();
         Router::instance().resetForTest();
         clock.reset();

@@ -4,6 +4,7 @@
 #include "platform/key_value_store.h"
 #include "toolkit/async.h"
 #include "toolkit/router.h"
+#include "toolkit/service_registry.h"
 #include "app/core/config/api_mode.h"
 #include "app/core/services/local_store.h"
 #include "app/core/widgets/my_snack_bar.h"
@@ -46,7 +47,8 @@ bool PaymentDeepLinkHandler::handleUri(const QUrl &uri)
         return true;
     m_lastKey = key;
     m_lastHandledMs = now;
-    PlanPaymentLauncher::noteReturnHandled();
+    if (PlanPaymentLauncher *launcher = locator().find<PlanPaymentLauncher>())
+        launcher->noteReturnHandled();
     // With an id in v2 the flag waits for the server to know the payment, so
     // a forged link cannot swallow the genuine return.
     const bool flagNow = !useV2Api() || !context->paymentId;

@@ -226,7 +226,7 @@ QCoro::Task<std::optional<QString>> PlanPaymentLauncher::initiate(QString base, 
 QCoro::Task<> PlanPaymentLauncher::launchBody(std::optional<QString> discountCode, QString planId,
                                               std::optional<QString> basePlanId, QString token)
 {
-    startDetached(capturePaymentBaseline(), QStringLiteral("PlanPaymentLauncher.capturePaymentBaseline"));
+    startDetached(capturePaymentBaseline(m_baselineReads), QStringLiteral("PlanPaymentLauncher.capturePaymentBaseline"));
     const QString base = paymentBaseUrl();
     const QVariantMap timeZone = locator().isRegistered<V2PlansService>()
                                      ? locator().get<V2PlansService>().timeZoneQuery()
@@ -254,7 +254,7 @@ QCoro::Task<bool> PlanPaymentLauncher::openPaymentPage(QString url, QString trus
     co_return opened;
 }
 
-QCoro::Task<> PlanPaymentLauncher::capturePaymentBaseline()
+QCoro::Task<> PlanPaymentLauncher::capturePaymentBaseline(std::shared_ptr<BaselineReads> reads)
 {
     const bool active = localStoreFlag(StoredKeys::isPremium);
     const QString expires = localStoreAsText(StoredKeys::premiumUntil);
@@ -263,24 +263,26 @@ QCoro::Task<> PlanPaymentLauncher::capturePaymentBaseline()
     co_await localStoreWrite(kBaselineExpiresKey, expires);
     co_await localStoreWrite(kBaselineCapturedKey, now);
     if (useV2Api() && !localStoreAsText(StoredKeys::v2UserId).isEmpty())
-        startDetached(refreshPaymentBaselineFromServer(now), QStringLiteral("PlanPaymentLauncher.refreshBaseline"));
+        startDetached(refreshPaymentBaselineFromServer(now, reads), QStringLiteral("PlanPaymentLauncher.refreshBaseline"));
 }
 
-QCoro::Task<> PlanPaymentLauncher::refreshPaymentBaselineFromServer(qint64 launchStartedMs)
+QCoro::Task<> PlanPaymentLauncher::refreshPaymentBaselineFromServer(qint64 launchStartedMs,
+                                                                     std::shared_ptr<BaselineReads> reads)
 {
     try {
         V2AuthService &auth = locator().get<V2AuthService>();
         // The read goes on after the time limit has passed; it is counted
         // until it ends.
-        auto countedRead = [](V2AuthService &service, QString fullName) -> QCoro::Task<UserLoginModel> {
-            ++s_baselineReads;
-            const auto done = qScopeGuard([] { --s_baselineReads; });
+        auto countedRead = [](V2AuthService &service, QString fullName,
+                              std::shared_ptr<BaselineReads> counted) -> QCoro::Task<UserLoginModel> {
+            ++counted->inFlight;
+            const auto done = qScopeGuard([counted] { --counted->inFlight; });
             co_return co_await service.fetchCurrentUser(fullName);
         };
-        const UserLoginModel user =
-            co_await withTimeout(countedRead(auth, localStoreAsText(StoredKeys::fullName)), baselineRefreshCapMs);
+        const UserLoginModel user = co_await withTimeout(
+            countedRead(auth, localStoreAsText(StoredKeys::fullName), reads), baselineRefreshCapMs);
         // A return handled meanwhile may already reflect this payment.
-        if (s_lastReturnHandledMs >= launchStartedMs)
+        if (reads->lastReturnHandledMs >= launchStartedMs)
             co_return;
         co_await localStoreWrite(kBaselineActiveKey, user.isPremiumActive());
         co_await localStoreWrite(kBaselineExpiresKey, user.timeOutPremium.value_or(QString()));
@@ -289,12 +291,7 @@ QCoro::Task<> PlanPaymentLauncher::refreshPaymentBaselineFromServer(qint64 launc
     }
 }
 
-qint64 PlanPaymentLauncher::s_lastReturnHandledMs = 0;
-int PlanPaymentLauncher::s_baselineReads = 0;
-
-void PlanPaymentLauncher::noteReturnHandled() { s_lastReturnHandledMs = Clock::instance().nowMs(); }
-
-int PlanPaymentLauncher::baselineReadsInFlight() { return s_baselineReads; }
+void PlanPaymentLauncher::noteReturnHandled() { m_baselineReads->lastReturnHandledMs = Clock::instance().nowMs(); }
 
 bool PlanPaymentLauncher::baselinePremiumActive() { return localStoreFlag(kBaselineActiveKey); }
 

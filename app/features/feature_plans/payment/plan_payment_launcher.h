@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 // Turns a purchase on a plan card into the service's web payment page in
@@ -42,16 +43,25 @@ public:
     // Opens a payment page: one on the payment base (scheme, host, port)
     // that the API host policy allows, else through the safe-link test.
     static QCoro::Task<bool> openPaymentPage(QString url, QString trustedBase);
-    static QCoro::Task<> capturePaymentBaseline();
-    static QCoro::Task<> refreshPaymentBaselineFromServer(qint64 launchStartedMs);
+    // What the baseline refreshes share with the launcher that started them;
+    // a refresh keeps it alive until its read ends.
+    struct BaselineReads
+    {
+        // The last time a payment return link was handled (ms since the
+        // epoch), so a slow baseline refresh never records a completed
+        // payment.
+        qint64 lastReturnHandledMs = 0;
+        // Account reads still under way, also those whose refresh stopped
+        // waiting at its time limit.
+        int inFlight = 0;
+    };
+    static QCoro::Task<> capturePaymentBaseline(std::shared_ptr<BaselineReads> reads);
+    static QCoro::Task<> refreshPaymentBaselineFromServer(qint64 launchStartedMs, std::shared_ptr<BaselineReads> reads);
     static bool baselinePremiumActive();
     static std::optional<QDateTime> baselinePremiumExpiry();
-    // The last time a payment return link was handled (ms since the epoch),
-    // so a slow baseline refresh never records a completed payment.
-    static void noteReturnHandled();
-    // Account reads of baseline refreshes still under way, also those whose
-    // refresh stopped waiting at its time limit.
-    static int baselineReadsInFlight();
+    // A payment return link was handled now.
+    void noteReturnHandled();
+    int baselineReadsInFlight() const { return m_baselineReads->inFlight; }
 
     static inline const QString defaultLoadingMessage = QStringLiteral("در حال اتصال به درگاه پرداخت...");
     static inline const QString openFailedMessage = QStringLiteral("باز کردن صفحه پرداخت انجام نشد. لطفا دوباره تلاش کنید.");
@@ -64,10 +74,7 @@ private:
     QCoro::Task<std::optional<QString>> initiate(QString base, QJsonObject body);
 
     bool m_inProgress = false;
-    // Defined once in the library: an inline variable would be a copy of its
-    // own in every program that reads it.
-    static qint64 s_lastReturnHandledMs;
-    static int s_baselineReads;
+    std::shared_ptr<BaselineReads> m_baselineReads = std::make_shared<BaselineReads>();
 };
 
 // The payment's dialog view.
