@@ -659,9 +659,12 @@ public:
         }
     }
     // Links handed to the desktop are only written down (the Google
-    // button's browser page); ending the sign-in cancels its redirect wait.
+    // button's browser page), and the sign-in's redirect step is there to
+    // wait on; ending the sign-in cancels its redirect wait.
     Q_INVOKABLE void useRecordingBrowser()
     {
+        if (!locator().isRegistered<GoogleSignInRedirect>())
+            locator().put<GoogleSignInRedirect>(std::make_shared<GoogleSignInRedirectStep>());
         if (locator().isRegistered<UrlLauncher>())
             m_desktopLauncher = locator().getShared<UrlLauncher>();
         locator().put<UrlLauncher>(std::make_shared<RecordingLauncher>());

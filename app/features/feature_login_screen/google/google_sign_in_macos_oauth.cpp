@@ -8,6 +8,7 @@
 #include "platform/debug_log.h"
 #include "platform/http_client.h"
 #include "toolkit/async.h"
+#include "toolkit/service_registry.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -19,9 +20,6 @@
 
 namespace {
 using RedirectWait = detail::SharedState<QUrl>;
-
-// The one redirect wait of the app (UI thread only).
-std::shared_ptr<RedirectWait> pendingRedirectWait;
 
 const QString kUnreservedCharacters =
     QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~");
@@ -61,6 +59,12 @@ RequestBody tokenExchangeForm(const GoogleOAuthSettings &settings, const QString
     });
 }
 
+// The registered redirect step, which holds the wait.
+GoogleSignInRedirectStep *redirectStep()
+{
+    return dynamic_cast<GoogleSignInRedirectStep *>(locator().find<GoogleSignInRedirect>());
+}
+
 QString claimText(const QVariantMap &claims, const char *key)
 {
     const QVariant value = claims.value(QLatin1String(key));
@@ -98,32 +102,60 @@ QString GoogleSignInMacosOAuth::codeChallenge(const QString &verifier)
 
 QCoro::Task<QUrl> GoogleSignInMacosOAuth::awaitCallback()
 {
-    cancelPendingCallback();
-    auto wait = std::make_shared<RedirectWait>();
-    pendingRedirectWait = wait;
-    const QUrl uri = co_await withTimeout(detail::awaitState<QUrl>(wait), callbackTimeoutMs);
-    co_return uri;
+    GoogleSignInRedirectStep *step = redirectStep();
+    if (!step)
+        throw googleFlowError(cancelledText);
+    return step->awaitCallback();
 }
 
 void GoogleSignInMacosOAuth::cancelPendingCallback()
 {
-    const std::shared_ptr<RedirectWait> wait = std::move(pendingRedirectWait);
-    pendingRedirectWait.reset();
-    if (wait && !wait->signal.done)
-        wait->signal.finish(std::make_exception_ptr(googleFlowError(cancelledText)));
+    if (GoogleSignInRedirectStep *step = redirectStep())
+        step->cancelPendingCallback();
 }
 
 void GoogleSignInMacosOAuth::completeCallback(const QUrl &uri)
 {
+    if (GoogleSignInRedirectStep *step = redirectStep())
+        step->completeCallback(uri);
+}
+
+bool GoogleSignInMacosOAuth::isAwaitingCallback()
+{
+    const GoogleSignInRedirectStep *step = redirectStep();
+    return step && step->isAwaitingCallback();
+}
+
+GoogleSignInRedirectStep::~GoogleSignInRedirectStep() { cancelPendingCallback(); }
+
+QCoro::Task<QUrl> GoogleSignInRedirectStep::awaitCallback()
+{
+    cancelPendingCallback();
+    auto wait = std::make_shared<RedirectWait>();
+    m_pending = wait;
+    const QUrl uri = co_await withTimeout(detail::awaitState<QUrl>(wait), GoogleSignInMacosOAuth::callbackTimeoutMs);
+    co_return uri;
+}
+
+void GoogleSignInRedirectStep::cancelPendingCallback()
+{
+    const std::shared_ptr<RedirectWait> wait = std::move(m_pending);
+    m_pending.reset();
+    if (wait && !wait->signal.done)
+        wait->signal.finish(std::make_exception_ptr(googleFlowError(GoogleSignInMacosOAuth::cancelledText)));
+}
+
+void GoogleSignInRedirectStep::completeCallback(const QUrl &uri)
+{
     if (!isAwaitingCallback())
         return;
-    const std::shared_ptr<RedirectWait> wait = std::move(pendingRedirectWait);
-    pendingRedirectWait.reset();
+    const std::shared_ptr<RedirectWait> wait = std::move(m_pending);
+    m_pending.reset();
     wait->value = uri;
     wait->signal.finish();
 }
 
-bool GoogleSignInMacosOAuth::isAwaitingCallback() { return pendingRedirectWait && !pendingRedirectWait->signal.done; }
+bool GoogleSignInRedirectStep::isAwaitingCallback() const { return m_pending && !m_pending->signal.done; }
 
 QVariantMap GoogleSignInMacosOAuth::decodeJwtPayload(const QString &token)
 {

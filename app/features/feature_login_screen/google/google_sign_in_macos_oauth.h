@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/services/seams_session.h"
+#include "toolkit/async.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <QVariantMap>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 // What a finished Google sign-in in the browser gives: the tokens of the
@@ -41,8 +43,10 @@ struct GoogleOAuthSettings
 // starts the program with that link, which reaches the running app as an
 // opened link and is handed to completeCallback by the link dispatcher.
 //
-// One redirect wait at most exists in the app: a new wait ends the old one
-// with `cancelledText`. Everything runs on the UI event loop.
+// One redirect wait at most exists in the app, held by the registered
+// redirect step: a new wait ends the old one with `cancelledText`; without a
+// step no redirect can come, and a wait fails at once with that text.
+// Everything runs on the UI event loop.
 class GoogleSignInMacosOAuth
 {
 public:
@@ -91,10 +95,23 @@ private:
     static QCoro::Task<std::optional<GoogleOAuthTokens>> runFlow(GoogleOAuthSettings settings);
 };
 
-// The link dispatcher's step for the redirect, registered by the sign-in.
+// The link dispatcher's step for the redirect, registered by the sign-in. It
+// holds the app's one redirect wait, which GoogleSignInMacosOAuth's wait
+// functions reach through the registry; a wait still open when the step goes
+// ends as cancelled.
 class GoogleSignInRedirectStep : public GoogleSignInRedirect
 {
 public:
-    bool isAwaitingCallback() const override { return GoogleSignInMacosOAuth::isAwaitingCallback(); }
-    void completeCallback(const QUrl &uri) override { GoogleSignInMacosOAuth::completeCallback(uri); }
+    GoogleSignInRedirectStep() = default;
+    ~GoogleSignInRedirectStep() override;
+    GoogleSignInRedirectStep(const GoogleSignInRedirectStep &) = delete;
+    GoogleSignInRedirectStep &operator=(const GoogleSignInRedirectStep &) = delete;
+
+    bool isAwaitingCallback() const override;
+    void completeCallback(const QUrl &uri) override;
+    QCoro::Task<QUrl> awaitCallback();
+    void cancelPendingCallback();
+
+private:
+    std::shared_ptr<detail::SharedState<QUrl>> m_pending;
 };
