@@ -31,6 +31,7 @@ void registerWatchPartyRow(ServiceRegistry &registry)
     registry.put<WatchPartyHomeEntry>(entries);
     registry.put<WatchPartyEntrySheet>(entries);
     registry.put<WatchPartyLinkJoin>(entries);
+    registry.put<WatchPartyReactionStage>(std::make_shared<WatchPartyReactionStage>());
     registry.put<WatchPartyReactionRemoteBridge>(std::make_shared<WatchPartyReactionRemoteBridgeImpl>());
     registry.put<PlayerPartyOverlayView>(std::make_shared<WatchPartyOverlayView>());
 }

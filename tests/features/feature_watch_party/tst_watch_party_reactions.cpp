@@ -80,6 +80,14 @@ class TestWatchPartyReactions : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each test starts with a registry of its own, which holds where the
+    // reactions float.
+    void init()
+    {
+        installRunState();
+        locator().put<WatchPartyReactionStage>(std::make_shared<WatchPartyReactionStage>());
+    }
+
     void vocabulary()
     {
         QStringList keys;

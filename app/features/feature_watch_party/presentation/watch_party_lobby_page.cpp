@@ -14,8 +14,6 @@
 #include <QGuiApplication>
 
 namespace {
-qreal g_keyboardInset = 0;
-
 QString ownProfileId() { return V2Services::storedProfileId(); }
 
 QString firstCharacterOf(const QString &name)
@@ -36,9 +34,6 @@ void refreshHomeAfterLobby()
         banner->refreshActive();
 }
 } // namespace
-
-qreal onScreenKeyboardInset() { return g_keyboardInset; }
-void setOnScreenKeyboardInset(qreal inset) { g_keyboardInset = inset; }
 
 bool memberChipOffersKick(bool partyLoaded, const QString &ownProfileId, bool isHost,
                           const WatchPartyMemberModel &member)

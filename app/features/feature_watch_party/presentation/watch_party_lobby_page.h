@@ -16,10 +16,9 @@
 class WatchPartyController;
 Q_MOC_INCLUDE("app/features/feature_watch_party/presentation/watch_party_controller.h")
 
-// The on-screen keyboard's bottom inset: always 0 on the desktop, so the
-// lobby's keyboard branches stay quiet; a test sets it.
-qreal onScreenKeyboardInset();
-void setOnScreenKeyboardInset(qreal inset);
+// The on-screen keyboard's bottom inset: the desktop has none, so it is 0
+// and the lobby's keyboard branches stay quiet.
+constexpr qreal onScreenKeyboardInset() { return 0; }
 
 // Who may act on a member chip: only the host, on a member other than the
 // host and other than oneself, with a party loaded and a profile stored.

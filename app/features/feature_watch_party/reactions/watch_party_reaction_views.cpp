@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "toolkit/service_registry.h"
 #include "app/core/api/v2_service_support.h"
 #include "app/features/feature_watch_party/data/models/watch_party_reaction_event.h"
 #include "app/features/feature_watch_party/presentation/watch_party_controller.h"
@@ -12,16 +13,17 @@
 #include <numbers>
 
 namespace {
-QPointer<WatchPartyReactionFloatHostState> g_currentFloatHost;
-QPointer<QQuickItem> g_overlayAnchorBar;
-QPointer<QQuickItem> g_lobbyAnchorBar;
+WatchPartyReactionStage *reactionStage() { return locator().find<WatchPartyReactionStage>(); }
 
 QPointer<QQuickItem> *anchorSlot(const QString &key)
 {
+    WatchPartyReactionStage *stage = reactionStage();
+    if (!stage)
+        return nullptr;
     if (key == WatchPartyReactionBarAnchor::overlayBarKey())
-        return &g_overlayAnchorBar;
+        return &stage->overlayAnchorBar;
     if (key == WatchPartyReactionBarAnchor::lobbyBarKey())
-        return &g_lobbyAnchorBar;
+        return &stage->lobbyAnchorBar;
     return nullptr;
 }
 
@@ -43,15 +45,24 @@ WatchPartyReactionFloatHostState::WatchPartyReactionFloatHostState(QObject *pare
 
 WatchPartyReactionFloatHostState::~WatchPartyReactionFloatHostState()
 {
-    if (g_currentFloatHost == this)
-        g_currentFloatHost = nullptr;
+    WatchPartyReactionStage *stage = reactionStage();
+    if (stage && stage->currentFloatHost == this)
+        stage->currentFloatHost = nullptr;
 }
 
-WatchPartyReactionFloatHostState *WatchPartyReactionFloatHostState::current() { return g_currentFloatHost; }
+WatchPartyReactionFloatHostState *WatchPartyReactionFloatHostState::current()
+{
+    const WatchPartyReactionStage *stage = reactionStage();
+    return stage ? stage->currentFloatHost.data() : nullptr;
+}
 
 void WatchPartyReactionFloatHostState::componentComplete() { becomeCurrent(); }
 
-void WatchPartyReactionFloatHostState::becomeCurrent() { g_currentFloatHost = this; }
+void WatchPartyReactionFloatHostState::becomeCurrent()
+{
+    if (WatchPartyReactionStage *stage = reactionStage())
+        stage->currentFloatHost = this;
+}
 
 int WatchPartyReactionFloatHostState::rowCount(const QModelIndex &parent) const
 {

@@ -15,6 +15,18 @@
 #include <optional>
 
 class WatchPartyController;
+class WatchPartyReactionFloatHostState;
+
+// Where reactions float for the run, registered by the party's row: the float
+// host set up last and the reaction bars that hold the anchors. Without one,
+// no host is current and no bar anchors a float.
+class WatchPartyReactionStage
+{
+public:
+    QPointer<WatchPartyReactionFloatHostState> currentFloatHost;
+    QPointer<QQuickItem> overlayAnchorBar;
+    QPointer<QQuickItem> lobbyAnchorBar;
+};
 
 // The reaction floats of one host (the lobby page, the player overlay, the
 // chat sheet) as a list the host's view draws over its content. The host set
