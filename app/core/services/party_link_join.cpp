@@ -2,6 +2,7 @@
 
 #include "app/core/services/seams_watch_party.h"
 #include "platform/debug_log.h"
+#include "toolkit/async.h"
 #include "toolkit/router.h"
 
 #include <QVariantMap>
