@@ -592,6 +592,8 @@ public:
         WatchPartyController *session = ensureWatchPartyController();
         session->replaceCurrentParty(room.isEmpty() ? std::nullopt : std::optional(WatchPartyModel::fromJson(room)));
     }
+    // The registry's party session, the one the party's views must show.
+    Q_INVOKABLE QObject *partySession() const { return ensureWatchPartyController(); }
     Q_INVOKABLE int voicePttStarts() const
     {
         auto *session = qobject_cast<FakeWatchPartyVoiceSession *>(WatchPartyVoiceSession::find());
