@@ -22,7 +22,6 @@
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 
-#include <QJSEngine>
 #include <QTimer>
 
 namespace {
@@ -145,9 +144,7 @@ WatchPartyController::~WatchPartyController()
 
 WatchPartyController *WatchPartyController::create(QQmlEngine *, QJSEngine *)
 {
-    WatchPartyController *controller = ensureWatchPartyController();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return qmlSharedSingleton(ensureWatchPartyController());
 }
 
 WatchPartyController *ensureWatchPartyController()
