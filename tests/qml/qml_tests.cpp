@@ -443,8 +443,10 @@ public:
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
-        [](OverlayHost *h, int id, QmlTestDriver *self) -> QCoro::Task<> {
-            self->m_lastAnswer = co_await h->answerOf(id);
+        [](OverlayHost *h, int id, QPointer<QmlTestDriver> self) -> QCoro::Task<> {
+            const QVariant answer = co_await h->answerOf(id);
+            if (self)
+                self->m_lastAnswer = answer;
         }(host, host->topDialogId(), this);
     }
     // A search controller of its own over scripted searches finding
