@@ -10,6 +10,8 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
+const { sendJson } = require('../lib/base');
+
 const KEY_FILE = path.join(__dirname, '..', 'keys', 'domain_manifest_test_key.pem');
 let signingKey = null;
 
@@ -30,10 +32,33 @@ function sign(manifest) {
 
 const HOUR_MS = 3600 * 1000;
 
+// The list names the bases the sandbox serves, and only those, so a client
+// that fails over to a listed base reaches the sandbox again. A client keeps
+// no port of a listed "baseUrl" (an HTTPS base on port 443), and the bases
+// listen on ports of their own: by default the list names none of them.
+//
+//   POST /__sandbox/domain-manifest {"domains": [...]}
+//        the list signed from now on, as given (for tests of the client's
+//        checks); /__sandbox/reset goes back to the default.
 module.exports = function register(router, { data }) {
+  let domains;
+  const reset = () => {
+    domains = [];
+  };
+  reset();
+  router.onReset(reset);
+  router.control('POST', 'domain-manifest', (req, res) => {
+    const given = (req.body.json || {}).domains;
+    if (!Array.isArray(given)) {
+      return sendJson(res, 400, { message: '"domains" must be a list', error_code: 'bad_control' });
+    }
+    domains = given;
+    return { domains };
+  });
+
   // Valid for a week from an hour ago.
   router.get('/api/public/domain-manifest', () => {
-    const { manifest } = data.get('domain_manifest');
+    const manifest = { ...data.get('domain_manifest').manifest, domains };
     const now = Date.now();
     manifest.issuedAt = new Date(now - HOUR_MS).toISOString();
     manifest.expiresAt = new Date(now + 7 * 24 * HOUR_MS).toISOString();

@@ -54,8 +54,6 @@ class TestItRoad : public QObject
     // The sandbox while a step has it refuse connections: opened again at
     // the end should that step fail.
     pid_t m_refusing = 0;
-    // Where settled() last saw its item.
-    QPoint m_lastPlace;
 
     static constexpr int kStep = 20000;
     // The film whose page the party steps start from.
@@ -223,15 +221,25 @@ class TestItRoad : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
-    // A dialog lays itself out over its first frames: true once the shown
-    // item `name` stands where it stood at the last look.
-    bool settled(const QString &name)
+    // The shown item `name` where the user sees it. The window places what
+    // positioners and layouts hold (a dialog's column of controls) when it
+    // polishes them, just before it draws a frame, so an item that has just
+    // appeared may not stand where it will be drawn; once two frames asked
+    // for after it appeared have been drawn, it does. Null when it does not
+    // appear.
+    QQuickItem *laidOut(const QString &name)
     {
-        const QQuickItem *item = shown(name);
-        const QPoint at = item ? centreOf(item) : QPoint(-1, -1);
-        const bool same = item && at == m_lastPlace;
-        m_lastPlace = at;
-        return same;
+        if (!QTest::qWaitFor([&] { return shown(name) != nullptr; }, kStep))
+            return nullptr;
+        int drawn = 0;
+        QObject counter;
+        connect(m_view.get(), &QQuickWindow::frameSwapped, &counter, [&drawn] { ++drawn; }, Qt::QueuedConnection);
+        for (int frame = 1; frame <= 2; ++frame) {
+            m_view->update();
+            if (!QTest::qWaitFor([&] { return drawn >= frame; }, kStep))
+                return nullptr;
+        }
+        return shown(name);
     }
     // The film's page from its home card, and there its party sheet.
     void openPartySheetOfTheFilm()
@@ -628,12 +636,55 @@ private Q_SLOTS:
         }
     }
 
+    // With the sandbox refusing connections a title the app has not opened
+    // yet ends in the title page's error view, not its spinner; once the
+    // sandbox is back, the same title opened again shows.
+    void titleErrorViewAndItsRecovery()
+    {
+        const QString film = QStringLiteral("last-train-asemanabad");
+        QFile pidFile(qEnvironmentVariable("LUNAVEO_SANDBOX_STATE") + QStringLiteral("/sandbox.pid"));
+        QVERIFY2(pidFile.open(QIODevice::ReadOnly), qPrintable(pidFile.fileName()));
+        const pid_t sandbox = pid_t(pidFile.readAll().trimmed().toLongLong());
+        QVERIFY(sandbox > 0);
+        const auto sandboxAnswers = [] {
+            try {
+                return Sandbox::instance().control(QStringLiteral("GET"), QStringLiteral("info")).isObject();
+            } catch (const std::exception &) {
+                return false;
+            }
+        };
+
+        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
+        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        QCOMPARE(::kill(sandbox, SIGUSR1), 0);
+        m_refusing = sandbox;
+        QTRY_VERIFY_WITH_TIMEOUT(!sandboxAnswers(), kStep);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailErrorView"), 30000);
+        QVERIFY(!shown("playButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+
+        QCOMPARE(::kill(sandbox, SIGUSR2), 0);
+        m_refusing = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxAnswers(), kStep);
+        cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
+        QVERIFY(cardOfFilm);
+        click(cardOfFilm);
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
+        QTRY_VERIFY_WITH_TIMEOUT(shown("playButton"), kStep);
+        QVERIFY(!shown("detailErrorView"));
+        click(shown("detailBack"));
+        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
+    }
+
     // The classic home of the same account, as a build with the v2 switch
-    // off shows it: its rows from the legacy script, a row's title opened and
-    // back, and the gear of its header to the settings tab; then the v2 home
-    // again. (Before the sandbox's outage below: after it the legacy client
-    // stays on a failover base the sandbox does not serve, and a legacy POST
-    // is sent to one base only.)
+    // off shows it (after the outage above, on the base the app came back
+    // to): its rows from the legacy script, a row's title opened and back,
+    // and the gear of its header to the settings tab; then the v2 home again.
     void classicHomeAndItsSettings()
     {
         QTRY_VERIFY_WITH_TIMEOUT(navigatorSettled(), kStep);
@@ -692,51 +743,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_v2_side_nav") && shown("home_side_nav_item_home"), kStep);
         openSideNav(QStringLiteral("home"));
         QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-    }
-
-    // With the sandbox refusing connections a title the app has not opened
-    // yet ends in the title page's error view, not its spinner; once the
-    // sandbox is back, the same title opened again shows.
-    void titleErrorViewAndItsRecovery()
-    {
-        const QString film = QStringLiteral("last-train-asemanabad");
-        QFile pidFile(qEnvironmentVariable("LUNAVEO_SANDBOX_STATE") + QStringLiteral("/sandbox.pid"));
-        QVERIFY2(pidFile.open(QIODevice::ReadOnly), qPrintable(pidFile.fileName()));
-        const pid_t sandbox = pid_t(pidFile.readAll().trimmed().toLongLong());
-        QVERIFY(sandbox > 0);
-        const auto sandboxAnswers = [] {
-            try {
-                return Sandbox::instance().control(QStringLiteral("GET"), QStringLiteral("info")).isObject();
-            } catch (const std::exception &) {
-                return false;
-            }
-        };
-
-        QTRY_VERIFY_WITH_TIMEOUT(shown("home_wide_scroll_view"), kStep);
-        QQuickItem *cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
-        QVERIFY(cardOfFilm);
-        QCOMPARE(::kill(sandbox, SIGUSR1), 0);
-        m_refusing = sandbox;
-        QTRY_VERIFY_WITH_TIMEOUT(!sandboxAnswers(), kStep);
-        click(cardOfFilm);
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("detailErrorView"), 30000);
-        QVERIFY(!shown("playButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("detailBack"), kStep);
-        click(shown("detailBack"));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
-
-        QCOMPARE(::kill(sandbox, SIGUSR2), 0);
-        m_refusing = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(sandboxAnswers(), kStep);
-        cardOfFilm = scrollTo(QStringLiteral("home_wide_scroll_view"), [this, &film] { return card(film); });
-        QVERIFY(cardOfFilm);
-        click(cardOfFilm);
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/detail/") + film, kStep);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("playButton"), kStep);
-        QVERIFY(!shown("detailErrorView"));
-        click(shown("detailBack"));
-        QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/home"), kStep);
     }
 
     // --- Account, settings, support, news and links -------------------------
@@ -964,10 +970,12 @@ private Q_SLOTS:
         openPartySheetOfTheFilm();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(settled("createRoomButton"), kStep);
-        click(shown("createRoomButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(settled("guestControlsNo"), kStep);
-        click(shown("guestControlsNo"));
+        QQuickItem *create = laidOut(QStringLiteral("createRoomButton"));
+        QVERIFY(create);
+        click(create);
+        QQuickItem *noGuestControls = laidOut(QStringLiteral("guestControlsNo"));
+        QVERIFY(noGuestControls);
+        click(noGuestControls);
         QTRY_VERIFY_WITH_TIMEOUT(route().startsWith(QStringLiteral("/watch-party/lobby/")), kStep);
 
         // The host's start plays the film in the panel.
@@ -999,8 +1007,9 @@ private Q_SLOTS:
         openPartySheetOfTheFilm();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(settled("joinByCodeTile"), kStep);
-        click(shown("joinByCodeTile"));
+        QQuickItem *joinByCode = laidOut(QStringLiteral("joinByCodeTile"));
+        QVERIFY(joinByCode);
+        click(joinByCode);
         QTRY_COMPARE_WITH_TIMEOUT(route(), QStringLiteral("/watch-party/join"), kStep);
         QTRY_VERIFY_WITH_TIMEOUT(shown("codeField") && navigatorSettled(), kStep);
         click(shown("codeField"));

@@ -12,6 +12,10 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 namespace {
 HttpClient clientFor(const QString &baseUrl, HttpTlsConfig tls = HttpTlsConfig::systemTrust())
 {
@@ -31,16 +35,27 @@ QCoro::Task<QList<QByteArray>> readPieces(std::shared_ptr<HttpBodyStream> stream
     co_return pieces;
 }
 
-// Awaits `request` in the background: `finished` is set when it ends, and
-// `error` holds its failure, if any.
-QCoro::Task<> settleInto(QCoro::Task<HttpResponse> request, std::optional<HttpException> *error, bool *finished)
+// How a request awaited in the background ended: `finished` once it has,
+// `error` its failure, if any. Shared with the request, which may outlive a
+// step that failed.
+struct Settled
 {
-    try {
-        co_await std::move(request);
-    } catch (const HttpException &failure) {
-        *error = failure;
-    }
-    *finished = true;
+    bool finished = false;
+    std::optional<HttpException> error;
+};
+
+std::shared_ptr<Settled> settle(QCoro::Task<HttpResponse> request)
+{
+    auto settled = std::make_shared<Settled>();
+    [](QCoro::Task<HttpResponse> running, std::shared_ptr<Settled> out) -> QCoro::Task<> {
+        try {
+            co_await std::move(running);
+        } catch (const HttpException &failure) {
+            out->error = failure;
+        }
+        out->finished = true;
+    }(std::move(request), settled);
+    return settled;
 }
 }
 
@@ -100,18 +115,16 @@ private Q_SLOTS:
         HttpClient client = clientFor(sandbox.url());
         client.setTimeouts(2500, 300);
         FakeClock clock;
-        std::optional<HttpException> error;
-        bool finished = false;
-        settleInto(client.get(QStringLiteral("/slow")), &error, &finished);
+        const auto slow = settle(client.get(QStringLiteral("/slow")));
 
         // Sent and held by the sandbox: the answer is awaited from here on.
         QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/slow")).size(), 1);
         clock.advance(299);
-        QVERIFY(!finished);
+        QVERIFY(!slow->finished);
         clock.advance(1);
-        QTRY_VERIFY(finished);
-        QVERIFY(error);
-        QCOMPARE(error->kind(), HttpErrorKind::receiveTimeout);
+        QTRY_VERIFY(slow->finished);
+        QVERIFY(slow->error);
+        QCOMPARE(slow->error->kind(), HttpErrorKind::receiveTimeout);
     }
 
     // Qt keeps six connections per host and queues the rest: a seventh
@@ -125,26 +138,22 @@ private Q_SLOTS:
         HttpClient client = clientFor(sandbox.url(), HttpTlsConfig::anchorsOnly(sandbox.caCertificates()));
         client.setTimeouts(1000, 10000);
         FakeClock clock;
-        int heldAnswered = 0;
         RequestOptions patient;
         patient.connectTimeoutMs = 600000;
-        for (int i = 0; i < 6; ++i) {
-            [](QCoro::Task<HttpResponse> request, int *answered) -> QCoro::Task<> {
-                co_await std::move(request);
-                ++*answered;
-            }(client.get(QStringLiteral("/held"), {}, patient), &heldAnswered);
-        }
-        std::optional<HttpException> error;
-        bool finished = false;
-        settleInto(client.get(QStringLiteral("/api/health/edge")), &error, &finished);
+        QList<std::shared_ptr<Settled>> held;
+        for (int i = 0; i < 6; ++i)
+            held.append(settle(client.get(QStringLiteral("/held"), {}, patient)));
+        const auto seventh = settle(client.get(QStringLiteral("/api/health/edge")));
 
         QTRY_COMPARE(sandbox.requests(0, QStringLiteral("/held")).size(), 6);
         QVERIFY(sandbox.requests(0, QStringLiteral("/api/health/edge")).isEmpty());
         // Waited longer than its connect limit, without a connection.
         clock.advance(1001);
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
-        QVERIFY2(!error, error ? qPrintable(error->message()) : "");
-        QCOMPARE(heldAnswered, 6);
+        QTRY_VERIFY_WITH_TIMEOUT(seventh->finished, 10000);
+        QVERIFY2(!seventh->error, seventh->error ? qPrintable(seventh->error->message()) : "");
+        QTRY_VERIFY(std::all_of(held.cbegin(), held.cend(), [](const std::shared_ptr<Settled> &request) {
+            return request->finished && !request->error;
+        }));
     }
 
     void closedPortIsAConnectionError()

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 const QString kClip = QStringLiteral("/media/hls/demo/master.m3u8");
@@ -298,17 +299,17 @@ private Q_SLOTS:
         options.audioOutput = QStringLiteral("null");
         options.renderContextWaitMs = 5000;
         auto engine = std::make_unique<MediaEngine>(options);
-        bool opened = false;
-        auto open = [&opened](MediaEngine *e, QString url) -> QCoro::Task<> {
+        // Shared with the open, which may outlive a step that failed.
+        const auto opened = std::make_shared<bool>(false);
+        startDetached([](MediaEngine *e, QString url, std::shared_ptr<bool> done) -> QCoro::Task<> {
             co_await e->open(url);
-            opened = true;
-        };
-        startDetached(open(engine.get(), clipUrl()), QStringLiteral("open"));
-        QVERIFY(!opened);
+            *done = true;
+        }(engine.get(), clipUrl(), opened), QStringLiteral("open"));
+        QVERIFY(!*opened);
         engine->setRenderContextAttached(true);
         engine->setRenderContextAttached(false);
         engine->setRenderContextAttached(true);
-        QTRY_VERIFY_WITH_TIMEOUT(opened, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(*opened, 15000);
         // Whatever was queued for the wait runs now and touches nothing.
         QCoreApplication::processEvents();
         engine->setRenderContextAttached(false);
@@ -323,20 +324,19 @@ private Q_SLOTS:
         options.audioOutput = QStringLiteral("null");
         options.renderContextWaitMs = 60000;
         auto engine = std::make_unique<MediaEngine>(options);
-        QString error;
-        bool ended = false;
-        auto open = [&](MediaEngine *e, QString url) -> QCoro::Task<> {
+        // The open's error, once it ended; shared with the open.
+        const auto ended = std::make_shared<std::optional<QString>>();
+        startDetached([](MediaEngine *e, QString url, std::shared_ptr<std::optional<QString>> error) -> QCoro::Task<> {
             try {
                 co_await e->open(url);
+                *error = QString();
             } catch (const std::exception &failure) {
-                error = QString::fromUtf8(failure.what());
+                *error = QString::fromUtf8(failure.what());
             }
-            ended = true;
-        };
-        startDetached(open(engine.get(), clipUrl()), QStringLiteral("open"));
+        }(engine.get(), clipUrl(), ended), QStringLiteral("open"));
         engine.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(ended, 15000);
-        QVERIFY2(error.contains(QStringLiteral("disposed")), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(ended->has_value(), 15000);
+        QVERIFY2(ended->value().contains(QStringLiteral("disposed")), qPrintable(ended->value()));
     }
 };
 

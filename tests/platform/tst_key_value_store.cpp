@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -279,16 +280,18 @@ private Q_SLOTS:
     void changeMadeByResumedCodeIsFlushedToo()
     {
         auto &store = KeyValueStore::instance();
-        bool resumed = false;
-        // Arguments, not captures: the lambda is gone when the coroutine resumes.
-        auto waiter = [](KeyValueStore &awaited, bool &done) -> QCoro::Task<> {
+        // Arguments, not captures: the lambda is gone when the coroutine
+        // resumes; the flag is shared, as the process-wide store may resume
+        // the waiter after a failed step returned.
+        const auto resumed = std::make_shared<bool>(false);
+        auto waiter = [](KeyValueStore &awaited, std::shared_ptr<bool> done) -> QCoro::Task<> {
             awaited.write(QStringLiteral("awaited"), 1);
             co_await awaited.flushed();
-            done = true;
+            *done = true;
             awaited.write(QStringLiteral("after-resume"), 2);
         }(store, resumed);
         QVERIFY(store.flushNow());
-        QVERIFY(resumed);
+        QVERIFY(*resumed);
         const QJsonObject onDisk = entriesOnDisk(storePath());
         QVERIFY(onDisk.contains(QStringLiteral("awaited")));
         QVERIFY(onDisk.contains(QStringLiteral("after-resume")));

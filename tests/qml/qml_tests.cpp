@@ -444,8 +444,10 @@ public:
     Q_INVOKABLE void awaitTopAnswer()
     {
         OverlayHost *host = overlayHost();
-        [](OverlayHost *h, int id, QmlTestDriver *self) -> QCoro::Task<> {
-            self->m_lastAnswer = co_await h->answerOf(id);
+        [](OverlayHost *h, int id, QPointer<QmlTestDriver> self) -> QCoro::Task<> {
+            const QVariant answer = co_await h->answerOf(id);
+            if (self)
+                self->m_lastAnswer = answer;
         }(host, host->topDialogId(), this);
     }
     // A search controller of its own over scripted searches finding
@@ -595,6 +597,8 @@ public:
         WatchPartyController *session = ensureWatchPartyController();
         session->replaceCurrentParty(room.isEmpty() ? std::nullopt : std::optional(WatchPartyModel::fromJson(room)));
     }
+    // The registry's party session, the one the party's views must show.
+    Q_INVOKABLE QObject *partySession() const { return ensureWatchPartyController(); }
     Q_INVOKABLE int voicePttStarts() const
     {
         auto *session = qobject_cast<FakeWatchPartyVoiceSession *>(WatchPartyVoiceSession::find());

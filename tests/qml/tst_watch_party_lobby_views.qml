@@ -62,6 +62,8 @@ Item {
             driver.removeStored("v2_profile_id")
             driver.partyRoom(room("private", 0))
             var lobby = createTemporaryObject(lobbyComponent, host, { width: 600, height: 800 })
+            // The panel shows the registry's session, not a copy of its own.
+            verify(findNamed(lobby, "lobbyInlinePlayer").session === driver.partySession())
             var error = findNamed(lobby, "inlinePlayerError")
             tryVerify(function() { return error.visible }, 5000)
             Renders.check(this, lobby, { texts: ["برای تماشا باید وارد حساب کاربری شوید.", "تلاش مجدد"],

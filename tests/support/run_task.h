@@ -30,6 +30,15 @@ struct TaskOutcome
     }
 };
 
+// A task that has finished with `value`. A coroutine lambda that returns one
+// of its captures reads it from the lambda, which may be gone by the time the
+// coroutine runs: the coroutine here holds its own copy.
+template<typename T>
+QCoro::Task<T> finishedTask(T value)
+{
+    co_return value;
+}
+
 // Starts `task` and records how it ends; `onDone` runs after that.
 template<typename T>
 std::shared_ptr<TaskOutcome<T>> startTask(QCoro::Task<T> task, std::function<void()> onDone = {})

@@ -27,26 +27,26 @@ QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUr
 bool TestBrowser::launch(const QUrl &url)
 {
     opened.append(url);
-    startDetached(visit(url), QStringLiteral("test browser"));
+    startDetached(visit(shared_from_this(), url), QStringLiteral("test browser"));
     return true;
 }
 
-QCoro::Task<> TestBrowser::visit(QUrl url)
+QCoro::Task<> TestBrowser::visit(std::shared_ptr<TestBrowser> self, QUrl url)
 {
     // The request page sends the browser on to the payment page.
-    auto [status, location] = co_await browserGet(m_network, url);
+    auto [status, location] = co_await browserGet(self->m_network, url);
     if (status == 302 && location.scheme().startsWith(QLatin1String("http"))) {
         url = location;
-        std::tie(status, location) = co_await browserGet(m_network, url);
+        std::tie(status, location) = co_await browserGet(self->m_network, url);
     }
-    if (status != 200 || choice.isEmpty())
+    if (status != 200 || self->choice.isEmpty())
         co_return;
     QUrl action = url;
-    action.setPath(url.path() + QLatin1Char('/') + choice);
-    std::tie(status, location) = co_await browserGet(m_network, action);
+    action.setPath(url.path() + QLatin1Char('/') + self->choice);
+    std::tie(status, location) = co_await browserGet(self->m_network, action);
     if (status != 302 || location.scheme() != QLatin1String("lunaveo"))
         co_return;
-    returnLinks.append(location);
-    if (handBack && !AppLinks::sendToRunningInstance(m_socketName, {location}))
+    self->returnLinks.append(location);
+    if (self->handBack && !AppLinks::sendToRunningInstance(self->m_socketName, {location}))
         logWarning(QStringLiteral("[Test browser] the app did not take the link"));
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <utility>
 
 // One GET as a browser sends it, its redirect not followed: the status and
@@ -19,7 +20,7 @@ QCoro::Task<std::pair<int, QUrl>> browserGet(QNetworkAccessManager &network, QUr
 // taken without following the redirect to the app's "lunaveo:" link, and
 // that link handed to the running app through its link socket, as the
 // desktop's scheme handler does.
-class TestBrowser : public UrlLauncher
+class TestBrowser : public UrlLauncher, public std::enable_shared_from_this<TestBrowser>
 {
 public:
     explicit TestBrowser(QString socketName) : m_socketName(std::move(socketName)) {}
@@ -35,7 +36,9 @@ public:
     bool launch(const QUrl &url) override;
 
 private:
-    QCoro::Task<> visit(QUrl url);
+    // The visit keeps the browser, and its network with it, until it ends:
+    // a test that failed may have let go of it meanwhile.
+    static QCoro::Task<> visit(std::shared_ptr<TestBrowser> self, QUrl url);
 
     QString m_socketName;
     QNetworkAccessManager m_network;

@@ -1,8 +1,11 @@
 #include "toolkit/controller_registry.h"
 #include "toolkit/router.h"
+#include "tests/support/run_task.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 class PageController : public QObject
@@ -270,17 +273,13 @@ private Q_SLOTS:
         router.toNamed(QStringLiteral("/home"));
         router.toNamed(QStringLiteral("/detail/a"));
         const int id = router.currentRouteId();
-        bool closed = false;
-        [](int routeId, bool *flag) -> QCoro::Task<> {
-            co_await Router::instance().untilRemoved(routeId);
-            *flag = true;
-        }(id, &closed);
+        const auto closed = startTask(router.untilRemoved(id));
         router.toNamed(QStringLiteral("/detail/b"));
         router.back();
         QCoreApplication::processEvents();
-        QVERIFY(!closed);
+        QVERIFY(!closed->done);
         router.back();
-        QTRY_VERIFY(closed);
+        QTRY_VERIFY(closed->done);
     }
 
     // A page replaced in place ends the wait at once, inside the removal:
@@ -292,19 +291,20 @@ private Q_SLOTS:
         router.toNamed(QStringLiteral("/home"));
         router.toNamed(QStringLiteral("/detail/a"));
         const int id = router.currentRouteId();
-        int ended = 0;
+        // Counted by the waits themselves, which share the count.
+        const auto ended = std::make_shared<int>(0);
         for (int i = 0; i < 3; ++i) {
-            [](int routeId, int *count) -> QCoro::Task<> {
+            [](int routeId, std::shared_ptr<int> count) -> QCoro::Task<> {
                 co_await Router::instance().untilRemoved(routeId);
                 ++*count;
-            }(id, &ended);
+            }(id, ended);
         }
         router.off(QStringLiteral("/detail/b"));
-        QCOMPARE(ended, 3);
+        QCOMPARE(*ended, 3);
         router.back();
         router.back();
         QCoreApplication::processEvents();
-        QCOMPARE(ended, 3);
+        QCOMPARE(*ended, 3);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "app/core/design_system/app_motion.h"
 
+#include "app/core/services/qml_shared_singleton.h"
 #include "platform/desktop_animation_setting.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 
 #include <optional>
@@ -26,8 +26,7 @@ AppMotion &AppMotion::instance()
 
 AppMotion *AppMotion::create(QQmlEngine *, QJSEngine *)
 {
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    return &instance();
+    return qmlSharedSingleton(&instance());
 }
 
 AppMotion::AppMotion(QObject *parent) : QObject(parent)

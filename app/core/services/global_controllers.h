@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/services/qml_shared_singleton.h"
 #include "app/core/services/seams_startup.h"
 #include "toolkit/controller_registry.h"
 
@@ -22,8 +23,5 @@ template<typename T>
 T *qmlGlobalController()
 {
     ensureAppControllers();
-    T *controller = ControllerRegistry::instance().find<T>();
-    if (controller)
-        QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return qmlSharedSingleton(ControllerRegistry::instance().find<T>());
 }

@@ -1,10 +1,10 @@
 #include "app/core/services/host_window_channel.h"
 
+#include "app/core/services/qml_shared_singleton.h"
 #include "platform/named_channels.h"
 #include "toolkit/async.h"
 
 #include <QCoreApplication>
-#include <QJSEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -36,8 +36,7 @@ FirstFrameGate &FirstFrameGate::instance()
 
 FirstFrameGate *FirstFrameGate::create(QQmlEngine *, QJSEngine *)
 {
-    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
-    return &instance();
+    return qmlSharedSingleton(&instance());
 }
 
 void FirstFrameGate::hold()

@@ -38,7 +38,11 @@ public:
     // Makes the party controller exist and records whose playback opens.
     virtual void setPlaybackPartyId(QString partyId) = 0;
     virtual void attachWatchPartySync(PlayerEngine *engine) = 0;
+    // A player page other than the lobby's inline one leaves party playback.
     virtual void detachWatchPartySync() = 0;
+    // An earlier page's engine is being shut down for a newer page: the
+    // party stops listening to it (its pause and stop are not the party's).
+    virtual void playerReleased(PlayerEngine *) {}
     virtual void markPlaybackReady() = 0;
     virtual QCoro::Task<> onWatchPartyPlayerOpened(QObject *playerController) = 0;
     // A party sync controller is registered and this viewer is not the host.

@@ -1,5 +1,6 @@
 #include "app/core/api/socket_io_client.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/run_task.h"
 #include "tests/support/sandbox_session.h"
 
 #include <QSignalSpy>
@@ -10,7 +11,7 @@ namespace {
 std::unique_ptr<SocketIoClient> testNamespaceClient(QVariantMap auth = {})
 {
     auto client = std::make_unique<SocketIoClient>(QUrl(Sandbox::instance().url() + QStringLiteral("/socket-test")));
-    client->setAuthProvider([auth]() -> QCoro::Task<QVariantMap> { co_return auth; });
+    client->setAuthProvider([auth] { return finishedTask(auth); });
     return client;
 }
 

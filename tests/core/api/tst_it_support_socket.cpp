@@ -91,23 +91,13 @@ private Q_SLOTS:
 
         FakeClock clock;
         SupportSocketClient client;
-        bool done = false;
-        bool failed = false;
-        auto run = [](SupportSocketClient *c, bool *finished, bool *threw) -> QCoro::Task<> {
-            try {
-                co_await c->connect();
-            } catch (...) {
-                *threw = true;
-            }
-            *finished = true;
-        };
-        run(&client, &done, &failed);
+        const auto connecting = startTask(client.connect());
         QTRY_VERIFY_WITH_TIMEOUT(clock.pendingDelays() >= 2, 20000);
         clock.advance(4999);
-        QVERIFY(!done);
+        QVERIFY(!connecting->done);
         clock.advance(1);
-        QVERIFY(done);
-        QVERIFY(!failed);
+        QVERIFY(connecting->done);
+        QVERIFY(!connecting->error);
         QVERIFY(!client.isConnected());
     }
 

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QVariantMap body{{QStringLiteral("data"),
                           QVariantMap{{QStringLiteral("status"), QStringLiteral("active")},
                                       {QStringLiteral("expires_at"), 1e300}}}};
-        setSubscriptionAnswer([body]() -> QCoro::Task<QVariant> { co_return body; });
+        setSubscriptionAnswer([body] { return finishedTask(QVariant(body)); });
         runTask(V2AuthService::syncSubscription());
         QCOMPARE(text("user_status"), QStringLiteral("premium"));
         QCOMPARE(text("download_max"), QStringLiteral("77"));

@@ -286,14 +286,12 @@ private Q_SLOTS:
         FakeAnswer slow = FakeAnswer::json(200, QJsonObject::fromVariantMap(update("required", kSafeUrl)));
         slow.headDelayMs = 60000;
         m_transport->on(QStringLiteral("GET"), QStringLiteral("/api/app/update-check"), slow);
-        std::optional<StartupUpdateGate> gate;
-        [](AppUpdateService *s, std::optional<StartupUpdateGate> *out) -> QCoro::Task<> {
-            *out = co_await s->startupGate();
-        }(&service(), &gate);
+        const auto gate = startTask(service().startupGate());
         m_clock->advance(AppUpdateService::startupGateCapMs);
-        QTRY_VERIFY(gate.has_value());
-        QVERIFY(!gate->blockHome);
-        QVERIFY(!gate->update.isValid());
+        QTRY_VERIFY(gate->done);
+        const StartupUpdateGate opened = gate->take();
+        QVERIFY(!opened.blockHome);
+        QVERIFY(!opened.update.isValid());
     }
 
     void optionalUpdate_data()

@@ -54,17 +54,14 @@ private Q_SLOTS:
         LogCapture log;
         m_cloud->tokenFromRequest = 0;
         m_cloud->tokenHangs = true;
-        std::optional<std::optional<QString>> result;
-        [](CloudPushSetup *setup, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
-            *out = co_await setup->getFcmTokenWithRetry();
-        }(m_setup.get(), &result);
+        const auto result = startTask(m_setup->getFcmTokenWithRetry());
         const qint64 worst = 15000 + 3000 + 20000 + 5000 + 25000 + 7000 + 30000;
         m_clock->advance(worst - 1);
-        QVERIFY(!result);
+        QVERIFY(!result->done);
         QCOMPARE(m_cloud->tokenRequests, 4);
         m_clock->advance(1);
-        QVERIFY(result);
-        QVERIFY(!*result);
+        QVERIFY(result->done);
+        QVERIFY(!result->take());
         QCOMPARE(log.matching(fallbackLine).size(), 1);
     }
 
@@ -72,14 +69,13 @@ private Q_SLOTS:
     {
         LogCapture log;
         m_cloud->tokenFromRequest = 2;
-        std::optional<std::optional<QString>> result;
-        [](CloudPushSetup *setup, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
-            *out = co_await setup->getFcmTokenWithRetry();
-        }(m_setup.get(), &result);
-        QVERIFY(!result);
+        const auto result = startTask(m_setup->getFcmTokenWithRetry());
+        QVERIFY(!result->done);
         m_clock->advance(3000);
-        QVERIFY(result && *result);
-        QCOMPARE(**result, m_cloud->token);
+        QVERIFY(result->done);
+        const std::optional<QString> token = result->take();
+        QVERIFY(token);
+        QCOMPARE(*token, m_cloud->token);
         QCOMPARE(log.matching(QStringLiteral("✅ FCM token obtained on retry 2")).size(), 1);
         QVERIFY(log.matching(fallbackLine).isEmpty());
     }
@@ -112,32 +108,26 @@ private Q_SLOTS:
     {
         LogCapture log;
         m_cloud->topicFailuresLeft = 3;
-        std::optional<bool> result;
-        [](CloudPushSetup *setup, std::optional<bool> *out) -> QCoro::Task<> {
-            *out = co_await setup->ensurePublicTopicUnsubscribed();
-        }(m_setup.get(), &result);
+        auto result = startTask(m_setup->ensurePublicTopicUnsubscribed());
         QTRY_COMPARE(m_cloud->topicRequests.size(), 1);
         m_clock->advance(1999);
         QCOMPARE(m_cloud->topicRequests.size(), 1);
         m_clock->advance(1);
         QCOMPARE(m_cloud->topicRequests.size(), 2);
         m_clock->advance(3999);
-        QVERIFY(!result);
+        QVERIFY(!result->done);
         m_clock->advance(1);
-        QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(result->value, std::optional<bool>(false));
         QCOMPARE(m_cloud->topicRequests, QStringList(3, QStringLiteral("unsubscribe all")));
         QCOMPARE(localStoreRead(QStringLiteral("fcm_public_topic_applied")), QVariant());
         QCOMPARE(localStoreText(QStringLiteral("fcm_public_topic_desired")), QStringLiteral("unsubscribed"));
         QCOMPARE(log.matching(QStringLiteral("FCM topic `all` unsubscribe still pending")).size(), 1);
 
         m_cloud->topicFailuresLeft = 1;
-        result.reset();
-        [](CloudPushSetup *setup, std::optional<bool> *out) -> QCoro::Task<> {
-            *out = co_await setup->ensurePublicTopicUnsubscribed();
-        }(m_setup.get(), &result);
+        result = startTask(m_setup->ensurePublicTopicUnsubscribed());
         QTRY_COMPARE(m_cloud->topicRequests.size(), 4);
         m_clock->advance(2000);
-        QTRY_COMPARE(result, std::optional<bool>(true));
+        QTRY_COMPARE(result->value, std::optional<bool>(true));
         QCOMPARE(localStoreText(QStringLiteral("fcm_public_topic_applied")), QStringLiteral("unsubscribed"));
         QCOMPARE(log.matching(QStringLiteral("✅ FCM topic `all` unsubscribed (retry 2)")).size(), 1);
     }

@@ -63,6 +63,22 @@ class TestItDomainDirectory : public QObject
 
     QJsonArray edgeProbes(int index) { return sandbox.requests(index, kEdge); }
 
+    // The sandbox signs a list of two hosts it does not serve: one whose base
+    // names a port, one whose base ends in "/" and whose "preferred" is text.
+    void signTwoForeignDomains()
+    {
+        sandbox.control(QStringLiteral("POST"), QStringLiteral("domain-manifest"),
+                        QJsonObject{{"domains",
+                                     QJsonArray{QJsonObject{{"host", "localhost"},
+                                                            {"baseUrl", "https://localhost:8443"},
+                                                            {"priority", 20},
+                                                            {"preferred", false}},
+                                                QJsonObject{{"host", "127.0.0.2"},
+                                                            {"baseUrl", "https://127.0.0.2/"},
+                                                            {"priority", 30},
+                                                            {"preferred", "true"}}}}});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -221,6 +237,7 @@ private Q_SLOTS:
 
     void startupStoresTheWinnerAndItsSignedDomainList()
     {
+        signTwoForeignDomains();
         QVERIFY(runTask(directory().ensureStarted(m_client)));
         QCOMPARE(m_store->store().read(QStringLiteral("active_api_base_url")).toString(), base(0));
         const QDateTime lastOk = QDateTime::fromString(
@@ -279,6 +296,7 @@ private Q_SLOTS:
 
     void tamperedDomainListIsRejected()
     {
+        signTwoForeignDomains();
         const HttpResponse real = runTask(m_client.get(base(0) + QStringLiteral("/api/public/domain-manifest")));
         QJsonObject body = QJsonObject::fromVariantMap(real.data.toMap());
         QJsonObject manifest = body["manifest"].toObject();
@@ -292,6 +310,7 @@ private Q_SLOTS:
 
         // Untouched, the same answer is stored.
         sandbox.reset();
+        signTwoForeignDomains();
         runTask(fetchDomainManifest(m_client, base(0)));
         QVERIFY(m_store->store().contains(domainManifestCacheKey));
     }

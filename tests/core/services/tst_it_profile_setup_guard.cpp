@@ -266,15 +266,11 @@ private Q_SLOTS:
         useV2(false);
         storeFixture("{\"user_logined\": true}");
         QSignalSpy navigations(&Router::instance(), &Router::navigated);
-        bool firstDone = false;
-        startDetached([](bool *done) -> QCoro::Task<> {
-            co_await guard().resume();
-            *done = true;
-        }(&firstDone));
+        const auto first = startTask(guard().resume());
         QVERIFY(guard().isResuming());
         runTask(guard().resume());
-        QVERIFY(!firstDone);
-        QTRY_VERIFY(firstDone);
+        QVERIFY(!first->done);
+        QTRY_VERIFY(first->done);
         QVERIFY(!guard().isResuming());
         QCOMPARE(navigations.size(), 1);
     }

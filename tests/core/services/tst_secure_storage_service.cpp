@@ -67,23 +67,23 @@ private Q_SLOTS:
         keychain->items.insert(keychainKey, QStringLiteral("token-1"));
         alignas(SecureStorageService) unsigned char memory[sizeof(SecureStorageService)];
         auto *storage = new (memory) SecureStorageService(keychain);
-        std::optional<QString> read;
-        bool finished = false;
-        auto run = [&]() -> QCoro::Task<> {
-            if (call == 0)
-                read = co_await storage->readSecure(fallbackKey, keychainKey);
-            else if (call == 1)
-                co_await storage->writeSecure(fallbackKey, keychainKey, QStringLiteral("token-2"));
+        // What the call read, shared with it: it may outlive a failed step.
+        const auto read = std::make_shared<std::optional<QString>>();
+        const auto run = startTask([](SecureStorageService *s, int which, std::shared_ptr<std::optional<QString>> out)
+                                       -> QCoro::Task<> {
+            if (which == 0)
+                *out = co_await s->readSecure(fallbackKey, keychainKey);
+            else if (which == 1)
+                co_await s->writeSecure(fallbackKey, keychainKey, QStringLiteral("token-2"));
             else
-                co_await storage->saveAccessToken(QStringLiteral("token-3"));
-            finished = true;
-        };
-        QCoro::Task<> task = run();
+                co_await s->saveAccessToken(QStringLiteral("token-3"));
+        }(storage, call, read));
         storage->~SecureStorageService();
         std::memset(memory, 0xff, sizeof memory);
-        QTRY_VERIFY(finished);
+        QTRY_VERIFY(run->done);
+        QVERIFY(!run->error);
         if (call == 0)
-            QCOMPARE(read, std::optional<QString>(QStringLiteral("token-1")));
+            QCOMPARE(*read, std::optional<QString>(QStringLiteral("token-1")));
         else
             QCOMPARE(keychain->items.value(keychainKey), call == 1 ? QStringLiteral("token-2") : QStringLiteral("token-3"));
     }

@@ -192,20 +192,15 @@ private Q_SLOTS:
                                {QStringLiteral("https://b.orvanta.test"), FakeBase{true, 20}},
                                {QStringLiteral("https://c.orvanta.test"), FakeBase{false, 10}},
                                {QStringLiteral("https://d.orvanta.test"), FakeBase{true, 0}}});
-        std::optional<QString> winner;
-        bool done = false;
         const QStringList bases{"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test", "https://d.orvanta.test"};
-        [](QStringList list, std::shared_ptr<ProbeLog> l, std::optional<QString> *out, bool *finished) -> QCoro::Task<> {
-            *out = co_await SplashBootstrapService::_probeInBatches(list, recordProgress(l), 0, 10);
-            *finished = true;
-        }(bases, log, &winner, &done);
+        const auto search = startTask(SplashBootstrapService::_probeInBatches(bases, recordProgress(log), 0, 10));
 
         QCOMPARE(log->probed, QStringList({"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test"}));
         clock.advance(20);
-        QVERIFY2(!done, "the batch waits for its slowest probe");
+        QVERIFY2(!search->done, "the batch waits for its slowest probe");
         clock.advance(10);
-        QVERIFY(done);
-        QCOMPARE(winner, std::optional<QString>(QStringLiteral("https://b.orvanta.test")));
+        QVERIFY(search->done);
+        QCOMPARE(search->take(), std::optional<QString>(QStringLiteral("https://b.orvanta.test")));
         QCOMPARE(log->probed.size(), 3);
         QCOMPARE(log->progress, (QList<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 10}}));
     }
@@ -221,17 +216,12 @@ private Q_SLOTS:
         auto log = std::make_shared<ProbeLog>();
         installFakeProbe(log, {{QStringLiteral("http://127.0.0.1:3001"), FakeBase{true, 1000}}});
         Abandonment giveUp;
-        bool found = true;
-        bool done = false;
-        [](Abandonment a, bool *out, bool *finished) -> QCoro::Task<> {
-            *out = co_await SplashBootstrapService::resolve(false, {}, a);
-            *finished = true;
-        }(giveUp, &found, &done);
+        const auto search = startTask(SplashBootstrapService::resolve(false, {}, giveUp));
         clock.advance(500);
         giveUp.abandon();
         clock.advance(500);
-        QVERIFY(done);
-        QVERIFY(!found);
+        QVERIFY(search->done);
+        QVERIFY(!search->take());
         QVERIFY(!localStoreRead(QStringLiteral("active_api_base_url")).isValid());
     }
 
@@ -240,13 +230,11 @@ private Q_SLOTS:
         FakeClock clock;
         auto log = std::make_shared<ProbeLog>();
         installFakeProbe(log, {{QStringLiteral("https://a.orvanta.test"), FakeBase{true, 500}}, {QStringLiteral("https://c.orvanta.test"), FakeBase{true, 0}}});
-        auto result = std::make_shared<std::optional<QString>>();
         const QStringList bases{"https://a.orvanta.test", "https://b.orvanta.test", "https://c.orvanta.test"};
-        [](QStringList list, std::shared_ptr<ProbeLog> l, std::shared_ptr<std::optional<QString>> out) -> QCoro::Task<> {
-            *out = co_await SplashBootstrapService::_probeInBatches(list, recordProgress(l), 0, 0);
-        }(bases, log, result);
+        const auto search = startTask(SplashBootstrapService::_probeInBatches(bases, recordProgress(log), 0, 0));
         clock.advance(500);
-        QCOMPARE(*result, std::optional<QString>(QStringLiteral("https://a.orvanta.test")));
+        QVERIFY(search->done);
+        QCOMPARE(search->take(), std::optional<QString>(QStringLiteral("https://a.orvanta.test")));
         // Without a total the list length is shown.
         QCOMPARE(log->progress.last(), std::make_pair(3, 3));
     }

@@ -89,18 +89,12 @@ private Q_SLOTS:
     void dismissedLater()
     {
         presenter->holdAnswers = true;
-        bool done = false;
-        // The flag goes in as an argument: a coroutine keeps its arguments,
-        // not the captures of a lambda that is gone once it is called.
-        auto task = [](bool &finished) -> QCoro::Task<> {
-            co_await showPremiumSubscriptionDialog();
-            finished = true;
-        }(done);
-        QVERIFY(!done);
+        const auto shown = startTask(showPremiumSubscriptionDialog());
+        QVERIFY(!shown->done);
         presenter->closeTopDialog();
-        QTRY_VERIFY(done);
+        QTRY_VERIFY(shown->done);
         QCOMPARE(Router::instance().currentRoute(), AppRoutes::home);
-        runTask(std::move(task));
+        shown->take();
     }
 };
 

@@ -172,15 +172,11 @@ private Q_SLOTS:
 
     void loadingDialogEndsWhenHidden()
     {
-        bool ended = false;
-        [](bool *done) -> QCoro::Task<> {
-            co_await LoadingUtils::show();
-            *done = true;
-        }(&ended);
+        const auto shown = startTask(LoadingUtils::show());
         QCOMPARE(host()->dialogViews(), QStringList{LoadingUtils::view});
-        QVERIFY(!ended);
+        QVERIFY(!shown->done);
         LoadingUtils::hide();
-        QVERIFY(ended);
+        QVERIFY(shown->done);
         QVERIFY(!host()->hasOpenDialog());
     }
 
@@ -200,18 +196,15 @@ private Q_SLOTS:
         QFETCH(QString, source);
         if (!screen)
             Router::instance().resetForTest();
-        std::optional<std::optional<QString>> chosen;
-        [](std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
-            *out = co_await ImageSourceChooser::show();
-        }(&chosen);
+        const auto chosen = startTask(ImageSourceChooser::show());
         if (screen) {
             // Only the gallery is offered.
             QCOMPARE(host()->dialogViews(), QStringList{ImageSourceChooser::view});
             QCOMPARE(host()->topDialogProperties().value("cameraEnabled").toBool(), false);
             host()->close(host()->topDialogId(), answer);
         }
-        QVERIFY(chosen.has_value());
-        QCOMPARE(chosen->value_or(QString()), source);
+        QVERIFY(chosen->done);
+        QCOMPARE(chosen->take().value_or(QString()), source);
     }
 
     void dialogInsets_data()

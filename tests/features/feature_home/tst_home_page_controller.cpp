@@ -268,18 +268,14 @@ private Q_SLOTS:
         m_repository->homeAnswers << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row(QStringLiteral("A"))})})
                                   << DataState<HomeCatagory>(DataSuccess<HomeCatagory>{layoutOf({row(QStringLiteral("B"))})});
         m_repository->homeDelays << 1000 << 0;
-        bool firstDone = false;
-        [](HomePageController *h, bool *done) -> QCoro::Task<> {
-            co_await h->getHomeData(false);
-            *done = true;
-        }(&home(), &firstDone);
+        const auto first = startTask(home().getHomeData(false));
         QTRY_COMPARE(m_repository->homeCalls.size(), 1);
 
         m_store->store().write(QStringLiteral("v2_profile_id"), QStringLiteral("pf_B"));
         runTask(home().reloadForProfile());
         QCOMPARE(titlesOf(home().rows()), QStringList{QStringLiteral("B")});
         m_clock->advance(1000);
-        QTRY_VERIFY(firstDone);
+        QTRY_VERIFY(first->done);
         QCOMPARE(titlesOf(home().rows()), QStringList{QStringLiteral("B")});
         QTRY_VERIFY(HomeLayoutCache::read().has_value());
         QCOMPARE(titlesOf(rowsOfLayout(HomeLayoutCache::read())), QStringList{QStringLiteral("B")});

@@ -34,7 +34,7 @@ const QString kGoogleLinkSocket = QStringLiteral("lunaveo-google-test-%1").arg(Q
 // scheme goes to the app as the desktop sends it, by a second start of the
 // program with the link (with `socketName`), or straight to the link
 // dispatcher (without).
-class GoogleBrowserStandIn : public UrlLauncher
+class GoogleBrowserStandIn : public UrlLauncher, public std::enable_shared_from_this<GoogleBrowserStandIn>
 {
 public:
     QString socketName;
@@ -48,32 +48,34 @@ public:
     bool launch(const QUrl &url) override
     {
         opened << url;
-        startDetached(visit(url), QStringLiteral("google browser stand-in"));
+        startDetached(visit(shared_from_this(), url), QStringLiteral("google browser stand-in"));
         return true;
     }
 
 private:
-    QCoro::Task<> visit(QUrl url)
+    // The visit keeps the stand-in, and its network with it, until it ends:
+    // a test that failed may have let go of it meanwhile.
+    static QCoro::Task<> visit(std::shared_ptr<GoogleBrowserStandIn> self, QUrl url)
     {
-        const auto [status, location] = co_await browserGet(m_network, url);
+        const auto [status, location] = co_await browserGet(self->m_network, url);
         if (status != 302 || location.scheme() != QLatin1String("lunaveo"))
             co_return;
-        redirects << location;
-        if (beforeRedirect)
-            beforeRedirect();
-        if (socketName.isEmpty()) {
+        self->redirects << location;
+        if (self->beforeRedirect)
+            self->beforeRedirect();
+        if (self->socketName.isEmpty()) {
             DeepLinkService::dispatch(location);
-            ++handedOver;
+            ++self->handedOver;
             co_return;
         }
         auto *program = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), socketName);
+        environment.insert(QStringLiteral("LUNAVEO_APP_LINKS_SOCKET"), self->socketName);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program->setProcessEnvironment(environment);
-        QObject::connect(program, &QProcess::finished, program, [this, program](int exitCode) {
+        QObject::connect(program, &QProcess::finished, program, [self, program](int exitCode) {
             if (exitCode == 0)
-                ++handedOver;
+                ++self->handedOver;
             program->deleteLater();
         });
         program->start(QStringLiteral(LUNAVEO_APP_BINARY), {location.toString(QUrl::FullyEncoded)});
@@ -171,6 +173,9 @@ private Q_SLOTS:
     {
         GoogleSignInMacosOAuth::cancelPendingCallback();
         Router::instance().resetForTest();
+        // A visit still under way keeps the stand-in: what a step gave it
+        // to run may point at the step's locals.
+        m_browser->beforeRedirect = {};
         m_browser.reset();
         m_clock.reset();
         api.stop();

@@ -253,12 +253,8 @@ private Q_SLOTS:
     void launchPlaysAndCloseStopsOnce()
     {
         const auto tap = ClientTap::on(locator().get<LunaveoApiClient>().httpClient());
-        bool done = false;
-        auto launch = [&done]() -> QCoro::Task<> {
-            co_await PlaybackLauncher::launch(demoFilm());
-            done = true;
-        };
-        startDetached(launch(), QStringLiteral("launch"));
+        // Shared with the launch, which goes on should a step fail.
+        const auto launch = startTask(PlaybackLauncher::launch(demoFilm()));
 
         QTRY_VERIFY_WITH_TIMEOUT(m_stage->surface(), 15000);
         QCOMPARE(m_app->count(QStringLiteral("/api/playback/start")), 1);
@@ -275,11 +271,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(languagesOf(engine->tracks().subtitle).contains(QStringLiteral("fa")), 10000);
         QVERIFY(m_windowCalls.contains(QStringLiteral("applyPlayerFrame")));
         QVERIFY(!m_windowCalls.contains(QStringLiteral("lockDesktopFrame")));
-        QVERIFY(!done);
+        QVERIFY(!launch->done);
 
         // The viewer closes the page.
         QVERIFY(router().back());
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(launch->done, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_app->count(QStringLiteral("/api/playback/stop")), 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(m_windowCalls.contains(QStringLiteral("lockDesktopFrame")), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 5000);
@@ -329,14 +325,23 @@ private Q_SLOTS:
         QVERIFY(settings->subtitleEnabled);
         QTRY_COMPARE(picker->property("selected").toString(), QStringLiteral("track:") + track.id);
 
+        // Back to the start: the engine reports the new position first and
+        // the line of its frame after it, so the line that stood where it was
+        // paused stays until the seek has ended, which it has once the engine
+        // and the overlay show the start's (no line).
         runTask(safeSeek(engine, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < cues.first().startMs && engine->subtitleText().isEmpty()
+                                     && overlay->property("cue").toString().isEmpty(),
+                                 10000);
         QList<std::tuple<qint64, QString, QString>> samples;
-        connect(engine, &PlayerEngine::positionChanged, this, [&] {
+        // Gone with this function, and its connection with it.
+        QObject sampler;
+        connect(engine, &PlayerEngine::positionChanged, &sampler, [&] {
             samples.append({engine->position(), engine->subtitleText(), overlay->property("cue").toString()});
         });
         runTask(engine->play());
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() >= playUntilMs || engine->completed(), 20000);
-        disconnect(engine, &PlayerEngine::positionChanged, this, nullptr);
+        disconnect(engine, &PlayerEngine::positionChanged, &sampler, nullptr);
 
         // A position and the text of its frame may arrive an event apart:
         // the cues' edges are left out by a margin.

@@ -152,26 +152,16 @@ private Q_SLOTS:
             if (router().currentRoute().startsWith(QLatin1String("/video/")))
                 held = review->suppressionDepth();
         });
-        bool threw = false;
-        bool done = false;
-        auto run = [&]() -> QCoro::Task<> {
-            try {
-                co_await PlaybackLauncher::launch(demoFilm(), std::nullopt, std::nullopt, std::nullopt);
-            } catch (...) {
-                threw = true;
-            }
-            done = true;
-        };
-        startDetached(run(), QStringLiteral("launch"));
+        const auto launch = startTask(PlaybackLauncher::launch(demoFilm(), std::nullopt, std::nullopt, std::nullopt));
         if (signedIn && routesKnown) {
             QTRY_VERIFY(router().currentRoute().startsWith(QLatin1String("/video/")));
             // Held while the player is up.
             QCOMPARE(held, 1);
-            QVERIFY(!done);
+            QVERIFY(!launch->done);
             router().back();
         }
-        QTRY_VERIFY(done);
-        QCOMPARE(threw, signedIn && !routesKnown);
+        QTRY_VERIFY(launch->done);
+        QCOMPARE(bool(launch->error), signedIn && !routesKnown);
         QCOMPARE(review->suppressionDepth(), 0);
         if (!signedIn)
             QCOMPARE(router().currentRoute(), QString(AppRoutes::loginScreen));

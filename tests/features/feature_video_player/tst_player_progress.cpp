@@ -292,6 +292,30 @@ private Q_SLOTS:
         QVERIFY(m_repository->reported.first().endsWith(QLatin1String(" 30")));
     }
 
+    // The previous episode's last position reported once the switch took
+    // the next episode, before its stream opened (a busy event loop): it
+    // counts for neither, and the next episode's 30 s mark is reported.
+    void previousMediasPositionDuringASwitchCountsNothing()
+    {
+        openPlayer(title(QStringLiteral("t7"), QStringLiteral("Series")), 3600000, twoProgressEpisodes());
+        for (qint64 s = 10; s <= 600; s += 10)
+            playTo(s);
+        m_repository->reported.clear();
+        QObject late;
+        connect(m_engine, &PlayerEngine::positionChanged, &late, [this, &late](qint64 position) {
+            if (position == 0 && m_player->switchingEpisode()) {
+                QObject::disconnect(m_engine, &PlayerEngine::positionChanged, &late, nullptr);
+                m_engine->reportPositionMs(600000);
+            }
+        });
+        runTask(m_player->_switchToEpisode(1));
+        QVERIFY(m_player->progress().samples().isEmpty());
+        for (qint64 s : {10, 20, 30})
+            playTo(s);
+        QCOMPARE(m_repository->reported.size(), 1);
+        QVERIFY(m_repository->reported.first().endsWith(QLatin1String(" 30")));
+    }
+
     // A report still on its way when the next episode starts: its answer
     // leaves the new episode's count alone, whose 30 s mark is reported (it
     // took the old episode's mark, and continue-watching kept the old one).

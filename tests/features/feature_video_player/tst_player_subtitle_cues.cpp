@@ -102,7 +102,10 @@ private Q_SLOTS:
         QVERIFY2(overlay, qPrintable(component.errorString()));
 
         QList<Sample> samples;
-        connect(&engine, &PlayerEngine::positionChanged, this, [&] {
+        // Gone before the samples, and the connection with it: the engine
+        // outlives both.
+        QObject sampler;
+        connect(&engine, &PlayerEngine::positionChanged, &sampler, [&] {
             samples.append({engine.position(), engine.subtitleText(), overlay->property("cue").toString()});
         });
         runTask(engine.play());

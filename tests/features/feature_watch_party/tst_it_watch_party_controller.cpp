@@ -59,7 +59,7 @@ private Q_SLOTS:
         messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
         Router::instance().resetForTest();
         registerAppRoutes(Router::instance());
-        controller = std::make_unique<WatchPartyController>();
+        controller = std::make_unique<WatchPartyController>(nullptr);
         controller->socket().setChannelFactory(FakePartyChannel::factory());
     }
     void cleanup()

@@ -9,6 +9,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_dialog_presenter.h"
 #include "tests/support/fake_party_channel.h"
+#include "tests/support/party_screen_world.h"
 #include "tests/support/player_test_doubles.h"
 #include "tests/support/sandbox_session.h"
 #include "tests/support/test_services.h"
@@ -47,9 +48,10 @@ int entryRequestCount(const SandboxApi &api, const QString &request) { return in
 class TestItWatchPartyEntry : public QObject
 {
     Q_OBJECT
-    SandboxApi api;
-    std::shared_ptr<RecordedMessages> messages;
-    std::shared_ptr<FakeDialogPresenter> dialogs;
+    PartyScreenWorld world;
+    SandboxApi &api = world.api;
+    std::shared_ptr<RecordedMessages> &messages = world.messages;
+    std::shared_ptr<FakeDialogPresenter> &dialogs = world.dialogs;
     WatchPartyController *session = nullptr;
 
     void waitForLists(WatchPartyEventsPageState &page)
@@ -68,24 +70,15 @@ class TestItWatchPartyEntry : public QObject
 private Q_SLOTS:
     void init()
     {
-        api.start();
-        api.signIn();
-        messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
-        dialogs = putSeam<DialogPresenter>(std::make_shared<FakeDialogPresenter>());
-        Router::instance().resetForTest();
-        registerAppRoutes(Router::instance());
-        Router::instance().toNamed(AppRoutes::home);
-        ControllerRegistry::instance().clear();
-        auto *controller = new WatchPartyController();
+        world.begin();
+        auto *controller = new WatchPartyController(nullptr);
         controller->socket().setChannelFactory(FakePartyChannel::factory());
         session = ControllerRegistry::instance().put<WatchPartyController>(controller, true);
     }
     void cleanup()
     {
-        ControllerRegistry::instance().clear();
         session = nullptr;
-        Router::instance().resetForTest();
-        api.stop();
+        world.end();
     }
 
     // The first rooms answer (one live, ten ended) picks live and offers the

@@ -6,6 +6,7 @@
 #include "app/features/feature_watch_party/presentation/watch_party_watch_page.h"
 #include "tests/support/fake_dialog_presenter.h"
 #include "tests/support/fake_party_channel.h"
+#include "tests/support/party_screen_world.h"
 #include "tests/support/player_test_doubles.h"
 #include "tests/support/sandbox_session.h"
 
@@ -18,9 +19,10 @@
 class TestItWatchPartyLobby : public QObject
 {
     Q_OBJECT
-    SandboxApi api;
-    std::shared_ptr<RecordedMessages> messages;
-    std::shared_ptr<FakeDialogPresenter> dialogs;
+    PartyScreenWorld world;
+    SandboxApi &api = world.api;
+    std::shared_ptr<RecordedMessages> &messages = world.messages;
+    std::shared_ptr<FakeDialogPresenter> &dialogs = world.dialogs;
     WatchPartyController *controller = nullptr;
 
     FakePartyChannel &lobbyChannel() { return *FakePartyChannel::made().last(); }
@@ -44,24 +46,12 @@ class TestItWatchPartyLobby : public QObject
 private Q_SLOTS:
     void init()
     {
-        api.start();
-        api.signIn();
-        messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
-        dialogs = putSeam<DialogPresenter>(std::make_shared<FakeDialogPresenter>());
-        Router::instance().resetForTest();
-        registerAppRoutes(Router::instance());
-        Router::instance().toNamed(QStringLiteral("/home"));
-        ControllerRegistry::instance().clear();
+        world.begin();
         controller = ensureWatchPartyController();
         controller->socket().setChannelFactory(FakePartyChannel::factory());
         QVERIFY(runTask(controller->joinPartyById(QStringLiteral("wp_6001"))).has_value());
     }
-    void cleanup()
-    {
-        ControllerRegistry::instance().clear();
-        Router::instance().resetForTest();
-        api.stop();
-    }
+    void cleanup() { world.end(); }
 
     // Closing the lobby and opening it again at once: the old page's end of
     // its session comes after the new page began another, and leaves it be,

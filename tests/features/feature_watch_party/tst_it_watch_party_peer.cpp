@@ -1,5 +1,6 @@
 #include "app/core/api/v2_playback_service.h"
 #include "app/core/models/video.h"
+#include "app/features/feature_video_player/presentation/feature_new_video_player.h"
 #include "app/features/feature_video_player/presentation/new_page_video_player_controller.h"
 #include "app/features/feature_video_player/presentation/player_display_controller.h"
 #include "app/features/feature_video_player/presentation/player_overlay_controller.h"
@@ -111,6 +112,20 @@ class TestItWatchPartyPeer : public QObject
         const qint64 host =
             hostBefore + (hostAfter - hostBefore) * qBound<qint64>(0, at - before, after - before) / qMax<qint64>(1, after - before);
         return qint64(state.value("position_ms").toDouble()) - host;
+    }
+
+    // The lobby's inline player as its panel starts it.
+    static std::unique_ptr<FeatureNewVideoPlayerState> startInlinePlayer()
+    {
+        auto page = std::make_unique<FeatureNewVideoPlayerState>();
+        page->setInline(true);
+        page->start({});
+        return page;
+    }
+    static bool syncBoundTo(PlayerEngine *engine)
+    {
+        WatchPartySyncController *sync = findWatchPartySyncController();
+        return engine && sync && sync->player() == engine;
     }
 
     static QString ofStep(const char *step, qint64 drift)
@@ -279,6 +294,36 @@ private Q_SLOTS:
         voice->releaseTalk();
         auto quiet = [](const QJsonObject &state) { return state.value("remote_level_db").toDouble(-200) < -60; };
         QVERIFY(quiet(guest.askUntil("voice", "voice", quiet)));
+    }
+
+    // The full player opened from the lobby takes the inline player's
+    // engine; once it closes, the lobby's panel is told to make a new player
+    // (not before the closing page is gone), which the party binds again.
+    void lobbyPlayerComesBackAfterTheFullPlayer()
+    {
+        Sandbox::instance().control("POST", "watch-parties/socket", {{"clock_offset_ms", 0}});
+        PlayerStage stage;
+        const WatchPartyModel room = hostRoom(QStringLiteral("public"));
+        QVERIFY(!room.id.isEmpty());
+        runTask(party->prepareInlinePlayback());
+        QVERIFY(party->hasInlineArgs());
+        std::unique_ptr<FeatureNewVideoPlayerState> inlinePage = startInlinePlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(syncBoundTo(inlinePage->engine()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(inlinePage->engine()->position() > 8000, 30000);
+
+        const int generation = party->inlinePlayerGeneration();
+        QVERIFY(Router::instance().toNamed(QStringLiteral("/video/niloufar-glass-clocks")));
+        QTRY_VERIFY_WITH_TIMEOUT(stage.surface() && syncBoundTo(stage.surface()->engine()), 20000);
+        QVERIFY(!inlinePage->engine());
+
+        Router::instance().back();
+        QTRY_VERIFY_WITH_TIMEOUT(!stage.page(), 20000);
+        QCOMPARE(party->inlinePlayerGeneration(), generation);
+        QVERIFY(!party->playbackReady());
+        QTRY_COMPARE_WITH_TIMEOUT(party->inlinePlayerGeneration(), generation + 1, 5000);
+        inlinePage = startInlinePlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(syncBoundTo(inlinePage->engine()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(party->playbackReady() && inlinePage->engine()->duration() > 0, 20000);
     }
 
     // A member watching in the full player page when the room ends: the

@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         FakeClock clock;
         signInAsMe();
-        WatchPartyController controller;
+        WatchPartyController controller(nullptr);
         FakePartyChannel &channel = joinedChannel(controller, QStringLiteral("pf_joined"));
 
         ReactionStage stage;
@@ -211,7 +211,7 @@ private Q_SLOTS:
         signInAsMe();
         ControllerRegistry::instance().clear();
         auto messages = putSeam<UserMessages>(std::make_shared<RecordedMessages>());
-        WatchPartyController session;
+        WatchPartyController session(nullptr);
         FakePartyChannel &channel = joinedChannel(session, QStringLiteral("pf_me"));
         FakePlayerEngine engine;
         const WatchPartyModel party = WatchPartyModel::fromJson(QVariantMap{{"id", "wp_1"}, {"host_profile_id", "pf_host"}});

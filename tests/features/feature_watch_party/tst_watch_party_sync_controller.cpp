@@ -228,7 +228,7 @@ private Q_SLOTS:
         stage.start(partyWith(snapshotJson(0, false, 0, QStringLiteral("lobby"))));
         if (rtt >= 0) {
             runTask(stage.sync->clock().calibrate(
-                [rtt]() -> QCoro::Task<std::optional<WatchPartyTimeSample>> { co_return WatchPartyTimeSample{rtt, 0}; }, 1));
+                [rtt] { return finishedTask(std::optional<WatchPartyTimeSample>(WatchPartyTimeSample{rtt, 0})); }, 1));
         }
         QTEST(stage.sync->_hardSeekLead(drift, true), "lead");
         QCOMPARE(stage.sync->_hardSeekLead(drift, false), qint64(0));

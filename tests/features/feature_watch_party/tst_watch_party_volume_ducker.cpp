@@ -17,6 +17,20 @@ public:
         co_await FakePlayerEngine::setVolume(volume);
     }
 };
+
+// As libmpv may under load, the engine answers each volume write at once and
+// reports the volumes later, in the order they were set, when the test says.
+class TrailingVolumeEngine : public FakePlayerEngine
+{
+public:
+    QList<double> unreported;
+    QCoro::Task<> setVolume(double volume) override
+    {
+        unreported.append(qBound(0.0, volume, 100.0));
+        co_return;
+    }
+    void reportOne() { reportVolume(unreported.takeFirst()); }
+};
 } // namespace
 
 // The film lowered for a speaker and brought back, on a fake engine.
@@ -137,6 +151,32 @@ private Q_SLOTS:
         clock.advance(50);
         QVERIFY(last->done);
         QCOMPARE(engine.volume(), 80.0);
+    }
+
+    // A grant heard after the floor's release (duck, restore, duck, restore
+    // in a row) while the engine's reports trail its writes, and a restore
+    // after each report: the film ends at its own volume, not at full. A
+    // volume set by someone else is the film's again.
+    void restoresEndAtTheFilmsVolumeWhileTheReportsTrail()
+    {
+        TrailingVolumeEngine engine;
+        runTask(engine.FakePlayerEngine::setVolume(80.0));
+        WatchPartyVolumeDucker ducker(&engine);
+        runTask(ducker.duck());
+        runTask(ducker.restore());
+        runTask(ducker.duck());
+        runTask(ducker.restore());
+        QCOMPARE(engine.unreported.size(), 4);
+        while (!engine.unreported.isEmpty()) {
+            engine.reportOne();
+            runTask(ducker.restore());
+        }
+        QCOMPARE(engine.volume(), 80.0);
+        QVERIFY(!ducker.isDucked());
+
+        runTask(engine.FakePlayerEngine::setVolume(25.0));
+        runTask(ducker.restore());
+        QCOMPARE(engine.unreported, QList<double>{100.0});
     }
 
     // A second grant keeps the first saved volume and restarts the 20 s.

@@ -2,12 +2,12 @@
 
 #include "app/core/models/map_list_model.h"
 #include "app/core/routes/play_list_route.h"
+#include "app/core/services/qml_shared_singleton.h"
 #include "app/core/services/seams_home.h"
 #include "platform/debug_log.h"
 #include "toolkit/async.h"
 #include "toolkit/controller_registry.h"
 
-#include <QJSEngine>
 #include <QPointer>
 
 #include <algorithm>
@@ -51,9 +51,7 @@ CategoriesV2Controller::~CategoriesV2Controller() = default;
 
 CategoriesV2Controller *CategoriesV2Controller::create(QQmlEngine *, QJSEngine *)
 {
-    CategoriesV2Controller *controller = ensureCategoriesController();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return qmlSharedSingleton(ensureCategoriesController());
 }
 
 QList<HomeCatagoryItemModel> CategoriesV2Controller::rows() const

@@ -81,9 +81,7 @@ ProfileSessionController::ProfileSessionController(QObject *parent) : QObject(pa
 ProfileSessionController *ProfileSessionController::create(QQmlEngine *, QJSEngine *)
 {
     ensureAppControllers();
-    ProfileSessionController *controller = ensureRegistered();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return qmlSharedSingleton(ensureRegistered());
 }
 
 ProfileSessionController *ProfileSessionController::ensureRegistered()

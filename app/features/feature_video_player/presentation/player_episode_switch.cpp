@@ -189,8 +189,9 @@ void PlayerEpisodeSwitch::takeEpisode(const Attempt &attempt, const QString &url
     m_resume.withdraw();
     m_watch.hideNextEpisodeButton();
     m_page.marks.reset();
-    // A new episode is new content: its progress is counted from zero.
-    m_progress.restart();
+    // A new episode is new content: its progress is counted from zero, from
+    // its own media on (the previous episode's may still report a position).
+    m_progress.restartBeforeItsMedia();
     debugLog(QStringLiteral("🎬 [Episode] New URL: %1...").arg(shortenForLog(urlForLog(url))));
 }
 
@@ -215,6 +216,7 @@ QCoro::Task<bool> PlayerEpisodeSwitch::openEpisode(Attempt &attempt, QString url
     if (!ready || !engine)
         throw std::runtime_error("episode media did not become ready");
     m_page.marks.restart(m_page.engineDurationMs());
+    m_progress.mediaOpened();
     co_await engine->play();
     co_return !self.isNull();
 }

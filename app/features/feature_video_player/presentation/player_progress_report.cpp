@@ -75,6 +75,8 @@ PlayerProgressReport::PlayerProgressReport(PlayerPageContext &page, QObject *par
 
 void PlayerProgressReport::onPosition(qint64 s)
 {
+    if (m_awaitingMedia)
+        return;
     // The tenth second this position lands on, or one it passed since the
     // last position while playing: a busy event loop can take the engine's
     // position past a whole second, and that second's sample (with the
@@ -110,6 +112,7 @@ void PlayerProgressReport::onPosition(qint64 s)
 
 void PlayerProgressReport::restart()
 {
+    m_awaitingMedia = false;
     ++m_content;
     m_samples.clear();
     m_lastSecond.reset();
@@ -117,8 +120,21 @@ void PlayerProgressReport::restart()
     m_failedReportAt.reset();
 }
 
+void PlayerProgressReport::restartBeforeItsMedia()
+{
+    restart();
+    m_awaitingMedia = true;
+}
+
+void PlayerProgressReport::mediaOpened()
+{
+    m_awaitingMedia = false;
+    m_lastSecond.reset();
+}
+
 void PlayerProgressReport::restore(const Snapshot &snapshot)
 {
+    m_awaitingMedia = false;
     ++m_content;
     m_samples = snapshot.samples;
     m_lastSent = snapshot.lastSent;

@@ -36,6 +36,12 @@ public:
     QCoro::Task<> reportIfDue();
     // New content: no samples, nothing reported yet.
     void restart();
+    // New content whose media opens later (an episode switch takes the
+    // episode, then opens its stream): until mediaOpened() the positions
+    // are the previous media's, which would sample and report the new
+    // content at the old one's place, and they count nothing.
+    void restartBeforeItsMedia();
+    void mediaOpened();
 
     // What an episode switch that fails puts back.
     struct Snapshot
@@ -56,6 +62,8 @@ private:
     std::optional<qint64> m_failedReportAt;
     // The whole second of the last position seen.
     std::optional<qint64> m_lastSecond;
+    // Between restartBeforeItsMedia() and mediaOpened().
+    bool m_awaitingMedia = false;
     // Moves on with every change of content (restart, restore), so a report
     // that finishes after one leaves the new content's count alone.
     quint64 m_content = 0;

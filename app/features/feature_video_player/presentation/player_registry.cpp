@@ -35,8 +35,12 @@ PlayerSatellites registerPlayerControllers()
 
 void releasePlayer(NewPageVideoPlayerController *controller)
 {
-    if (controller)
-        controller->dispose();
+    if (!controller)
+        return;
+    if (controller->hasPlayer())
+        if (WatchPartyPlayback *party = locator().find<WatchPartyPlayback>())
+            party->playerReleased(controller->player());
+    controller->dispose();
 }
 
 void disposeMainPlayerControllers()

@@ -26,7 +26,7 @@
 #include "app/features/feature_watch_party/sync/watch_party_sync_controller.h"
 #include "app/features/feature_watch_party/reactions/watch_party_reaction_rules.h"
 
-#include <QJSEngine>
+#include <QTimer>
 
 namespace {
 const QString kPartyTag = QStringLiteral("[WatchParty] ");
@@ -148,16 +148,14 @@ WatchPartyController::~WatchPartyController()
 
 WatchPartyController *WatchPartyController::create(QQmlEngine *, QJSEngine *)
 {
-    WatchPartyController *controller = ensureWatchPartyController();
-    QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
-    return controller;
+    return qmlSharedSingleton(ensureWatchPartyController());
 }
 
 WatchPartyController *ensureWatchPartyController()
 {
     if (WatchPartyController *controller = findWatchPartyController())
         return controller;
-    return ControllerRegistry::instance().put<WatchPartyController>(new WatchPartyController(), true);
+    return ControllerRegistry::instance().put<WatchPartyController>(new WatchPartyController(nullptr), true);
 }
 
 WatchPartyController *findWatchPartyController() { return ControllerRegistry::instance().find<WatchPartyController>(); }
@@ -305,6 +303,25 @@ void WatchPartyController::setPlaybackPartyId(const QString &partyId)
         return;
     m_playbackPartyId = partyId;
     Q_EMIT playbackPartyIdChanged();
+}
+
+void WatchPartyController::inlinePlayerReleased()
+{
+    if (!m_sessionActive || !m_inlineArgs)
+        return;
+    m_inlineAttached = false;
+    if (m_playbackReady) {
+        m_playbackReady = false;
+        Q_EMIT playbackReadyChanged();
+    }
+    // After the closing page's own teardown, which drops the party's sync.
+    QPointer<WatchPartyController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_sessionActive || !self->m_inlineArgs)
+            return;
+        ++self->m_inlinePlayerGeneration;
+        Q_EMIT self->inlinePlayerGenerationChanged();
+    });
 }
 
 void WatchPartyController::clearPlaybackPartyId()

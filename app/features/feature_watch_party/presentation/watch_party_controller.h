@@ -60,12 +60,18 @@ class WatchPartyController : public QObject
     Q_PROPERTY(bool hasInlineArgs READ hasInlineArgs NOTIFY inlineArgsChanged)
     // The player page the inline panel embeds (a QML file), empty without one.
     Q_PROPERTY(QString inlinePlayerView READ inlinePlayerView NOTIFY inlineArgsChanged)
+    // Counts the times the embedded player had to be made again: a full
+    // player page took its engine and has closed since.
+    Q_PROPERTY(int inlinePlayerGeneration READ inlinePlayerGeneration NOTIFY inlinePlayerGenerationChanged)
     Q_PROPERTY(WatchPartySyncController *syncController READ syncController NOTIFY syncControllerChanged)
     // The push-to-talk voice of the current private party, or null.
     Q_PROPERTY(QObject *voiceController READ voiceController NOTIFY voiceControllerChanged)
 
 public:
-    explicit WatchPartyController(QObject *parent = nullptr);
+    // No default argument: Qt 6.4 makes a default-constructible QML
+    // singleton with its constructor and never calls create(), so QML would
+    // read a second controller of its own beside the registry's.
+    explicit WatchPartyController(QObject *parent);
     ~WatchPartyController() override;
 
     static WatchPartyController *create(QQmlEngine *, QJSEngine *);
@@ -115,6 +121,12 @@ public:
     QString inlineErrorText() const { return m_inlineError.value_or(QString()); }
     bool inlinePreparing() const { return m_inlinePreparing; }
     bool inlineAttached() const { return m_inlineAttached; }
+    int inlinePlayerGeneration() const { return m_inlinePlayerGeneration; }
+    // A full player page closed while the lobby's inline playback goes on:
+    // it had taken the embedded player's engine (one engine plays at a
+    // time), so the lobby's panel needs a new player, bound and aligned
+    // again. The panel hears of it once the closing page is gone.
+    void inlinePlayerReleased();
     std::optional<QString> lastInlineKey() const { return m_lastInlineKey; }
     std::optional<QString> manifestPrefetchKey() const { return m_manifestPrefetchKey; }
     void clearPlaybackPartyId();
@@ -201,6 +213,7 @@ Q_SIGNALS:
     void inlineErrorChanged();
     void inlinePreparingChanged();
     void inlineArgsChanged();
+    void inlinePlayerGenerationChanged();
     void voiceControllerChanged();
 
 private:
@@ -277,6 +290,7 @@ private:
     bool m_inlinePreparing = false;
     bool m_enteringInline = false;
     bool m_inlineAttached = false;
+    int m_inlinePlayerGeneration = 0;
     std::optional<QString> m_lastInlineKey;
     std::shared_ptr<ManifestFlight> m_manifestPrefetch;
     std::optional<QString> m_manifestPrefetchKey;

@@ -14,7 +14,6 @@
 #include <optional>
 
 class WatchPartyController;
-Q_MOC_INCLUDE("app/features/feature_watch_party/presentation/watch_party_controller.h")
 
 // The on-screen keyboard's bottom inset: the desktop has none, so it is 0
 // and the lobby's keyboard branches stay quiet.
@@ -135,8 +134,6 @@ class WatchPartyLobbyPageState : public PageController
     Q_PROPERTY(LobbyPanelRowsModel *panelRows READ panelRows CONSTANT)
     Q_PROPERTY(QString panelName READ panelName NOTIFY panelChanged)
     Q_PROPERTY(bool keyboardOpen READ keyboardOpen NOTIFY keyboardOpenChanged)
-    // The session controller, for the inline player.
-    Q_PROPERTY(WatchPartyController *session READ session CONSTANT)
 
 public:
     explicit WatchPartyLobbyPageState(QObject *parent = nullptr);
@@ -163,7 +160,6 @@ public:
     LobbyPanelRowsModel *panelRows() { return &m_panelRows; }
     QString panelName() const { return m_panelName; }
     bool keyboardOpen() const { return onScreenKeyboardInset() > 0; }
-    WatchPartyController *session() const { return ctrl; }
 
     // Copies the invite link and says so.
     Q_INVOKABLE void copyInvite();

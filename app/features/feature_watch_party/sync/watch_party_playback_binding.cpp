@@ -223,6 +223,18 @@ void WatchPartyPlaybackBinding::attachWatchPartySync(PlayerEngine *engine)
 void WatchPartyPlaybackBinding::detachWatchPartySync()
 {
     startDetached(::detachWatchPartySync(), QStringLiteral("party sync detach"));
+    // A full player page that closes while the lobby plays inline took the
+    // embedded player's engine when it opened.
+    if (WatchPartyController *session = findWatchPartyController())
+        session->inlinePlayerReleased();
+}
+
+void WatchPartyPlaybackBinding::playerReleased(PlayerEngine *engine)
+{
+    // The newer page attaches its own engine next; presence and voice stay.
+    WatchPartySyncController *sync = findWatchPartySyncController();
+    if (engine && sync && sync->player() == engine)
+        dropSyncController();
 }
 
 void WatchPartyPlaybackBinding::markPlaybackReady()

@@ -52,6 +52,7 @@ public:
     void setPlaybackPartyId(QString partyId) override;
     void attachWatchPartySync(PlayerEngine *engine) override;
     void detachWatchPartySync() override;
+    void playerReleased(PlayerEngine *engine) override;
     void markPlaybackReady() override;
     QCoro::Task<> onWatchPartyPlayerOpened(QObject *playerController) override;
     bool isGuestSession() override;

@@ -217,6 +217,9 @@ void WatchPartySyncController::start()
     }
 
     if (m_isHost) {
+        // Held until the announcement has taken the party's playback.
+        if (_partySnapshot().status != QLatin1String("lobby"))
+            setApplyingRemote(true);
         startDetached(_announceHostState(), QStringLiteral("party host state"));
         _startControlling();
     } else {
@@ -413,12 +416,25 @@ QCoro::Task<> WatchPartySyncController::_announceHostState()
 {
     QPointer<WatchPartySyncController> self(this);
     QPointer<WatchPartySocketClient> socket = m_socketClient;
-    if (!socket)
-        co_return;
-    co_await socket->ensureJoined();
-    if (!self)
-        co_return;
-    co_await waitForDurationChecks(40, 250);
+    // A player opened while the party is under way reports its own opening
+    // state until it took the party's: none of it is the party's.
+    const WatchPartySyncModel snapshot = _partySnapshot();
+    const bool takeOver = snapshot.status != QLatin1String("lobby");
+    std::exception_ptr error;
+    try {
+        if (socket)
+            co_await socket->ensureJoined();
+        if (self && socket)
+            co_await waitForDurationChecks(40, 250);
+        if (self && socket && takeOver)
+            co_await _matchPartyAsHost(snapshot);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self && takeOver)
+        setApplyingRemote(false);
+    if (error)
+        std::rethrow_exception(error);
     if (!self || !socket)
         co_return;
     m_lastSentPlaying = playerPlaying();
@@ -430,6 +446,39 @@ QCoro::Task<> WatchPartySyncController::_announceHostState()
     co_await _sendRate(m_player ? m_player->rate() : 1.0);
     if (self)
         _publishLocalPlayback();
+}
+
+WatchPartySyncModel WatchPartySyncController::_partySnapshot() const
+{
+    WatchPartyController *session = findWatchPartyController();
+    if (session && session->currentParty())
+        return session->currentParty()->sync;
+    return m_lastSnapshot.value_or(m_initialParty.sync);
+}
+
+QCoro::Task<> WatchPartySyncController::_matchPartyAsHost(WatchPartySyncModel snapshot)
+{
+    QPointer<WatchPartySyncController> self(this);
+    QPointer<PlayerEngine> player = m_player;
+    if (!player)
+        co_return;
+    // The clock starts from the snapshot's own server time, which may be old
+    // by now: the position is taken only once the calibration this
+    // controller started has come; before that the player stays put.
+    if (snapshot.status != QLatin1String("lobby") && m_clock.isCalibrated()) {
+        const qint64 target = _clampToEnd(snapshot.expectedPositionMs(m_clock.serverNowMs()));
+        if (std::llabs(positionMs() - target) > 800) {
+            debugLog(kSyncTag + QStringLiteral("host takes the party's position %1ms → %2ms").arg(positionMs()).arg(target));
+            co_await seekTo(target);
+            if (!self || !player)
+                co_return;
+            _notePosition(positionMs());
+        }
+    }
+    if (snapshot.isPlaying && !player->playing())
+        co_await player->play();
+    else if (!snapshot.isPlaying && player->playing())
+        co_await player->pause();
 }
 
 void WatchPartySyncController::_publishLocalPlayback()
@@ -945,7 +994,7 @@ QCoro::Task<> WatchPartySyncController::alignOnPlayerOpened()
     QPointer<WatchPartySyncController> self(this);
     WatchPartyController *session = findWatchPartyController();
     const std::optional<WatchPartyModel> party = session ? session->currentParty() : std::nullopt;
-    const WatchPartySyncModel snapshot = party ? party->sync : m_lastSnapshot.value_or(m_initialParty.sync);
+    const WatchPartySyncModel snapshot = _partySnapshot();
     if (snapshot.status == QLatin1String("lobby") && !(party && party->isInProgress()))
         co_return;
     QPointer<WatchPartySocketClient> socket = m_socketClient;
@@ -955,15 +1004,7 @@ QCoro::Task<> WatchPartySyncController::alignOnPlayerOpened()
                 co_await socket->ensureJoined();
             if (!self)
                 co_return;
-            std::function<QCoro::Task<>()> match = [this, snapshot]() -> QCoro::Task<> {
-                QPointer<PlayerEngine> player = m_player;
-                if (!player)
-                    co_return;
-                if (snapshot.isPlaying && !player->playing())
-                    co_await player->play();
-                else if (!snapshot.isPlaying && player->playing())
-                    co_await player->pause();
-            };
+            std::function<QCoro::Task<>()> match = [this, snapshot]() -> QCoro::Task<> { co_await _matchPartyAsHost(snapshot); };
             co_await _runSuppressed(std::move(match));
             if (!self)
                 co_return;

@@ -177,6 +177,14 @@ private:
     QCoro::Task<> _sendSeek();
     QCoro::Task<> _sendRate(double rate);
     QCoro::Task<> _announceHostState();
+    // The party's snapshot as the session holds it, else the last one seen.
+    WatchPartySyncModel _partySnapshot() const;
+    // A host's newly opened player takes the party's playback: the position
+    // the snapshot gives for now (once the party has started and the clock
+    // is calibrated; within 800 ms it stays) and its playing state. The host announces its player's state
+    // right after, so a player left where it opened would take the whole room
+    // back there.
+    QCoro::Task<> _matchPartyAsHost(WatchPartySyncModel snapshot);
     void _publishLocalPlayback();
     // Following side.
     void _startFollowing();

@@ -17,37 +17,48 @@ double usableVolume(std::optional<double> volume)
 }
 } // namespace
 
-// The player reports a new volume only after the change was applied, and
-// may report it after answering the write: until it has, the target is the
-// volume that counts, so a second restore or a duck in between does not read
-// the old level.
+// The engine reports each new volume after the change was applied, and under
+// load a while after answering the write, so its reports may trail the
+// ducker's writes by several (duck, restore, duck, restore in a row). A
+// report tells only that the writes up to the first one of that volume are
+// through: until the last write is reported, or a volume none of them set
+// shows that someone else changed it, the last volume set is the film's.
+// A stale report of a lowered volume is then never taken for the film's, so
+// neither a restore nor a duck reads it.
 std::optional<double> WatchPartyVolumeDucker::volumeOf(const std::shared_ptr<State> &state)
 {
-    if (state->volumeInFlight)
-        return state->volumeInFlight;
     if (!state->engine)
         return std::nullopt;
+    if (!state->unreported.isEmpty())
+        return state->unreported.last().volume;
     return state->engine->volume();
+}
+
+void WatchPartyVolumeDucker::onReported(const std::shared_ptr<State> &state, double volume)
+{
+    for (qsizetype index = 0; index < state->unreported.size(); ++index) {
+        if (qFuzzyCompare(state->unreported.at(index).volume, volume)) {
+            state->unreported.remove(0, index + 1);
+            return;
+        }
+    }
+    state->unreported.clear();
 }
 
 QCoro::Task<> WatchPartyVolumeDucker::setVolume(std::shared_ptr<State> state, double volume)
 {
     if (!state->engine)
         co_return;
-    const int change = ++state->volumeChanges;
-    state->volumeInFlight = volume;
-    std::exception_ptr failure;
+    // Held at the ends as the engine holds it, so its report matches.
+    const State::Write write{++state->writes, std::clamp(volume, 0.0, 100.0)};
+    state->unreported.append(write);
     try {
-        co_await state->engine->setVolume(volume);
+        co_await state->engine->setVolume(write.volume);
     } catch (...) {
-        failure = std::current_exception();
+        // Refused: it sets nothing the engine would report.
+        state->unreported.removeIf([&write](const State::Write &w) { return w.number == write.number; });
+        throw;
     }
-    // Written and not yet reported: the engine's report ends the wait.
-    if (state->volumeChanges == change
-        && (failure || !state->engine || qFuzzyCompare(state->engine->volume(), volume)))
-        state->volumeInFlight.reset();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 WatchPartyVolumeDucker::WatchPartyVolumeDucker(PlayerEngine *engine, SettingsVolume settingsVolume)
@@ -57,9 +68,8 @@ WatchPartyVolumeDucker::WatchPartyVolumeDucker(PlayerEngine *engine, SettingsVol
     if (engine) {
         const std::weak_ptr<State> weak = m_state;
         m_volumeWatch = QObject::connect(engine, &PlayerEngine::volumeChanged, engine, [weak](double volume) {
-            const std::shared_ptr<State> state = weak.lock();
-            if (state && state->volumeInFlight && qFuzzyCompare(*state->volumeInFlight, volume))
-                state->volumeInFlight.reset();
+            if (const std::shared_ptr<State> state = weak.lock())
+                onReported(state, volume);
         });
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/player_engine.h"
 #include "toolkit/clock_timer.h"
 
+#include <QList>
 #include <QPointer>
 #include <QCoro/QCoroTask>
 
@@ -47,10 +48,19 @@ private:
         SettingsVolume settingsVolume;
         std::optional<double> savedVolume;
         bool isDucked = false;
-        // The volume a change on its way sets, and which change that is.
-        std::optional<double> volumeInFlight;
-        int volumeChanges = 0;
+        // The volumes this ducker set that the engine has not reported yet,
+        // oldest first, each with the number of its write.
+        struct Write
+        {
+            int number;
+            double volume;
+        };
+        QList<Write> unreported;
+        int writes = 0;
     };
+    // The engine reported `volume`: the ducker's writes up to the one it
+    // belongs to are through; a volume none of them set is someone else's.
+    static void onReported(const std::shared_ptr<State> &state, double volume);
     static QCoro::Task<> restoreState(std::shared_ptr<State> state);
     static std::optional<double> volumeOf(const std::shared_ptr<State> &state);
     static QCoro::Task<> setVolume(std::shared_ptr<State> state, double volume);

@@ -46,7 +46,7 @@ Item {
             anchors.fill: parent
             partyId: lobbyBody.lobbyState.partyId
             page: lobbyBody.lobbyState.page
-            session: lobbyBody.lobbyState.session
+            session: WatchPartyController
         }
     }
 

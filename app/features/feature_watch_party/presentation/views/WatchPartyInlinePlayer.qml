@@ -116,6 +116,13 @@ Item {
         }
     }
 
+    // A full player page took the embedded player's engine and has closed:
+    // a new player, which the party binds and aligns again.
+    Connections {
+        target: inline.session
+        function onInlinePlayerGenerationChanged() { player.rebuild() }
+    }
+
     onShowsPlayerChanged: player.rebuild()
     onPlayerKeyChanged: player.rebuild()
     Component.onCompleted: player.rebuild()
